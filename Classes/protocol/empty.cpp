@@ -1,0 +1,1 @@
+// Keeps a target non-empty; holds no code.

@@ -1,0 +1,1 @@
+// Placeholder so the test kit library is never empty.
