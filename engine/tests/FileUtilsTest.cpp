@@ -11,7 +11,7 @@ namespace {
 
 using eng::FileUtils;
 
-class FileUtilsTest : public ::testing::Test {
+class SvcFileUtils : public ::testing::Test {
 protected:
   void SetUp() override {
     eng::resetEngine();
@@ -31,7 +31,7 @@ struct LookupCase {
   const char* expected;  // "down", "downSub", "root", "rootSub"; "root" also when nothing exists
 };
 
-TEST_F(FileUtilsTest, LookupOrderDownloadFirstThenPackaged) {
+TEST_F(SvcFileUtils, LookupOrderDownloadFirstThenPackaged) {
   const LookupCase cases[] = {
       {true, true, true, true, "down"},   {false, true, true, true, "downSub"},
       {false, false, true, true, "root"}, {false, false, false, true, "rootSub"},
@@ -56,7 +56,7 @@ TEST_F(FileUtilsTest, LookupOrderDownloadFirstThenPackaged) {
   }
 }
 
-TEST_F(FileUtilsTest, EmptyDownloadPathSwitchesDownloadedCopiesOff) {
+TEST_F(SvcFileUtils, EmptyDownloadPathSwitchesDownloadedCopiesOff) {
   m_down.write("a.txt", "d");
   m_down.write("ccbi/b.txt", "d");
   m_root.write("a.txt", "r");
@@ -70,7 +70,7 @@ TEST_F(FileUtilsTest, EmptyDownloadPathSwitchesDownloadedCopiesOff) {
   EXPECT_EQ(fu()->fullPath("a.txt"), m_down.path() + "a.txt");
 }
 
-TEST_F(FileUtilsTest, EmptyAndAbsolutePaths) {
+TEST_F(SvcFileUtils, EmptyAndAbsolutePaths) {
   std::string abs = m_down.write("abs.txt", "x");
   EXPECT_EQ(fu()->fullPath(""), "");
   EXPECT_EQ(fu()->fullPath(abs), abs);
@@ -82,7 +82,7 @@ TEST_F(FileUtilsTest, EmptyAndAbsolutePaths) {
   EXPECT_FALSE(fu()->isFileExist("dir"));
 }
 
-TEST_F(FileUtilsTest, ReadAppliesDecodeHookOnlyWhenAsked) {
+TEST_F(SvcFileUtils, ReadAppliesDecodeHookOnlyWhenAsked) {
   m_root.write("data.bin", std::string("abc\0def", 7));
   fu()->setDecodeHook([](std::vector<unsigned char>& b) {
     for (auto& c : b) c = static_cast<unsigned char>(c ^ 0x20);
@@ -99,7 +99,7 @@ TEST_F(FileUtilsTest, ReadAppliesDecodeHookOnlyWhenAsked) {
   EXPECT_EQ(empty.size(), 0u);
 }
 
-TEST_F(FileUtilsTest, MissingFileLogsAndNotifiesWhenSwitchedOn) {
+TEST_F(SvcFileUtils, MissingFileLogsAndNotifiesWhenSwitchedOn) {
   eng::LogCapture log;
   eng::Data d = fu()->getFileData("nope.txt");
   EXPECT_FALSE(d.ok);
@@ -117,20 +117,20 @@ TEST_F(FileUtilsTest, MissingFileLogsAndNotifiesWhenSwitchedOn) {
   EXPECT_EQ(log.count("FileUtils: cannot read"), 2);
 }
 
-TEST_F(FileUtilsTest, ReadNeverWritesWhateverTheMode) {
+TEST_F(SvcFileUtils, ReadNeverWritesWhateverTheMode) {
   m_root.write("keep.txt", "kept");
   EXPECT_TRUE(fu()->getFileData("keep.txt", "wb").ok);
   EXPECT_EQ(m_root.read("keep.txt"), "kept");
 }
 
-TEST_F(FileUtilsTest, WritablePathEndsInSlashAndIsCreated) {
+TEST_F(SvcFileUtils, WritablePathEndsInSlashAndIsCreated) {
   std::string dir = m_down.path() + "deep/er";
   fu()->setWritablePath(dir);
   EXPECT_EQ(fu()->writablePath(), dir + "/");
   EXPECT_TRUE(m_down.exists("deep/er"));
 }
 
-TEST_F(FileUtilsTest, ResetRestoresDefaults) {
+TEST_F(SvcFileUtils, ResetRestoresDefaults) {
   fu()->setDownloadPath(m_down.path());
   fu()->setNotifyMissingFiles(false);
   eng::resetEngine();
