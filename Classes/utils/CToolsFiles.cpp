@@ -1,0 +1,72 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "CTools.h"
+
+void CTools::mkMultiDir(const char* path) {
+  if (path != nullptr) mkMultiDir(std::string(path));
+}
+
+void CTools::mkMultiDir(const std::string& path) {
+  for (size_t pos = path.find('/'); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+    const std::string prefix = path.substr(0, pos + 1);
+    if (access(prefix.c_str(), R_OK | W_OK) != 0) mkdir(prefix.c_str(), 0777);
+  }
+}
+
+int CTools::is_dir(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return S_ISDIR(st.st_mode) ? 0 : 1;
+}
+
+namespace {
+
+int removeEntries(const std::string& dir);
+
+// Removes one entry: a real directory is emptied and removed, anything else (a file or a link)
+// is unlinked. 1 when the entry vanished before it could be examined.
+int removeEntry(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return 1;
+  if (S_ISDIR(st.st_mode)) return (removeEntries(path) == 0 && rmdir(path.c_str()) == 0) ? 0 : -1;
+  return unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int removeEntries(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return -1;
+  const std::string base = (!dir.empty() && dir.back() == '/') ? dir : dir + "/";
+  int result = 0;
+  while (struct dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (removeEntry(base + name) < 0) {
+      result = -1;
+      break;
+    }
+  }
+  closedir(d);
+  return result;
+}
+
+}  // namespace
+
+int CTools::delete_dir(const std::string& path) {
+  if (path.empty()) return -1;
+  std::string target = path;
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0) return -1;
+  if (!S_ISDIR(st.st_mode)) return S_ISLNK(st.st_mode) && unlink(target.c_str()) == 0 ? 0 : -1;
+  return removeEntry(target) == 0 ? 0 : -1;
+}
+
+char* CTools::xorBytes(char* buffer, int length, unsigned char key) {
+  if (buffer == nullptr) return buffer;
+  for (int i = 0; i < length; ++i) buffer[i] = static_cast<char>(static_cast<unsigned char>(buffer[i]) ^ key);
+  return buffer;
+}

@@ -1,0 +1,51 @@
+#include "CConstants.h"
+#include "CTools.h"
+#include "eng/JavaBridge.h"
+
+namespace {
+
+constexpr const char* kSigString = "()Ljava/lang/String;";
+constexpr const char* kSigBool = "()Z";
+constexpr const char* kSigTakeString = "(Ljava/lang/String;)V";
+
+void callWithText(const char* method, const char* text) {
+  if (text == nullptr) return;
+  if (!eng::JavaBridge::hasStaticMethod(CConstants::JNI_CLASSNAME, method, kSigTakeString)) return;
+  eng::JavaBridge::callStatic(CConstants::JNI_CLASSNAME, method, kSigTakeString, {eng::JavaArg(text)});
+}
+
+}  // namespace
+
+bool CTools::callJavaString(const char* method, std::string* out) {
+  if (!eng::JavaBridge::hasStaticMethod(CConstants::JNI_CLASSNAME, method, kSigString)) return false;
+  eng::JavaValue result;
+  if (!eng::JavaBridge::callStatic(CConstants::JNI_CLASSNAME, method, kSigString, {}, &result)) return false;
+  if (result.type != eng::JavaType::String) return false;
+  *out = result.s;
+  return true;
+}
+
+bool CTools::callJavaBool(const char* method, bool* out) {
+  if (!eng::JavaBridge::hasStaticMethod(CConstants::JNI_CLASSNAME, method, kSigBool)) return false;
+  eng::JavaValue result;
+  if (!eng::JavaBridge::callStatic(CConstants::JNI_CLASSNAME, method, kSigBool, {}, &result)) return false;
+  if (result.type != eng::JavaType::Bool) return false;
+  *out = result.z;
+  return true;
+}
+
+void CTools::getMacAddress() {
+  std::string mac;
+  if (callJavaString("getMacAddress", &mac)) CConstants::MAC = mac;
+}
+
+void CTools::getAppVersion() {
+  std::string version;
+  if (callJavaString("getAppVersion", &version)) CConstants::VERSION = version;
+}
+
+void CTools::download(const char* url) { callWithText("download", url); }
+
+void CTools::shareToSns(const char* text) { callWithText("shareToSns", text); }
+
+void CTools::umengEvent(const char* eventId) { callWithText("umengEvent", eventId); }
