@@ -1,0 +1,42 @@
+package com.brisvale.yom;
+
+// The Java host's side of the game for tests: the static methods the native library calls.
+public class main {
+    private static String s_lastDownload = "";
+    private static int s_downloadCount = 0;
+
+    public static String getMacAddress() { return "02:00:00:00:00:01"; }
+
+    public static String getAppVersion() { return "1.2.3"; }
+
+    public static void download(String url) {
+        s_lastDownload = url;
+        s_downloadCount++;
+    }
+
+    public static String lastDownload() { return s_lastDownload; }
+
+    public static int downloadCount() { return s_downloadCount; }
+
+    public static boolean checkSdCard() { return false; }
+
+    // Text as the host received it: its length in code points, then the text itself.
+    public static String echo(String text) {
+        return text.codePointCount(0, text.length()) + ":" + text;
+    }
+
+    public static double mix(boolean z, int i, long j, float f, double d) {
+        return (z ? 1000.0 : 0.0) + i + j + f + d;
+    }
+
+    public static long twice(long v) { return v * 2; }
+
+    public static float half(float v) { return v / 2; }
+
+    public static String nothing() { return null; }
+
+    public static void fail(String why) { throw new IllegalStateException(why); }
+
+    // Loads the game library as the activity does at start.
+    public static void loadGame() { System.loadLibrary("game"); }
+}
