@@ -1,0 +1,180 @@
+#include "eng/Touch.h"
+
+#include <algorithm>
+
+#include "eng/Director.h"
+#include "eng/Layer.h"
+#include "eng/Log.h"
+#include "eng/Node.h"
+
+namespace eng {
+namespace {
+Ref* refOf(TouchHandler* h) { return dynamic_cast<Ref*>(h); }
+}  // namespace
+
+std::string handlerClassName(const TouchHandler* h) {
+  if (!h) return "null";
+  if (auto* n = dynamic_cast<const Node*>(h)) return n->className();
+  return classNameOf(h);
+}
+
+// ---- TouchHandler ----
+
+TouchHandler::~TouchHandler() {
+  if (Director* d = Director::existing()) {
+    if (d->touchDispatcher()) d->touchDispatcher()->removeHandler(this);
+  }
+}
+
+bool TouchHandler::ccTouchBegan(Touch*) { return false; }
+void TouchHandler::ccTouchMoved(Touch*) {}
+void TouchHandler::ccTouchEnded(Touch*) {}
+void TouchHandler::ccTouchCancelled(Touch*) {}
+
+// ---- TouchDispatcher ----
+
+TouchDispatcher::~TouchDispatcher() = default;
+
+void TouchDispatcher::sortRegistrations() {
+  std::stable_sort(m_vecRegs.begin(), m_vecRegs.end(), [](const Registration& a, const Registration& b) {
+    if (a.priority != b.priority) return a.priority < b.priority;
+    return a.order > b.order;  // the more recent registration first
+  });
+}
+
+void TouchDispatcher::addTargetedHandler(TouchHandler* h, int priority, bool swallows) {
+  if (!h || isRegistered(h)) return;
+  m_vecRegs.push_back(Registration{h, priority, swallows, ++m_uNextOrder});
+  sortRegistrations();
+}
+
+void TouchDispatcher::removeHandler(TouchHandler* h) {
+  m_vecRegs.erase(std::remove_if(m_vecRegs.begin(), m_vecRegs.end(),
+                                 [h](const Registration& r) { return r.handler == h; }),
+                  m_vecRegs.end());
+  for (auto& [id, t] : m_mapTouches) {
+    auto& c = t.claimants;
+    c.erase(std::remove(c.begin(), c.end(), h), c.end());
+  }
+}
+
+void TouchDispatcher::setPriority(TouchHandler* h, int priority) {
+  for (Registration& r : m_vecRegs) {
+    if (r.handler == h) r.priority = priority;
+  }
+  sortRegistrations();
+}
+
+bool TouchDispatcher::isRegistered(TouchHandler* h) const {
+  return std::any_of(m_vecRegs.begin(), m_vecRegs.end(), [h](const Registration& r) { return r.handler == h; });
+}
+
+void TouchDispatcher::removeAll() {
+  m_vecRegs.clear();
+  m_mapTouches.clear();
+}
+
+std::vector<TouchHandler*> TouchDispatcher::dispatch(TouchPhase phase, int id, const Point& p) {
+  if (phase == TouchPhase::Began) {
+    began(id, p);
+  } else {
+    deliver(phase, id, p);
+  }
+  return claimants(id);
+}
+
+void TouchDispatcher::began(int id, const Point& p) {
+  Director* d = Director::existing();
+  if (!m_bEnabled || (d && d->isInTransition())) return;
+  m_mapTouches.erase(id);
+  m_mapTouches.emplace(id, ActiveTouch{Touch(id, p), {}});
+  std::vector<Registration> snapshot = m_vecRegs;
+  for (const Registration& r : snapshot) {
+    if (!isRegistered(r.handler)) continue;
+    auto it = m_mapTouches.find(id);
+    if (it == m_mapTouches.end()) return;
+    RefGuard hold(refOf(r.handler));
+    bool claimed = r.handler->ccTouchBegan(&it->second.touch);
+    if (!claimed) continue;
+    it = m_mapTouches.find(id);
+    if (it == m_mapTouches.end()) return;
+    if (isRegistered(r.handler)) it->second.claimants.push_back(r.handler);
+    if (r.swallows) break;
+  }
+}
+
+void TouchDispatcher::deliver(TouchPhase phase, int id, const Point& p) {
+  auto it = m_mapTouches.find(id);
+  if (it == m_mapTouches.end()) return;
+  it->second.touch.moveTo(p);
+  std::vector<TouchHandler*> list = it->second.claimants;
+  for (TouchHandler* h : list) {
+    it = m_mapTouches.find(id);
+    if (it == m_mapTouches.end()) break;
+    auto& now = it->second.claimants;
+    if (!isRegistered(h) || std::find(now.begin(), now.end(), h) == now.end()) continue;
+    RefGuard hold(refOf(h));
+    Touch* t = &it->second.touch;
+    if (phase == TouchPhase::Moved) h->ccTouchMoved(t);
+    if (phase == TouchPhase::Ended) h->ccTouchEnded(t);
+    if (phase == TouchPhase::Cancelled) h->ccTouchCancelled(t);
+  }
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) m_mapTouches.erase(id);
+}
+
+void TouchDispatcher::cancelOtherClaimants(const Touch* touch, TouchHandler* keep) {
+  if (!touch) return;
+  auto it = m_mapTouches.find(touch->getId());
+  if (it == m_mapTouches.end()) return;
+  std::vector<TouchHandler*> others;
+  for (TouchHandler* h : it->second.claimants) {
+    if (h != keep) others.push_back(h);
+  }
+  it->second.claimants.erase(std::remove_if(it->second.claimants.begin(), it->second.claimants.end(),
+                                            [keep](TouchHandler* h) { return h != keep; }),
+                             it->second.claimants.end());
+  for (TouchHandler* h : others) {
+    it = m_mapTouches.find(touch->getId());
+    if (it == m_mapTouches.end() || !isRegistered(h)) continue;
+    RefGuard hold(refOf(h));
+    h->ccTouchCancelled(&it->second.touch);
+  }
+}
+
+std::vector<TouchHandlerInfo> TouchDispatcher::handlers() const {
+  std::vector<TouchHandlerInfo> out;
+  for (const Registration& r : m_vecRegs) out.push_back({handlerClassName(r.handler), r.priority, r.swallows, r.handler});
+  return out;
+}
+
+std::vector<TouchHandler*> TouchDispatcher::claimants(int id) const {
+  auto it = m_mapTouches.find(id);
+  return it == m_mapTouches.end() ? std::vector<TouchHandler*>() : it->second.claimants;
+}
+
+// ---- KeyDispatcher ----
+
+void KeyDispatcher::add(Layer* layer) {
+  if (layer && !isRegistered(layer)) m_vecLayers.push_back(layer);
+}
+
+void KeyDispatcher::remove(Layer* layer) {
+  m_vecLayers.erase(std::remove(m_vecLayers.begin(), m_vecLayers.end(), layer), m_vecLayers.end());
+}
+
+bool KeyDispatcher::isRegistered(const Layer* layer) const {
+  return std::find(m_vecLayers.begin(), m_vecLayers.end(), layer) != m_vecLayers.end();
+}
+
+bool KeyDispatcher::dispatchBack() {
+  for (auto it = m_vecLayers.rbegin(); it != m_vecLayers.rend(); ++it) {
+    Layer* l = *it;
+    if (!l->isRunning()) continue;
+    RefGuard hold(l);
+    l->keyBackClicked();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace eng

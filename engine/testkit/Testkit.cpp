@@ -1,1 +1,0 @@
-// Placeholder so the test kit library is never empty.
