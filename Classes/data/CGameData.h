@@ -1,0 +1,90 @@
+#pragma once
+// The local save: remembered accounts, per-player NPC results, the last arena battle time and the
+// downloaded-resource folder. One file, "gd" in the writable path: a JSON object whose bytes are
+// XORed with one key byte.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "eng/Geometry.h"
+
+struct _UserInfo {
+  std::string userName;
+  std::string userPwd;  // MD5 digest of the password, 32 lowercase hexadecimal characters
+};
+
+
+class CGameData {
+public:
+  static constexpr const char* FILE_NAME = "gd";
+  static constexpr const char* RES_FOLDER = "brisvale/yom/";
+  static constexpr const char* DATAROOT_FOLDER = "/data";
+  static constexpr const char* KEY_RESPATH = "respath";
+  static constexpr const char* KEY_DATAROOTPATH = "datarootpath";
+  static constexpr const char* KEY_USERINFO = "ui";
+  static constexpr const char* KEY_USERINFO_USERNAME = "uin";
+  static constexpr const char* KEY_USERINFO_USERPWD = "uip";
+  static constexpr const char* KEY_NPCBATTLERECORD = "nbr";
+  static constexpr const char* KEY_LASTTIME_SEC = "lbtsec";
+  static constexpr const char* KEY_LASTTIME_USEC = "lbtusec";
+  static constexpr const char* KEY_PLAYERID = "pid";
+  static constexpr unsigned char XOR_KEY = 0xA7;
+  static constexpr int MAX_USER_INFO = 5;
+  static constexpr long MAX_FILE_SIZE = 1024L * 1024L;
+
+  // The one instance; the first call creates it and loads the file.
+  static CGameData* sharedGameData();
+  // Drops the instance (tests and the engine reset); the next sharedGameData loads again.
+  static void purgeSharedGameData();
+
+  virtual ~CGameData();
+
+  void load();
+  // Writes the file when something changed; true when the file is current afterwards.
+  bool save();
+  bool isDirty() const { return dirty; }
+
+  // Accounts, most recent first.
+  _UserInfo* getUserInfo(int index);
+  int getUserInfoSize() const { return static_cast<int>(userInfoList.size()); }
+  void setUserInfo(const char* name, const char* pwdDigest);
+  bool modifyUserAccount(int index, const char* name);
+  bool modifyUserPass(int index, const char* pwdDigest);
+
+  // Folders; the getters may be called from any thread.
+  std::string getResPath() const;
+  std::string getDataRootPath() const;
+  void setResPath(const char* path);
+
+  void setLastArenaBattleTime(const eng::TimeVal* time);
+  const eng::TimeVal* getLastArenaBattleTime() const { return &lastArenaBattleTime; }
+
+  int getNpcBattleRecordSize() const { return static_cast<int>(npcBattleRecords.size()); }
+  int getNpcBattleRecord(int npcId) const;
+  void setNpcBattleRecord(int npcId, int grade);
+  void clearNpcBattleRecord() { npcBattleRecords.clear(); }
+
+  int64_t getPlayerId() const { return playerId; }
+  void setPlayerId(int64_t id) { playerId = id; }
+
+private:
+  CGameData();
+  std::string filePath() const;
+  bool readSaveText(std::string* text) const;
+  void applyMembers(const std::string& text);
+  void chooseResourceFolder();
+  std::string buildSaveText() const;
+
+  bool dirty = false;
+  std::string resPath;
+  std::string dataRootPath = DATAROOT_FOLDER;
+  std::list<_UserInfo*> userInfoList;
+  eng::TimeVal lastArenaBattleTime;
+  std::map<int, int> npcBattleRecords;
+  int64_t playerId = -1;
+
+  mutable std::mutex m_mutexPaths;  // guards resPath and dataRootPath
+  static CGameData* s_pInstance;
+};

@@ -1,0 +1,125 @@
+#pragma once
+// The resource index ("Ver:<n>" then one "path,md5" line per file) and the update run that brings
+// the downloaded-resource folder in line with the server's index.
+//
+// A run: doResUpdate inflates the index; a checking thread compares every listed file with the
+// local copy by MD5; the differing files are requested over HTTP (main thread); each received
+// body is written by a writing thread; when every file arrived and was saved, the server's index
+// is stored as the downloaded "res_serv". Progress reaches the observing screen as the events -4
+// (the run moved on) and -5 (a file could not be saved), always delivered on the main thread.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "eng/Ref.h"
+
+namespace eng {
+class HttpClient;
+class HttpResponse;
+}  // namespace eng
+
+// One index line in memory: the digest as written (at most 64 characters).
+struct _ResCfg {
+  char md5[65] = {};
+};
+
+class CResUpdate : public eng::Ref {
+public:
+  static constexpr const char* FILE_NAME_RES = "res_serv";
+  static constexpr const char* DELIMIT_LF = "\n";
+  static constexpr const char* DELIMIT_COMMA = ",";
+  // The inflated index is refused beyond this size.
+  static constexpr long MAX_INDEX_SIZE = 16L * 1024L * 1024L;
+
+  // Free bytes of the file system holding a path, or -1 when unknown. Replaceable for tests.
+  using FreeSpaceQuery = std::function<int64_t(const std::string& path)>;
+  static void setFreeSpaceQuery(FreeSpaceQuery query);
+  static int64_t freeSpaceOf(const std::string& path);
+
+  // The local resource version at start-up (-1 when no index exists). Deletes the downloaded
+  // folder when the packaged index is newer, and then switches the downloaded-first lookup off.
+  static int getResVersion();
+  // The version in the first line of an index text; 0 when it is not "Ver:<number>".
+  static int getResVersion(const char* text, size_t length);
+  // True for a relative index path that stays inside the resource folder.
+  static bool isSafeResPath(const std::string& path);
+
+  // The entries whose local copy differs from the index, by MD5 (the downloaded copy, else the
+  // packaged one); paths that are not safe are refused without touching any file, listed in
+  // refused and returned among the differing ones.
+  static std::map<std::string, _ResCfg*> findDiffering(const std::map<std::string, _ResCfg*>& entries,
+                                                       const std::string& resPath,
+                                                       std::vector<std::string>* refused,
+                                                       const std::atomic<bool>* cancel = nullptr);
+
+  static CResUpdate* s_pThis;
+  // The live updater when it still runs the given run, else null (main thread).
+  static CResUpdate* liveRun(uint64_t runId);
+
+  CResUpdate();
+  ~CResUpdate() override;
+
+  // Starts the run with the compressed index and the base URL (null, 0, null: nothing to do).
+  void doResUpdate(const unsigned char* bytes, int length, const char* baseUrl);
+  void parseServerResCfg(const std::string& text);
+
+  bool checkFinished() const;
+  int getNeedUpdateResCount() const;
+  int getCurrentUpdateIndex() const;
+  int getDownloadFailedCount() const;
+  std::vector<std::string> getFailedResList() const;
+
+  // Completion of one download (main thread); ignored once the updater is gone.
+  void httpResponseCallback(eng::HttpClient* client, eng::HttpResponse* response);
+
+private:
+  struct SaveJob {
+    std::string tag;
+    std::string expectedMd5;
+    std::vector<char> body;
+  };
+
+  void checkResThread();
+  void save2FileThread();
+  bool lazyInitThreadSemphore();
+  void sendRequests();
+  void handleSaveJob(SaveJob& job);
+  bool writeResFile(const std::string& path, const char* data, size_t size);
+  void recordFailureLocked(const std::string& tag, bool fromWriter);
+  void applyEndRuleLocked(bool* completedNow);
+  void finishRunLocked();
+  void raise(int code);
+
+  std::map<std::string, _ResCfg*> serverResList;  // owns the records
+  std::map<std::string, _ResCfg*> updateResList;  // points into serverResList
+  std::string resIndexText;
+  std::string resBaseUrl;
+  bool finished = false;
+  int currentUpdateIndex = 0;
+  std::list<std::string> failedResList;
+
+  // The folders of the run, fixed when it starts.
+  std::string m_strResPath;
+  std::string m_strDataRootPath;
+  uint64_t m_uRunId;
+  int m_iOuterFailures = 0;  // failures not handled by the writing thread
+  bool m_bSaveFailed = false;
+  std::atomic<bool> m_bCancel{false};
+  mutable std::mutex m_mutex;  // guards the run's state above, the queue and the stop flag
+
+  std::deque<SaveJob> m_saveQueue;
+  std::condition_variable m_saveCond;
+  bool m_bSaveThreadStop = false;
+  bool m_bMachinery = false;
+  std::thread m_saveThread;
+  std::thread m_checkThread;
+  eng::Ref* m_pReceiver = nullptr;  // receives the HTTP completions on the updater's behalf
+};
