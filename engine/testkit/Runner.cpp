@@ -1,0 +1,421 @@
+#include "Runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "RunnerSession.h"
+#include "eng/Application.h"
+#include "eng/Director.h"
+#include "eng/Log.h"
+#include "eng/MessageBox.h"
+#include "eng/Scene.h"
+
+namespace eng {
+namespace runner {
+namespace {
+
+std::atomic<bool> s_bStop{false};
+int s_aStopPipe[2] = {-1, -1};
+
+void onSignal(int) { requestStop(); }
+
+void installSignals() {
+  if (s_aStopPipe[0] < 0 && pipe2(s_aStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) s_aStopPipe[0] = s_aStopPipe[1] = -1;
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = &onSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+void restoreSignals() {
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+}
+
+// Splits at runs of spaces and tabs.
+std::vector<std::string> splitWords(const std::string& text) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) out.push_back(text.substr(start, i - start));
+  }
+  return out;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+bool parseNumber(const std::string& text, double* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  double v = strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !(v >= 0) || v > 1e9) return false;
+  *out = v;
+  return true;
+}
+
+// One option: its name, whether it takes a value, and how it is applied.
+struct OptionRule {
+  const char* name;
+  bool takesValue;
+  bool (*apply)(const std::string& value, Options* o);
+};
+
+const OptionRule kOptionRules[] = {
+    {"--script", true, [](const std::string& v, Options* o) { o->script = v; return !v.empty(); }},
+    {"--resources", true, [](const std::string& v, Options* o) { o->resources = v; return !v.empty(); }},
+    {"--writable", true, [](const std::string& v, Options* o) { o->writable = v; return !v.empty(); }},
+    {"--frame", true,
+     [](const std::string& v, Options* o) {
+       int w = 0, h = 0;
+       char tail = 0;
+       if (sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+       o->frame = Size{static_cast<float>(w), static_cast<float>(h)};
+       return true;
+     }},
+    {"--seed", true,
+     [](const std::string& v, Options* o) {
+       char* end = nullptr;
+       o->seed = strtol(v.c_str(), &end, 10);
+       return !v.empty() && *end == '\0';
+     }},
+    {"--dt", true,
+     [](const std::string& v, Options* o) {
+       double d = 0;
+       if (!parseNumber(v, &d) || d <= 0 || d > 1) return false;
+       o->dt = static_cast<float>(d);
+       return true;
+     }},
+    {"--virtual", false, [](const std::string&, Options* o) { return o->virtualClock = true; }},
+    {"--log", false, [](const std::string&, Options* o) { return o->log = true; }},
+    {"--echo", false, [](const std::string&, Options* o) { return o->echo = true; }},
+};
+
+std::string screenLine() { return "screen " + runningScreenName(); }
+
+}  // namespace
+
+void requestStop() {
+  s_bStop.store(true);
+  if (s_aStopPipe[1] >= 0) {
+    char c = 's';
+    ssize_t ignored = write(s_aStopPipe[1], &c, 1);
+    (void)ignored;
+  }
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& r : kOptionRules) {
+      if (args[i] == r.name) rule = &r;
+    }
+    if (!rule) {
+      *error = "unknown option " + args[i];
+      return false;
+    }
+    std::string value;
+    if (rule->takesValue) {
+      if (i + 1 >= args.size()) {
+        *error = std::string(rule->name) + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (!rule->apply(value, out)) {
+      *error = "bad value for " + std::string(rule->name) + ": " + value;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool parsePoint(const std::string& text, Point* out) {
+  size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  char* end = nullptr;
+  std::string xs = text.substr(0, comma), ys = text.substr(comma + 1);
+  float x = strtof(xs.c_str(), &end);
+  if (xs.empty() || *end) return false;
+  float y = strtof(ys.c_str(), &end);
+  if (ys.empty() || *end) return false;
+  *out = Point{x, y};
+  return true;
+}
+
+// ---- reading the script ------------------------------------------------------------------------
+
+LineReader::Status LineReader::next(std::string* line) {
+  for (;;) {
+    size_t nl = m_strBuffer.find('\n');
+    if (nl != std::string::npos) {
+      *line = m_strBuffer.substr(0, nl);
+      m_strBuffer.erase(0, nl + 1);
+      return Status::Line;
+    }
+    if (m_bEof) {
+      if (m_strBuffer.empty()) return Status::End;
+      line->swap(m_strBuffer);
+      m_strBuffer.clear();
+      return Status::Line;
+    }
+    if (s_bStop.load()) return Status::Stopped;
+    pollfd fds[2] = {{m_iFd, POLLIN, 0}, {s_aStopPipe[0], POLLIN, 0}};
+    int ready = poll(fds, s_aStopPipe[0] >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (s_bStop.load()) return Status::Stopped;
+    char buf[4096];
+    ssize_t n = read(m_iFd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      m_bEof = true;
+      continue;
+    }
+    m_strBuffer.append(buf, static_cast<size_t>(n));
+    if (m_strBuffer.size() > 1024 * 1024 && m_strBuffer.find('\n') == std::string::npos) {
+      m_bEof = true;  // a line this long is no command; read no further
+      m_strBuffer.clear();
+    }
+  }
+}
+
+// ---- the session ---------------------------------------------------------------------------------
+
+Session::Session(const Options& options, std::ostream& out, SaveAndExit saveAndExit)
+    : m_options(options), m_out(out), m_fnSaveAndExit(std::move(saveAndExit)) {
+  test::HarnessOptions h;
+  h.frameSize = options.frame;
+  h.resources = options.resources;
+  const char* envWritable = getenv("ENG_WRITABLE");
+  h.writable = !options.writable.empty() ? options.writable : (envWritable && *envWritable ? envWritable : "writable/");
+  h.clock = options.virtualClock ? ClockMode::Virtual : ClockMode::Real;
+  h.seed = options.seed;
+  h.dt = options.dt;
+  h.keepWritable = true;
+  m_pHarness = std::make_unique<test::Harness>(h);
+  // The harness's log capture keeps every record; the runner shows them only with --log.
+  if (options.log) {
+    setLogSink([this](const std::string& record) { print("log " + record); });
+  } else {
+    setLogSink([](const std::string&) {});
+  }
+  setMessageBoxListener([this](const MessageBoxRecord& box) { print("messagebox " + box.title + ": " + box.text); });
+}
+
+Session::~Session() {
+  setMessageBoxListener(nullptr);
+  setLogSink([](const std::string&) {});  // nothing follows the last output line
+  m_pHarness.reset();
+  setLogSink(nullptr);
+}
+
+void Session::print(const std::string& line) {
+  std::lock_guard<std::mutex> lock(m_outMutex);
+  m_out << line << '\n';
+  m_out.flush();
+}
+
+bool Session::stopRequested() const { return s_bStop.load(); }
+
+bool Session::launch(Application& app) { return m_pHarness->launch(app); }
+
+void Session::noteScreen() {
+  std::string now = runningScreenName();
+  if (m_bScreenPrinted && now == m_strLastScreen) return;
+  m_bScreenPrinted = true;
+  m_strLastScreen = now;
+  print("screen " + now);
+}
+
+bool Session::frame() {
+  if (s_bStop.load() && !m_bStopHandled) {
+    m_bStopHandled = true;
+    if (m_fnSaveAndExit) {
+      m_fnSaveAndExit();
+    } else {
+      Director::get()->end();
+    }
+  }
+  float dt = m_options.dt;
+  if (!m_options.virtualClock) {
+    using namespace std::chrono;
+    auto interval = duration<double>(Director::get()->animationInterval());
+    if (!m_bFirstFrame) std::this_thread::sleep_until(m_lastFrame + duration_cast<steady_clock::duration>(interval));
+    auto now = steady_clock::now();
+    double measured = m_bFirstFrame ? interval.count() : duration<double>(now - m_lastFrame).count();
+    dt = static_cast<float>(measured > 0.1 ? 0.1 : measured);
+    m_lastFrame = now;
+  }
+  m_bFirstFrame = false;
+  m_pHarness->log().clear();  // the runner shows records through its sink; keep none
+  bool alive = m_pHarness->host().stepFrame(dt) && !Director::get()->isEnded();
+  if (alive) noteScreen();
+  return alive;
+}
+
+Outcome Session::runFrames(long n) {
+  for (long i = 0; i < n; ++i) {
+    if (!frame()) return Outcome::Ended;
+  }
+  return Outcome::Continue;
+}
+
+double Session::elapsedSince(const std::chrono::steady_clock::time_point& start, int64_t startMicros) const {
+  if (m_options.virtualClock) return static_cast<double>(Director::get()->totalMicros() - startMicros) / 1e6;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Outcome Session::runFor(double seconds) {
+  auto start = std::chrono::steady_clock::now();
+  int64_t startMicros = Director::get()->totalMicros();
+  while (elapsedSince(start, startMicros) < seconds) {
+    if (!frame()) return Outcome::Ended;
+  }
+  return Outcome::Continue;
+}
+
+Outcome Session::untilScreen(const std::string& name, double seconds) {
+  auto start = std::chrono::steady_clock::now();
+  int64_t startMicros = Director::get()->totalMicros();
+  for (;;) {
+    if (runningScreenName() == name) return Outcome::Continue;
+    if (elapsedSince(start, startMicros) >= seconds) {
+      print("timeout until-screen " + name + " (running: " + runningScreenName() + ")");
+      return Outcome::Timeout;
+    }
+    if (!frame()) return Outcome::Ended;
+  }
+}
+
+Outcome Session::fail(int n, const std::string& text) {
+  print("error " + std::to_string(n) + ": " + text);
+  return Outcome::Failed;
+}
+
+Outcome Session::stop() {
+  s_bStop.store(true);
+  // The save-and-exit path runs in the next frame; give the director a few seconds to end.
+  Outcome o = runFor(5.0);
+  return o == Outcome::Ended || Director::get()->isEnded() ? Outcome::Ended : Outcome::Quit;
+}
+
+std::map<std::string, Session::Command>& Session::commands() {
+  static std::map<std::string, Command> table = [] {
+    std::map<std::string, Command> t;
+    t["wait"] = [](Session& s, const std::string&, const Args& a, int n) {
+      double sec = 0;
+      if (a.size() != 1 || !parseNumber(a[0], &sec)) return s.fail(n, "wait needs a number of seconds");
+      return s.runFor(sec);
+    };
+    t["frames"] = [](Session& s, const std::string&, const Args& a, int n) {
+      double count = 0;
+      if (a.size() != 1 || !parseNumber(a[0], &count) || count != static_cast<long>(count)) {
+        return s.fail(n, "frames needs a whole number");
+      }
+      return s.runFrames(static_cast<long>(count));
+    };
+    t["until-screen"] = [](Session& s, const std::string&, const Args& a, int n) {
+      double sec = 10;
+      if (a.empty() || a.size() > 2 || (a.size() == 2 && !parseNumber(a[1], &sec))) {
+        return s.fail(n, "until-screen needs a screen name and an optional number of seconds");
+      }
+      return s.untilScreen(a[0], sec);
+    };
+    t["screen"] = [](Session& s, const std::string&, const Args&, int) {
+      s.print(screenLine());
+      return Outcome::Continue;
+    };
+    t["background"] = [](Session& s, const std::string&, const Args&, int) {
+      s.harness().host().enterBackground();
+      return Outcome::Continue;
+    };
+    t["foreground"] = [](Session& s, const std::string&, const Args&, int) {
+      s.harness().host().enterForeground();
+      return Outcome::Continue;
+    };
+    t["quit"] = [](Session&, const std::string&, const Args&, int) { return Outcome::Quit; };
+    registerInputCommands(t);
+    return t;
+  }();
+  return table;
+}
+
+Outcome Session::execute(const std::string& rawLine, int n) {
+  std::string line = trim(rawLine);
+  if (line.empty() || line[0] == '#') return Outcome::Continue;
+  if (m_options.echo) print("> " + line);
+  size_t sp = line.find_first_of(" \t");
+  std::string name = line.substr(0, sp);
+  std::string rest = sp == std::string::npos ? "" : trim(line.substr(sp + 1));
+  auto it = commands().find(name);
+  if (it == commands().end()) return fail(n, "unknown command " + name);
+  return it->second(*this, rest, splitWords(rest), n);
+}
+
+// ---- entry points --------------------------------------------------------------------------------
+
+int run(const std::vector<std::string>& args, Application& app, std::ostream& out, SaveAndExit saveAndExit) {
+  Options options;
+  std::string error;
+  if (!parseOptions(args, &options, &error)) {
+    out << "error 0: " << error << '\n';
+    return 1;
+  }
+  int fd = 0;
+  if (!options.script.empty()) {
+    fd = open(options.script.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      out << "error 0: cannot read the script " << options.script << '\n';
+      return 1;
+    }
+  }
+  s_bStop.store(false);
+  installSignals();
+  int status = 0;
+  {
+    Session session(options, out, std::move(saveAndExit));
+    session.launch(app);
+    LineReader reader(fd);
+    std::string line;
+    int n = 0;
+    Outcome o = Outcome::Continue;
+    while (o == Outcome::Continue) {
+      LineReader::Status st = reader.next(&line);
+      if (st == LineReader::Status::End) break;
+      o = st == LineReader::Status::Stopped ? session.stop() : session.execute(line, ++n);
+      if (o == Outcome::Continue && session.stopRequested()) o = session.stop();
+    }
+    if (o == Outcome::Ended) session.print("ended");
+    status = o == Outcome::Failed ? 1 : o == Outcome::Timeout ? 2 : 0;
+  }
+  restoreSignals();
+  if (fd > 0) close(fd);
+  return status;
+}
+
+int main(int argc, char** argv, Application& app, SaveAndExit saveAndExit) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return run(args, app, std::cout, std::move(saveAndExit));
+}
+
+}  // namespace runner
+}  // namespace eng

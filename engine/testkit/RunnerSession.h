@@ -1,0 +1,102 @@
+#pragma once
+// The runner's internals: its options, the script reader and the session that runs the frames
+// and the commands.
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+#include "Runner.h"
+#include "eng/Geometry.h"
+
+namespace eng {
+namespace runner {
+
+struct Options {
+  std::string script;  // empty: standard input
+  std::string resources = "Resources/";
+  std::string writable;  // empty: $ENG_WRITABLE, else "writable/"
+  Size frame{960, 640};
+  long seed = 1;
+  bool virtualClock = false;
+  float dt = 1.0f / 60.0f;
+  bool log = false;
+  bool echo = false;
+};
+
+// Parses the options; false with a message for a bad one.
+bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
+
+// Reads script lines from a file descriptor; a stop request interrupts the wait.
+class LineReader {
+public:
+  enum class Status { Line, End, Stopped };
+  explicit LineReader(int fd) : m_iFd(fd) {}
+  Status next(std::string* line);
+
+private:
+  int m_iFd;
+  std::string m_strBuffer;
+  bool m_bEof = false;
+};
+
+// How a command ended.
+enum class Outcome { Continue, Quit, Ended, Failed, Timeout };
+
+class Session {
+public:
+  using Args = std::vector<std::string>;
+  // A command: the text after its name, that text split at spaces, and its line number.
+  using Command = std::function<Outcome(Session&, const std::string& rest, const Args& args, int n)>;
+
+  Session(const Options& options, std::ostream& out, SaveAndExit saveAndExit);
+  ~Session();
+
+  bool launch(Application& app);
+  // Runs one script line (number n, counted from 1).
+  Outcome execute(const std::string& line, int n);
+  // The stop request of a signal: the save-and-exit path, then frames until the director ends.
+  Outcome stop();
+  // Prints an output line (thread-safe: message boxes and log records may come from workers).
+  void print(const std::string& line);
+  bool stopRequested() const;
+
+  // For the commands.
+  test::Harness& harness() { return *m_pHarness; }
+  bool frame();  // one frame; false once the director has ended
+  Outcome runFrames(long n);
+  Outcome runFor(double seconds);
+  Outcome untilScreen(const std::string& name, double seconds);
+  // Prints "error N: text".
+  Outcome fail(int n, const std::string& text);
+
+private:
+  double elapsedSince(const std::chrono::steady_clock::time_point& start, int64_t startMicros) const;
+  void noteScreen();
+  static std::map<std::string, Command>& commands();
+
+  Options m_options;
+  std::ostream& m_out;
+  std::mutex m_outMutex;
+  SaveAndExit m_fnSaveAndExit;
+  std::unique_ptr<test::Harness> m_pHarness;
+  std::string m_strLastScreen;
+  bool m_bScreenPrinted = false;
+  bool m_bStopHandled = false;
+  std::chrono::steady_clock::time_point m_lastFrame;
+  bool m_bFirstFrame = true;
+};
+
+// The input commands (tap, type, drag, back, dump), kept in their own source file.
+void registerInputCommands(std::map<std::string, Session::Command>& table);
+
+// "1,2" -> a point; false when it does not parse.
+bool parsePoint(const std::string& text, Point* out);
+
+}  // namespace runner
+}  // namespace eng

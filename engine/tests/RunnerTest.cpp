@@ -1,0 +1,217 @@
+// The headless runner, in-process, on a virtual clock: scripts in a temporary file, output read
+// back from a string stream.
+#include "Runner.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SvcTempDir.h"
+#include "eng/Application.h"
+#include "eng/Director.h"
+#include "eng/Layer.h"
+#include "eng/Log.h"
+#include "eng/MessageBox.h"
+#include "eng/Scene.h"
+#include "eng/Touch.h"
+
+// Screens of a small game, outside the engine's namespace so that they count as game screens.
+class CRunnerFirstLayer : public eng::Layer {
+public:
+  ENG_CREATE_FUNC(CRunnerFirstLayer)
+  bool init() override {
+    if (!Layer::init()) return false;
+    setKeypadEnabled(true);
+    setTouchEnabled(true);
+    scheduleOnce(ENG_SEL(CRunnerFirstLayer::cfNext), 0.5f);
+    return true;
+  }
+  bool ccTouchBegan(eng::Touch* t) override { return note("began", t); }
+  void ccTouchMoved(eng::Touch* t) override { note("moved", t); }
+  void ccTouchEnded(eng::Touch* t) override { note("ended", t); }
+  bool note(const char* phase, eng::Touch* t) {
+    eng::log("touch %s %g,%g", phase, static_cast<double>(t->getLocation().x), static_cast<double>(t->getLocation().y));
+    return true;
+  }
+  void cfNext(float) {
+    eng::Scene* s = eng::Scene::create();
+    s->addChild(CRunnerSecondLayerMaker());
+    eng::Director::get()->replaceScene(s);
+  }
+  void keyBackClicked() override { eng::Director::get()->end(); }
+  static eng::Node* (*CRunnerSecondLayerMaker)();
+};
+eng::Node* (*CRunnerFirstLayer::CRunnerSecondLayerMaker)() = nullptr;
+
+class CRunnerSecondLayer : public eng::Layer {
+public:
+  ENG_CREATE_FUNC(CRunnerSecondLayer)
+  bool init() override {
+    if (!Layer::init()) return false;
+    eng::log("CRunnerSecondLayer::init  shown");
+    eng::messageBox("Update ready", "Notice");
+    return true;
+  }
+};
+
+namespace {
+
+class RunnerApp : public eng::Application {
+public:
+  bool launch() override {
+    CRunnerFirstLayer::CRunnerSecondLayerMaker = [] { return static_cast<eng::Node*>(CRunnerSecondLayer::create()); };
+    eng::Scene* s = eng::Scene::create();
+    s->addChild(CRunnerFirstLayer::create());
+    eng::Director::get()->runWithScene(s);
+    return true;
+  }
+  void enterBackground() override { eng::log("RunnerApp  background"); }
+  void enterForeground() override { eng::log("RunnerApp  foreground"); }
+};
+
+struct RunResult {
+  int status;
+  std::vector<std::string> lines;
+  bool has(const std::string& l) const {
+    for (const auto& x : lines) {
+      if (x == l) return true;
+    }
+    return false;
+  }
+};
+
+class SvcRunner : public ::testing::Test {
+protected:
+  RunResult run(const std::string& script, std::vector<std::string> extra = {},
+                eng::runner::SaveAndExit hook = nullptr) {
+    std::string path = m_dir.write("script.txt", script);
+    std::vector<std::string> args = {"--virtual", "--script", path, "--writable", m_dir.path() + "w"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::ostringstream out;
+    RunnerApp app;
+    RunResult r;
+    r.status = eng::runner::run(args, app, out, std::move(hook));
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) r.lines.push_back(l);
+    return r;
+  }
+  svctest::TempDir m_dir;
+};
+
+TEST_F(SvcRunner, PrintsEachScreenChangeOnceAndEndsAtTheEndOfTheScript) {
+  RunResult r = run("# a comment\n\nframes 3\nuntil-screen CRunnerSecondLayer 2\nwait 1\nscreen\n");
+  EXPECT_EQ(r.status, 0);
+  // The box comes from the frame in which the second screen is built; its line follows that frame.
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"screen CRunnerFirstLayer", "messagebox Notice: Update ready",
+                                               "screen CRunnerSecondLayer", "screen CRunnerSecondLayer"}));
+}
+
+TEST_F(SvcRunner, UntilScreenTimeOutExitsTwo) {
+  RunResult r = run("until-screen CNowhereLayer 0.2\nscreen\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.has("timeout until-screen CNowhereLayer (running: CRunnerFirstLayer)"));
+  EXPECT_FALSE(r.has("screen CRunnerSecondLayer"));  // the rest of the script did not run
+}
+
+TEST_F(SvcRunner, AFailedCommandExitsOneAndStops) {
+  struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"frames 1\njump 3\nquit\n", "error 2: unknown command jump"},
+      {"wait soon\n", "error 1: wait needs a number of seconds"},
+      {"frames 1.5\n", "error 1: frames needs a whole number"},
+      {"until-screen\n", "error 1: until-screen needs a screen name and an optional number of seconds"},
+      {"drag 1,1\n", "error 1: drag needs at least two points"},
+      {"tap at:x\n", "error 1: tap at: needs X,Y"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run(c.script);
+    EXPECT_EQ(r.status, 1) << c.script;
+    EXPECT_TRUE(r.has(c.error)) << c.script;
+  }
+}
+
+TEST_F(SvcRunner, QuitStopsReadingAndTheDirectorsEndPrintsEnded) {
+  RunResult quit = run("frames 1\nquit\nunknown-after-quit\n");
+  EXPECT_EQ(quit.status, 0);
+  RunResult ended = run("frames 1\nback\nframes 5\nunknown-after-the-end\n");
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.lines.back(), "ended");
+}
+
+TEST_F(SvcRunner, LogAndEchoOptions) {
+  RunResult r = run("background\nforeground\nframes 1\n", {"--log", "--echo"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.has("> background"));
+  EXPECT_TRUE(r.has("log RunnerApp  background"));
+  EXPECT_TRUE(r.has("log RunnerApp  foreground"));
+  RunResult quiet = run("background\nframes 1\n");
+  EXPECT_FALSE(quiet.has("log RunnerApp  background"));
+  EXPECT_FALSE(quiet.has("> background"));
+}
+
+TEST_F(SvcRunner, BadOptionsAreRefused) {
+  const std::vector<std::string> bad[] = {{"--frame", "960"}, {"--dt", "-1"}, {"--bogus"}, {"--seed"}};
+  for (const auto& args : bad) {
+    RunResult r = run("quit\n", args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines[0].rfind("error 0: ", 0), 0u) << r.lines[0];
+  }
+}
+
+// Raises SIGTERM from inside a frame, 0.2 s in.
+class CRunnerRaiserLayer : public eng::Layer {
+public:
+  ENG_CREATE_FUNC(CRunnerRaiserLayer)
+  bool init() override {
+    if (!Layer::init()) return false;
+    scheduleOnce(ENG_SEL(CRunnerRaiserLayer::cfRaise), 0.2f);
+    return true;
+  }
+  void cfRaise(float) { raise(SIGTERM); }
+};
+
+class RaisingApp : public RunnerApp {
+public:
+  bool launch() override {
+    RunnerApp::launch();
+    eng::Director::get()->sceneAt(0)->addChild(CRunnerRaiserLayer::create());
+    return true;
+  }
+};
+
+// A terminating signal runs the save-and-exit path once and ends cleanly, skipping the rest.
+TEST_F(SvcRunner, ATerminatingSignalTakesTheSaveAndExitPath) {
+  int saves = 0;
+  std::string path = m_dir.write("s.txt", "frames 2\nwait 60\nscreen\n");
+  std::vector<std::string> args = {"--virtual", "--script", path, "--writable", m_dir.path() + "w"};
+  std::ostringstream out;
+  RaisingApp app;
+  int status = eng::runner::run(args, app, out, [&] {
+    ++saves;
+    eng::Director::get()->end();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(saves, 1);
+  EXPECT_NE(out.str().find("ended\n"), std::string::npos);
+  EXPECT_EQ(out.str().find("screen CRunnerSecondLayer"), std::string::npos);  // the 60 s never ran
+  EXPECT_EQ(signal(SIGTERM, SIG_DFL), SIG_DFL);  // the runner gave the signal back
+}
+
+TEST_F(SvcRunner, DragAndTapAtReachTheTouchDispatcher) {
+  RunResult r = run("frames 1\ntap at:10,10\ndrag 1,1 5,5 9,9\n", {"--log"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> touches;
+  for (const auto& l : r.lines) {
+    if (l.rfind("log touch ", 0) == 0) touches.push_back(l.substr(10));
+  }
+  EXPECT_EQ(touches, (std::vector<std::string>{"began 10,10", "ended 10,10", "began 1,1", "moved 5,5", "moved 9,9",
+                                               "ended 9,9"}));
+}
+
+}  // namespace
