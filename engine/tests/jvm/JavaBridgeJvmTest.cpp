@@ -142,26 +142,23 @@ TEST_F(SvcJvm, HostCallsANativeThatCallsBackIntoTheHost) {
   EXPECT_EQ(r.s, "\xe4\xb8\xad@1.2.3");
 }
 
-TEST_F(SvcJvm, TheGameLibraryExportsTheHostsNatives) {
-  const char* const kNatives[] = {
-      "Java_com_brisvale_ShopHandler_nativeShowWaitingLayer", "Java_com_brisvale_ShopHandler_nativeHideWaitingLayer",
-      "Java_com_brisvale_ShopHandler_nativeBuySuccess",       "Java_com_brisvale_Utils_nativeSaveDataAndExit",
-      "Java_com_brisvale_Utils_nativeSetJniClassName",
+// The JVM binds every native the host declares to the game library's exports (a missing or
+// misnamed one throws UnsatisfiedLinkError). Before the engine runs they change nothing.
+TEST_F(SvcJvm, TheHostsNativesBindToTheGameLibrary) {
+  struct {
+    const char *cls, *name, *sig;
+    std::vector<JavaValue> args;
+  } natives[] = {
+      {"com/brisvale/ShopHandler", "nativeShowWaitingLayer", "()V", {}},
+      {"com/brisvale/ShopHandler", "nativeHideWaitingLayer", "()V", {}},
+      {"com/brisvale/ShopHandler", "nativeBuySuccess", "(I)V", {7}},
+      {"com/brisvale/Utils", "nativeSaveDataAndExit", "()V", {}},
+      {"com/brisvale/Utils", "nativeSetJniClassName", "(Ljava/lang/String;)V", {kHost}},
   };
-  void* lib = dlopen(GAME_LIBRARY_DIR "/libgame.so", RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(lib, nullptr);
-  std::string missing;
-  int found = 0;
-  for (const char* name : kNatives) {
-    if (dlsym(lib, name)) {
-      ++found;
-    } else {
-      missing += std::string(" ") + name;
-    }
+  for (const auto& n : natives) {
+    EXPECT_TRUE(JavaBridge::callStatic(n.cls, n.name, n.sig, n.args)) << n.name;
+    EXPECT_FALSE(jvmtest::env()->ExceptionCheck());
   }
-  dlclose(lib);
-  if (found == 0) GTEST_SKIP() << "the game library exports no natives yet";
-  EXPECT_EQ(missing, "");
 }
 
 }  // namespace
