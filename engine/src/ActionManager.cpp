@@ -42,8 +42,8 @@ void ActionManager::addAction(Action* a, Node* target, bool paused) {
   }
   a->retain();
   a->setScheduled(true);
-  a->startWithTarget(target);  // start values are read again at the first step
-  te->slots.push_back(Slot{a, m_uFrame, 0, false});
+  a->setTarget(target);  // start values are read at the first step
+  te->slots.push_back(Slot{a, m_uFrame, 0, false, false});
   ++te->live;
 }
 
@@ -155,6 +155,10 @@ void ActionManager::update(int64_t dtUs) {
       Slot s = te->slots[i];
       if (s.removed || s.madeFrame >= m_uFrame) continue;
       RefGuard holdAction(s.action);
+      if (!s.started) {
+        te->slots[i].started = true;
+        s.action->startWithTarget(te->target);
+      }
       te->slots[i].elapsedUs += dtUs;
       int64_t left = s.action->step(dtUs);
       if (left >= 0 && !te->slots[i].removed) removeSlot(te, i);

@@ -36,6 +36,7 @@ public:
   // step, or -1 while it goes on. A stopped action applies nothing more.
   void startWithTarget(Node* target);
   int64_t step(int64_t us);
+  void setTarget(Node* target) { m_pTarget = target; }
   virtual void stop();
   bool isStopped() const { return m_bStopped; }
   bool isScheduled() const { return m_bScheduled; }
@@ -327,6 +328,7 @@ private:
     uint64_t madeFrame;
     int64_t elapsedUs;
     bool removed;
+    bool started;
   };
   struct TargetEntry {
     Node* target;

@@ -1,0 +1,38 @@
+#pragma once
+// Stretchable pictures: the background of edit boxes and panels.
+#include <string>
+
+#include "eng/Node.h"
+
+namespace eng {
+
+class Texture;
+
+// A stretchable picture: the background of edit boxes and panels.
+class NinePatch : public Node {
+public:
+  static NinePatch* create(const std::string& file);
+  static NinePatch* createWithFrameName(const std::string& name);
+  ~NinePatch() override;
+
+  void setPreferredSize(const Size& s) { setContentSize(s); }
+  Size preferredSize() const { return getContentSize(); }
+  void setCapInsets(const Rect& r) { m_capInsets = r; }
+  const Rect& capInsets() const { return m_capInsets; }
+  const std::string& file() const { return m_strFile; }
+  const std::string& frameName() const { return m_strFrame; }
+  bool isPlaceholder() const { return m_bPlaceholder; }
+  Texture* texture() const { return m_pTexture; }
+
+protected:
+  NinePatch();
+
+private:
+  Texture* m_pTexture = nullptr;
+  std::string m_strFile;
+  std::string m_strFrame;
+  Rect m_capInsets;
+  bool m_bPlaceholder = false;
+};
+
+}  // namespace eng
