@@ -36,6 +36,9 @@ void installSignals() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  // Forget the stop requests of an earlier run.
+  char buf[64];
+  while (s_aStopPipe[0] >= 0 && read(s_aStopPipe[0], buf, sizeof buf) > 0) continue;
 }
 
 void restoreSignals() {
