@@ -21,6 +21,8 @@
 
 #include "eng/Ref.h"
 
+class IObserver;
+
 namespace eng {
 class HttpClient;
 class HttpResponse;
@@ -43,6 +45,11 @@ public:
   using FreeSpaceQuery = std::function<int64_t(const std::string& path)>;
   static void setFreeSpaceQuery(FreeSpaceQuery query);
   static int64_t freeSpaceOf(const std::string& path);
+
+  // Where the events go: the screen that observes the connection (main thread).
+  using ObserverSource = std::function<IObserver*()>;
+  static void setObserverSource(ObserverSource source);
+  static IObserver* currentObserver();
 
   // The local resource version at start-up (-1 when no index exists). Deletes the downloaded
   // folder when the packaged index is newer, and then switches the downloaded-first lookup off.

@@ -1,0 +1,428 @@
+// The update run: inflating the index, the checking thread, the downloads and the writing thread.
+#include "CResUpdate.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "CGameData.h"
+#include "CMD5.h"
+#include "CTools.h"
+#include "IObserver.h"
+#include "eng/Director.h"
+#include "eng/FileUtils.h"
+#include "eng/HttpClient.h"
+#include "eng/Log.h"
+
+CResUpdate* CResUpdate::s_pThis = nullptr;
+
+namespace {
+
+std::atomic<uint64_t> s_uNextRunId{1};
+
+CResUpdate::ObserverSource& observerSource() {
+  static CResUpdate::ObserverSource source;
+  return source;
+}
+
+std::mutex& queryMutex() {
+  static std::mutex m;
+  return m;
+}
+
+CResUpdate::FreeSpaceQuery& freeSpaceQuery() {
+  static CResUpdate::FreeSpaceQuery q;
+  return q;
+}
+
+int64_t statvfsFreeSpace(const std::string& path) {
+  struct statvfs st;
+  if (path.empty() || statvfs(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+// The nearest existing folder of a path (the path itself when it exists).
+std::string existingAncestor(std::string path) {
+  while (!path.empty() && access(path.c_str(), F_OK) != 0) {
+    const size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+    path = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  }
+  return path;
+}
+
+// Inflates a zlib or gzip stream; false when it is damaged, empty or larger than the cap.
+bool inflateIndex(const unsigned char* in, size_t len, std::string* out) {
+  z_stream zs;
+  memset(&zs, 0, sizeof zs);
+  if (inflateInit2(&zs, 15 + 32) != Z_OK) return false;
+  zs.next_in = const_cast<Bytef*>(in);
+  zs.avail_in = static_cast<uInt>(len);
+  out->clear();
+  char chunk[16384];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    zs.next_out = reinterpret_cast<Bytef*>(chunk);
+    zs.avail_out = sizeof chunk;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) break;
+    out->append(chunk, sizeof chunk - zs.avail_out);
+    if (out->size() > static_cast<size_t>(CResUpdate::MAX_INDEX_SIZE)) {
+      rc = Z_MEM_ERROR;
+      break;
+    }
+    if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) rc = Z_BUF_ERROR;  // truncated input
+  }
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END || out->empty()) {
+    out->clear();
+    return false;
+  }
+  return true;
+}
+
+// Receives the HTTP completions for one run, so that a completion arriving after the updater is
+// gone finds nothing to call.
+class CResUpdateReceiver : public eng::Ref {
+public:
+  explicit CResUpdateReceiver(uint64_t runId) : m_uRunId(runId) {}
+  void onResponse(eng::HttpClient* client, eng::HttpResponse* response);
+
+private:
+  uint64_t m_uRunId;
+};
+
+}  // namespace
+
+void CResUpdateReceiver::onResponse(eng::HttpClient* client, eng::HttpResponse* response) {
+  if (CResUpdate* u = CResUpdate::liveRun(m_uRunId)) u->httpResponseCallback(client, response);
+}
+
+CResUpdate* CResUpdate::liveRun(uint64_t runId) {
+  return (s_pThis != nullptr && s_pThis->m_uRunId == runId) ? s_pThis : nullptr;
+}
+
+void CResUpdate::setObserverSource(ObserverSource source) { observerSource() = std::move(source); }
+
+IObserver* CResUpdate::currentObserver() {
+  const ObserverSource& source = observerSource();
+  return source ? source() : nullptr;
+}
+
+void CResUpdate::setFreeSpaceQuery(FreeSpaceQuery query) {
+  std::lock_guard<std::mutex> lock(queryMutex());
+  freeSpaceQuery() = std::move(query);
+}
+
+int64_t CResUpdate::freeSpaceOf(const std::string& path) {
+  FreeSpaceQuery q;
+  {
+    std::lock_guard<std::mutex> lock(queryMutex());
+    q = freeSpaceQuery();
+  }
+  return q ? q(path) : statvfsFreeSpace(path);
+}
+
+CResUpdate::CResUpdate() : m_uRunId(s_uNextRunId++) {
+  s_pThis = this;
+  m_pReceiver = new CResUpdateReceiver(m_uRunId);
+}
+
+CResUpdate::~CResUpdate() {
+  m_bCancel = true;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bSaveThreadStop = true;
+  }
+  m_saveCond.notify_all();
+  if (m_checkThread.joinable()) m_checkThread.join();
+  if (m_saveThread.joinable()) m_saveThread.join();
+  eng::HttpClient::get()->cancelAll(m_pReceiver);
+  m_pReceiver->release();
+  updateResList.clear();
+  for (auto& entry : serverResList) delete entry.second;
+  serverResList.clear();
+  for (const std::string& path : failedResList) eng::log("Download failed  %s", path.c_str());
+  if (s_pThis == this) s_pThis = nullptr;
+}
+
+void CResUpdate::raise(int code) {
+  // Delivered on the main thread, in order, to whichever screen observes the connection then.
+  eng::Director* director = eng::Director::existing();
+  if (director == nullptr) return;
+  director->runOnMainThread([code] {
+    if (IObserver* observer = currentObserver()) observer->notify(code);
+  });
+}
+
+void CResUpdate::doResUpdate(const unsigned char* bytes, int length, const char* baseUrl) {
+  if (bytes == nullptr || length <= 0 || baseUrl == nullptr || *baseUrl == '\0') {
+    eng::log("CResUpdate::doResUpdate  no index or base URL, nothing to update");
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      finished = true;
+    }
+    raise(NOTIFY_RES_PROGRESS);
+    return;
+  }
+  resBaseUrl = baseUrl;
+  const size_t slash = resBaseUrl.find_last_of('/');
+  if (slash != std::string::npos && slash != resBaseUrl.size() - 1) resBaseUrl += "/";
+  std::string text;
+  if (!inflateIndex(bytes, static_cast<size_t>(length), &text)) {
+    eng::log("CResUpdate::doResUpdate  the resource index does not inflate");
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      failedResList.push_back(FILE_NAME_RES);
+      finished = true;
+    }
+    raise(NOTIFY_RES_PROGRESS);
+    return;
+  }
+  CGameData* data = CGameData::sharedGameData();
+  m_strResPath = data->getResPath();
+  m_strDataRootPath = data->getDataRootPath();
+  eng::FileUtils::get()->setDownloadPath(m_strResPath);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    resIndexText = std::move(text);
+  }
+  m_checkThread = std::thread(&CResUpdate::checkResThread, this);
+}
+
+void CResUpdate::checkResThread() {
+  std::string index;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    index = resIndexText;
+  }
+  parseServerResCfg(index);
+  std::vector<std::string> refused;
+  std::map<std::string, _ResCfg*> differing = findDiffering(serverResList, m_strResPath, &refused, &m_bCancel);
+  bool completed = false;
+  bool nothing = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bCancel) return;
+    updateResList = std::move(differing);
+    for (const std::string& path : refused) recordFailureLocked(path, false);
+    nothing = updateResList.empty();
+    if (nothing) {
+      if (!writeResFile(m_strResPath + FILE_NAME_RES, resIndexText.data(), resIndexText.size())) {
+        failedResList.push_back(FILE_NAME_RES);
+      }
+      finished = true;
+    } else {
+      applyEndRuleLocked(&completed);
+    }
+  }
+  if (nothing || completed) {
+    raise(NOTIFY_RES_PROGRESS);
+    return;
+  }
+  const uint64_t runId = m_uRunId;
+  if (eng::Director* director = eng::Director::existing()) {
+    director->runOnMainThread([runId] {
+      if (CResUpdate* u = liveRun(runId)) u->sendRequests();
+    });
+  }
+}
+
+bool CResUpdate::lazyInitThreadSemphore() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_bMachinery) return true;
+  m_saveQueue.clear();
+  m_bSaveThreadStop = false;
+  m_saveThread = std::thread(&CResUpdate::save2FileThread, this);
+  m_bMachinery = true;
+  return true;
+}
+
+void CResUpdate::sendRequests() {
+  if (!lazyInitThreadSemphore()) return;
+  std::vector<std::string> paths;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : updateResList) {
+      if (isSafeResPath(entry.first)) paths.push_back(entry.first);
+    }
+  }
+  auto* receiver = static_cast<CResUpdateReceiver*>(m_pReceiver);
+  for (const std::string& path : paths) {
+    auto* request = new eng::HttpRequest();
+    request->setUrl(resBaseUrl + path);
+    request->setRequestType(eng::HttpRequestType::Get);
+    request->setTag(path);
+    request->setResponseCallback(receiver, ENG_SEL(CResUpdateReceiver::onResponse));
+    eng::HttpClient::get()->send(request);
+    request->release();
+  }
+}
+
+void CResUpdate::httpResponseCallback(eng::HttpClient*, eng::HttpResponse* response) {
+  if (response == nullptr) return;
+  const std::string tag = response->getHttpRequest() ? response->getHttpRequest()->getTag() : "";
+  std::string expected;
+  bool known = false;
+  if (!tag.empty()) {
+    eng::log("%s completed", tag.c_str());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = updateResList.find(tag);
+    known = it != updateResList.end();
+    if (known) expected = it->second->md5;
+  }
+  if (!tag.empty() && !known) {
+    eng::log("CResUpdate::httpResponseCallback  answer for an unknown path ignored");
+    return;
+  }
+  bool failed = true;
+  if (tag.empty()) {
+    eng::log("CResUpdate::httpResponseCallback  answer without a tag");
+  } else if (response->getResponseCode() != 200) {
+    eng::log("response code: %d", static_cast<int>(response->getResponseCode()));
+  } else if (!response->isSucceed()) {
+    eng::log("response failed");
+    eng::log("error buffer: %s", response->getErrorBuffer().c_str());
+  } else if (response->getResponseData().empty()) {
+    eng::log("CResUpdate::httpResponseCallback  empty body for %s", tag.c_str());
+  } else {
+    failed = false;
+  }
+  bool completed = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (failed) {
+      recordFailureLocked(tag, false);
+      applyEndRuleLocked(&completed);
+    } else {
+      m_saveQueue.push_back(SaveJob{tag, expected, response->getResponseData()});
+    }
+  }
+  if (!failed) m_saveCond.notify_one();
+  if (completed) raise(NOTIFY_RES_PROGRESS);
+}
+
+void CResUpdate::save2FileThread() {
+  for (;;) {
+    SaveJob job;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_saveCond.wait(lock, [this] { return m_bSaveThreadStop || !m_saveQueue.empty(); });
+      if (m_bSaveThreadStop) break;
+      job = std::move(m_saveQueue.front());
+      m_saveQueue.pop_front();
+    }
+    handleSaveJob(job);
+  }
+}
+
+void CResUpdate::handleSaveJob(SaveJob& job) {
+  const size_t n = job.body.size();
+  const std::string spaceRoot = existingAncestor(m_strDataRootPath.empty() ? m_strResPath : m_strDataRootPath);
+  const int64_t space = freeSpaceOf(spaceRoot);
+  bool saveFailed = false;
+  bool badBody = false;
+  if (space >= 0 && static_cast<uint64_t>(space) < n) {
+    eng::log("CResUpdate::save2FileThread  not enough space for %s (%zu bytes, %lld free)", job.tag.c_str(), n,
+             static_cast<long long>(space));
+    saveFailed = true;
+  } else if (strncasecmp(MD5_CTX::md5Text(job.body.data(), n).c_str(), job.expectedMd5.c_str(), 64) != 0) {
+    eng::log("CResUpdate::save2FileThread  digest of %s differs from the index, not saved", job.tag.c_str());
+    badBody = true;
+  } else {
+    const std::string path = m_strResPath + job.tag;
+    CTools::mkMultiDir(path);
+    eng::log("index %d, %s", getCurrentUpdateIndex(), path.c_str());
+    eng::log("%s", path.c_str());
+    eng::log("file size %zu", n);
+    saveFailed = !writeResFile(path, job.body.data(), n);
+  }
+  bool completed = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (saveFailed || badBody) recordFailureLocked(job.tag, true);
+    if (saveFailed) {
+      resIndexText.clear();
+      m_bSaveFailed = true;
+    }
+    ++currentUpdateIndex;
+    applyEndRuleLocked(&completed);
+  }
+  if (saveFailed) raise(NOTIFY_RES_FAILED);
+  raise(NOTIFY_RES_PROGRESS);
+  if (completed) raise(NOTIFY_RES_PROGRESS);
+}
+
+// Writes a whole file through a temporary one in the same folder, so that a failed write never
+// leaves a broken file behind.
+bool CResUpdate::writeResFile(const std::string& path, const char* data, size_t size) {
+  const std::string temp = path + ".part";
+  FILE* f = fopen(temp.c_str(), "wb");
+  if (f == nullptr) {
+    eng::log("CResUpdate::writeResFile  cannot open %s", temp.c_str());
+    return false;
+  }
+  bool ok = size == 0 || fwrite(data, 1, size, f) == size;
+  ok = fflush(f) == 0 && ok;
+  ok = fclose(f) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    eng::log("CResUpdate::writeResFile  cannot write %s", path.c_str());
+    unlink(temp.c_str());
+  }
+  return ok;
+}
+
+void CResUpdate::recordFailureLocked(const std::string& tag, bool fromWriter) {
+  failedResList.push_back(tag);
+  if (!fromWriter) ++m_iOuterFailures;
+}
+
+// The run is complete after a failed save, or once every requested file was handled or failed.
+// Completing it stores the new index when nothing failed, and marks the run finished for good.
+void CResUpdate::applyEndRuleLocked(bool* completedNow) {
+  *completedNow = false;
+  if (finished) return;
+  const int accounted = currentUpdateIndex + m_iOuterFailures;
+  if (!m_bSaveFailed && accounted < static_cast<int>(updateResList.size())) return;
+  finishRunLocked();
+  *completedNow = true;
+}
+
+void CResUpdate::finishRunLocked() {
+  if (failedResList.empty() && !resIndexText.empty()) {
+    if (!writeResFile(m_strResPath + FILE_NAME_RES, resIndexText.data(), resIndexText.size())) {
+      failedResList.push_back(FILE_NAME_RES);
+    }
+  }
+  finished = true;
+}
+
+bool CResUpdate::checkFinished() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return finished;
+}
+
+int CResUpdate::getNeedUpdateResCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<int>(updateResList.size());
+}
+
+int CResUpdate::getCurrentUpdateIndex() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return currentUpdateIndex;
+}
+
+int CResUpdate::getDownloadFailedCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<int>(failedResList.size());
+}
+
+std::vector<std::string> CResUpdate::getFailedResList() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return {failedResList.begin(), failedResList.end()};
+}

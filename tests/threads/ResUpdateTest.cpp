@@ -1,0 +1,337 @@
+// The update run end to end: a real HTTP server on loopback, real files in the harness's writable
+// folder, the checking and writing threads, and the events as the observing screen receives them.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "../core/CoreTestUtil.h"
+#include "CGameData.h"
+#include "CMD5.h"
+#include "CResUpdate.h"
+#include "Harness.h"
+#include "HttpTestServer.h"
+#include "IObserver.h"
+#include "eng/Scene.h"
+
+using coretest::exists;
+using coretest::readFile;
+using coretest::writeFile;
+
+namespace {
+
+std::string md5(const std::string& s) { return MD5_CTX::md5Text(s.data(), s.size()); }
+
+enum class Packing { Zlib, Gzip };
+
+std::string pack(const std::string& text, Packing packing) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, packing == Packing::Gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&zs, text.size()) + 64, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  zs.avail_in = static_cast<uInt>(text.size());
+  zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+class RecordingObserver : public IObserver {
+public:
+  void update(PBResponseCode, PBPayloadType) override {}
+  void notify(int code) override {
+    if (std::this_thread::get_id() != m_mainThread) m_bOffMain = true;
+    m_vecEvents.push_back(code);
+  }
+  int count(int code) const { return static_cast<int>(std::count(m_vecEvents.begin(), m_vecEvents.end(), code)); }
+
+  std::thread::id m_mainThread = std::this_thread::get_id();
+  std::vector<int> m_vecEvents;
+  bool m_bOffMain = false;
+};
+
+class EmptyApp : public eng::Application {
+public:
+  bool launch() override {
+    eng::Director::get()->runWithScene(eng::Scene::create());
+    return true;
+  }
+  void enterBackground() override {}
+  void enterForeground() override {}
+};
+
+// Answers one request with a length it never sends in full, then closes.
+class CutOffServer {
+public:
+  CutOffServer() {
+    m_iFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(m_iFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(m_iFd, 4);
+    getsockname(m_iFd, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_iPort = ntohs(addr.sin_port);
+    m_thread = std::thread([this] {
+      const int c = accept(m_iFd, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      ssize_t got = recv(c, buf, sizeof buf, 0);
+      (void)got;
+      const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(100, 'x');
+      ssize_t sent = send(c, head.data(), head.size(), MSG_NOSIGNAL);
+      (void)sent;
+      close(c);
+    });
+  }
+  ~CutOffServer() {
+    shutdown(m_iFd, SHUT_RDWR);
+    close(m_iFd);
+    if (m_thread.joinable()) m_thread.join();
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_iPort) + path; }
+
+private:
+  int m_iFd = -1;
+  int m_iPort = 0;
+  std::thread m_thread;
+};
+
+class ResUpdateTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.ok());
+    ASSERT_TRUE(m_harness.launch(m_app));
+    m_harness.step();
+    m_strRes = CGameData::sharedGameData()->getResPath();
+    CResUpdate::setObserverSource([this] { return &m_observer; });
+  }
+  void TearDown() override {
+    delete m_pUpdate;
+    m_pUpdate = nullptr;
+    CResUpdate::setObserverSource(nullptr);
+    CResUpdate::setFreeSpaceQuery(nullptr);
+  }
+
+  // Steps frames, in real time, until pred holds (at most 10 s), then a few more so that every
+  // posted event has been delivered.
+  bool pump(const std::function<bool()>& pred) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      m_harness.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    settle();
+    return true;
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) {
+      m_harness.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  CResUpdate* start(const std::string& index, const std::string& base, Packing packing = Packing::Zlib) {
+    m_pUpdate = new CResUpdate();
+    const std::string packed = pack(index, packing);
+    m_pUpdate->doResUpdate(reinterpret_cast<const unsigned char*>(packed.data()), static_cast<int>(packed.size()),
+                           base.c_str());
+    return m_pUpdate;
+  }
+  bool runToEnd() { return pump([this] { return m_pUpdate->checkFinished(); }); }
+
+  eng::test::Harness m_harness;
+  EmptyApp m_app;
+  eng::test::HttpTestServer m_server;
+  RecordingObserver m_observer;
+  CResUpdate* m_pUpdate = nullptr;
+  std::string m_strRes;
+};
+
+}  // namespace
+
+TEST_F(ResUpdateTest, NothingDiffersRewritesTheIndexWithoutARequest) {
+  ASSERT_TRUE(writeFile(m_strRes + "a.png", "AAA"));
+  ASSERT_TRUE(writeFile(m_strRes + "ui/b.plist", "BBB"));
+  const std::string index = "Ver:9\na.png," + md5("AAA") + "\nui/b.plist," + md5("BBB") + "\n";
+  start(index, m_server.url("/res/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getNeedUpdateResCount(), 0);
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  EXPECT_EQ(m_server.requests().size(), 0u);
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+  EXPECT_EQ(m_observer.m_vecEvents, std::vector<int>{NOTIFY_RES_PROGRESS});
+  EXPECT_FALSE(m_observer.m_bOffMain);
+}
+
+TEST_F(ResUpdateTest, ThreeFilesArriveAndTheIndexIsStored) {
+  for (Packing packing : {Packing::Zlib, Packing::Gzip}) {
+    m_observer.m_vecEvents.clear();
+    const std::string tag = packing == Packing::Zlib ? "z" : "g";
+    std::string index = "Ver:10\n";
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = tag + "/dir" + std::to_string(i) + "/f.png", body = "body-" + tag + std::to_string(i);
+      m_server.serve("/res/" + path, 200, body, 0.02 * i);
+      index += path + "," + md5(body) + "\n";
+    }
+    start(index, m_server.url("/res"), packing);  // no trailing slash: one is added
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(m_pUpdate->getNeedUpdateResCount(), 3);
+    EXPECT_EQ(m_pUpdate->getCurrentUpdateIndex(), 3);
+    EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+    EXPECT_EQ(m_observer.count(NOTIFY_RES_PROGRESS), 4);
+    EXPECT_EQ(m_observer.count(NOTIFY_RES_FAILED), 0);
+    EXPECT_FALSE(m_observer.m_bOffMain);
+    EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(readFile(m_strRes + tag + "/dir" + std::to_string(i) + "/f.png"), "body-" + tag + std::to_string(i));
+      EXPECT_EQ(m_server.requestCount("/res/" + tag + "/dir" + std::to_string(i) + "/f.png"), 1);
+    }
+    delete m_pUpdate;
+    m_pUpdate = nullptr;
+  }
+}
+
+TEST_F(ResUpdateTest, ALastAnswerOf404FailsTheRunAndKeepsTheOldIndex) {
+  ASSERT_TRUE(writeFile(m_strRes + "res_serv", "Ver:1\n"));
+  m_server.serve("/r/a.png", 200, "a");
+  m_server.serve("/r/b.png", 200, "b");
+  m_server.serve("/r/c.png", 404, "missing", 0.1);
+  start("Ver:2\na.png," + md5("a") + "\nb.png," + md5("b") + "\nc.png," + md5("c") + "\n", m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 1);
+  EXPECT_EQ(m_pUpdate->getFailedResList(), std::vector<std::string>{"c.png"});
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), "Ver:1\n");
+  EXPECT_EQ(readFile(m_strRes + "a.png"), "a");
+  EXPECT_FALSE(exists(m_strRes + "c.png"));
+}
+
+TEST_F(ResUpdateTest, EveryDownloadFailingEndsTheRun) {
+  start("Ver:2\nx.png,00\ny.png,11\n", m_server.url("/none/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 2);
+  EXPECT_EQ(m_observer.count(NOTIFY_RES_PROGRESS), 1);
+  EXPECT_FALSE(exists(m_strRes + "res_serv"));
+}
+
+TEST_F(ResUpdateTest, PathsLeavingTheFolderAreRefusedAndNeverRequested) {
+  const std::string outside = m_harness.writablePath() + "evil.png";
+  m_server.serve("/r/ok.png", 200, "ok");
+  m_server.serve("/r/../evil.png", 200, "evil");
+  const std::string index = "Ver:3\n../../evil.png," + md5("evil") + "\n/tmp/abs.png," + md5("evil") +
+                            "\nback\\slash.png," + md5("evil") + "\nempty//seg.png," + md5("evil") + "\nok.png," +
+                            md5("ok") + "\n";
+  start(index, m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 4);
+  EXPECT_EQ(m_server.requests(), std::vector<std::string>{"/r/ok.png"});
+  EXPECT_EQ(readFile(m_strRes + "ok.png"), "ok");
+  EXPECT_FALSE(exists(outside));
+  EXPECT_FALSE(exists("/tmp/abs.png"));
+  EXPECT_FALSE(exists(m_strRes + "res_serv"));
+}
+
+TEST_F(ResUpdateTest, ABodyWhoseDigestDiffersIsNotSaved) {
+  m_server.serve("/r/a.png", 200, "tampered");
+  m_server.serve("/r/b.png", 200, "b");
+  start("Ver:2\na.png," + md5("a") + "\nb.png," + md5("b") + "\n", m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getFailedResList(), std::vector<std::string>{"a.png"});
+  EXPECT_FALSE(exists(m_strRes + "a.png"));
+  EXPECT_EQ(readFile(m_strRes + "b.png"), "b");
+  EXPECT_FALSE(exists(m_strRes + "res_serv"));
+}
+
+TEST_F(ResUpdateTest, AFullDiskRaisesTheSaveEventAndKeepsTheIndex) {
+  std::atomic<int64_t> space{0};
+  CResUpdate::setFreeSpaceQuery([&space](const std::string&) { return space.load(); });
+  m_server.serve("/r/a.png", 200, "aaaa");
+  m_server.serve("/r/b.png", 200, "bbbb", 0.3);
+  start("Ver:2\na.png," + md5("aaaa") + "\nb.png," + md5("bbbb") + "\n", m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_observer.m_vecEvents,
+            (std::vector<int>{NOTIFY_RES_FAILED, NOTIFY_RES_PROGRESS, NOTIFY_RES_PROGRESS}));
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 1);
+  EXPECT_FALSE(exists(m_strRes + "a.png"));
+  // The later file is still handled, with its own free-space check.
+  space = 1 << 20;
+  ASSERT_TRUE(pump([this] { return m_pUpdate->getCurrentUpdateIndex() == 2; }));
+  EXPECT_EQ(readFile(m_strRes + "b.png"), "bbbb");
+  EXPECT_TRUE(m_pUpdate->checkFinished());
+  EXPECT_FALSE(exists(m_strRes + "res_serv"));
+  EXPECT_FALSE(m_observer.m_bOffMain);
+}
+
+TEST_F(ResUpdateTest, AServerClosingMidBodyFailsThatFile) {
+  CutOffServer cut;
+  start("Ver:2\ncut.png," + md5("whatever") + "\n", cut.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getFailedResList(), std::vector<std::string>{"cut.png"});
+  EXPECT_FALSE(exists(m_strRes + "cut.png"));
+}
+
+TEST_F(ResUpdateTest, AnIndexThatDoesNotInflateIsAFailure) {
+  m_pUpdate = new CResUpdate();
+  const std::string junk = "this is not a compressed stream";
+  m_pUpdate->doResUpdate(reinterpret_cast<const unsigned char*>(junk.data()), static_cast<int>(junk.size()),
+                         m_server.url("/r/").c_str());
+  EXPECT_TRUE(m_pUpdate->checkFinished());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 1);
+  settle();
+  EXPECT_EQ(m_observer.m_vecEvents, std::vector<int>{NOTIFY_RES_PROGRESS});
+}
+
+TEST_F(ResUpdateTest, AnOversizedIndexIsRefusedBeforeItIsHeld) {
+  const std::string huge = "Ver:1\n" + std::string(17 * 1024 * 1024, 'a');
+  start(huge, m_server.url("/r/"));
+  EXPECT_TRUE(m_pUpdate->checkFinished());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 1);
+}
+
+TEST_F(ResUpdateTest, NoIndexOrNoBaseUrlEndsAtOnceAsSuccess) {
+  m_pUpdate = new CResUpdate();
+  m_pUpdate->doResUpdate(nullptr, 0, nullptr);
+  EXPECT_TRUE(m_pUpdate->checkFinished());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  settle();
+  EXPECT_EQ(m_observer.m_vecEvents, std::vector<int>{NOTIFY_RES_PROGRESS});
+}
+
+TEST_F(ResUpdateTest, DestroyingTheUpdaterMidRunIgnoresLateAnswers) {
+  m_server.serve("/r/slow.png", 200, "slow", 0.3);
+  start("Ver:2\nslow.png," + md5("slow") + "\n", m_server.url("/r/"));
+  ASSERT_TRUE(pump([this] { return m_server.requests().size() == 1; }));
+  delete m_pUpdate;
+  m_pUpdate = nullptr;
+  EXPECT_EQ(CResUpdate::s_pThis, nullptr);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < until) {
+    m_harness.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(exists(m_strRes + "slow.png"));
+  EXPECT_FALSE(exists(m_strRes + "res_serv"));
+}
+
+TEST_F(ResUpdateTest, UppercaseDigestsAreDownloadedEveryTimeButSaved) {
+  ASSERT_TRUE(writeFile(m_strRes + "u.png", "up"));
+  std::string upper = md5("up");
+  for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  m_server.serve("/r/u.png", 200, "up");
+  start("Ver:2\nu.png," + upper + "\n", m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getNeedUpdateResCount(), 1);
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  EXPECT_EQ(m_server.requestCount("/r/u.png"), 1);
+}
