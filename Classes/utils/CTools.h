@@ -9,8 +9,16 @@
 #include <vector>
 
 #include "CTextFormat.h"
+#include "eng/Geometry.h"
 
 #include "CConstants.h"
+
+namespace eng {
+class Menu;
+class MenuItem;
+class Node;
+class SpriteNode;
+}  // namespace eng
 
 struct _SpriteInfo;
 struct _PlayerInfo;
@@ -59,6 +67,28 @@ public:
   static int checkCouponCode(const char* text);
   static int checkPhoneNumber(const char* text);
   static int checkEmail(const char* text);
+
+  // ---- screen layout and input (main thread) ----
+  // Scales a screen's pictures and buttons once by the director's relative scale factor.
+  static void scaleChild(eng::Node* node);
+  // Every item of the menu gets the state, the given item the opposite one.
+  static void enableMenuItemExcept(eng::Menu* menu, eng::MenuItem* item, bool enabled);
+  // Switches the menus and the touch handling of the layers below a node.
+  static void enableNode(eng::Node* node, bool enabled);
+  // Whether the point (in the parent's space) lies in the node's box, its scale included.
+  static bool isTouchedSprite(eng::SpriteNode* sprite, const eng::Point& p);
+  static float distance(float x1, float y1, float x2, float y2);
+  // Direction from the first point to the second, -pi..pi; 0 for equal points.
+  static float getRadian(float x1, float y1, float x2, float y2);
+  // p rotated about the centre by the angle of sine s and cosine c, truncated to whole numbers.
+  static eng::Point rotateAngle(const eng::Point& p, const eng::Point& centre, float s, float c);
+
+  // ---- newbie-guide progress (main thread), kept under CRunTimeData::RT_UNDONE_GUIDES ----
+  // Replaces the list with the ids of a comma-separated text; an empty text gives an empty list.
+  static void setUndoGuides(const char* text);
+  static bool checkGuideUnFinish(int guideId);
+  // Marks the first entry of that id finished (-1); nothing else changes.
+  static void finishGuide(int guideId);
 
   // ---- the Java host (main thread): static methods of CConstants::JNI_CLASSNAME ----
   // CConstants::MAC and CConstants::VERSION from the host; kept when the host lacks the method.
