@@ -1,0 +1,285 @@
+#pragma once
+// Helpers of the end-to-end tests: a temporary folder, a child process with its output in a file,
+// the stand-in server started on free ports, a blocking game-protocol client and an HTTP GET.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestPaths.h"
+#include "client.pb.h"
+#include "server.pb.h"
+
+extern char** environ;
+
+namespace runtest {
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+namespace fs = std::filesystem;
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+class TempDir {
+public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "run-e2e-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data())) m_strPath = buffer.data();
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!m_strPath.empty()) fs::remove_all(m_strPath, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return m_strPath; }
+  std::string operator/(const std::string& name) const { return m_strPath + "/" + name; }
+
+private:
+  std::string m_strPath;
+};
+
+// A child process whose standard output and error go to a file.
+class Child {
+public:
+  Child() = default;
+  ~Child() { stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool start(const std::vector<std::string>& argv, const std::string& outputFile) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    int rc = posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) m_pid = -1;
+    return m_pid > 0;
+  }
+  bool running() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+  // Waits for the exit status, at most maxSeconds; -1 when it is still running or was killed.
+  int wait(double maxSeconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    while (m_pid > 0) {
+      int status = 0;
+      pid_t done = waitpid(m_pid, &status, WNOHANG);
+      if (done == m_pid) {
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (std::chrono::steady_clock::now() > end) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  // SIGTERM, then SIGKILL when it does not end within five seconds.
+  int stop() {
+    if (m_pid <= 0) return -1;
+    kill(m_pid, SIGTERM);
+    int status = wait(5.0);
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+      m_pid = -1;
+    }
+    return status;
+  }
+
+private:
+  pid_t m_pid = -1;
+};
+
+inline std::string standinBinary() { return std::string(testpaths::binaryDir()) + "/tools/standin_server"; }
+inline std::string standinDataFile() { return std::string(testpaths::sourceDir()) + "/tools/standin/standin_data.json"; }
+
+// The stand-in server on free ports, with its accounts in a folder of the test.
+class Standin {
+public:
+  bool start(const std::string& stateDir, const std::string& workDir, const std::string& dataFile = standinDataFile()) {
+    m_strLog = workDir + "/standin.log";
+    std::string ready = workDir + "/standin.ready";
+    std::error_code ignored;
+    fs::remove(ready, ignored);
+    if (!m_child.start({standinBinary(), "--data", dataFile, "--state", stateDir, "--resources",
+                        testpaths::resourcesDir(), "--entry-port", "0", "--game-port", "0", "--http-port", "0",
+                        "--ready-file", ready},
+                       m_strLog)) {
+      return false;
+    }
+    for (int i = 0; i < 400 && m_child.running(); ++i) {
+      if (fs::exists(ready)) {
+        std::istringstream in(readFile(ready));
+        std::string name;
+        int port = 0;
+        while (in >> name >> port) {
+          if (name == "entry") entry = port;
+          if (name == "game") game = port;
+          if (name == "http") http = port;
+        }
+        return entry > 0 && game > 0 && http > 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+  int stop() { return m_child.stop(); }
+  std::string log() const { return readFile(m_strLog); }
+
+  int entry = 0, game = 0, http = 0;
+
+private:
+  Child m_child;
+  std::string m_strLog;
+};
+
+inline int connectTo(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
+// Reads until n bytes arrived, the peer closed or maxMs passed.
+inline bool readSome(int fd, std::string* buffer, size_t n, int maxMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+  while (buffer->size() < n) {
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+    pollfd p{fd, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, left) <= 0) return false;
+    char chunk[4096];
+    ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) return false;
+    buffer->append(chunk, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+// A game-protocol client that sends one frame and reads one frame at a time.
+class GameClient {
+public:
+  explicit GameClient(int port) : m_fd(connectTo(port)) {}
+  ~GameClient() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  GameClient(const GameClient&) = delete;
+  GameClient& operator=(const GameClient&) = delete;
+  bool ok() const { return m_fd >= 0; }
+
+  bool sendRaw(const std::string& bytes) {
+    return m_fd >= 0 && ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  static std::string framed(const std::string& envelope) {
+    std::string out;
+    uint32_t n = static_cast<uint32_t>(envelope.size());
+    while (n >= 0x80) {
+      out.push_back(static_cast<char>((n & 0x7f) | 0x80));
+      n >>= 7;
+    }
+    out.push_back(static_cast<char>(n));
+    return out + envelope;
+  }
+  bool send(pb::PBClientRequestType type, const google::protobuf::Message* body = nullptr) {
+    pb::PBClientPacket packet;
+    packet.set_clientrequesttype(type);
+    if (body) packet.set_requestdata(body->SerializePartialAsString());
+    return sendRaw(framed(packet.SerializeAsString()));
+  }
+  // The next server packet, or nothing after maxMs or when the server closed the connection.
+  std::optional<pb::PBServerPacket> receive(int maxMs = 5000) {
+    for (;;) {
+      uint32_t length = 0;
+      size_t head = 0;
+      bool complete = false;
+      for (size_t i = 0; i < m_strPending.size() && i < 5 && !complete; ++i) {
+        length |= static_cast<uint32_t>(m_strPending[i] & 0x7f) << (7 * i);
+        complete = !(m_strPending[i] & 0x80);
+        head = i + 1;
+      }
+      if (complete && m_strPending.size() >= head + length) {
+        pb::PBServerPacket packet;
+        bool parsed = packet.ParseFromArray(m_strPending.data() + head, static_cast<int>(length));
+        m_strPending.erase(0, head + length);
+        if (!parsed) return std::nullopt;
+        return packet;
+      }
+      if (!readSome(m_fd, &m_strPending, m_strPending.size() + 1, maxMs)) return std::nullopt;
+    }
+  }
+  std::optional<pb::PBServerPacket> call(pb::PBClientRequestType type, const google::protobuf::Message* body = nullptr) {
+    if (!send(type, body)) return std::nullopt;
+    return receive();
+  }
+  template <class T>
+  std::optional<pb::PBServerPacket> call(pb::PBClientRequestType type, const T& body) {
+    return call(type, static_cast<const google::protobuf::Message*>(&body));
+  }
+  // True when the server closed the connection within maxMs.
+  bool closedByServer(int maxMs = 3000) {
+    std::string ignored;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{m_fd, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        char chunk[256];
+        if (recv(m_fd, chunk, sizeof chunk, 0) <= 0) return true;
+      }
+    }
+    return false;
+  }
+
+private:
+  int m_fd;
+  std::string m_strPending;
+};
+
+// One HTTP/1.0 GET: the status code and the body, or status 0 when no answer came.
+inline std::pair<int, std::string> httpGet(int port, const std::string& target) {
+  int fd = connectTo(port);
+  if (fd < 0) return {0, ""};
+  std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string answer;
+  readSome(fd, &answer, SIZE_MAX, 5000);
+  close(fd);
+  size_t end = answer.find("\r\n\r\n");
+  if (answer.compare(0, 9, "HTTP/1.0 ") != 0 || end == std::string::npos) return {0, ""};
+  return {atoi(answer.c_str() + 9), answer.substr(end + 4)};
+}
+
+}  // namespace runtest

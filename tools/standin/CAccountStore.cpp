@@ -1,0 +1,250 @@
+#include "CAccountStore.h"
+
+#include <json/json.h>
+#include <openssl/crypto.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "eng/Log.h"
+
+namespace standin {
+namespace {
+
+constexpr int64_t kLargestUserId = 0x7fffffff;  // the client keeps user ids in 32 bits
+constexpr size_t kMaxUsernameBytes = 64;
+constexpr size_t kMaxPhoneBytes = 32;
+constexpr size_t kMaxNickNameBytes = 64;
+
+bool makeFolder(const std::string& folder) {
+  std::string path;
+  std::stringstream parts(folder);
+  std::string part;
+  if (!folder.empty() && folder[0] == '/') path = "/";
+  while (std::getline(parts, part, '/')) {
+    if (part.empty()) continue;
+    path += part + "/";
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Json::Value toJson(const _Account& a) {
+  Json::Value v(Json::objectValue);
+  v["userId"] = Json::Int64(a.userId);
+  v["username"] = a.username;
+  v["generated"] = a.generated;
+  v["phone"] = a.phone;
+  v["salt"] = a.password.salt;
+  v["hash"] = a.password.hash;
+  v["iterations"] = a.password.iterations;
+  v["nickName"] = a.nickName;
+  v["roleCreated"] = a.roleCreated;
+  v["starterCreature"] = a.starterCreature;
+  v["enteredGame"] = a.enteredGame;
+  return v;
+}
+
+bool fromJson(const Json::Value& v, _Account* a) {
+  if (!v.isObject() || !v["userId"].isInt64() || !v["username"].isString() || !v["salt"].isString() ||
+      !v["hash"].isString() || !v["iterations"].isInt()) {
+    return false;
+  }
+  a->userId = v["userId"].asInt64();
+  a->username = v["username"].asString();
+  a->generated = v.get("generated", false).asBool();
+  a->phone = v.get("phone", "").asString();
+  a->password.salt = v["salt"].asString();
+  a->password.hash = v["hash"].asString();
+  a->password.iterations = v["iterations"].asInt();
+  a->nickName = v.get("nickName", "").asString();
+  a->roleCreated = v.get("roleCreated", false).asBool();
+  a->starterCreature = v.get("starterCreature", 0).asInt();
+  a->enteredGame = v.get("enteredGame", false).asBool();
+  return a->userId > 0 && a->userId <= kLargestUserId && CAccountStore::validUsername(a->username);
+}
+
+}  // namespace
+
+bool CAccountStore::validUsername(const std::string& username) {
+  if (username.empty() || username.size() > kMaxUsernameBytes) return false;
+  for (unsigned char c : username) {
+    if (c <= 0x20 || c >= 0x7f || c == ',') return false;
+  }
+  return true;
+}
+
+bool CAccountStore::open(const std::string& folder, int hashIterations) {
+  m_strFolder = folder;
+  m_strFile = folder + "/accounts.json";
+  m_iHashIterations = hashIterations;
+  if (!makeFolder(folder)) {
+    eng::log("CAccountStore::open  cannot use the folder %s", folder.c_str());
+    return false;
+  }
+  return load();
+}
+
+bool CAccountStore::load() {
+  m_vecAccounts.clear();
+  std::ifstream in(m_strFile, std::ios::binary);
+  if (!in) return true;  // no accounts yet
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0);
+  Json::Value root;
+  bool ok = size >= 0 && static_cast<size_t>(size) <= MAX_FILE_BYTES;
+  if (ok) {
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    ok = Json::parseFromStream(builder, in, &root, &errors) && root.isObject() && root["accounts"].isArray();
+  }
+  std::vector<_Account> accounts;
+  for (Json::ArrayIndex i = 0; ok && i < root["accounts"].size() && i < MAX_ACCOUNTS; ++i) {
+    _Account a;
+    if (fromJson(root["accounts"][i], &a)) {
+      accounts.push_back(a);
+    } else {
+      eng::log("CAccountStore::load  skipping a malformed account, entry %u", i);
+    }
+  }
+  if (!ok) {
+    std::string aside = m_strFile + ".unreadable-" + std::to_string(static_cast<long long>(time(nullptr)));
+    eng::log("CAccountStore::load  %s is unreadable; kept as %s, starting without accounts", m_strFile.c_str(),
+             aside.c_str());
+    in.close();
+    if (rename(m_strFile.c_str(), aside.c_str()) != 0) return false;
+    return true;
+  }
+  m_vecAccounts = accounts;
+  m_iNextUserId = root.get("nextUserId", Json::Int64(10001)).asInt64();
+  for (const _Account& a : m_vecAccounts) {
+    if (a.userId >= m_iNextUserId) m_iNextUserId = a.userId + 1;
+  }
+  return true;
+}
+
+bool CAccountStore::save() const {
+  Json::Value root(Json::objectValue);
+  root["format"] = 1;
+  root["note"] = "accounts of the stand-in server; passwords are kept only as salted PBKDF2-SHA256 hashes";
+  root["nextUserId"] = Json::Int64(m_iNextUserId);
+  root["accounts"] = Json::Value(Json::arrayValue);
+  for (const _Account& a : m_vecAccounts) root["accounts"].append(toJson(a));
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "  ";
+  std::string temp = m_strFile + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << Json::writeString(builder, root) << "\n";
+    if (!out.flush()) return false;
+  }
+  chmod(temp.c_str(), 0600);
+  if (rename(temp.c_str(), m_strFile.c_str()) != 0) {
+    eng::log("CAccountStore::save  cannot write %s", m_strFile.c_str());
+    return false;
+  }
+  return true;
+}
+
+CAccountStore::Result CAccountStore::create(const std::string& username, const std::string& passwordDigest,
+                                            const std::string& phone, bool generated, _Account* created) {
+  if (!validUsername(username) || !isMd5Hex(passwordDigest) || phone.size() > kMaxPhoneBytes) {
+    return Result::BAD_NAME;
+  }
+  if (usernameTaken(username)) return Result::EXISTS;
+  if (m_vecAccounts.size() >= MAX_ACCOUNTS || m_iNextUserId > kLargestUserId) return Result::FULL;
+  _Account a;
+  a.userId = m_iNextUserId;
+  a.username = username;
+  a.generated = generated;
+  a.phone = phone;
+  a.password = hashSecret(passwordDigest, m_iHashIterations);
+  if (a.password.hash.empty()) return Result::FAILED;
+  m_vecAccounts.push_back(a);
+  ++m_iNextUserId;
+  if (!save()) {
+    m_vecAccounts.pop_back();
+    --m_iNextUserId;
+    return Result::FAILED;
+  }
+  if (created) *created = a;
+  return Result::OK;
+}
+
+std::string CAccountStore::freeGeneratedName(const std::string& prefix) const {
+  for (int64_t n = m_iNextUserId;; ++n) {
+    std::string name = prefix + std::to_string(static_cast<long long>(n));
+    if (!usernameTaken(name)) return name;
+  }
+}
+
+const _Account* CAccountStore::login(const std::string& username, const std::string& passwordDigest) const {
+  for (const _Account& a : m_vecAccounts) {
+    if (a.username == username) return verifySecret(passwordDigest, a.password) ? &a : nullptr;
+  }
+  return nullptr;
+}
+
+const _Account* CAccountStore::find(int64_t userId) const {
+  for (const _Account& a : m_vecAccounts) {
+    if (a.userId == userId) return &a;
+  }
+  return nullptr;
+}
+
+_Account* CAccountStore::findMutable(int64_t userId) {
+  return const_cast<_Account*>(static_cast<const CAccountStore*>(this)->find(userId));
+}
+
+bool CAccountStore::usernameTaken(const std::string& username) const {
+  for (const _Account& a : m_vecAccounts) {
+    if (a.username == username) return true;
+  }
+  return false;
+}
+
+bool CAccountStore::nickNameTaken(const std::string& nickName) const {
+  for (const _Account& a : m_vecAccounts) {
+    if (!a.nickName.empty() && a.nickName == nickName) return true;
+  }
+  return false;
+}
+
+bool CAccountStore::update(const _Account& account) {
+  _Account* stored = findMutable(account.userId);
+  if (!stored || account.nickName.size() > kMaxNickNameBytes) return false;
+  _Account before = *stored;
+  *stored = account;
+  stored->username = before.username;  // the name and the secret are not changed this way
+  stored->password = before.password;
+  if (save()) return true;
+  *stored = before;
+  return false;
+}
+
+std::string CAccountStore::issueToken(int64_t userId) {
+  std::string token = randomHex(16);
+  if (token.empty()) return token;
+  std::vector<std::string>& tokens = m_mapTokens[userId];
+  tokens.push_back(token);
+  if (tokens.size() > MAX_TOKENS_PER_ACCOUNT) tokens.erase(tokens.begin());
+  return token;
+}
+
+bool CAccountStore::checkToken(int64_t userId, const std::string& token) const {
+  auto it = m_mapTokens.find(userId);
+  if (it == m_mapTokens.end() || token.size() != 32) return false;
+  for (const std::string& t : it->second) {
+    if (CRYPTO_memcmp(t.data(), token.data(), 32) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace standin

@@ -1,0 +1,272 @@
+#include "CNetLoop.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "eng/Log.h"
+
+namespace standin {
+namespace {
+
+bool nonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL, 0);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+int bindListener(const std::string& host, int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
+      bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 32) != 0 || !nonBlocking(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int boundPort(int fd) {
+  sockaddr_in addr{};
+  socklen_t length = sizeof addr;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) return -1;
+  return ntohs(addr.sin_port);
+}
+
+std::string httpHead(int status, const char* reason, size_t length) {
+  return "HTTP/1.0 " + std::to_string(status) + " " + reason +
+         "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) +
+         "\r\nConnection: close\r\n\r\n";
+}
+
+}  // namespace
+
+CNetLoop::CNetLoop(CStandinService& service, const CResourceIndex& resources)
+    : m_service(service), m_resources(resources) {}
+
+CNetLoop::~CNetLoop() {
+  for (auto& c : m_vecConnections) {
+    if (!c->closed) ::close(c->fd);
+  }
+  for (Listener& l : m_vecListeners) ::close(l.fd);
+}
+
+int CNetLoop::listenOn(Kind kind, const std::string& name, const std::string& host, int port, bool fallback) {
+  if (port < 0 || port > 65535) return -1;
+  int fd = bindListener(host, port);
+  if (fd < 0 && port != 0 && fallback) {
+    eng::log("standin: %s port %d is taken (%s); using a free port", name.c_str(), port, strerror(errno));
+    fd = bindListener(host, 0);
+  }
+  if (fd < 0) {
+    eng::log("standin: cannot listen for the %s on %s:%d (%s)", name.c_str(), host.c_str(), port, strerror(errno));
+    return -1;
+  }
+  m_vecListeners.push_back(Listener{fd, kind, name});
+  return boundPort(fd);
+}
+
+int CNetLoop::readLengthPrefix(const std::string& bytes, uint32_t* length) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 5; ++i) {
+    if (i >= bytes.size()) return 0;
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (i == 4 && b > 0x0f) return -1;  // beyond 32 bits
+    value |= static_cast<uint32_t>(b & 0x7f) << (7 * i);
+    if (!(b & 0x80)) {
+      *length = value;
+      return static_cast<int>(i + 1);
+    }
+  }
+  return -1;
+}
+
+std::string CNetLoop::frame(const pb::PBServerPacket& packet) {
+  std::string body = packet.SerializePartialAsString();
+  std::string out;
+  uint32_t n = static_cast<uint32_t>(body.size());
+  while (n >= 0x80) {
+    out.push_back(static_cast<char>((n & 0x7f) | 0x80));
+    n >>= 7;
+  }
+  out.push_back(static_cast<char>(n));
+  return out + body;
+}
+
+void CNetLoop::run(volatile std::sig_atomic_t* stop) {
+  std::vector<pollfd> fds;
+  while (!*stop) {
+    fds.clear();
+    for (const Listener& l : m_vecListeners) fds.push_back(pollfd{l.fd, POLLIN, 0});
+    for (auto& c : m_vecConnections) {
+      short events = static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT));
+      fds.push_back(pollfd{c->fd, events, 0});
+    }
+    int ready = poll(fds.data(), fds.size(), 250);
+    if (ready < 0 && errno != EINTR) {
+      eng::log("standin: poll failed (%s)", strerror(errno));
+      return;
+    }
+    size_t count = m_vecListeners.size();
+    size_t existing = m_vecConnections.size();  // accepted ones join the next round
+    for (size_t i = 0; ready > 0 && i < existing; ++i) {
+      short revents = fds[count + i].revents;
+      Connection& c = *m_vecConnections[i];
+      if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(c);
+      if (!c.closed && (revents & POLLOUT)) writeTo(c);
+    }
+    for (size_t i = 0; ready > 0 && i < count; ++i) {
+      if (fds[i].revents & POLLIN) accept(m_vecListeners[i]);
+    }
+    dropIdle();
+    m_vecConnections.erase(std::remove_if(m_vecConnections.begin(), m_vecConnections.end(),
+                                          [](const std::unique_ptr<Connection>& c) { return c->closed; }),
+                           m_vecConnections.end());
+  }
+}
+
+void CNetLoop::accept(const Listener& listener) {
+  int fd = ::accept(listener.fd, nullptr, nullptr);
+  if (fd < 0) return;
+  if (m_vecConnections.size() >= MAX_CONNECTIONS || !nonBlocking(fd)) {
+    eng::log("standin: %s refused a connection (%zu open)", listener.name.c_str(), m_vecConnections.size());
+    ::close(fd);
+    return;
+  }
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  auto c = std::make_unique<Connection>();
+  c->fd = fd;
+  c->kind = listener.kind;
+  c->listener = listener.name;
+  c->lastActive = time(nullptr);
+  c->session.connection = m_iNextConnection++;
+  if (c->kind == Kind::GAME) eng::log("standin: %s connection %d opened", c->listener.c_str(), c->session.connection);
+  m_vecConnections.push_back(std::move(c));
+}
+
+void CNetLoop::readFrom(Connection& c) {
+  char buffer[16384];
+  ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
+  if (n == 0) {
+    close(c, "closed by the client");
+    return;
+  }
+  if (n < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) close(c, strerror(errno));
+    return;
+  }
+  c.lastActive = time(nullptr);
+  if (c.closeWhenWritten) return;  // an answered HTTP request: the rest is ignored
+  c.in.append(buffer, static_cast<size_t>(n));
+  if (c.kind == Kind::GAME) {
+    cutFrames(c);
+  } else {
+    answerHttp(c);
+  }
+}
+
+void CNetLoop::cutFrames(Connection& c) {
+  while (!c.closed && !c.in.empty()) {
+    uint32_t length = 0;
+    int head = readLengthPrefix(c.in, &length);
+    if (head < 0 || length > MAX_FRAME_BYTES) {
+      close(c, head < 0 ? "malformed length prefix" : "frame too large");
+      return;
+    }
+    if (head == 0 || c.in.size() < head + static_cast<size_t>(length)) return;  // wait for the rest
+    pb::PBClientPacket packet;
+    bool ok = packet.ParsePartialFromArray(c.in.data() + head, static_cast<int>(length)) &&
+              packet.has_clientrequesttype();
+    c.in.erase(0, head + static_cast<size_t>(length));
+    if (!ok) {
+      eng::log("standin: connection %d sent a frame that is no request", c.session.connection);
+      queue(c, frame(CStandinService::refusal(pb::BAD_PROTOCOL)));
+      continue;
+    }
+    for (const pb::PBServerPacket& reply : m_service.handle(c.session, packet)) queue(c, frame(reply));
+  }
+}
+
+void CNetLoop::answerHttp(Connection& c) {
+  size_t end = c.in.find("\r\n\r\n");
+  if (end == std::string::npos) {
+    if (c.in.size() > MAX_HTTP_HEADER) close(c, "HTTP header too large");
+    return;
+  }
+  std::string line = c.in.substr(0, c.in.find("\r\n"));
+  size_t s1 = line.find(' ');
+  size_t s2 = s1 == std::string::npos ? std::string::npos : line.find(' ', s1 + 1);
+  std::string method = line.substr(0, s1);
+  std::string target = s2 == std::string::npos ? std::string() : line.substr(s1 + 1, s2 - s1 - 1);
+  std::string path = target.substr(0, target.find('?'));
+  const std::string* body = m_resources.body(path);
+  int status = 200;
+  c.closeWhenWritten = true;  // one answer per connection
+  c.in.clear();
+  if (method != "GET" && method != "HEAD") {
+    status = 405;
+    queue(c, httpHead(405, "Method Not Allowed", 0));
+  } else if (!body) {
+    status = 404;
+    queue(c, httpHead(404, "Not Found", 0));
+  } else {
+    queue(c, httpHead(200, "OK", body->size()) + (method == "GET" ? *body : std::string()));
+  }
+  eng::log("standin: http %s %s %d (%zu bytes)", method.substr(0, 16).c_str(), path.substr(0, 200).c_str(), status,
+           status == 200 ? body->size() : 0);
+}
+
+void CNetLoop::queue(Connection& c, const std::string& bytes) {
+  if (c.closed) return;
+  if (c.out.size() + bytes.size() > MAX_PENDING_OUTPUT) {
+    close(c, "the client does not read");
+    return;
+  }
+  c.out += bytes;
+  writeTo(c);
+}
+
+void CNetLoop::writeTo(Connection& c) {
+  while (!c.out.empty()) {
+    ssize_t n = send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) close(c, strerror(errno));
+      return;
+    }
+    c.out.erase(0, static_cast<size_t>(n));
+  }
+  if (c.closeWhenWritten) close(c, nullptr);
+}
+
+void CNetLoop::close(Connection& c, const char* why) {
+  if (c.closed) return;
+  ::close(c.fd);
+  c.closed = true;
+  if (c.kind == Kind::GAME) {
+    eng::log("standin: %s connection %d ended%s%s", c.listener.c_str(), c.session.connection, why ? ": " : "",
+             why ? why : "");
+  }
+}
+
+void CNetLoop::dropIdle() {
+  time_t now = time(nullptr);
+  for (auto& c : m_vecConnections) {
+    int limit = c->kind == Kind::GAME ? GAME_IDLE_SECONDS : HTTP_IDLE_SECONDS;
+    if (!c->closed && now - c->lastActive > limit) close(*c, "idle");
+  }
+}
+
+}  // namespace standin

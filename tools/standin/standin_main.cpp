@@ -1,0 +1,158 @@
+// The stand-in server: an entry server, a game server and an HTTP resource server on 127.0.0.1,
+// so that the game can be run on a machine without the real ones. See --help.
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "CAccountStore.h"
+#include "CNetLoop.h"
+#include "CResourceIndex.h"
+#include "CStandinData.h"
+#include "CStandinService.h"
+#include "eng/Log.h"
+
+namespace {
+
+volatile std::sig_atomic_t s_stop = 0;
+void onSignal(int) { s_stop = 1; }
+
+const char* kUsage =
+    "usage: standin_server [options]\n"
+    "  --data FILE        the data file (default: tools/standin/standin_data.json of the source tree)\n"
+    "  --state DIR        where the accounts are kept (default: ./standin-state)\n"
+    "  --resources DIR    the packaged resources, for serv_addr and res_serv (default: Resources/ of the source tree)\n"
+    "  --entry-port N     the entry server's port (default: the port on line 0 of serv_addr; 0: a free port)\n"
+    "  --game-port N      the game server's port (default: the data file's; 0: a free port)\n"
+    "  --http-port N      the resource server's port (default: the data file's; 0: a free port)\n"
+    "  --fixed-ports      fail instead of taking a free port when a port is in use\n"
+    "  --ready-file FILE  written with the ports (\"entry N\", \"game N\", \"http N\") once listening\n"
+    "  --exit-with-parent stop when the process that started the server ends\n";
+
+struct Options {
+  std::string data = STANDIN_DATA_FILE;
+  std::string state = "standin-state";
+  std::string resources = STANDIN_RESOURCES_DIR;
+  std::string readyFile;
+  int entryPort = -1, gamePort = -1, httpPort = -1;
+  bool fixedPorts = false, exitWithParent = false;
+};
+
+bool parsePort(const char* text, int* port) {
+  char* end = nullptr;
+  long value = strtol(text, &end, 10);
+  if (!*text || *end || value < 0 || value > 65535) return false;
+  *port = static_cast<int>(value);
+  return true;
+}
+
+bool parseOptions(int argc, char** argv, Options* o) {
+  std::map<std::string, std::string*> texts = {
+      {"--data", &o->data}, {"--state", &o->state}, {"--resources", &o->resources}, {"--ready-file", &o->readyFile}};
+  std::map<std::string, int*> ports = {
+      {"--entry-port", &o->entryPort}, {"--game-port", &o->gamePort}, {"--http-port", &o->httpPort}};
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--fixed-ports") {
+      o->fixedPorts = true;
+    } else if (arg == "--exit-with-parent") {
+      o->exitWithParent = true;
+    } else if (texts.count(arg) && i + 1 < argc) {
+      *texts[arg] = argv[++i];
+    } else if (ports.count(arg) && i + 1 < argc) {
+      if (!parsePort(argv[++i], ports[arg])) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The port on line 0 of serv_addr ("host,port"), or -1.
+int entryPortOf(const std::string& resources) {
+  std::ifstream in(resources + "/serv_addr");
+  std::string line;
+  if (!in || !std::getline(in, line)) return -1;
+  size_t comma = line.find(',');
+  int port = -1;
+  if (comma == std::string::npos) return -1;
+  std::string text = line.substr(comma + 1);
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return parsePort(text.c_str(), &port) && port > 0 ? port : -1;
+}
+
+bool writeReadyFile(const std::string& file, int entry, int game, int http) {
+  std::string temp = file + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << "entry " << entry << "\ngame " << game << "\nhttp " << http << "\n";
+    if (!out.flush()) return false;
+  }
+  return rename(temp.c_str(), file.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace standin;
+  Options o;
+  if (!parseOptions(argc, argv, &o)) {
+    fputs(kUsage, stderr);
+    return 2;
+  }
+  if (o.exitWithParent) prctl(PR_SET_PDEATHSIG, SIGTERM);
+  signal(SIGINT, onSignal);
+  signal(SIGTERM, onSignal);
+  signal(SIGPIPE, SIG_IGN);
+
+  CStandinData data;
+  std::string error;
+  if (!data.load(o.data, &error)) {
+    eng::log("standin: bad data file: %s", error.c_str());
+    return 1;
+  }
+  CResourceIndex resources;
+  if (!resources.build(data, o.resources + "/res_serv", &error)) {
+    eng::log("standin: %s", error.c_str());
+    return 1;
+  }
+  CAccountStore accounts;
+  if (!accounts.open(o.state, data.m_iHashIterations)) return 1;
+
+  if (o.entryPort < 0) o.entryPort = entryPortOf(o.resources);
+  if (o.entryPort < 0) {
+    eng::log("standin: %s/serv_addr names no entry port; give --entry-port", o.resources.c_str());
+    return 1;
+  }
+  _Addresses addresses;
+  CStandinService service(data, resources, accounts, addresses);
+  CNetLoop loop(service, resources);
+  bool fallback = !o.fixedPorts;
+  int entry = loop.listenOn(CNetLoop::Kind::GAME, "entry server", addresses.host, o.entryPort, fallback);
+  int game = loop.listenOn(CNetLoop::Kind::GAME, "game server", addresses.host,
+                           o.gamePort >= 0 ? o.gamePort : data.m_iGamePort, fallback);
+  int http = loop.listenOn(CNetLoop::Kind::HTTP, "resource server", addresses.host,
+                           o.httpPort >= 0 ? o.httpPort : data.m_iHttpPort, fallback);
+  if (entry < 0 || game < 0 || http < 0) return 1;
+  addresses.gamePort = game;
+  addresses.httpPort = http;
+  service.setAddresses(addresses);
+
+  eng::log("standin: ready: entry server %s:%d, game server %s:%d, resources http://%s:%d%s (%zu files, version %d)",
+           addresses.host.c_str(), entry, addresses.host.c_str(), game, addresses.host.c_str(), http,
+           CResourceIndex::URL_PREFIX, resources.fileCount(), resources.version());
+  eng::log("standin: %zu accounts in %s", accounts.size(), accounts.filePath().c_str());
+  if (!o.readyFile.empty() && !writeReadyFile(o.readyFile, entry, game, http)) {
+    eng::log("standin: cannot write %s", o.readyFile.c_str());
+    return 1;
+  }
+  loop.run(&s_stop);
+  eng::log("standin: stopped");
+  return 0;
+}
