@@ -278,10 +278,10 @@ bool RowReader::nextLine(std::string_view* line) {
 bool RowReader::next() {
   std::string_view line;
   while (nextLine(&line)) {
-    if (m_iLine <= m_format.skipLines) continue;
+    if (m_iLine <= m_format.skipLines || line.empty()) continue;
     split(line, ',', &m_cells.m_vecCells);
     if (m_cells.size() < m_format.minCells) {
-      if (!line.empty() && m_pReport != nullptr) ++m_pReport->shortLines;
+      if (m_pReport != nullptr) ++m_pReport->shortLines;
       continue;
     }
     if (m_format.keyCellRequired && m_cells.view(0).empty()) continue;

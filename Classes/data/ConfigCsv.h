@@ -92,7 +92,7 @@ private:
 class RowReader {
 public:
   RowReader(std::string_view text, const Format& format, LoadReport* report);
-  // Moves to the next line that becomes a row; false at the end of the text.
+  // Moves to the next line that becomes a row (an empty line never does); false at the end.
   bool next();
   Cells& cells() { return m_cells; }
 
