@@ -136,11 +136,23 @@ bool BitmapLabel::initWithString(const std::string& text, const std::string& fnt
   m_fWidth = width;
   m_align = align;
   m_ptImageOffset = imageOffset;
+  reportMissingFont(fntFile);
+  relayout();
+  return true;
+}
+
+void BitmapLabel::reportMissingFont(const std::string& fntFile) {
   if (!fntFile.empty() && !FileUtils::get()->isFileExist(fntFile) && fonts().reported.insert(fntFile).second) {
     log("BitmapLabel: no font file %s", fntFile.c_str());
   }
+}
+
+void BitmapLabel::setFont(const std::string& fntFile, float width, TextHAlignment align) {
+  m_strFnt = fntFile;
+  m_fWidth = width;
+  m_align = align;
+  reportMissingFont(fntFile);
   relayout();
-  return true;
 }
 
 void BitmapLabel::relayout() {

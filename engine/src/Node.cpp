@@ -7,6 +7,7 @@
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Shader.h"
+#include "eng/Timeline.h"
 
 namespace eng {
 namespace {
@@ -43,6 +44,10 @@ Node::~Node() {
     c->release();
   }
   if (m_pShader) m_pShader->release();
+  if (m_pUserObject) {
+    if (auto* tm = dynamic_cast<TimelineManager*>(m_pUserObject)) tm->rootGone();
+    m_pUserObject->release();
+  }
 }
 
 Scheduler* Node::scheduler() const { return Director::get()->scheduler(); }

@@ -17,13 +17,13 @@ ProgressBar::~ProgressBar() {
 ProgressBar* ProgressBar::create(SpriteNode* sprite) {
   auto* p = new ProgressBar();
   p->setAnchorPoint(Point(0.5f, 0.5f));
-  if (!sprite) {
-    log("ProgressBar::create  no picture");
-    return finishCreate(p, false);
-  }
-  assignRetained(p->m_pSprite, sprite);
-  p->setContentSize(sprite->getContentSize());
+  p->setSprite(sprite);
   return finishCreate(p, true);
+}
+
+void ProgressBar::setSprite(SpriteNode* s) {
+  assignRetained(m_pSprite, s);
+  setContentSize(s ? s->getContentSize() : Size());
 }
 
 void ProgressBar::setPercentage(float p) {

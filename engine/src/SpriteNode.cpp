@@ -32,9 +32,10 @@ SpriteNode* SpriteNode::create() {
   return made(s, s->init());
 }
 
-bool SpriteNode::initWithFile(const std::string& path) {
-  init();
+bool SpriteNode::setPictureFile(const std::string& path) {
   m_strFile = path;
+  m_strFrame.clear();
+  m_bPlaceholderFile = false;
   Texture* t = TextureCache::get()->addImage(path);
   if (t) {
     setTexture(t);
@@ -50,7 +51,7 @@ bool SpriteNode::initWithFile(const std::string& path) {
 
 SpriteNode* SpriteNode::createWithFile(const std::string& path) {
   auto* s = new SpriteNode();
-  return made(s, s->initWithFile(path));
+  return made(s, s->init() && s->setPictureFile(path));
 }
 
 bool SpriteNode::initWithFrame(PictureFrame* frame, const std::string& name) {
@@ -138,31 +139,48 @@ NinePatch::~NinePatch() {
   if (m_pTexture) m_pTexture->release();
 }
 
+NinePatch* NinePatch::create() {
+  auto* n = new NinePatch();
+  n->setAnchorPoint(Point(0.5f, 0.5f));
+  return made(n, true);
+}
+
 NinePatch* NinePatch::create(const std::string& file) {
   auto* n = new NinePatch();
   n->setAnchorPoint(Point(0.5f, 0.5f));
-  n->m_strFile = file;
-  Texture* t = TextureCache::get()->addImage(file);
-  if (!t) {
-    if (!placeholdersEnabled()) return made(n, false);
-    t = TextureCache::get()->placeholder();
-    n->m_bPlaceholder = true;
-  }
-  assignRetained(n->m_pTexture, t);
-  n->setContentSize(t->contentSize());
-  return made(n, true);
+  return made(n, n->setPictureFile(file));
 }
 
 NinePatch* NinePatch::createWithFrameName(const std::string& name) {
   auto* n = new NinePatch();
   n->setAnchorPoint(Point(0.5f, 0.5f));
-  n->m_strFrame = name;
+  return made(n, n->setPictureFrame(name));
+}
+
+bool NinePatch::setPictureFile(const std::string& file) {
+  m_strFile = file;
+  m_strFrame.clear();
+  m_bPlaceholder = false;
+  Texture* t = TextureCache::get()->addImage(file);
+  if (!t) {
+    if (!placeholdersEnabled()) return false;
+    t = TextureCache::get()->placeholder();
+    m_bPlaceholder = true;
+  }
+  assignRetained(m_pTexture, t);
+  setContentSize(t->contentSize());
+  return true;
+}
+
+bool NinePatch::setPictureFrame(const std::string& name) {
+  m_strFrame = name;
+  m_strFile.clear();
   PictureFrame* f = FrameCache::get()->frame(name);
-  if (!f) return made(n, false);
-  n->m_bPlaceholder = f->isPlaceholder();
-  assignRetained(n->m_pTexture, f->texture());
-  n->setContentSize(f->originalSize());
-  return made(n, true);
+  if (!f) return false;
+  m_bPlaceholder = f->isPlaceholder();
+  assignRetained(m_pTexture, f->texture());
+  setContentSize(f->originalSize());
+  return true;
 }
 
 }  // namespace eng

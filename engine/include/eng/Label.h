@@ -61,6 +61,8 @@ public:
 
   void setString(const std::string& text);
   const std::string& getString() const { return m_strText; }
+  // Changes the font file, the width and the alignment at once.
+  void setFont(const std::string& fntFile, float width, TextHAlignment align);
   const std::string& fntFile() const { return m_strFnt; }
   float width() const { return m_fWidth; }
   TextHAlignment alignment() const { return m_align; }
@@ -73,6 +75,7 @@ protected:
 
 private:
   void relayout();
+  static void reportMissingFont(const std::string& fntFile);
   std::string m_strText;
   std::string m_strFnt;
   float m_fWidth = 0;

@@ -11,10 +11,14 @@ class Texture;
 // A stretchable picture: the background of edit boxes and panels.
 class NinePatch : public Node {
 public:
+  static NinePatch* create();  // no picture yet
   static NinePatch* create(const std::string& file);
   static NinePatch* createWithFrameName(const std::string& name);
   ~NinePatch() override;
 
+  // The picture: a file or a frame (placeholders apply); false when placeholders are off.
+  bool setPictureFile(const std::string& file);
+  bool setPictureFrame(const std::string& name);
   void setPreferredSize(const Size& s) { setContentSize(s); }
   Size preferredSize() const { return getContentSize(); }
   void setCapInsets(const Rect& r) { m_capInsets = r; }

@@ -128,6 +128,10 @@ public:
   void setShaderProgram(ShaderProgram* p);
   ShaderProgram* shaderProgram() const { return m_pShader; }
 
+  // Any Ref the node keeps (retained); a scene file's root keeps its timeline manager here.
+  void setUserObject(Ref* obj) { assignRetained(m_pUserObject, obj); }
+  Ref* userObject() const { return m_pUserObject; }
+
   // Inspection fields, set by the scene reader.
   const std::string& sourceFile() const { return m_strSourceFile; }
   const std::string& memberName() const { return m_strMemberName; }
@@ -172,6 +176,7 @@ private:
   Node* m_pParent = nullptr;
   std::vector<Node*> m_vecChildren;
   ShaderProgram* m_pShader = nullptr;
+  Ref* m_pUserObject = nullptr;
   std::string m_strSourceFile;
   std::string m_strMemberName;
   std::string m_strFileId;

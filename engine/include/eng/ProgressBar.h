@@ -24,6 +24,7 @@ public:
   void setPercentage(float p);  // clamped to 0-100
   float percentage() const { return m_fPercentage; }
   SpriteNode* sprite() const { return m_pSprite; }
+  void setSprite(SpriteNode* s);  // the content size follows
 
 protected:
   ProgressBar();

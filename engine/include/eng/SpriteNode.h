@@ -40,6 +40,8 @@ public:
   void setTextureRect(const Rect& r);
   void setTextureRect(const Rect& r, bool rotated, const Size& untrimmed);
   void setDisplayFrame(PictureFrame* frame);
+  // Shows a whole picture file (a placeholder when it is missing); false when placeholders are off.
+  bool setPictureFile(const std::string& path);
   bool isFrameDisplayed(const PictureFrame* frame) const;
   void setFlipX(bool on) { m_bFlipX = on; }
   void setFlipY(bool on) { m_bFlipY = on; }
@@ -62,7 +64,6 @@ public:
 
 protected:
   SpriteNode();
-  bool initWithFile(const std::string& path);
   bool initWithFrame(PictureFrame* frame, const std::string& name);
 
 private:
