@@ -1,5 +1,7 @@
 #include "CTools.h"
 
+#include "CConfig.h"
+
 std::map<std::string, int> CTools::s_mapSpecialSkill;
 
 void CTools::init() {
@@ -10,3 +12,5 @@ void CTools::init() {
   int index = 0;
   for (const char* name : kSpecialSkills) s_mapSpecialSkill[name] = index++;
 }
+
+std::string CTools::tableText(const std::string& key) { return CConfig::sharedConfig()->getString(key); }

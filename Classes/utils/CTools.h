@@ -109,6 +109,12 @@ public:
   static std::string formatText(const std::string& key, const std::string& text, Args... args) {
     return textformat::format(key, text, args...);
   }
+  // The same with the string-table text of the key (main thread).
+  template <class... Args>
+  static std::string formatString(const std::string& key, Args... args) {
+    return textformat::format(key, tableText(key), args...);
+  }
+  static std::string tableText(const std::string& key);
 
   // ==== stat formulas, levels, effect preloading and id kinds (main thread) ====
   // Creature attributes shown for one of the player's creatures (not null).

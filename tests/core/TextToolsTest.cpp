@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include "CConfig.h"
 
 #include "CTools.h"
 
@@ -114,4 +120,20 @@ TEST(TextFormat, FormatsOnlyWhenConversionsMatch) {
   for (const Bad& b : bad) EXPECT_EQ(CTools::formatText("downloadFailedRes", b.text, 1, 2), "#downloadFailedRes#") << b.text;
   EXPECT_EQ(CTools::formatText("k", "%s", std::string("text")), "text");
   EXPECT_EQ(CTools::formatText("k", "%d", "text"), "#k#");
+}
+
+TEST(TextFormat, TableTextsAreCheckedToo) {
+  char path[] = "/tmp/stringcsvXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string csv = "updatingResource,%d/%d zh,Updating %d of %d\ndownloadFailedRes,%n%s,%n%s\n";
+  ASSERT_EQ(write(fd, csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
+  close(fd);
+  CConfig::sharedConfig()->removeStringCfg();
+  CConfig::sharedConfig()->loadStringCfg(path, 1);
+  EXPECT_EQ(CTools::formatString("updatingResource", 2, 5), "Updating 2 of 5");
+  EXPECT_EQ(CTools::formatString("downloadFailedRes", 3), "#downloadFailedRes#");
+  EXPECT_EQ(CTools::formatString("noSuchKeyAnywhere", 1, 2), "#noSuchKeyAnywhere#");
+  CConfig::sharedConfig()->removeStringCfg();
+  remove(path);
 }
