@@ -13,10 +13,22 @@
 
 namespace eng {
 class ActionManager;
+class AudioEngine;
+class FrameCache;
+class HttpClient;
 class Scene;
 class Scheduler;
+class TextureCache;
+struct MessageBoxRecord;
 
 namespace test {
+
+struct TapResult {
+  bool ok = false;
+  std::string error;
+  Point at;
+  std::vector<std::string> claimedBy;  // the classes that claimed the touch
+};
 
 struct HarnessOptions : HostOptions {
   float dt = 1.0f / 60.0f;
@@ -39,14 +51,45 @@ public:
   bool runUntil(const std::function<bool()>& pred, float maxSeconds);
   bool untilScreen(const std::string& name, float maxSeconds = 10.0f);
 
+  // Finding nodes (queries: Query.h); the first step searches the running scene.
+  Node* find(const std::string& query);  // null with a log line when not found or not unique
+  std::vector<Node*> findAll(const std::string& query);
+
+  // Input through the real dispatchers; no frame is stepped unless said.
+  // tap: refused during a transition, or when the node is not running, hidden, or its centre
+  // lies outside the window or outside the view of an enclosing scroll view.
+  TapResult tap(const std::string& query);
+  TapResult tapNode(Node* node);
+  TapResult tapAt(const Point& p);
+  // began at the first point, moved at each later one, ended at the last; framesBetween frames
+  // are stepped between events.
+  void drag(const std::vector<Point>& points, int framesBetween = 0);
+  void touchBegin(const Point& p, int id = 0);
+  void touchMove(const Point& p, int id = 0);
+  void touchEnd(const Point& p, int id = 0);
+  void touchCancel(const Point& p, int id = 0);
+  bool type(const std::string& query, const std::string& text);
+  bool typeKeys(const std::string& query, const std::string& text);
+  bool back();
+  void background();
+  void foreground();
+
   // Read-outs.
   std::string screen() const;
+  // The text of a label, bitmap label or edit box; "" (and a log line) when there is none.
+  std::string labelText(const std::string& query);
+  std::string dump(const Node* node = nullptr) const;
   Scene* runningScene() const;
   size_t stackDepth() const;
   Director& director() const { return *Director::get(); }
   Scheduler& scheduler() const;
   ActionManager& actions() const;
   LogCapture& log() { return m_log; }
+  TextureCache& textures() const;
+  FrameCache& frames() const;
+  AudioEngine& audio() const;
+  HttpClient& http() const;
+  std::vector<MessageBoxRecord> messageBoxes() const;
   Host& host() { return *m_pHost; }
   float dt() const { return m_fDt; }
   const std::string& writablePath() const { return m_strWritable; }
