@@ -1,0 +1,51 @@
+#include "CLoginModel.h"
+
+#include "eng/Reset.h"
+
+using namespace com::brisvale::vesko::zav::protocol;
+
+CLoginModel* CLoginModel::s_pSharedLoginModel = nullptr;
+
+CLoginModel* CLoginModel::sharedLoginModel() {
+  static bool s_bResetHooked = false;
+  if (!s_pSharedLoginModel) {
+    s_pSharedLoginModel = new CLoginModel();
+    if (!s_bResetHooked) {
+      s_bResetHooked = true;
+      eng::addResetHook([] { CLoginModel::purgeSharedLoginModel(); });
+    }
+  }
+  return s_pSharedLoginModel;
+}
+
+void CLoginModel::purgeSharedLoginModel() {
+  CLoginModel* model = s_pSharedLoginModel;
+  delete model;
+}
+
+CLoginModel::CLoginModel() : m_pLoginResponse(nullptr), m_pServerListResponse(nullptr), m_pUpdateResponse(nullptr) {}
+
+CLoginModel::~CLoginModel() {
+  s_pSharedLoginModel = nullptr;
+  delete m_pLoginResponse;
+  delete m_pUpdateResponse;
+  delete m_pServerListResponse;
+}
+
+void CLoginModel::setLoginResponse(PBLoginResponse* response) {
+  if (response == m_pLoginResponse) return;
+  delete m_pLoginResponse;
+  m_pLoginResponse = response;
+}
+
+void CLoginModel::setServerListResponse(PBServerListResponse* response) {
+  if (response == m_pServerListResponse) return;
+  delete m_pServerListResponse;
+  m_pServerListResponse = response;
+}
+
+void CLoginModel::setUpdateResponse(PBUpdateResponse* response) {
+  if (response == m_pUpdateResponse) return;
+  delete m_pUpdateResponse;
+  m_pUpdateResponse = response;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The client's game state: what the server last told the client, in typed slots, with the last
+// reply's code and payload type, the connected flag, the local adjustments of the player record
+// after a successful reply, and the millisecond clock. Main thread only.
+#include <cstdint>
+#include <map>
+
+#include "ClientRecords.h"
+
+namespace com::brisvale::vesko::zav::protocol {
+class PBPlayerEquipment;
+class PBSpriteInfo;
+}  // namespace com::brisvale::vesko::zav::protocol
+
+class CPbModel {
+public:
+  enum Model_Data_Type {
+    MODEL_ENTER_GAME_RESPONSE = 0,        // PBEnterGameResponse
+    MODEL_PLAYER_INFO = 1,                // _PlayerInfo
+    MODEL_BATTLE_RESPONSE = 2,            // PBBattleResponse
+    MODEL_CAPTURE_RESPONSE = 3,           // PBCaptureResponse
+    MODEL_SPRITE_FUSE_RESPONSE = 4,       // PBSpriteFuseResponse
+    MODEL_EGG_LUCKY_DRAW = 5,             // PBEggLuckyDraw
+    MODEL_FRIEND_COUNT = 6,               // _FriendCount
+    MODEL_FRIEND_LIST = 7,                // BriefPlayerList
+    MODEL_FRIEND_APPLICATION_LIST = 8,    // BriefPlayerList
+    MODEL_SEARCH_PLAYER_LIST = 9,         // BriefPlayerList
+    MODEL_ARENA_RIVAL_LIST = 10,          // BriefPlayerList
+    MODEL_ARENA_INFO = 11,                // _ArenaInfo
+    MODEL_MAIL_LIST = 12,                 // EmailList
+    MODEL_CHAT_HISTORY = 13,              // ChatMessageList
+    MODEL_CHAT_INCOMING = 14,             // ChatMessageList
+    MODEL_TRUMPET_QUEUE = 15,             // ChatMessageList
+    MODEL_RANK_ARENA = 16,                // RankArenaList
+    MODEL_RANK_EXPERIENCE = 17,           // RankExperienceList
+    MODEL_RANK_ILLUSTRATED = 18,          // RankIllustratedList
+    MODEL_RANK_LEVEL = 19,                // RankLevelList
+    MODEL_RANK_WEALTH = 20,               // RankWealthList
+    MODEL_EQUIP_ENFORCE_RESPONSE = 21,    // PBEquiptEnforceResponse
+    MODEL_FORGED_EQUIPMENT = 22,          // _PlayerEquipment of the player record, not owned
+    MODEL_COMMODITY_USAGE_RESPONSE = 23,  // PBCommodityUsageResponse
+    MODEL_COUPON_GIFTBAG_RESPONSE = 24,   // PBReceiveCouponGiftBagResponse
+    MODEL_NEWBIE_GIFTBAG_RESPONSE = 25,   // PBReceiveNewbieGiftBagResponse
+    MODEL_BRIEF_PLAYER_INFO = 26          // _BriefPlayerInfo
+  };
+  static constexpr int MODEL_COUNT = 27;
+
+  static CPbModel* sharedPbModel();
+  // Frees every slot and the model (process end, tests).
+  static void purgeSharedPbModel();
+
+  virtual ~CPbModel();
+
+  // The payload type and code of the last packet that reached IObserver::update (every reply and
+  // every refused packet; notifications and the heartbeat's answer leave them).
+  int32_t m_lastPayloadType;
+  int32_t m_lastCode;
+  bool m_connected;
+
+  // ---- slots ----
+  // A null pointer is ignored; otherwise the slot's old object is freed and the slot owns the new
+  // one (all but MODEL_FORGED_EQUIPMENT).
+  void setData(Model_Data_Type slot, void* data);
+  void* getData(Model_Data_Type slot) const;
+  // Frees the slot's object by the slot's rule and empties the slot. Run-time keys that point into
+  // it (the battle rival, the forged piece) are cleared with it.
+  void erase(Model_Data_Type slot);
+  // The held player record, or null.
+  _PlayerInfo* player() const;
+
+  // Removes one card from a held card list, frees it and clears the battle rival that pointed at it.
+  void removeBriefPlayer(Model_Data_Type slot, _BriefPlayerInfo* card);
+
+  // ---- connection ----
+  void connect();
+  void disconnect();
+  bool isConnect() const;
+
+  // The millisecond clock of countdowns: a wrapping 32-bit value; only the difference of two
+  // readings, taken with wrapping arithmetic, is meaningful.
+  static int millisecondNow();
+  // Elapsed milliseconds from one reading to a later one, with wrapping arithmetic.
+  static int millisecondsBetween(int earlier, int later);
+
+  // ---- local adjustments of the player record (nothing without a player record) ----
+  void addItem(int itemId, int count, bool bound);
+  void subItem(int itemId, int count);
+  int addBagSize(int itemId, int count) const;
+  bool isBagSizeEnough(int itemId, int count) const;
+  int getItemQuantity(int itemId) const;
+
+  // The player's list owns the piece from then on (a null piece changes nothing).
+  void addEquipment(_PlayerEquipment* piece);
+  void addEquipment(const com::brisvale::vesko::zav::protocol::PBPlayerEquipment* piece);
+  void subEquipment(int itemId, int64_t equipId);
+  void putOnEquip(_PlayerEquipment* piece);
+  void getOffEquip(_PlayerEquipment* piece);
+  // operation: CConstants::EQUIP_PUT_ON or CConstants::EQUIP_TAKE_OFF.
+  void checkEquipSkill(int operation, _PlayerEquipment* piece);
+  void addPersonSkill(int skillId);
+
+  void addSprite(const com::brisvale::vesko::zav::protocol::PBSpriteInfo* sprite);
+  void subSprite(int index);
+  void subQuest(int questId);
+
+private:
+  CPbModel();
+  ItemMap* itemMapOf(int itemId, int* unitsPerSlot) const;
+  void clearPointersInto(Model_Data_Type slot, void* data);
+
+  static CPbModel* s_pPbModel;
+  std::map<Model_Data_Type, void*> m_mapData;
+};

@@ -1,0 +1,118 @@
+#pragma once
+// The client's one TCP connection: opened on a receive thread of its own, which hands every chunk
+// of bytes read to one receive callback and posts the connection events to the main thread.
+//
+// Threads: connectServer, disconnect and deliverEvent run on the main thread; sendData runs on the
+// main thread and on the heartbeat thread (serialized by the send lock); the receive callback runs
+// on the receive thread. The receive thread is the only one that closes its socket, and it does so
+// under the send lock, so a descriptor is never reused under a running send.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "INetListener.h"
+
+class CNetwork {
+public:
+  typedef std::function<void(const unsigned char* data, int length)> ReceiveCallback;
+
+  enum EventKind { EVENT_CONNECT_FAILED = 0, EVENT_CONNECTION_LOST = 1, EVENT_CONNECTED = 2 };
+  // One connection event, tagged with the connection that raised it.
+  struct NetEvent {
+    EventKind kind;
+    int code;
+    std::string reason;
+    uint64_t connectionId;
+  };
+  typedef std::function<void(const NetEvent&)> EventSink;
+
+  static constexpr int RECEIVE_BUFFER_SIZE = 102400;
+  static constexpr int MAX_PORT = 65534;
+
+  static CNetwork* sharedNetwork();
+  // Ends the connection, joins every thread and frees the singleton (process end, tests).
+  static void purgeSharedNetwork();
+
+  virtual ~CNetwork();
+
+  void setMessageReceivedCallback(ReceiveCallback callback);
+  // Called on the receive thread when a new connection opens, before its first chunk.
+  void setStreamStartCallback(std::function<void()> callback);
+  void setListener(INetListener* listener);
+  INetListener* getListener() const;
+  // Where the receive thread posts its events; the owner hands them back through deliverEvent on
+  // the main thread, in order with the chunks received before them.
+  void setEventSink(EventSink sink);
+  void setHeartbeatInteval(int seconds);
+  void setHeartbeatIntervalMs(int milliseconds);
+  // How long a send may wait for the socket to take the whole frame before the connection is lost.
+  void setSendTimeoutMs(int milliseconds);
+
+  // Start a connection attempt and return at once; the outcome arrives as a listener event.
+  // delayMs holds the attempt back on its thread (a disconnect cancels it).
+  void connectServerByIP(const char* address, int port, int delayMs = 0);
+  void connectServerByDN(const char* host, int port, int delayMs = 0);
+  void connectServer(const char* host, int port, int delayMs = 0);
+  // Ends the connection; it reports no event.
+  void disconnect();
+  // Ends the open connection as lost: its receive thread reports it once (any thread).
+  void dropConnection();
+  // Sends the whole buffer or ends the connection as lost.
+  void sendData(const unsigned char* data, int length);
+  bool isConnected() const;
+  // Main thread: hands an event to the listener unless its connection has been closed by the
+  // client or superseded by a newer one since it was posted.
+  void deliverEvent(const NetEvent& event);
+
+  // The silence check of the receive thread: true (and logged) when nothing has been received for
+  // more than three heartbeat intervals.
+  bool calculateDeltaTime();
+
+private:
+  typedef std::chrono::steady_clock Clock;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<bool> done;  // written under m_mutex
+  };
+
+  CNetwork();
+  void recvData(uint64_t id, std::string host, int port, bool byIp, int delayMs);
+  bool waitDelay(uint64_t id, int delayMs);
+  int openSocket(uint64_t id, const std::string& host, int port, bool byIp, std::string& reason);
+  bool readLoop(uint64_t id, int fd);
+  void deliverChunk(uint64_t id, const unsigned char* data, int length);
+  bool isCurrent(uint64_t id) const;  // under m_mutex
+  void endConnection(uint64_t id, int fd, bool hasEvent, const NetEvent& event);
+  void post(const NetEvent& event);
+  int sendAll(int fd, const unsigned char* data, int length);
+  void reapWorkers();
+
+  static CNetwork* s_pNetwork;
+
+  ReceiveCallback m_messageReceivedCallback;
+  INetListener* m_pListener;
+  bool m_bRunning;
+  int m_socket;
+  std::string m_host;
+  int m_port;
+  bool m_bByIP;
+  int m_heartbeatIntervalMs;
+  Clock::time_point m_lastReceiveTime;  // receive thread only
+
+  std::function<void()> m_streamStartCallback;
+  EventSink m_eventSink;
+  int m_sendTimeoutMs;
+  uint64_t m_uConnectionId;  // the newest connection
+  uint64_t m_uClosedId;      // the newest connection closed by the client
+  mutable std::mutex m_mutex;
+  std::mutex m_sendMutex;
+  std::mutex m_recvMutex;  // held while the owner's callbacks and event sink run
+  std::condition_variable m_cvWake;
+  std::list<Worker> m_listWorkers;
+};
