@@ -175,7 +175,10 @@ void FrameCache::addSheet(const std::string& sheetPath, const std::string& textu
   std::string full = fu->fullPath(sheetPath);
   if (m_mapSheets.count(full)) return;
   if (full.empty() || !fu->isFileExist(full)) {
-    log("FrameCache: cannot read sheet %s", sheetPath.c_str());
+    if (std::find(m_vecMissingSheets.begin(), m_vecMissingSheets.end(), full) == m_vecMissingSheets.end()) {
+      m_vecMissingSheets.push_back(full);
+      log("FrameCache: cannot read sheet %s", sheetPath.c_str());
+    }
     return;
   }
   parseSheet(full, sheetPath, texturePath);

@@ -78,6 +78,7 @@ private:
   std::vector<std::string> m_vecSheetOrder;
   std::map<std::string, PictureFrame*> m_mapPlaceholders;
   std::vector<std::string> m_vecMissing;
+  std::vector<std::string> m_vecMissingSheets;  // reported once each
 };
 
 }  // namespace eng
