@@ -1,6 +1,7 @@
 #include "eng/FileUtils.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,9 +19,22 @@ std::string withSlash(const std::string& dir) {
   return dir + "/";
 }
 
+// A folder as an absolute path ending in "/": a relative one is taken from the working folder, so
+// that a full path made from it stays the same when it is looked up again.
+std::string absoluteFolder(const std::string& dir) {
+  if (dir.empty() || dir[0] == '/') return withSlash(dir);
+  std::string rel = dir;
+  while (rel.compare(0, 2, "./") == 0) rel.erase(0, 2);
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return withSlash(dir);
+  std::string base = cwd;
+  if (rel.empty() || rel == ".") return withSlash(base);
+  return withSlash(base + (base == "/" ? "" : "/") + rel);
+}
+
 std::string envOr(const char* name, const char* fallback) {
   const char* v = getenv(name);
-  return withSlash((v && *v) ? v : fallback);
+  return absoluteFolder((v && *v) ? v : fallback);
 }
 
 bool isRegularFile(const std::string& path) {
@@ -81,7 +95,7 @@ void FileUtils::reset() {
 
 void FileUtils::setPackagedRoot(const std::string& dir) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_strRoot = withSlash(dir);
+  m_strRoot = absoluteFolder(dir);
 }
 
 std::string FileUtils::packagedRoot() const {
@@ -101,7 +115,7 @@ std::string FileUtils::resourceDirectory() const {
 
 void FileUtils::setDownloadPath(const std::string& dir) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_strDownload = withSlash(dir);
+  m_strDownload = absoluteFolder(dir);
 }
 
 std::string FileUtils::downloadPath() const {
@@ -195,7 +209,7 @@ std::string FileUtils::writablePath() {
 
 void FileUtils::setWritablePath(const std::string& dir) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_strWritable = withSlash(dir.empty() ? std::string("./") : dir);
+  m_strWritable = absoluteFolder(dir.empty() ? std::string(".") : dir);
   m_bWritableMade = false;
 }
 

@@ -261,7 +261,8 @@ bool Session::frame() {
   float dt = m_options.dt;
   if (!m_options.virtualClock) {
     using namespace std::chrono;
-    auto interval = duration<double>(Director::get()->animationInterval());
+    double wanted = Director::get()->animationInterval();
+    auto interval = duration<double>(wanted > 0 ? wanted : 1.0 / 60.0);
     if (!m_bFirstFrame) std::this_thread::sleep_until(m_lastFrame + duration_cast<steady_clock::duration>(interval));
     auto now = steady_clock::now();
     double measured = m_bFirstFrame ? interval.count() : duration<double>(now - m_lastFrame).count();

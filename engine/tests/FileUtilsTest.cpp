@@ -1,6 +1,7 @@
 #include "eng/FileUtils.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "SvcTempDir.h"
 #include "eng/Log.h"
@@ -128,6 +129,25 @@ TEST_F(SvcFileUtils, WritablePathEndsInSlashAndIsCreated) {
   fu()->setWritablePath(dir);
   EXPECT_EQ(fu()->writablePath(), dir + "/");
   EXPECT_TRUE(m_down.exists("deep/er"));
+}
+
+TEST_F(SvcFileUtils, RelativeFoldersBecomeAbsoluteSoAFullPathLooksUpToItself) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  std::string here = cwd;
+  ASSERT_EQ(chdir(m_root.path().c_str()), 0);
+  m_root.write("pack/config/t.csv", "x");
+  fu()->setPackagedRoot("pack");
+  fu()->setDownloadPath("./down/");
+  fu()->setWritablePath("w");
+  EXPECT_EQ(fu()->packagedRoot(), m_root.path() + "pack/");
+  EXPECT_EQ(fu()->downloadPath(), m_root.path() + "down/");
+  EXPECT_EQ(fu()->writablePath(), m_root.path() + "w/");
+  std::string full = fu()->fullPath("config/t.csv");
+  EXPECT_EQ(full, m_root.path() + "pack/config/t.csv");
+  EXPECT_EQ(fu()->fullPath(full), full);
+  EXPECT_TRUE(fu()->getFileData(full).ok);
+  ASSERT_EQ(chdir(here.c_str()), 0);
 }
 
 TEST_F(SvcFileUtils, ResetRestoresDefaults) {

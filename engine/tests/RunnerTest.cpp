@@ -12,9 +12,12 @@
 #include "SvcTempDir.h"
 #include "eng/Application.h"
 #include "eng/Director.h"
+#include "eng/EditBox.h"
 #include "eng/Layer.h"
 #include "eng/Log.h"
+#include "eng/Menu.h"
 #include "eng/MessageBox.h"
+#include "eng/NinePatch.h"
 #include "eng/Scene.h"
 #include "eng/Touch.h"
 
@@ -212,6 +215,90 @@ TEST_F(SvcRunner, DragAndTapAtReachTheTouchDispatcher) {
   }
   EXPECT_EQ(touches, (std::vector<std::string>{"began 10,10", "ended 10,10", "began 1,1", "moved 5,5", "moved 9,9",
                                                "ended 9,9"}));
+}
+
+}  // namespace
+
+// A form: a button whose callback logs, an edit box bound to a member, a label.
+class CRunnerFormLayer : public eng::Layer {
+public:
+  ENG_CREATE_FUNC(CRunnerFormLayer)
+  bool init() override {
+    if (!Layer::init()) return false;
+    eng::MenuItem* ok = eng::MenuItem::create();
+    ok->setContentSize(eng::Size{100, 40});
+    ok->setPosition(eng::Point{240, 100});
+    ok->setCallback(this, ENG_SEL(CRunnerFormLayer::okCallback));
+    eng::Menu* menu = eng::Menu::create(ok, nullptr);
+    menu->setPosition(eng::Point{0, 0});
+    addChild(menu);
+    eng::EditBox* box = eng::EditBox::create(eng::Size{200, 30}, eng::NinePatch::create());
+    box->setMemberName("m_pName");
+    box->setPosition(eng::Point{240, 250});
+    addChild(box);
+    return true;
+  }
+  void okCallback(eng::Ref*) { eng::log("okCallback tapped"); }
+};
+
+namespace {
+
+class FormApp : public eng::Application {
+public:
+  bool launch() override {
+    eng::Scene* s = eng::Scene::create();
+    s->addChild(CRunnerFormLayer::create());
+    eng::Director::get()->runWithScene(s);
+    return true;
+  }
+  void enterBackground() override {}
+  void enterForeground() override {}
+};
+
+TEST_F(SvcRunner, TapTypeAndDumpGoThroughQueries) {
+  std::string path = m_dir.write("form.txt",
+                                 "frames 1\n"
+                                 "tap okCallback\n"
+                                 "tap cb:okCallback\n"
+                                 "type m_pName hello\\tworld \\\\o/\n"
+                                 "dump member:m_pName\n"
+                                 "dump\n"
+                                 "tap nothere\n"
+                                 "screen\n");
+  std::vector<std::string> args = {"--virtual", "--log", "--script", path, "--writable", m_dir.path() + "w"};
+  std::ostringstream out;
+  FormApp app;
+  int status = eng::runner::run(args, app, out);
+  std::string text = out.str();
+  EXPECT_EQ(status, 1);
+  size_t taps = 0;
+  for (size_t p = 0; (p = text.find("log okCallback tapped", p)) != std::string::npos; ++p) ++taps;
+  EXPECT_EQ(taps, 2u);
+  EXPECT_NE(text.find("dump begin\nEditBox "), std::string::npos) << text;
+  EXPECT_NE(text.find("member=m_pName"), std::string::npos);
+  EXPECT_NE(text.find("text=\"hello\tworld \\o/\""), std::string::npos) << text;
+  EXPECT_NE(text.find("dump begin\nScene\n  CRunnerFormLayer"), std::string::npos) << text;
+  EXPECT_NE(text.find("error 7: nothing matches nothere"), std::string::npos) << text;
+  EXPECT_EQ(text.find("screen CRunnerFormLayer\nscreen"), std::string::npos);  // stopped at the error
+}
+
+TEST_F(SvcRunner, RefusedTypeAndAmbiguousQueriesFail) {
+  struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"frames 1\ntype okCallback x\n", "error 2: nothing matches okCallback"},  // type takes members
+      {"frames 1\ntype class:Menu x\n", "error 2: class:Menu is not an edit box"},
+      {"frames 1\ntap class:Nope\n", "error 2: "},
+  };
+  for (const auto& c : cases) {
+    std::string path = m_dir.write("bad.txt", c.script);
+    std::vector<std::string> args = {"--virtual", "--script", path, "--writable", m_dir.path() + "w"};
+    std::ostringstream out;
+    FormApp app;
+    EXPECT_EQ(eng::runner::run(args, app, out), 1) << c.script;
+    EXPECT_NE(out.str().find(c.error), std::string::npos) << out.str();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // File utilities: the packaged-resource root, the downloaded-resource folder searched before it,
 // the writable path, and whole-file reads through the game's decoding hook.
 //
+// The three folders are kept as absolute paths (a relative one is taken from the working folder),
+// so a full path can be looked up again and names the same file.
+//
 // Every call is safe from any thread: the settings are guarded, and a read runs on the caller's
 // thread (the decoding hook too).
 #include <cstddef>
