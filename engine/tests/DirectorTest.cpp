@@ -55,6 +55,21 @@ TEST_F(DirectorTest, PopReturnsTheNewTopAndTwoPopsEnterOnlyTheFinalTop) {
   EXPECT_EQ(d()->runningScene(), a);
 }
 
+TEST_F(DirectorTest, APopEntersEveryNodeOfTheSceneBelowAgainHiddenOnesIncluded) {
+  Scene* a = scene("a");
+  Probe* hidden = Probe::make(&m_journal, "hidden");
+  hidden->setVisible(false);
+  a->getChildren()[0]->addChild(hidden);
+  d()->runWithScene(a);
+  m_h.step();
+  d()->pushScene(scene("b"));
+  m_h.step();
+  m_journal.clear();
+  d()->popScene();
+  m_h.step();
+  EXPECT_EQ(m_journal, std::vector<std::string>({"b:exit", "hidden:enter", "a:enter"}));
+}
+
 TEST_F(DirectorTest, PushThenPopInOneCallbackLeavesTheRunningSceneAlone) {
   Scene* a = scene("a");
   d()->runWithScene(a);
