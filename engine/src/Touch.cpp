@@ -86,7 +86,8 @@ std::vector<TouchHandler*> TouchDispatcher::dispatch(TouchPhase phase, int id, c
 void TouchDispatcher::began(int id, const Point& p) {
   Director* d = Director::existing();
   if (!m_bEnabled || (d && d->isInTransition())) return;
-  m_mapTouches.erase(id);
+  // A touch that begins again without having ended: its claimants hear of the end first.
+  if (m_mapTouches.count(id)) deliver(TouchPhase::Cancelled, id, m_mapTouches.at(id).touch.getLocation());
   m_mapTouches.emplace(id, ActiveTouch{Touch(id, p), {}});
   std::vector<Registration> snapshot = m_vecRegs;
   for (const Registration& r : snapshot) {
