@@ -110,7 +110,12 @@ struct GrownTables {
 };
 
 void loadAll(CConfig& config, const std::vector<std::string>& paths) {
-  for (size_t i = 0; i < paths.size(); ++i) (config.*kTables[i].load)(paths[i].c_str());
+  size_t i = 0;
+  for (const TableFile& table : kTables) {
+    if (i == paths.size()) break;
+    const auto load = table.load;
+    (config.*load)(paths[i++].c_str());
+  }
 }
 
 void BM_TablesHundredfold(benchmark::State& state) {
