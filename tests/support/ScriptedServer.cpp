@@ -277,7 +277,20 @@ bool ScriptedServer::awaitClosed(int connection, int timeoutMs) {
   });
 }
 
+int ScriptedServer::awaitIndex(std::unique_lock<std::mutex>& lock, int connection) {
+  int index = -1;
+  m_cv.wait_for(lock, std::chrono::milliseconds(DEFAULT_TIMEOUT_MS), [&] {
+    index = resolve(connection);
+    return index >= 0 || !m_bRunning;
+  });
+  return index;
+}
+
 void ScriptedServer::closeConnection(int connection) {
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    connection = awaitIndex(lock, connection);
+  }
   std::lock_guard<std::mutex> writeLock(m_writeMutex);
   std::lock_guard<std::mutex> lock(m_mutex);
   int index = resolve(connection);
@@ -416,6 +429,10 @@ bool ScriptedServer::sendChunks(const std::vector<std::string>& chunks, int paus
 }
 
 bool ScriptedServer::writeAll(int connection, const char* data, size_t length) {
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    connection = awaitIndex(lock, connection);
+  }
   std::lock_guard<std::mutex> writeLock(m_writeMutex);
   int fd;
   {

@@ -15,7 +15,8 @@
 //   server.reply(*login, LOGIN_RESPONSE, loginResponse);
 //
 // Connections are numbered 0, 1, 2 ... in the order they were accepted; sending functions take a
-// connection number, -1 meaning the newest one. Every function may be called from the test thread
+// connection number, -1 meaning the newest one, and wait (up to DEFAULT_TIMEOUT_MS) for that
+// connection to be accepted. Every function may be called from the test thread
 // while the server's own thread reads; request handlers run on the server's thread.
 #include <atomic>
 #include <chrono>
@@ -153,6 +154,8 @@ private:
   void cutFrames(int index);
   void record(int index, const pb::PBClientPacket& packet);
   int resolve(int connection) const;  // under m_mutex
+  // Waits until the connection has been accepted; its index, or -1.
+  int awaitIndex(std::unique_lock<std::mutex>& lock, int connection);
   bool writeAll(int connection, const char* data, size_t length);
   void wake();
 

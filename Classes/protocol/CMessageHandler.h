@@ -1,0 +1,34 @@
+#pragma once
+// Turns each server packet into game state and tells the one observing screen about it.
+// Main thread only: the protocol client hands over every decoded packet in arrival order.
+#include "IObserver.h"
+#include "server.pb.h"
+
+class CMessageHandler {
+public:
+  typedef com::brisvale::vesko::zav::protocol::PBServerPacket PBServerPacket;
+
+  CMessageHandler();
+  virtual ~CMessageHandler();
+
+  void setObserver(IObserver* observer);
+  IObserver* getObserver() const;
+
+  // The entry point, once per packet.
+  void messageProc(PBServerPacket& packet);
+
+  // A packet with a non-zero code: nothing is parsed; the observer hears the code.
+  void requestFail(PBServerPacket& packet);
+  // Update, login (and registration), server-list and user-name check replies.
+  void loginModuleSuccess(PBServerPacket& packet);
+  // The server's notifications, 150 to 158.
+  void notifySuccess(PBServerPacket& packet);
+  // Every other reply.
+  void requestSuccess(PBServerPacket& packet);
+
+private:
+  void callUpdate(int code, int payloadType);
+  void onLoginResponse(const PBServerPacket& packet);
+
+  IObserver* m_pObserver;
+};

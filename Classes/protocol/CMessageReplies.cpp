@@ -1,0 +1,236 @@
+// The replies other than the login phase's and the notifications: each payload type that carries
+// a body has one handler, which fills the game-state slots and the player record.
+#include <map>
+#include <memory>
+
+#include "CGameData.h"
+#include "CMessageHandler.h"
+#include "CPbModel.h"
+#include "eng/Log.h"
+
+using namespace com::brisvale::vesko::zav::protocol;
+
+namespace {
+
+typedef CPbModel::Model_Data_Type Slot;
+typedef void (*ReplyHandler)(const PBServerPacket& packet);
+
+CPbModel* model() { return CPbModel::sharedPbModel(); }
+
+// Bodies are used as far as they parsed.
+template <class T>
+std::unique_ptr<T> parseBody(const PBServerPacket& packet) {
+  std::unique_ptr<T> body(new T());
+  body->ParsePartialFromString(packet.payloaddata());
+  return body;
+}
+
+template <class T, Slot slot>
+void keepWhole(const PBServerPacket& packet) {
+  model()->setData(slot, parseBody<T>(packet).release());
+}
+
+void keepLuckyDraw(const PBEggLuckyDraw& draw) {
+  model()->setData(CPbModel::MODEL_EGG_LUCKY_DRAW, new PBEggLuckyDraw(draw));
+}
+
+void onEnterGame(const PBServerPacket& packet) {
+  PBEnterGameResponse* response = parseBody<PBEnterGameResponse>(packet).release();
+  model()->setData(CPbModel::MODEL_ENTER_GAME_RESPONSE, response);
+  if (response->has_playerinfo()) parsePlayerInfo(&response->playerinfo());
+  if (response->has_lucydraw()) keepLuckyDraw(response->lucydraw());
+}
+
+void onInitPlayer(const PBServerPacket& packet) {
+  auto response = parseBody<PBInitPlayerResponse>(packet);
+  if (response->has_playerinfo()) parsePlayerInfo(&response->playerinfo());
+  if (response->has_lucydraw()) keepLuckyDraw(response->lucydraw());
+}
+
+void onPlayerInfo(const PBServerPacket& packet) {
+  auto response = parseBody<PBPlayerInfoResponse>(packet);
+  if (response->has_briefplayerinfo()) {
+    model()->setData(CPbModel::MODEL_BRIEF_PLAYER_INFO, makeBriefPlayer(response->briefplayerinfo()));
+  }
+}
+
+void onGuideStart(const PBServerPacket& packet) {
+  auto response = parseBody<PBGuideStartResponse>(packet);
+  for (const PBItemInfo& item : response->itempacket()) model()->addItem(item.itemid(), item.itemcount(), false);
+  for (const PBPlayerEquipment& piece : response->playerequipment()) model()->addEquipment(&piece);
+  if (_PlayerInfo* player = model()->player()) {
+    if (response->has_gold()) player->gold += response->gold();
+    if (response->has_ingots()) player->ingots += response->ingots();
+  }
+}
+
+void onMailList(const PBServerPacket& packet) {
+  auto response = parseBody<PBMailGetResponse>(packet);
+  EmailList* mails = new EmailList();
+  for (int i = response->mail_size() - 1; i >= 0; --i) {
+    mails->push_back(makePlayerEmail(response->mail(i), response->mail(i).status()));
+  }
+  model()->setData(CPbModel::MODEL_MAIL_LIST, mails);
+}
+
+BriefPlayerList* heldCardList(Slot slot) {
+  BriefPlayerList* list = static_cast<BriefPlayerList*>(model()->getData(slot));
+  if (!list) {
+    list = new BriefPlayerList();
+    model()->setData(slot, list);
+  }
+  return list;
+}
+
+void replaceCardList(Slot slot, const google::protobuf::RepeatedPtrField<PBBriefPlayerInfo>& players) {
+  BriefPlayerList* list = new BriefPlayerList();
+  addBriefPlayer(players, list);
+  model()->setData(slot, list);
+}
+
+void onSearchPlayer(const PBServerPacket& packet) {
+  replaceCardList(CPbModel::MODEL_SEARCH_PLAYER_LIST, parseBody<PBPlayerListResponse>(packet)->player());
+}
+
+void onFriendList(const PBServerPacket& packet) {
+  auto response = parseBody<PBPlayerListResponse>(packet);
+  _FriendCount* count = static_cast<_FriendCount*>(model()->getData(CPbModel::MODEL_FRIEND_COUNT));
+  if (!count) {
+    count = new _FriendCount();
+    model()->setData(CPbModel::MODEL_FRIEND_COUNT, count);
+  }
+  if (response->has_totalcount()) count->totalCount = response->totalcount();
+  if (response->has_onlinecount()) count->onlineCount = response->onlinecount();
+  addBriefPlayer(response->player(), heldCardList(CPbModel::MODEL_FRIEND_LIST));
+}
+
+void onFriendApplications(const PBServerPacket& packet) {
+  addBriefPlayer(parseBody<PBPlayerListResponse>(packet)->player(),
+                 heldCardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
+}
+
+void onRivalList(const PBServerPacket& packet) {
+  replaceCardList(CPbModel::MODEL_ARENA_RIVAL_LIST, parseBody<PBPlayerListResponse>(packet)->player());
+}
+
+void onArenaInfo(const PBServerPacket& packet) {
+  auto response = parseBody<PBArenaInfoResponse>(packet);
+  _ArenaInfo* arena = new _ArenaInfo();
+  arena->lastSeasonRank = response->lastseasonrank();
+  arena->currentSeasonScore = response->currentseasonscore();
+  arena->currentSeasonRank = response->currentseasonrank();
+  arena->lastSeasonReward = response->lastseasonreward();
+  arena->currentSeasonRemainingDays = response->currentseasonremainingdays();
+  arena->todayMaxStreaking = response->todaymaxstreaking();
+  arena->currentStreaking = response->currentstreaking();
+  arena->yesterdayReward = response->yesterdayreward();
+  arena->todayArenaFightCount = response->todayarenafightcount();
+  arena->yesterdayRewardReceived = response->yesterdayrewardreceived();
+  arena->lastSeasonRewardReceived = response->lastseasonrewardreceived();
+  arena->currentSeasonReward = response->currentseasonreward();
+  arena->todayReward = response->todayreward();
+  model()->setData(CPbModel::MODEL_ARENA_INFO, arena);
+  replaceCardList(CPbModel::MODEL_ARENA_RIVAL_LIST, response->player());
+}
+
+// Ranking rows: the three common fields, then the kind's own.
+template <class Row>
+Row* rankRow(const PBRanking& ranking) {
+  Row* row = new Row();
+  row->nickname = ranking.nickname();
+  row->level = ranking.level();
+  row->scores = ranking.scores();
+  return row;
+}
+
+void fillRank(_RankItemArena* row, const PBRanking& r) {
+  row->currentArenaSeasonWins = r.currentarenaseasonwins();
+  row->currentArenaSeasonLoses = r.currentarenaseasonloses();
+}
+void fillRank(_RankItemLevel* row, const PBRanking& r) {
+  row->currentArenaSeasonWins = r.currentarenaseasonwins();
+  row->currentArenaSeasonLoses = r.currentarenaseasonloses();
+}
+void fillRank(_RankItemWealth* row, const PBRanking& r) { row->ingots = r.ingots(); }
+void fillRank(_RankItemExperience* row, const PBRanking& r) { row->knowledges = r.knowledges(); }
+void fillRank(_RankItemIllustrated* row, const PBRanking& r) { row->illustrations = r.illustrations(); }
+
+template <class Row, Slot slot>
+void onRankings(const PBServerPacket& packet) {
+  auto response = parseBody<PBRankingsResponse>(packet);
+  auto* rows = new std::vector<Row*>();
+  for (const PBRanking& ranking : response->rankings()) {
+    Row* row = rankRow<Row>(ranking);
+    fillRank(row, ranking);
+    rows->push_back(row);
+  }
+  model()->setData(slot, rows);
+}
+
+void onForge(const PBServerPacket& packet) {
+  auto response = parseBody<PBEquiptForgeResponse>(packet);
+  if (!model()->player()) return;
+  _PlayerEquipment* piece = new _PlayerEquipment();
+  piece->itemId = response->itemid();
+  piece->equipId = response->equiptid();
+  piece->bound = true;
+  model()->addEquipment(piece);
+  model()->setData(CPbModel::MODEL_FORGED_EQUIPMENT, piece);
+}
+
+void onChallengeRecords(const PBServerPacket& packet) {
+  auto response = parseBody<PBChanllengeRecordsResponse>(packet);
+  CGameData* save = CGameData::sharedGameData();
+  for (const PBChanllengeRecord& record : response->records()) {
+    int grade = record.resultgrade();
+    if (!PBBattleResultGrade_IsValid(grade)) grade = FAIL;
+    save->setNpcBattleRecord(record.npcid(), grade);
+  }
+  save->save();
+}
+
+void onNewbieGiftBag(const PBServerPacket& packet) {
+  PBReceiveNewbieGiftBagResponse* response = parseBody<PBReceiveNewbieGiftBagResponse>(packet).release();
+  model()->addItem(response->itemid(), 1, false);
+  model()->setData(CPbModel::MODEL_NEWBIE_GIFTBAG_RESPONSE, response);
+}
+
+// Payload types that carry a body the client reads; every other reply only reaches the observer.
+const std::map<int, ReplyHandler>& replyHandlers() {
+  static const std::map<int, ReplyHandler> handlers = {
+      {ENTER_GAME_RESPONSE, onEnterGame},
+      {INIT_PLAYER_RESPONSE, onInitPlayer},
+      {PLAYER_INFO_RESPONSE, onPlayerInfo},
+      {BATTLE_RESPONSE, keepWhole<PBBattleResponse, CPbModel::MODEL_BATTLE_RESPONSE>},
+      {CAPTURE_RESPONSE, keepWhole<PBCaptureResponse, CPbModel::MODEL_CAPTURE_RESPONSE>},
+      {SPRITE_FUSE_RESPONSE, keepWhole<PBSpriteFuseResponse, CPbModel::MODEL_SPRITE_FUSE_RESPONSE>},
+      {GUIDE_START_RESPONSE, onGuideStart},
+      {MAIL_GET_RESPONSE, onMailList},
+      {COMMODITY_USAGE_RESPONSE, keepWhole<PBCommodityUsageResponse, CPbModel::MODEL_COMMODITY_USAGE_RESPONSE>},
+      {SEARCH_PLAYER_RESPONSE, onSearchPlayer},
+      {FRIEND_LIST_RESPONSE, onFriendList},
+      {FRIEND_APPLICATION_LIST_RESPONSE, onFriendApplications},
+      {REFRESH_RIVAL_LIST_RESPONSE, onRivalList},
+      {ARENA_INFO_RESPONSE, onArenaInfo},
+      {RANKINGS_ARENA_RESPONSE, onRankings<_RankItemArena, CPbModel::MODEL_RANK_ARENA>},
+      {RANKINGS_LEVEL_RESPONSE, onRankings<_RankItemLevel, CPbModel::MODEL_RANK_LEVEL>},
+      {RANKINGS_FURTUNE_RESPONSE, onRankings<_RankItemWealth, CPbModel::MODEL_RANK_WEALTH>},
+      {RANKINGS_KNOWLEDGE_RESPONSE, onRankings<_RankItemExperience, CPbModel::MODEL_RANK_EXPERIENCE>},
+      {RANKINGS_ILLUSTRATION_RESPONSE, onRankings<_RankItemIllustrated, CPbModel::MODEL_RANK_ILLUSTRATED>},
+      {EQUIPT_FORGE_RESPONSE, onForge},
+      {EQUIPT_ENFORCE_RESPONSE, keepWhole<PBEquiptEnforceResponse, CPbModel::MODEL_EQUIP_ENFORCE_RESPONSE>},
+      {CHANLLENGE_RECORDS_RESPONSE, onChallengeRecords},
+      {RECEIVE_COUPON_GIFTBAG_RESPONSE,
+       keepWhole<PBReceiveCouponGiftBagResponse, CPbModel::MODEL_COUPON_GIFTBAG_RESPONSE>},
+      {RECEIVE_NEWBIE_GIFTBAG_RESPONSE, onNewbieGiftBag},
+  };
+  return handlers;
+}
+
+}  // namespace
+
+void CMessageHandler::requestSuccess(PBServerPacket& packet) {
+  auto it = replyHandlers().find(packet.payloadtype());
+  if (it != replyHandlers().end()) it->second(packet);
+  callUpdate(OK, packet.payloadtype());
+}

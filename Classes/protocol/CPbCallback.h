@@ -1,0 +1,26 @@
+#pragma once
+// The client's reaction to the transport's connection events (main thread): keeps the connected
+// flag, starts the heartbeat, makes a reopened connection usable again, reopens a lost game-server
+// connection under the reconnect rule, and tells the observing screen.
+#include "INetListener.h"
+
+class CPbCallback : public INetListener {
+public:
+  // Automatic reconnects while no player is in the game are paced and bounded.
+  static constexpr int RECONNECT_SPACING_MS = 1000;
+  static constexpr int MAX_FAILED_RECONNECTS = 5;
+
+  CPbCallback();
+  virtual ~CPbCallback();
+
+  void onDisconnectServer(int code, const char* reason) override;
+  void onConnectTimeout() override;
+  void onConnectServer() override;
+
+private:
+  // The common steps of a failed or lost connection; false when no reconnect was started.
+  bool connectionEnded();
+
+  int m_iFailedReconnects;     // automatic reconnects in a row that did not open
+  long long m_llLastReconnect;  // steady-clock milliseconds of the last automatic reconnect
+};

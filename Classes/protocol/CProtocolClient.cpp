@@ -1,0 +1,331 @@
+#include "CProtocolClient.h"
+
+#include <chrono>
+#include <climits>
+#include <system_error>
+
+#include "CConnectionUi.h"
+#include "CMessageHandler.h"
+#include "CPbCallback.h"
+#include "eng/Director.h"
+#include "eng/Log.h"
+#include "eng/Reset.h"
+
+using namespace com::brisvale::vesko::zav::protocol;
+
+namespace {
+
+constexpr int kHeartbeatSeconds = 90;
+
+struct HeartbeatStart {
+  CProtocolClient* client;
+  uint64_t start;
+};
+
+std::string hexText(const std::vector<unsigned char>& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) text += ' ';
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+// Frames an envelope: its varint32 byte length, then its bytes. Empty when it cannot be serialized.
+std::vector<unsigned char> frameOf(const PBClientPacket& packet) {
+  size_t size = packet.ByteSizeLong();
+  if (size > static_cast<size_t>(INT_MAX - CFrameCutter::MAX_VARINT32_SIZE)) return {};
+  std::vector<unsigned char> frame(size + 8);
+  int head = CFrameCutter::encodeVarint32(static_cast<uint32_t>(size), frame.data());
+  if (!packet.SerializeToArray(frame.data() + head, static_cast<int>(size))) return {};
+  frame.resize(static_cast<size_t>(head) + size);
+  return frame;
+}
+
+}  // namespace
+
+CProtocolClient* CProtocolClient::s_pProtocolClient = nullptr;
+
+CProtocolClient* CProtocolClient::sharedProtocolClient() {
+  static bool s_bResetHooked = false;
+  if (!s_pProtocolClient) {
+    // The transport registers its teardown first, so that the client's runs before it.
+    CNetwork::sharedNetwork();
+    if (!s_bResetHooked) {
+      s_bResetHooked = true;
+      eng::addResetHook([] { CProtocolClient::purgeSharedProtocolClient(); });
+    }
+    s_pProtocolClient = new CProtocolClient();
+    s_pProtocolClient->init();
+  }
+  return s_pProtocolClient;
+}
+
+void CProtocolClient::purgeSharedProtocolClient() { delete s_pProtocolClient; }
+
+CProtocolClient::CProtocolClient()
+    : m_pCallback(nullptr),
+      m_pMessageHandler(nullptr),
+      m_heartbeatInterval(kHeartbeatSeconds),
+      m_bHeartbeatRunning(false),
+      m_heartbeatIntervalMs(kHeartbeatSeconds * 1000),
+      m_uHeartbeatStart(0),
+      m_bStreamBroken(false),
+      m_bDrainPosted(false),
+      m_mainThreadPoster([](std::function<void()> work) {
+        eng::Director* director = eng::Director::existing();
+        if (!director) return false;
+        director->runOnMainThread(std::move(work));
+        return true;
+      }) {
+  m_vecDecoded.reserve(64);
+}
+
+CProtocolClient::~CProtocolClient() {
+  CNetwork* network = CNetwork::sharedNetwork();
+  disconnectServer();
+  if (m_heartbeatThread.joinable()) m_heartbeatThread.join();
+  // After these no receive thread reaches this object any more.
+  network->setMessageReceivedCallback(nullptr);
+  network->setStreamStartCallback(nullptr);
+  network->setEventSink(nullptr);
+  if (network->getListener() == m_pCallback) network->setListener(nullptr);
+  if (s_pProtocolClient == this) s_pProtocolClient = nullptr;
+  delete m_pMessageHandler;
+  delete m_pCallback;
+}
+
+void CProtocolClient::init() {
+  if (!m_pCallback) m_pCallback = new CPbCallback();
+  CNetwork::sharedNetwork()->setListener(m_pCallback);
+  if (!m_pMessageHandler) m_pMessageHandler = new CMessageHandler();
+  installTransportCallbacks();
+
+  PBDummyRequest dummy;
+  dummy.set_payload("0");
+  PBClientPacket packet;
+  packet.set_clientrequesttype(DUMMY_REQUEST);
+  packet.set_requestdata(dummy.SerializeAsString());
+  m_vecHeartbeatFrame = frameOf(packet);
+  eng::log("heartBeat  %d,  %s", static_cast<int>(m_vecHeartbeatFrame.size()), hexText(m_vecHeartbeatFrame).c_str());
+  CNetwork::sharedNetwork()->setHeartbeatInteval(kHeartbeatSeconds);
+}
+
+void CProtocolClient::installTransportCallbacks() {
+  CNetwork* network = CNetwork::sharedNetwork();
+  network->setMessageReceivedCallback(&CProtocolClient::messageReceived);
+  network->setStreamStartCallback([this] {
+    m_cutter.reset();
+    m_bStreamBroken = false;
+  });
+  network->setEventSink([this](const CNetwork::NetEvent& event) {
+    std::vector<QueueItem> items(1);
+    items[0].kind = QueueItem::NET_EVENT;
+    items[0].event.reset(new CNetwork::NetEvent(event));
+    enqueue(items);
+  });
+}
+
+void CProtocolClient::connectServerByIP(const char* host, int port, int delayMs) {
+  installTransportCallbacks();
+  CNetwork::sharedNetwork()->connectServerByIP(host, port, delayMs);
+}
+
+void CProtocolClient::connectServerByDN(const char* host, int port, int delayMs) {
+  installTransportCallbacks();
+  CNetwork::sharedNetwork()->connectServerByDN(host, port, delayMs);
+}
+
+void CProtocolClient::disconnectServer() {
+  CNetwork::sharedNetwork()->disconnect();
+  stopHeartbeat();
+}
+
+// ---- sending ----
+
+void CProtocolClient::sendMessage(const void* data, int length, PBClientRequestType type) {
+  if (!CNetwork::sharedNetwork()->isConnected()) {
+    if (type > ENTER_GAME_REQUEST && type != QUIT_GAME_REQUEST) CConnectionUi::disConnect();
+    return;
+  }
+  PBClientPacket packet;
+  packet.set_clientrequesttype(type);
+  if (data && length > 0) packet.set_requestdata(data, static_cast<size_t>(length));
+  sendMesage(packet);
+}
+
+void CProtocolClient::sendMesage(PBClientPacket& packet) {
+  std::vector<unsigned char> frame = frameOf(packet);
+  if (frame.empty()) {
+    eng::log("sendMesage SerializeToCodedStream  error");
+    return;
+  }
+  CNetwork::sharedNetwork()->sendData(frame.data(), static_cast<int>(frame.size()));
+}
+
+void CProtocolClient::sendRequest(const google::protobuf::MessageLite& request, PBClientRequestType type) {
+  std::string body;
+  if (!request.SerializePartialToString(&body)) {
+    eng::log("sendMesage SerializeToCodedStream  error");
+    return;
+  }
+  sendMessage(body.data(), static_cast<int>(body.size()), type);
+}
+
+// ---- receiving (receive thread) ----
+
+void CProtocolClient::messageReceived(const unsigned char* data, int length) {
+  if (!data || length <= 0) {
+    eng::log("message = null");
+    return;
+  }
+  if (s_pProtocolClient) s_pProtocolClient->receiveChunk(data, length);
+}
+
+void CProtocolClient::receiveChunk(const unsigned char* data, int length) {
+  eng::log("len=%d", length);
+  if (m_bStreamBroken) return;
+  std::vector<QueueItem>& packets = m_vecDecoded;
+  bool framed = m_cutter.append(data, length, [&packets](const unsigned char* body, int size) {
+    auto packet = std::make_unique<PBServerPacket>();
+    if (!packet->ParsePartialFromArray(body, size) || !packet->IsInitialized()) return false;
+    packets.emplace_back();
+    packets.back().kind = QueueItem::PACKET;
+    packets.back().packet = std::move(packet);
+    return true;
+  });
+  if (!packets.empty()) enqueue(packets);
+  packets.clear();
+  if (!framed) {
+    m_bStreamBroken = true;
+    CNetwork::sharedNetwork()->dropConnection();
+  }
+}
+
+void CProtocolClient::enqueue(std::vector<QueueItem>& items) {
+  std::lock_guard<std::mutex> lock(m_queueMutex);
+  for (QueueItem& item : items) m_queue.push_back(std::move(item));
+  if (m_bDrainPosted || !m_mainThreadPoster) return;
+  m_bDrainPosted = m_mainThreadPoster([] {
+    if (s_pProtocolClient) s_pProtocolClient->dispatchQueued();
+  });
+}
+
+void CProtocolClient::postObserverNotify(int code) {
+  std::vector<QueueItem> items(1);
+  items[0].kind = QueueItem::OBSERVER_NOTIFY;
+  items[0].notifyCode = code;
+  enqueue(items);
+}
+
+void CProtocolClient::setMainThreadPoster(MainThreadPoster poster) {
+  std::lock_guard<std::mutex> lock(m_queueMutex);
+  m_mainThreadPoster = std::move(poster);
+  m_bDrainPosted = false;
+}
+
+void CProtocolClient::dispatchQueued() {
+  std::deque<QueueItem> batch;
+  {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    batch.swap(m_queue);
+    m_bDrainPosted = false;
+  }
+  for (QueueItem& item : batch) {
+    switch (item.kind) {
+      case QueueItem::PACKET:
+        m_pMessageHandler->messageProc(*item.packet);
+        break;
+      case QueueItem::NET_EVENT:
+        CNetwork::sharedNetwork()->deliverEvent(*item.event);
+        break;
+      case QueueItem::OBSERVER_NOTIFY:
+        if (IObserver* observer = getObserver()) observer->notify(item.notifyCode);
+        break;
+    }
+  }
+}
+
+int CProtocolClient::discardQueued() {
+  std::deque<QueueItem> batch;
+  {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    batch.swap(m_queue);
+    m_bDrainPosted = false;
+  }
+  return static_cast<int>(batch.size());
+}
+
+// ---- observer ----
+
+void CProtocolClient::setObserver(IObserver* observer) {
+  if (!m_pMessageHandler) m_pMessageHandler = new CMessageHandler();
+  m_pMessageHandler->setObserver(observer);
+}
+
+IObserver* CProtocolClient::getObserver() const {
+  return m_pMessageHandler ? m_pMessageHandler->getObserver() : nullptr;
+}
+
+// ---- heartbeat ----
+
+void CProtocolClient::startHeartBeat() {
+  std::unique_lock<std::mutex> lock(m_heartbeatMutex);
+  if (m_bHeartbeatRunning) return;
+  lock.unlock();
+  // A thread of an earlier start has been told to stop: let it end first.
+  if (m_heartbeatThread.joinable()) m_heartbeatThread.join();
+  lock.lock();
+  m_bHeartbeatRunning = true;
+  uint64_t start = ++m_uHeartbeatStart;
+  lock.unlock();
+  HeartbeatStart* arg = new HeartbeatStart{this, start};
+  try {
+    m_heartbeatThread = std::thread([arg] { CProtocolClient::heartBeat(arg); });
+  } catch (const std::system_error& error) {
+    delete arg;
+    eng::log("pthread_create  %d", error.code().value());
+    lock.lock();
+    m_bHeartbeatRunning = false;
+  }
+}
+
+bool CProtocolClient::isHeartbeatRunning() const {
+  std::lock_guard<std::mutex> lock(m_heartbeatMutex);
+  return m_bHeartbeatRunning;
+}
+
+void* CProtocolClient::heartBeat(void* arg) {
+  std::unique_ptr<HeartbeatStart> start(static_cast<HeartbeatStart*>(arg));
+  start->client->heartbeatLoop(start->start);
+  return nullptr;
+}
+
+void CProtocolClient::heartbeatLoop(uint64_t start) {
+  std::unique_lock<std::mutex> lock(m_heartbeatMutex);
+  auto stopped = [&] { return !m_bHeartbeatRunning || m_uHeartbeatStart != start; };
+  while (!stopped()) {
+    lock.unlock();
+    CNetwork::sharedNetwork()->sendData(m_vecHeartbeatFrame.data(), static_cast<int>(m_vecHeartbeatFrame.size()));
+    lock.lock();
+    m_cvHeartbeat.wait_for(lock, std::chrono::milliseconds(m_heartbeatIntervalMs), stopped);
+  }
+}
+
+void CProtocolClient::stopHeartbeat() {
+  {
+    std::lock_guard<std::mutex> lock(m_heartbeatMutex);
+    m_bHeartbeatRunning = false;
+  }
+  m_cvHeartbeat.notify_all();
+}
+
+void CProtocolClient::setHeartbeatIntervalMs(int milliseconds) {
+  {
+    std::lock_guard<std::mutex> lock(m_heartbeatMutex);
+    m_heartbeatIntervalMs = milliseconds;
+  }
+  CNetwork::sharedNetwork()->setHeartbeatIntervalMs(milliseconds);
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The message layer above the TCP transport: frames and sends requests (one function per
+// operation), cuts the received byte stream into frames, decodes each server packet on the receive
+// thread and hands packets and connection events to the main thread in arrival order, keeps the
+// heartbeat, and holds the one screen that observes the connection.
+//
+// Threads: everything here runs on the main thread except messageReceived (the receive thread),
+// the heartbeat thread, and postObserverNotify (any thread).
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CFrameCutter.h"
+#include "CNetwork.h"
+#include "IObserver.h"
+#include "client.pb.h"
+#include "server.pb.h"
+
+class CPbCallback;
+class CMessageHandler;
+
+class CProtocolClient {
+public:
+  // Hands work to the main thread; false when it could not (no engine running).
+  typedef std::function<bool(std::function<void()>)> MainThreadPoster;
+  typedef com::brisvale::vesko::zav::protocol::PBClientRequestType PBClientRequestType;
+
+  static CProtocolClient* sharedProtocolClient();
+  // Closes the connection, joins the heartbeat and frees the client (process end, tests).
+  static void purgeSharedProtocolClient();
+
+  virtual ~CProtocolClient();
+
+  void init();
+  void connectServerByIP(const char* host, int port, int delayMs = 0);
+  void connectServerByDN(const char* host, int port, int delayMs = 0);
+  // Closes the connection (no event is reported) and stops the heartbeat.
+  void disconnectServer();
+  void startHeartBeat();
+  bool isHeartbeatRunning() const;
+
+  // Wraps one serialized request body (null or length 0: none) in a PBClientPacket and sends it.
+  // While no socket is open an in-game request (type above 21, not 200) opens the disconnection
+  // dialog instead; any other type is dropped.
+  void sendMessage(const void* data, int length, PBClientRequestType type);
+  // Frames and sends one envelope.
+  void sendMesage(com::brisvale::vesko::zav::protocol::PBClientPacket& packet);
+
+  // The transport's receive callback (receive thread).
+  static void messageReceived(const unsigned char* data, int length);
+  // The body of the heartbeat thread; arg is the start it belongs to.
+  static void* heartBeat(void* arg);
+
+  void setObserver(IObserver* observer);
+  IObserver* getObserver() const;
+  CMessageHandler* getMessageHandler() const { return m_pMessageHandler; }
+
+  // Hands everything queued to the dispatcher, the connection handler and the observer, in order.
+  // Runs on the main thread: posted there whenever the queue stops being empty.
+  void dispatchQueued();
+  // Drops everything queued without handing it on; the count dropped (benchmarks, tests).
+  int discardQueued();
+  // Queues an IObserver::notify for the main thread (any thread; the resource updater's events).
+  void postObserverNotify(int code);
+  // How work reaches the main thread; by default the engine director's runOnMainThread.
+  void setMainThreadPoster(MainThreadPoster poster);
+  // Logs every frame cut (off by default).
+  void setFrameTrace(bool trace) { m_cutter.setTrace(trace); }
+  // Tests: a shorter heartbeat (and silence check) than the 90 seconds.
+  void setHeartbeatIntervalMs(int milliseconds);
+  const std::vector<unsigned char>& heartbeatFrame() const { return m_vecHeartbeatFrame; }
+
+  // ---- request functions, one per operation ----
+  void update(const char* clientVersion, int resourceVersion, const char* platform, int language, int width,
+              int height, bool onlyConnect);
+  void regist(const char* username, const char* password, const char* phoneNumber, const char* mac);
+  void login(const char* username, const char* password);
+  void getServList(int64_t userId, const char* gameName, const char* version, const char* platform);
+  void enterGame(int64_t userId, const char* token, bool reenter);
+  void checkNickname(const char* nickName);
+  void initPlayer(const char* nickName, int creatureId);
+  void recvEggLucky();
+  void battle(com::brisvale::vesko::zav::protocol::PBBattleType battleType, int sceneId, int npcId,
+              int64_t rivalPlayerId);
+  void capture(int itemId);
+  void spriteManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBSpriteOperation operation,
+                    int targetBattleIndex, int secondSpriteIndex);
+  void spriteStrengthenManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBAttributeType attributeType);
+  void spriteEvolveManage(int spriteIndex);
+  void spriteSkillManage(int spriteIndex, int skillId, com::brisvale::vesko::zav::protocol::PBSkillOperation operation,
+                         int oldSkillId);
+  void playerSkillManage(int skillId, com::brisvale::vesko::zav::protocol::PBSkillOperation operation, int oldSkillId);
+  void spriteTrainManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBTrainingOperation operation);
+  void quickBattle();
+  void propManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, int itemId);
+  void propManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, int itemId, int itemCount,
+                  int target);
+  void propManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, const char* coupon);
+  void columnExpand(com::brisvale::vesko::zav::protocol::PBExpandOperation operation);
+  void castFurySkill(bool castOK);
+  void equipManage(com::brisvale::vesko::zav::protocol::PBEquiptOperation operation, int64_t equiptId, int itemId,
+                   int luckyCharmCount);
+  void questManage(int questId, int spriteIndex);
+  void startGuide(int guideId);
+  void sendEmail(const std::string& receiver, const std::string& title, const std::string& content,
+                 const com::brisvale::vesko::zav::protocol::PBItemInfo* first,
+                 const com::brisvale::vesko::zav::protocol::PBItemInfo* second, int offer, int sendCoin);
+  void getEmailList();
+  void emailManage(com::brisvale::vesko::zav::protocol::PBMailOperation operation, int64_t mailId);
+  void clearEmail(com::brisvale::vesko::zav::protocol::PBMailType mailType);
+  void achievementManage(int achievementId);
+  void sendChatMessage(com::brisvale::vesko::zav::protocol::PBChatMessageType messageType, const std::string& message,
+                       const std::string& receiver,
+                       const std::vector<com::brisvale::vesko::zav::protocol::PBItemInfo*>& items);
+  void manageChatChannel(com::brisvale::vesko::zav::protocol::PBChatMessageType messageType, bool messageSwitch);
+  void friendOpt(com::brisvale::vesko::zav::protocol::PBFriendOperation operation, bool switchValue,
+                 const char* keyword, int64_t playerId,
+                 com::brisvale::vesko::zav::protocol::PBFriendApplicationOperation applicationOperation, int page);
+  void arenaOpt(com::brisvale::vesko::zav::protocol::PBArenaOperation operation);
+  void rankOpt(com::brisvale::vesko::zav::protocol::PBRankingOperation operation);
+  void challengeRecord();
+  void checkUsername(const char* username);
+  void playerManage(bool isBriefInfo, int64_t playerId, int64_t accountId);
+  void playerInfoManage(com::brisvale::vesko::zav::protocol::PBUpdateProfileOperation operation,
+                        const std::string& username, const std::string& hashedPassword,
+                        const std::string& phoneNumber, const std::string& nickname);
+  void quitGame();
+
+private:
+  struct QueueItem {
+    enum Kind { PACKET, NET_EVENT, OBSERVER_NOTIFY } kind;
+    std::unique_ptr<com::brisvale::vesko::zav::protocol::PBServerPacket> packet;
+    std::unique_ptr<CNetwork::NetEvent> event;
+    int notifyCode;
+  };
+
+  CProtocolClient();
+  void installTransportCallbacks();
+  void receiveChunk(const unsigned char* data, int length);
+  void enqueue(std::vector<QueueItem>& items);
+  void heartbeatLoop(uint64_t start);
+  void stopHeartbeat();
+  // Serializes a request message and sends it with its type.
+  void sendRequest(const google::protobuf::MessageLite& request, PBClientRequestType type);
+
+  static CProtocolClient* s_pProtocolClient;
+
+  CPbCallback* m_pCallback;
+  CMessageHandler* m_pMessageHandler;
+  int m_heartbeatInterval;  // seconds
+  std::vector<unsigned char> m_vecHeartbeatFrame;
+  bool m_bHeartbeatRunning;
+
+  int m_heartbeatIntervalMs;
+  uint64_t m_uHeartbeatStart;
+  mutable std::mutex m_heartbeatMutex;
+  std::condition_variable m_cvHeartbeat;
+  std::thread m_heartbeatThread;
+
+  CFrameCutter m_cutter;               // receive thread only
+  bool m_bStreamBroken;                // receive thread only
+  std::vector<QueueItem> m_vecDecoded;  // receive thread only
+  std::mutex m_queueMutex;
+  std::deque<QueueItem> m_queue;
+  bool m_bDrainPosted;
+  MainThreadPoster m_mainThreadPoster;
+};

@@ -1,0 +1,392 @@
+// One request function per operation: each fills its request message, leaving out the fields its
+// arguments mark as absent (-1, 0 or an empty text, fixed per field), and sends it with its type.
+// Requests that carry a password digest, a token or a coupon code are never logged in text form.
+#include "CProtocolClient.h"
+#include "CRunTimeData.h"
+#include "eng/Log.h"
+
+using namespace com::brisvale::vesko::zav::protocol;
+
+namespace {
+
+bool hasText(const char* text) { return text && *text; }
+
+// The word, then the request's text form, each as a log line of its own.
+void logRequest(const char* word, const google::protobuf::Message& request) {
+  if (word) eng::log("%s", word);
+  eng::log("%s", request.DebugString().c_str());
+}
+
+void rememberLoginAccount(const char* username, const char* password) {
+  CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
+  runTime->setDataString(CRunTimeData::RT_ACCOUNT_NAME, username ? username : "");
+  runTime->setDataString(CRunTimeData::RT_PASSWORD_MD5, password);
+  runTime->setDataBool(CRunTimeData::RT_LOGGED_IN, false);
+}
+
+}  // namespace
+
+void CProtocolClient::update(const char* clientVersion, int resourceVersion, const char* platform, int language,
+                             int width, int height, bool onlyConnect) {
+  if (!clientVersion || !platform) return;
+  PBUpdateRequest request;
+  request.set_clientversion(clientVersion);
+  request.set_resourceversion(resourceVersion);
+  if (onlyConnect) {
+    request.set_onlyconnect(true);
+  } else {
+    request.set_platform(platform);
+    request.set_language(language);
+    request.set_width(width);
+    request.set_height(height);
+  }
+  logRequest("update", request);
+  sendRequest(request, UPDATE_REQUEST);
+}
+
+void CProtocolClient::regist(const char* username, const char* password, const char* phoneNumber, const char* mac) {
+  if (hasText(password)) rememberLoginAccount(username, password);
+  if (!mac) return;
+  PBRegistRequest request;
+  if (hasText(username)) request.set_username(username);
+  if (hasText(password)) request.set_password(password);
+  if (hasText(phoneNumber)) request.set_phonenumber(phoneNumber);
+  request.set_mac(mac);
+  eng::log("regist");
+  sendRequest(request, REGIST_REQUEST);
+}
+
+void CProtocolClient::login(const char* username, const char* password) {
+  if (!username || !password) return;
+  rememberLoginAccount(username, password);
+  PBLoginRequest request;
+  request.set_username(username);
+  request.set_password(password);
+  eng::log("login");
+  sendRequest(request, LOGIN_REQUEST);
+}
+
+void CProtocolClient::getServList(int64_t userId, const char* gameName, const char* version, const char* platform) {
+  PBServerListRequest request;
+  request.set_userid(userId);
+  if (gameName) request.set_gamename(gameName);
+  if (version) request.set_version(version);
+  if (platform) request.set_platform(platform);
+  sendRequest(request, SERVER_LIST_REQUEST);
+}
+
+void CProtocolClient::enterGame(int64_t userId, const char* token, bool reenter) {
+  PBEnterGameRequest request;
+  request.set_userid(userId);
+  if (token) request.set_token(token);
+  if (reenter) request.set_reenter(true);
+  eng::log("enterGame");
+  sendRequest(request, ENTER_GAME_REQUEST);
+}
+
+void CProtocolClient::checkNickname(const char* nickName) {
+  if (!nickName) return;
+  PBNickNameCheckRequest request;
+  request.set_nickname(nickName);
+  sendRequest(request, NICKNAME_CHECK_REQUEST);
+}
+
+void CProtocolClient::initPlayer(const char* nickName, int creatureId) {
+  if (!nickName) return;
+  PBInitPlayerRequest request;
+  request.set_nickname(nickName);
+  request.set_creatureid(creatureId);
+  sendRequest(request, INIT_PLAYER_REQUEST);
+}
+
+void CProtocolClient::recvEggLucky() { sendMessage(nullptr, 0, RECEIVE_EGG_LUCKY_REQUEST); }
+
+void CProtocolClient::battle(PBBattleType battleType, int sceneId, int npcId, int64_t rivalPlayerId) {
+  PBBattleRequest request;
+  request.set_battletype(battleType);
+  switch (battleType) {
+    case EXPLOR:
+    case CAPTURE:
+      request.set_sceneid(sceneId);
+      break;
+    case CHALLENGE:
+      request.set_npcid(npcId);
+      break;
+    case FRIEND_FIGHT:
+    case ARENA_FIGHT:
+      request.set_rivalplayerid(rivalPlayerId);
+      break;
+    default:
+      break;
+  }
+  logRequest("battle", request);
+  sendRequest(request, BATTLE_REQUEST);
+}
+
+void CProtocolClient::capture(int itemId) {
+  PBCaptureRequest request;
+  request.set_itemid(itemId);
+  logRequest("capture", request);
+  sendRequest(request, CAPTURE_REQUEST);
+}
+
+void CProtocolClient::spriteManage(int spriteIndex, PBSpriteOperation operation, int targetBattleIndex,
+                                   int secondSpriteIndex) {
+  PBSpriteManagementRequest request;
+  request.set_spriteindex(spriteIndex);
+  request.set_operation(operation);
+  if (operation == FUSE) request.set_secondspriteindex(secondSpriteIndex);
+  if (operation == BATTLE_POSITION) request.set_targetbattleindex(targetBattleIndex);
+  logRequest(nullptr, request);
+  sendRequest(request, SPRITE_MANAGEMENT_REQUEST);
+}
+
+void CProtocolClient::spriteStrengthenManage(int spriteIndex, PBAttributeType attributeType) {
+  PBSpriteManagementRequest request;
+  request.set_spriteindex(spriteIndex);
+  request.set_operation(ENFORCE);
+  request.set_attributetype(attributeType);
+  sendRequest(request, SPRITE_MANAGEMENT_REQUEST);
+}
+
+void CProtocolClient::spriteEvolveManage(int spriteIndex) {
+  PBSpriteManagementRequest request;
+  request.set_spriteindex(spriteIndex);
+  request.set_operation(EVOLVE);
+  sendRequest(request, SPRITE_MANAGEMENT_REQUEST);
+}
+
+void CProtocolClient::spriteSkillManage(int spriteIndex, int skillId, PBSkillOperation operation, int oldSkillId) {
+  PBSpriteSkillManagementRequest request;
+  request.set_spriteindex(spriteIndex);
+  request.set_skillid(skillId);
+  request.set_operation(operation);
+  if (oldSkillId != -1) request.set_oldskillid(oldSkillId);
+  logRequest(nullptr, request);
+  sendRequest(request, SPRITE_SKILL_MANAGEMENT_REQUEST);
+}
+
+void CProtocolClient::playerSkillManage(int skillId, PBSkillOperation operation, int oldSkillId) {
+  PBPlayerSkillManagementRequest request;
+  request.set_skillid(skillId);
+  request.set_operation(operation);
+  if (oldSkillId != -1) request.set_oldskillid(oldSkillId);
+  logRequest(nullptr, request);
+  sendRequest(request, PLAYER_SKILL_MANAGEMENT_REQUEST);
+}
+
+void CProtocolClient::spriteTrainManage(int spriteIndex, PBTrainingOperation operation) {
+  PBSpriteTrainingRequest request;
+  request.set_spriteindex(spriteIndex);
+  request.set_operation(operation);
+  sendRequest(request, SPRITE_TRAINING_REQUEST);
+}
+
+void CProtocolClient::quickBattle() { sendMessage(nullptr, 0, QUICK_BATTLE_REQUEST); }
+
+void CProtocolClient::propManage(PBItemOperation operation, int itemId) {
+  PBItemManagementRequest request;
+  request.set_operation(operation);
+  if (operation != RECEIVE_NEWBIE_GIFTBAG) request.set_itemid(itemId);
+  logRequest(nullptr, request);
+  sendRequest(request, ITEM_MANAGEMENT_REQUEST);
+}
+
+void CProtocolClient::propManage(PBItemOperation operation, int itemId, int itemCount, int target) {
+  PBItemManagementRequest request;
+  request.set_operation(operation);
+  request.set_itemid(itemId);
+  if (itemCount > 0) request.set_itemcount(itemCount);
+  if (target != -1) request.set_target(target);
+  sendRequest(request, ITEM_MANAGEMENT_REQUEST);
+}
+
+void CProtocolClient::propManage(PBItemOperation operation, const char* coupon) {
+  if (!hasText(coupon)) return;
+  PBItemManagementRequest request;
+  request.set_operation(operation);
+  // The code itself stays out of the log.
+  logRequest(nullptr, request);
+  request.set_coupon(coupon);
+  sendRequest(request, ITEM_MANAGEMENT_REQUEST);
+}
+
+void CProtocolClient::columnExpand(PBExpandOperation operation) {
+  PBExpandRequest request;
+  request.set_operation(operation);
+  sendRequest(request, EXPAND_REQUEST);
+}
+
+void CProtocolClient::castFurySkill(bool castOK) {
+  PBCastSkillRequest request;
+  request.set_castok(castOK);
+  sendRequest(request, CAST_SKILL_REQUEST);
+}
+
+void CProtocolClient::equipManage(PBEquiptOperation operation, int64_t equiptId, int itemId, int luckyCharmCount) {
+  PBEquiptManagementRequest request;
+  request.set_operation(operation);
+  if (equiptId != -1) request.set_equiptid(equiptId);
+  if (itemId != -1) request.set_itemid(itemId);
+  if (luckyCharmCount != -1) request.set_luckycharmcount(luckyCharmCount);
+  sendRequest(request, EQUIPT_MANAGEMENT_REQUEST);
+}
+
+void CProtocolClient::questManage(int questId, int spriteIndex) {
+  PBReceiveQuestRewardRequest request;
+  request.set_questid(questId);
+  if (spriteIndex != -1) request.set_spriteindex(spriteIndex);
+  sendRequest(request, RECEIVE_QUEST_REWARD_REQUEST);
+}
+
+void CProtocolClient::startGuide(int guideId) {
+  PBGuideStartRequest request;
+  request.set_guideid(guideId);
+  logRequest(nullptr, request);
+  sendRequest(request, GUIDE_START_REQUEST);
+}
+
+void CProtocolClient::sendEmail(const std::string& receiver, const std::string& title, const std::string& content,
+                                const PBItemInfo* first, const PBItemInfo* second, int offer, int sendCoin) {
+  PBMailRequest request;
+  request.set_operation(SEND_MAIL);
+  request.set_receiver(receiver);
+  request.set_title(title);
+  request.set_content(content);
+  for (const PBItemInfo* item : {first, second}) {
+    if (!item) continue;
+    PBItemInfo* attachment = request.add_attachment();
+    attachment->set_itemid(item->itemid());
+    attachment->set_itemcount(item->itemcount());
+  }
+  if (offer != 0) request.set_offer(offer);
+  if (sendCoin != 0) request.set_sendcoin(sendCoin);
+  sendRequest(request, MAIL_REQUEST);
+}
+
+void CProtocolClient::getEmailList() {
+  PBMailRequest request;
+  request.set_operation(GET_MAIL_LIST);
+  sendRequest(request, MAIL_REQUEST);
+}
+
+void CProtocolClient::emailManage(PBMailOperation operation, int64_t mailId) {
+  PBMailRequest request;
+  request.set_operation(operation);
+  request.set_mailid(mailId);
+  sendRequest(request, MAIL_REQUEST);
+}
+
+void CProtocolClient::clearEmail(PBMailType mailType) {
+  PBMailRequest request;
+  request.set_operation(CLEAR_MAIL_BOX);
+  request.set_mailtype(mailType);
+  sendRequest(request, MAIL_REQUEST);
+}
+
+void CProtocolClient::achievementManage(int achievementId) {
+  PBReceiveAchievementRewardMailRequest request;
+  request.set_achievementid(achievementId);
+  sendRequest(request, RECEIVE_ACHIEVEMENT_REWARD_MAIL_REQUEST);
+}
+
+void CProtocolClient::sendChatMessage(PBChatMessageType messageType, const std::string& message,
+                                      const std::string& receiver, const std::vector<PBItemInfo*>& items) {
+  PBChatRequest request;
+  request.set_operation(SEND_MESSAGE);
+  request.set_messagetype(messageType);
+  if (!message.empty()) request.set_message(message);
+  if (!receiver.empty()) request.set_receiver(receiver);
+  for (const PBItemInfo* item : items) {
+    if (!item) continue;
+    PBItemInfo* link = request.add_item();
+    link->set_itemid(item->itemid());
+    link->set_itemcount(item->itemcount());
+    link->set_reinforementlevel(item->reinforementlevel());
+    link->set_binded(true);
+  }
+  sendRequest(request, CHAT_REQUEST);
+}
+
+void CProtocolClient::manageChatChannel(PBChatMessageType messageType, bool messageSwitch) {
+  PBChatRequest request;
+  request.set_operation(MESSAGE_SWITCH);
+  request.set_messagetype(messageType);
+  request.set_messageswitch(messageSwitch);
+  sendRequest(request, CHAT_REQUEST);
+}
+
+void CProtocolClient::friendOpt(PBFriendOperation operation, bool switchValue, const char* keyword,
+                                int64_t playerId, PBFriendApplicationOperation applicationOperation, int page) {
+  PBFriendRequest request;
+  request.set_operation(operation);
+  switch (operation) {
+    case FRIEND_FIGHT_SWITCH:
+    case FRIEND_ADD_SWITCH:
+      request.set_switchvalue(switchValue);
+      break;
+    case SEARCH_PLAYER:
+      request.set_keyword(keyword ? keyword : "");
+      break;
+    case ADD_FRIEND:
+    case DELETE_FRIEND:
+      request.set_playerid(playerId);
+      break;
+    case FRIEND_LIST:
+    case FRIEND_APPLICATION_LIST:
+      request.set_page(page);
+      break;
+    case HANDLE_FRIEND_APPLY:
+      request.set_applicationoperation(applicationOperation);
+      request.set_playerid(playerId);
+      break;
+    default:
+      break;
+  }
+  logRequest("friend", request);
+  sendRequest(request, FRIEND_REQUEST);
+}
+
+void CProtocolClient::arenaOpt(PBArenaOperation operation) {
+  PBArenaRequest request;
+  request.set_operation(operation);
+  sendRequest(request, ARENA_REQUEST);
+}
+
+void CProtocolClient::rankOpt(PBRankingOperation operation) {
+  PBRankingRequest request;
+  request.set_operation(operation);
+  logRequest(nullptr, request);
+  sendRequest(request, RANKING_REQUEST);
+}
+
+void CProtocolClient::challengeRecord() { sendMessage(nullptr, 0, CHALLENGE_RECORDS_REQUEST); }
+
+void CProtocolClient::checkUsername(const char* username) {
+  if (!username) return;
+  PBUsernameCheckRequest request;
+  request.set_username(username);
+  sendRequest(request, USERNAME_CHECK_REQUEST);
+}
+
+void CProtocolClient::playerManage(bool isBriefInfo, int64_t playerId, int64_t accountId) {
+  PBPlayerInfoRequest request;
+  request.set_isbriefinfo(isBriefInfo);
+  if (playerId != 0) request.set_playerid(playerId);
+  if (accountId != 0) request.set_accountid(accountId);
+  sendRequest(request, PLAYER_INFO_REQUEST);
+}
+
+void CProtocolClient::playerInfoManage(PBUpdateProfileOperation operation, const std::string& username,
+                                       const std::string& hashedPassword, const std::string& phoneNumber,
+                                       const std::string& nickname) {
+  PBUpdateProfileRequest request;
+  request.set_operation(operation);
+  if (!username.empty()) request.set_username(username);
+  if (!hashedPassword.empty()) request.set_hashedpassword(hashedPassword);
+  if (!phoneNumber.empty()) request.set_phonenumber(phoneNumber);
+  if (!nickname.empty()) request.set_nickname(nickname);
+  sendRequest(request, UPDATE_PROFILE_REQUEST);
+}
+
+void CProtocolClient::quitGame() { sendMessage(nullptr, 0, QUIT_GAME_REQUEST); }

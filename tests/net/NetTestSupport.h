@@ -1,0 +1,132 @@
+#pragma once
+// Shared pieces of the connection tests: an observer that records what it hears, a clean
+// connection stack, and the main-thread drain driven by the test thread.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CConfig.h"
+#include "CConnectionUi.h"
+#include "CLoginModel.h"
+#include "CNetwork.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRunTimeData.h"
+#include "IObserver.h"
+#include "TestPaths.h"
+
+namespace nettest {
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+
+struct ObserverCall {
+  bool isUpdate;
+  int code;         // update: the response code; notify: the event or payload type
+  int payloadType;  // update only
+  int lastCode;     // CPbModel::m_lastCode when the call was made
+  int lastPayloadType;
+};
+
+class RecordingObserver : public IObserver {
+public:
+  void update(PBResponseCode code, PBPayloadType payloadType) override {
+    CPbModel* model = CPbModel::sharedPbModel();
+    calls.push_back({true, code, payloadType, model->m_lastCode, model->m_lastPayloadType});
+  }
+  void notify(int code) override {
+    CPbModel* model = CPbModel::sharedPbModel();
+    calls.push_back({false, code, 0, model->m_lastCode, model->m_lastPayloadType});
+  }
+  int notifies(int code) const {
+    int count = 0;
+    for (const ObserverCall& call : calls) count += !call.isUpdate && call.code == code ? 1 : 0;
+    return count;
+  }
+  int updates(int payloadType) const {
+    int count = 0;
+    for (const ObserverCall& call : calls) count += call.isUpdate && call.payloadType == payloadType ? 1 : 0;
+    return count;
+  }
+  std::vector<ObserverCall> calls;
+};
+
+// The shipped tables that the game state reads (each loader reads its file once).
+inline void loadTables() {
+  CConfig* config = CConfig::sharedConfig();
+  auto path = [](const char* file) { return std::string(testpaths::resourcesDir()) + "/config/" + file; };
+  config->loadStringCfg(path("string.csv").c_str(), 0);
+  config->loadGoodsShelvesCfg(path("GoodsShelvesCfg.csv").c_str());
+  config->loadEquipmentMaterialCfg(path("EquipmentMaterial.csv").c_str());
+  config->loadQuestsCfg(path("Quests.csv").c_str());
+  config->loadNewPlayerGiftCfg(path("NewPlayerGift.csv").c_str());
+  config->loadEquipmentDataCfg(path("EquipmentData.csv").c_str());
+  config->loadNomalTaskCfg(path("NomalTask.csv").c_str());
+  config->loadEveryDayTaskCfg(path("EveryDayTask.csv").c_str());
+  config->loadAchievementDataCfg(path("AchievementData.csv").c_str());
+  config->loadPetTrainingExperienceCfg(path("PetTrainingExperience.csv").c_str());
+  config->loadExperienceDataCfg(path("ExperienceData.csv").c_str());
+  config->loadCharacterSkillDataCfg(path("CharacterSkillData.csv").c_str());
+}
+
+// Frees every connection singleton and the game state, and makes the test thread the main thread:
+// nothing is posted to an engine, the test drains the queue itself.
+inline CProtocolClient* freshClient() {
+  CProtocolClient::purgeSharedProtocolClient();
+  CNetwork::purgeSharedNetwork();
+  CPbModel::purgeSharedPbModel();
+  CRunTimeData::purgeSharedRunTimeData();
+  CLoginModel::purgeSharedLoginModel();
+  CConnectionUi::resetHooks();
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  client->setMainThreadPoster([](std::function<void()>) { return false; });
+  return client;
+}
+
+inline void tearDownClient() {
+  CProtocolClient::purgeSharedProtocolClient();
+  CNetwork::purgeSharedNetwork();
+  CPbModel::purgeSharedPbModel();
+  CRunTimeData::purgeSharedRunTimeData();
+  CLoginModel::purgeSharedLoginModel();
+  CConnectionUi::resetHooks();
+}
+
+// Runs step repeatedly until done holds; false on time-out.
+inline bool pumpEvents(const std::function<bool()>& done, const std::function<void()>& step, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    step();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Waits until the condition holds; false on time-out.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+  return pumpEvents(done, [] {}, timeoutMs);
+}
+
+// Drains the queue on the test thread until the condition holds; false on time-out.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    CProtocolClient::sharedProtocolClient()->dispatchQueued();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Drains the queue for a while (to show that nothing more arrives).
+inline void pumpFor(int milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    CProtocolClient::sharedProtocolClient()->dispatchQueued();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+}  // namespace nettest

@@ -1,0 +1,264 @@
+// The protocol client over real sockets: framing both ways, the heartbeat, the disconnected-send
+// rule and the hand-over of packets to the main thread.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../net/NetTestSupport.h"
+#include "CMessageHandler.h"
+#include "ScriptedServer.h"
+#include "eng/Log.h"
+
+namespace {
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+using nettest::RecordingObserver;
+using testnet::ScriptedServer;
+
+class NetProtocolClient : public ::testing::Test {
+protected:
+  void SetUp() override {
+    client = nettest::freshClient();
+    client->setObserver(&observer);
+    ASSERT_TRUE(server.start());
+  }
+  void TearDown() override { nettest::tearDownClient(); }
+
+  void connect() {
+    client->connectServerByIP("127.0.0.1", server.port());
+    ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECTED) == 1; }));
+    ASSERT_TRUE(server.awaitConnections(1));
+  }
+  bool awaitUpdates(size_t count) {
+    return nettest::pumpUntil([&] { return observer.calls.size() >= count; });
+  }
+  static std::string packet(pb::PBPayloadType type, int code = -1) {
+    return ScriptedServer::framedPacket(type, nullptr, code);
+  }
+
+  ScriptedServer server;
+  RecordingObserver observer;
+  CProtocolClient* client = nullptr;
+};
+
+TEST_F(NetProtocolClient, HeartbeatFrameIsTheKnownEightBytes) {
+  const std::vector<unsigned char> expected{0x07, 0x08, 0x00, 0x12, 0x03, 0x0A, 0x01, 0x30};
+  EXPECT_EQ(client->heartbeatFrame(), expected);
+}
+
+TEST_F(NetProtocolClient, ConnectSendsTheHeartbeatAtOnce) {
+  connect();
+  auto heartbeat = server.awaitRequest(pb::DUMMY_REQUEST);
+  ASSERT_TRUE(heartbeat);
+  EXPECT_EQ(heartbeat->as<pb::PBDummyRequest>().payload(), "0");
+  EXPECT_EQ(server.receivedBytes().substr(0, 8), std::string("\x07\x08\x00\x12\x03\x0A\x01\x30", 8));
+  EXPECT_TRUE(client->isHeartbeatRunning());
+}
+
+TEST_F(NetProtocolClient, TwoFramesInOneWriteArriveAsTwoPacketsInOrder) {
+  connect();
+  observer.calls.clear();
+  ASSERT_TRUE(server.sendRaw(packet(pb::MAIL_SEND_RESPONSE) + packet(pb::CHAT_SEND_RESPONSE, 107)));
+  ASSERT_TRUE(awaitUpdates(2));
+  EXPECT_EQ(observer.calls[0].payloadType, pb::MAIL_SEND_RESPONSE);
+  EXPECT_EQ(observer.calls[0].code, 0);
+  EXPECT_EQ(observer.calls[1].payloadType, pb::CHAT_SEND_RESPONSE);
+  EXPECT_EQ(observer.calls[1].code, 107);
+}
+
+TEST_F(NetProtocolClient, FrameSplitOverThreeWritesArrivesOnceWhole) {
+  connect();
+  observer.calls.clear();
+  pb::PBServerListResponse list;
+  list.set_notification(std::string(300, 'n'));  // a two-byte length prefix
+  std::string bytes = ScriptedServer::framedPacket(pb::SERVER_LIST_RESPONSE, &list);
+  eng::LogCapture log;
+  ASSERT_TRUE(server.sendChunks({bytes.substr(0, 1), bytes.substr(1, 100), bytes.substr(101)}, 100));
+  ASSERT_TRUE(awaitUpdates(1));
+  EXPECT_EQ(observer.calls[0].payloadType, pb::SERVER_LIST_RESPONSE);
+  // The chunk that ends inside the length prefix logs nothing; the one that ends inside the body
+  // waits for more.
+  EXPECT_EQ(log.count("ParseFromCodedStream error 111"), 1);
+  EXPECT_EQ(log.count("ParseFromCodedStream error 222"), 0);
+  ASSERT_NE(CLoginModel::sharedLoginModel()->m_pServerListResponse, nullptr);
+  EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pServerListResponse->notification(), std::string(300, 'n'));
+}
+
+TEST_F(NetProtocolClient, BadFrameIsDroppedAndTheGoodOneBehindItIsNotHeldBack) {
+  connect();
+  observer.calls.clear();
+  std::string bad = ScriptedServer::frame(std::string("\x08\xFF", 2));  // payload type field cut short
+  eng::LogCapture log;
+  ASSERT_TRUE(server.sendRaw(bad + packet(pb::MAIL_DELETE_RESPONSE)));
+  ASSERT_TRUE(awaitUpdates(1));
+  EXPECT_EQ(observer.calls[0].payloadType, pb::MAIL_DELETE_RESPONSE);
+  EXPECT_EQ(log.count("ParseFromCodedStream error 222"), 1);
+  EXPECT_TRUE(CNetwork::sharedNetwork()->isConnected());
+}
+
+TEST_F(NetProtocolClient, UnknownPayloadTypesDoNotDecode) {
+  connect();
+  observer.calls.clear();
+  std::string kind17 = ScriptedServer::frame(std::string("\x08\x11", 2));
+  std::string kind159 = ScriptedServer::frame(std::string("\x08\x9F\x01", 3));
+  ASSERT_TRUE(server.sendRaw(kind17 + kind159 + packet(pb::MAIL_OPEN_RESPONSE)));
+  ASSERT_TRUE(awaitUpdates(1));
+  ASSERT_EQ(observer.calls.size(), 1u);
+  EXPECT_EQ(observer.calls[0].payloadType, pb::MAIL_OPEN_RESPONSE);
+}
+
+TEST_F(NetProtocolClient, QuarterMegabyteOfFramesAtOnceArrivesInOrder) {
+  connect();
+  observer.calls.clear();
+  std::string bytes;
+  int frames = 0;
+  while (bytes.size() < 250000) {
+    pb::PBReceiveCouponGiftBagResponse body;
+    body.set_giftbagname(std::to_string(frames) + std::string(200, 'g'));
+    bytes += ScriptedServer::framedPacket(pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, &body);
+    ++frames;
+  }
+  ASSERT_TRUE(server.sendRaw(bytes));
+  ASSERT_TRUE(awaitUpdates(static_cast<size_t>(frames)));
+  EXPECT_EQ(observer.calls.size(), static_cast<size_t>(frames));
+  auto* last = static_cast<pb::PBReceiveCouponGiftBagResponse*>(
+      CPbModel::sharedPbModel()->getData(CPbModel::MODEL_COUPON_GIFTBAG_RESPONSE));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->giftbagname(), std::to_string(frames - 1) + std::string(200, 'g'));
+}
+
+// A stream that cannot be framed any more ends the connection as lost.
+TEST_F(NetProtocolClient, UnframeableStreamEndsTheConnectionAsLost) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"frame larger than the pending bytes", std::string("\x81\xC0\x0C", 3)},  // 204,801 bytes announced
+      {"length prefix is not a varint32", std::string("\xFF\xFF\xFF\xFF\xFF\x01", 6)},
+  };
+  for (const auto& [why, bytes] : cases) {
+    SCOPED_TRACE(why);
+    observer.calls.clear();
+    client->disconnectServer();
+    int connections = server.connectionCount();
+    client->connectServerByIP("127.0.0.1", server.port());
+    ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECTED) == 1; }));
+    ASSERT_TRUE(server.awaitConnections(connections + 1));
+    eng::LogCapture log;
+    ASSERT_TRUE(server.sendRaw(bytes));
+    ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECT_TIMEOUT) == 1; }));
+    EXPECT_TRUE(log.contains(why));
+    EXPECT_FALSE(CNetwork::sharedNetwork()->isConnected());
+    nettest::pumpFor(100);
+    EXPECT_EQ(observer.notifies(NOTIFY_CONNECT_TIMEOUT), 1);
+  }
+}
+
+TEST_F(NetProtocolClient, RequestWithoutBytesCarriesNoRequestData) {
+  connect();
+  client->sendMessage(nullptr, 0, pb::QUICK_BATTLE_REQUEST);
+  client->sendMessage("x", 0, pb::RECEIVE_EGG_LUCKY_REQUEST);
+  auto first = server.awaitRequest(pb::QUICK_BATTLE_REQUEST);
+  auto second = server.awaitRequest(pb::RECEIVE_EGG_LUCKY_REQUEST);
+  ASSERT_TRUE(first && second);
+  EXPECT_FALSE(first->hasBody);
+  EXPECT_FALSE(second->hasBody);
+}
+
+// While disconnected nothing is sent: in-game requests open the disconnection dialog.
+TEST_F(NetProtocolClient, DisconnectedSendRuleByType) {
+  struct Case {
+    pb::PBClientRequestType type;
+    bool dialog;
+  };
+  const Case cases[] = {
+      {pb::DUMMY_REQUEST, false},     {pb::UPDATE_REQUEST, false},        {pb::LOGIN_REQUEST, false},
+      {pb::SERVER_LIST_REQUEST, false}, {pb::ENTER_GAME_REQUEST, false}, {pb::QUIT_GAME_REQUEST, false},
+      {pb::NICKNAME_CHECK_REQUEST, true}, {pb::BATTLE_REQUEST, true},     {pb::CHAT_REQUEST, true},
+      {pb::UPDATE_PROFILE_REQUEST, true}, {pb::REFRESH_PLAYER_REQUEST, true},
+  };
+  int dialogs = 0;
+  CConnectionUi::setDisconnectDialog([&] { ++dialogs; });
+  for (const Case& c : cases) {
+    int before = dialogs;
+    client->sendMessage("ab", 2, c.type);
+    EXPECT_EQ(dialogs - before, c.dialog ? 1 : 0) << c.type;
+  }
+  EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(NetProtocolClient, HeartbeatStartedTwiceRunsOneThread) {
+  client->setHeartbeatIntervalMs(300);
+  connect();
+  client->startHeartBeat();
+  client->startHeartBeat();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // One thread sends at 0, 300, 600 and 900 ms; a second one would double that.
+  int frames = server.countRequests(pb::DUMMY_REQUEST);
+  EXPECT_GE(frames, 3);
+  EXPECT_LE(frames, 5);
+}
+
+TEST_F(NetProtocolClient, HeartbeatRestartedWithinTheIntervalSendsOneFrameAtOnce) {
+  connect();  // the 90-second interval: one frame at once
+  ASSERT_TRUE(server.awaitRequestCount(pb::DUMMY_REQUEST, 1));
+  client->disconnectServer();
+  EXPECT_FALSE(client->isHeartbeatRunning());
+  ASSERT_TRUE(server.awaitClosed(0));
+  client->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECTED) == 2; }));
+  ASSERT_TRUE(server.awaitRequestCount(pb::DUMMY_REQUEST, 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(server.countRequests(pb::DUMMY_REQUEST), 2);
+  EXPECT_EQ(server.requestsOf(pb::DUMMY_REQUEST)[1].connection, 1);
+}
+
+TEST_F(NetProtocolClient, WithoutAnObserverRepliesStillChangeTheState) {
+  connect();
+  client->setObserver(nullptr);
+  EXPECT_EQ(client->getObserver(), nullptr);
+  ASSERT_TRUE(server.sendPacket(pb::UPDATE_RESPONSE));
+  ASSERT_TRUE(nettest::pumpUntil([] { return CLoginModel::sharedLoginModel()->m_pUpdateResponse != nullptr; }));
+  EXPECT_TRUE(observer.calls.size() == 1);  // only the connected event of before
+}
+
+TEST_F(NetProtocolClient, ResourceEventsPostedFromAnotherThreadReachTheObserverOnTheMainThread) {
+  std::thread worker([&] {
+    client->postObserverNotify(NOTIFY_RES_PROGRESS);
+    client->postObserverNotify(NOTIFY_RES_FAILED);
+  });
+  worker.join();
+  EXPECT_TRUE(observer.calls.empty());
+  client->dispatchQueued();
+  ASSERT_EQ(observer.calls.size(), 2u);
+  EXPECT_EQ(observer.calls[0].code, NOTIFY_RES_PROGRESS);
+  EXPECT_EQ(observer.calls[1].code, NOTIFY_RES_FAILED);
+}
+
+TEST_F(NetProtocolClient, PacketsAreDrainedThroughTheInstalledMainThreadPoster) {
+  std::vector<std::function<void()>> posted;
+  std::mutex mutex;
+  client->setMainThreadPoster([&](std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(mutex);
+    posted.push_back(std::move(work));
+    return true;
+  });
+  client->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(server.awaitConnections(1));
+  ASSERT_TRUE(server.sendPacket(pb::MAIL_SEND_RESPONSE));
+  ASSERT_TRUE(nettest::waitFor([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !posted.empty();
+  }));
+  // Everything queued goes in one drain, however many items were queued.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    work.swap(posted);
+  }
+  EXPECT_EQ(work.size(), 1u);
+  for (auto& fn : work) fn();
+  EXPECT_EQ(observer.notifies(NOTIFY_CONNECTED), 1);
+  EXPECT_EQ(observer.updates(pb::MAIL_SEND_RESPONSE), 1);
+}
+
+}  // namespace

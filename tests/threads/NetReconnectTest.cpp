@@ -1,0 +1,209 @@
+// Connection events and the automatic reconnect, against scripted servers on loopback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "../net/NetTestSupport.h"
+#include "CConstants.h"
+#include "CPbCallback.h"
+#include "ScriptedServer.h"
+#include "eng/Log.h"
+
+namespace {
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+using nettest::RecordingObserver;
+using testnet::ScriptedServer;
+
+class MarkingObserver : public RecordingObserver {
+public:
+  void notify(int code) override {
+    eng::log("observer notify %d", code);
+    RecordingObserver::notify(code);
+  }
+};
+
+class NetReconnect : public ::testing::Test {
+protected:
+  void SetUp() override {
+    client = nettest::freshClient();
+    client->setObserver(&observer);
+    runTime = CRunTimeData::sharedRunTimeData();
+    model = CPbModel::sharedPbModel();
+    ASSERT_TRUE(server.start());
+  }
+  void TearDown() override { nettest::tearDownClient(); }
+
+  void logIn(int64_t userId) {
+    runTime->setDataInt64(CRunTimeData::RT_USER_ID, userId);
+    runTime->setDataString(CRunTimeData::RT_LOGIN_TOKEN, "token-1");
+  }
+  void chooseServer(const std::string& host, int port) {
+    runTime->setDataString(CRunTimeData::RT_SERVER_HOST, host);
+    runTime->setDataInt(CRunTimeData::RT_SERVER_PORT, port);
+  }
+  void enterTheGame() { model->setData(CPbModel::MODEL_PLAYER_INFO, new _PlayerInfo()); }
+  void connect() {
+    client->connectServerByIP("127.0.0.1", server.port());
+    ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECTED) == 1; }));
+  }
+  // A port on which nothing listens, below the range of the system's own outgoing ports (a
+  // connect to one of those could meet itself on loopback).
+  static int deadPort() {
+    for (int port = 23456; port < 32000; port += 7) {
+      ScriptedServer probe;
+      if (!probe.start(port)) continue;
+      probe.stop();
+      return port;
+    }
+    return 1;
+  }
+
+  ScriptedServer server;
+  MarkingObserver observer;
+  CProtocolClient* client = nullptr;
+  CRunTimeData* runTime = nullptr;
+  CPbModel* model = nullptr;
+};
+
+TEST_F(NetReconnect, FirstConnectionAtStartOnlyStartsTheHeartbeat) {
+  connect();
+  EXPECT_TRUE(model->isConnect());
+  EXPECT_TRUE(client->isHeartbeatRunning());
+  ASSERT_TRUE(server.awaitRequestCount(pb::DUMMY_REQUEST, 1));
+  nettest::pumpFor(200);
+  for (const auto& request : server.requests()) EXPECT_EQ(request.type, pb::DUMMY_REQUEST);
+}
+
+TEST_F(NetReconnect, EntryReconnectAfterAnUpdateRepeatsTheShortUpdateFirst) {
+  runTime->setDataBool(CRunTimeData::RT_UPDATE_RECEIVED, true);
+  runTime->setDataInt64(CRunTimeData::RT_USER_ID, -1);
+  eng::LogCapture log;
+  connect();
+  auto update = server.awaitRequest(pb::UPDATE_REQUEST);
+  ASSERT_TRUE(update);
+  const auto& request = update->as<pb::PBUpdateRequest>();
+  EXPECT_EQ(request.clientversion(), CConstants::VERSION);
+  EXPECT_EQ(request.resourceversion(), CConstants::RES_VER);
+  EXPECT_TRUE(request.has_onlyconnect() && request.onlyconnect());
+  EXPECT_FALSE(request.has_platform() || request.has_language() || request.has_width() || request.has_height());
+  auto lines = log.lines();
+  auto sent = std::find(lines.begin(), lines.end(), "update");
+  auto heard = std::find(lines.begin(), lines.end(), "observer notify -1");
+  EXPECT_LT(sent - lines.begin(), heard - lines.begin());
+}
+
+TEST_F(NetReconnect, FirstConnectionToTheGameServerEntersTheGame) {
+  logIn(7);
+  connect();
+  auto enter = server.awaitRequest(pb::ENTER_GAME_REQUEST);
+  ASSERT_TRUE(enter);
+  const auto& request = enter->as<pb::PBEnterGameRequest>();
+  EXPECT_EQ(request.userid(), 7);
+  EXPECT_EQ(request.token(), "token-1");
+  EXPECT_FALSE(request.has_reenter());
+}
+
+TEST_F(NetReconnect, UserIdsBeyond32BitsGoBackUnchanged) {
+  const int64_t userId = (int64_t{1} << 33) + 5;
+  logIn(userId);
+  connect();
+  auto enter = server.awaitRequest(pb::ENTER_GAME_REQUEST);
+  ASSERT_TRUE(enter);
+  EXPECT_EQ(enter->as<pb::PBEnterGameRequest>().userid(), userId);
+}
+
+TEST_F(NetReconnect, InTheGameALostConnectionIsReopenedOnceWithReenter) {
+  logIn(7);
+  chooseServer("127.0.0.1", server.port());
+  enterTheGame();
+  connect();
+  ASSERT_TRUE(server.awaitRequest(pb::ENTER_GAME_REQUEST));
+  server.closeConnection(0);
+  ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECTED) == 2; }));
+  EXPECT_EQ(observer.notifies(NOTIFY_CONNECT_TIMEOUT), 0);
+  EXPECT_TRUE(runTime->getDataBool(CRunTimeData::RT_RECONNECT_DONE));
+  auto again = server.awaitRequest(pb::ENTER_GAME_REQUEST);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->connection, 1);
+  EXPECT_TRUE(again->as<pb::PBEnterGameRequest>().reenter());
+
+  server.closeConnection(1);
+  ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECT_TIMEOUT) == 1; }));
+  nettest::pumpFor(300);
+  EXPECT_EQ(server.connectionCount(), 2);
+  EXPECT_FALSE(model->isConnect());
+  EXPECT_FALSE(runTime->getDataBool(CRunTimeData::RT_LOGGED_IN));
+}
+
+TEST_F(NetReconnect, FailedReconnectInTheGameIsReported) {
+  logIn(7);
+  chooseServer("127.0.0.1", deadPort());
+  enterTheGame();
+  connect();
+  server.closeConnection(0);
+  ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_DISCONNECTED) == 1; }));
+  EXPECT_EQ(observer.notifies(NOTIFY_CONNECT_TIMEOUT), 0);
+}
+
+TEST_F(NetReconnect, LossIsReportedWhenNoReconnectApplies) {
+  struct Case {
+    const char* what;
+    int64_t userId;  // below 0: not logged in
+    std::string host;
+    int port;
+  };
+  const Case cases[] = {
+      {"not logged in", -1, "127.0.0.1", 1},
+      {"no game server chosen", 7, "", 1},
+      {"stored port 65535", 7, "127.0.0.1", 65535},
+      {"stored port 0", 7, "127.0.0.1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    client = nettest::freshClient();
+    observer.calls.clear();
+    client->setObserver(&observer);
+    runTime = CRunTimeData::sharedRunTimeData();
+    model = CPbModel::sharedPbModel();
+    logIn(c.userId);
+    chooseServer(c.host, c.port == 1 ? server.port() : c.port);
+    int connections = server.connectionCount();
+    connect();
+    ASSERT_TRUE(server.awaitConnections(connections + 1));
+    server.closeConnection();
+    ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECT_TIMEOUT) == 1; }));
+    nettest::pumpFor(200);
+    EXPECT_EQ(server.connectionCount(), connections + 1);
+  }
+}
+
+TEST_F(NetReconnect, BeforeTheGameReconnectsComeAtLeastOneSecondApart) {
+  logIn(7);
+  chooseServer("127.0.0.1", server.port());
+  server.setRefuseConnections(true);  // every connection is closed as soon as it opens
+  client->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(nettest::pumpUntil([&] { return server.acceptTimes().size() >= 3; }, 10000));
+  client->disconnectServer();
+  auto times = server.acceptTimes();
+  for (size_t i = 2; i < times.size(); ++i) {
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count(), 900);
+  }
+  EXPECT_EQ(observer.notifies(NOTIFY_CONNECT_TIMEOUT), 0);
+  EXPECT_FALSE(runTime->getDataBool(CRunTimeData::RT_RECONNECT_DONE));
+}
+
+TEST_F(NetReconnect, BeforeTheGameFiveFailedReconnectsInARowAreReported) {
+  logIn(7);
+  chooseServer("127.0.0.1", deadPort());
+  eng::LogCapture log;
+  client->connectServerByIP("127.0.0.1", runTime->getDataInt(CRunTimeData::RT_SERVER_PORT));
+  ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_DISCONNECTED) == 1; }, 20000));
+  EXPECT_EQ(log.count("server host:127.0.0.1"), CPbCallback::MAX_FAILED_RECONNECTS);
+  nettest::pumpFor(1500);
+  EXPECT_EQ(observer.notifies(NOTIFY_DISCONNECTED), 1);
+  EXPECT_EQ(log.count("server host:127.0.0.1"), CPbCallback::MAX_FAILED_RECONNECTS);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The TCP transport on its own, against the scripted server on loopback.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../net/NetTestSupport.h"
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+#include "CNetwork.h"
+#include "ScriptedServer.h"
+#include "eng/Log.h"
+
+namespace {
+
+using testnet::ScriptedServer;
+
+// Collects the chunks and the posted events; the test thread delivers the events, as the main
+// thread would.
+class TransportProbe : public INetListener {
+public:
+  TransportProbe() {
+    CProtocolClient::purgeSharedProtocolClient();
+    CNetwork::purgeSharedNetwork();
+    network = CNetwork::sharedNetwork();
+    network->setListener(this);
+    network->setEventSink([this](const CNetwork::NetEvent& event) {
+      std::lock_guard<std::mutex> lock(mutex);
+      posted.push_back(event);
+    });
+    network->setMessageReceivedCallback([this](const unsigned char* data, int length) {
+      std::lock_guard<std::mutex> lock(mutex);
+      chunks.emplace_back(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    });
+  }
+  ~TransportProbe() { CNetwork::purgeSharedNetwork(); }
+
+  void onDisconnectServer(int code, const char* reason) override {
+    events.push_back("failed " + std::to_string(code) + " " + reason);
+  }
+  void onConnectTimeout() override { events.push_back("lost"); }
+  void onConnectServer() override { events.push_back("connected"); }
+
+  // Delivers what was posted until the listener has heard count events in all.
+  bool awaitEvents(size_t count, int timeoutMs = 5000) {
+    return nettest::pumpEvents([&] { return events.size() >= count; }, [this] { deliver(); }, timeoutMs);
+  }
+  void deliver() {
+    std::vector<CNetwork::NetEvent> batch;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      batch.swap(posted);
+    }
+    for (const auto& event : batch) network->deliverEvent(event);
+  }
+  size_t receivedBytes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t total = 0;
+    for (const auto& chunk : chunks) total += chunk.size();
+    return total;
+  }
+
+  CNetwork* network;
+  std::mutex mutex;
+  std::vector<CNetwork::NetEvent> posted;
+  std::vector<std::string> chunks;
+  std::vector<std::string> events;
+};
+
+class NetTransport : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(server.start()); }
+  ScriptedServer server;
+  TransportProbe probe;
+};
+
+TEST_F(NetTransport, PortsOutsideOneTo65534AreRefusedWithoutAnEvent) {
+  for (int port : {0, -1, 65535}) {
+    eng::LogCapture log;
+    probe.network->connectServerByIP("127.0.0.1", port);
+    EXPECT_TRUE(log.contains("CNetwork::connectServer  port error " + std::to_string(port))) << port;
+    EXPECT_FALSE(probe.network->isConnected());
+  }
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  EXPECT_TRUE(probe.events.empty());
+}
+
+TEST_F(NetTransport, Port65534IsAccepted) {
+  eng::LogCapture log;
+  probe.network->connectServerByIP("127.0.0.1", 65534);
+  ASSERT_TRUE(probe.awaitEvents(1));
+  EXPECT_FALSE(log.contains("port error"));
+  // Nothing listens there: the attempt itself fails.
+  EXPECT_EQ(probe.events[0], "failed 0 connect failed");
+}
+
+TEST_F(NetTransport, NullHostIsRefused) {
+  eng::LogCapture log;
+  probe.network->connectServer(nullptr, server.port());
+  EXPECT_TRUE(log.contains("CNetwork::connectServer  address empty"));
+}
+
+TEST_F(NetTransport, ConnectsByAddressAndByName) {
+  probe.network->connectServerByDN("localhost", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  EXPECT_EQ(probe.events[0], "connected");
+  EXPECT_TRUE(probe.network->isConnected());
+  EXPECT_TRUE(server.awaitConnections(1));
+}
+
+TEST_F(NetTransport, SecondConnectWhileOpenChangesNothing) {
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  eng::LogCapture log;
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  EXPECT_TRUE(log.contains("CNetwork::connectServer  running or connected"));
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  EXPECT_EQ(probe.events.size(), 1u);
+  EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST_F(NetTransport, HostNameGivenAsAddressFailsOnce) {
+  probe.network->connectServerByIP("localhost", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  ASSERT_EQ(probe.events.size(), 1u);
+  EXPECT_EQ(probe.events[0], "failed 0 connect failed");
+  EXPECT_FALSE(probe.network->isConnected());
+}
+
+TEST_F(NetTransport, UnknownHostNameFailsTheLookup) {
+  probe.network->connectServerByDN("no-such-host.invalid", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1, 15000));
+  EXPECT_EQ(probe.events[0], "failed 0 gethostbyname failed");
+}
+
+TEST_F(NetTransport, PeerCloseIsReportedExactlyOnceAndTheTransportIsIdle) {
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  ASSERT_TRUE(server.awaitConnections(1));
+  server.closeConnection();
+  ASSERT_TRUE(probe.awaitEvents(2));
+  EXPECT_EQ(probe.events[1], "lost");
+  EXPECT_FALSE(probe.network->isConnected());
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  EXPECT_EQ(probe.events.size(), 2u);
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(3));
+  EXPECT_EQ(probe.events[2], "connected");
+}
+
+TEST_F(NetTransport, DisconnectReportsNothing) {
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  probe.network->disconnect();
+  EXPECT_FALSE(probe.network->isConnected());
+  EXPECT_TRUE(server.awaitClosed());
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 300);
+  EXPECT_EQ(probe.events.size(), 1u);
+}
+
+TEST_F(NetTransport, LostEventPostedBeforeADisconnectIsDropped) {
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  server.closeConnection();
+  ASSERT_TRUE(nettest::waitFor([&] {
+    std::lock_guard<std::mutex> lock(probe.mutex);
+    return !probe.posted.empty();
+  }));
+  probe.network->disconnect();  // the client closes before the main thread heard of the loss
+  probe.deliver();
+  EXPECT_EQ(probe.events.size(), 1u);
+}
+
+TEST_F(NetTransport, SendsWithoutBufferOrConnectionDoNothing) {
+  unsigned char byte = 7;
+  probe.network->sendData(&byte, 1);  // nothing running
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  eng::LogCapture log;
+  probe.network->sendData(nullptr, 4);
+  probe.network->sendData(&byte, -1);
+  EXPECT_FALSE(log.contains("CNetwork::sendData"));
+}
+
+TEST_F(NetTransport, LargeChunkArrivesInOrderInPiecesOfAtMost102400Bytes) {
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  std::string block(250000, '\0');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + 7);
+  ASSERT_TRUE(server.sendRaw(block));
+  ASSERT_TRUE(nettest::waitFor([&] { return probe.receivedBytes() == block.size(); }));
+  std::lock_guard<std::mutex> lock(probe.mutex);
+  std::string joined;
+  for (const auto& chunk : probe.chunks) {
+    EXPECT_LE(chunk.size(), static_cast<size_t>(CNetwork::RECEIVE_BUFFER_SIZE));
+    joined += chunk;
+  }
+  EXPECT_EQ(joined, block);
+}
+
+TEST_F(NetTransport, FramesAreSentWholeEvenWhenTheSocketTakesThemInParts) {
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  // Far more than the socket buffers hold at once: the send waits for room and completes.
+  std::string frame = ScriptedServer::frame(std::string(6 * 1024 * 1024, 'x'));
+  probe.network->sendData(reinterpret_cast<const unsigned char*>(frame.data()), static_cast<int>(frame.size()));
+  EXPECT_TRUE(nettest::waitFor([&] { return server.badFrames() == 1; }, 10000));  // 'x' bytes are no packet
+  EXPECT_TRUE(probe.network->isConnected());
+}
+
+TEST_F(NetTransport, SendThatCannotCompleteEndsTheConnectionAsLost) {
+  probe.network->setSendTimeoutMs(200);
+  server.setReadPaused(true);
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  std::string block(32 * 1024 * 1024, 'y');
+  eng::LogCapture log;
+  probe.network->sendData(reinterpret_cast<const unsigned char*>(block.data()), static_cast<int>(block.size()));
+  EXPECT_TRUE(log.contains("CNetwork::sendData   -1"));
+  ASSERT_TRUE(probe.awaitEvents(2));
+  EXPECT_EQ(probe.events[1], "lost");
+  server.setReadPaused(false);
+}
+
+TEST_F(NetTransport, SendingToAClosedPeerNeverRaisesSigpipe) {
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  server.closeConnection();
+  std::string block(64 * 1024, 'z');
+  for (int i = 0; i < 50 && probe.network->isConnected(); ++i) {
+    probe.network->sendData(reinterpret_cast<const unsigned char*>(block.data()), static_cast<int>(block.size()));
+  }
+  ASSERT_TRUE(probe.awaitEvents(2));
+  EXPECT_EQ(probe.events[1], "lost");
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  EXPECT_EQ(probe.events.size(), 2u);
+}
+
+TEST_F(NetTransport, SilentServerIsReportedLostOnceAfterThreeIntervals) {
+  probe.network->setHeartbeatIntervalMs(100);
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  eng::LogCapture log;
+  ASSERT_TRUE(probe.awaitEvents(2));
+  EXPECT_EQ(probe.events[1], "lost");
+  EXPECT_EQ(log.count("CNetwork::calculateDeltaTime"), 1);
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 500);
+  EXPECT_EQ(probe.events.size(), 2u);
+}
+
+TEST_F(NetTransport, DataKeepsASlowServerAlive) {
+  probe.network->setHeartbeatIntervalMs(100);
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(1));
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(server.sendRaw("k"));
+  }
+  probe.deliver();
+  EXPECT_EQ(probe.events.size(), 1u);
+}
+
+TEST_F(NetTransport, DelayedConnectIsCancelledByDisconnect) {
+  probe.network->connectServerByIP("127.0.0.1", server.port(), 300);
+  probe.network->disconnect();
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 500);
+  EXPECT_TRUE(probe.events.empty());
+  EXPECT_EQ(server.connectionCount(), 0);
+}
+
+}  // namespace
