@@ -124,8 +124,8 @@ void ScriptedServer::run() {
     std::vector<int> indexes;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      for (size_t i = 0; i < m_connections.size() && !m_bReadPaused; ++i) {
-        if (!m_connections[i]->open) continue;
+      for (size_t i = 0; i < m_connections.size(); ++i) {
+        if (!m_connections[i]->open || (m_bReadPaused && !m_connections[i]->closing)) continue;
         waiting.push_back({m_connections[i]->fd, POLLIN, 0});
         indexes.push_back(static_cast<int>(i));
       }
@@ -287,20 +287,14 @@ int ScriptedServer::awaitIndex(std::unique_lock<std::mutex>& lock, int connectio
 }
 
 void ScriptedServer::closeConnection(int connection) {
-  {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    connection = awaitIndex(lock, connection);
-  }
-  std::lock_guard<std::mutex> writeLock(m_writeMutex);
-  std::lock_guard<std::mutex> lock(m_mutex);
-  int index = resolve(connection);
+  std::unique_lock<std::mutex> lock(m_mutex);
+  int index = awaitIndex(lock, connection);
   if (index < 0) return;
   Connection& target = *m_connections[static_cast<size_t>(index)];
-  if (!target.open) return;
-  close(target.fd);
-  target.fd = -1;
-  target.open = false;
-  m_cv.notify_all();
+  if (!target.open || target.closing) return;
+  // The server's thread sees the end at once and closes the descriptor itself.
+  target.closing = true;
+  shutdown(target.fd, SHUT_RDWR);
   wake();
 }
 
@@ -438,8 +432,10 @@ bool ScriptedServer::writeAll(int connection, const char* data, size_t length) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     int index = resolve(connection);
-    if (index < 0 || !m_connections[static_cast<size_t>(index)]->open) return false;
-    fd = m_connections[static_cast<size_t>(index)]->fd;
+    if (index < 0) return false;
+    const Connection& target = *m_connections[static_cast<size_t>(index)];
+    if (!target.open || target.closing) return false;
+    fd = target.fd;
   }
   size_t sent = 0;
   while (sent < length) {

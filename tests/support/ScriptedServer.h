@@ -143,6 +143,7 @@ private:
   struct Connection {
     int fd = -1;
     bool open = false;
+    bool closing = false;  // closed by the server; its thread closes the descriptor
     std::chrono::steady_clock::time_point accepted;
     std::string pending;
     std::string received;
