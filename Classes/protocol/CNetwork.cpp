@@ -189,16 +189,16 @@ void CNetwork::deliverEvent(const NetEvent& event) {
   }
 }
 
-bool CNetwork::calculateDeltaTime() {
+bool CNetwork::calculateDeltaTime(Clock::time_point& lastReceiveTime) {
   int intervalMs;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     intervalMs = m_heartbeatIntervalMs;
   }
-  auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastReceiveTime);
+  auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastReceiveTime);
   if (silent.count() <= 3LL * intervalMs) return false;
   eng::log("CNetwork::calculateDeltaTime");
-  m_lastReceiveTime = Clock::now();
+  lastReceiveTime = Clock::now();
   return true;
 }
 
@@ -253,7 +253,6 @@ void CNetwork::recvData(uint64_t id, std::string host, int port, bool byIp, int 
     if (m_streamStartCallback) m_streamStartCallback();
   }
   eng::log("CNetwork::recvData: connect success");
-  m_lastReceiveTime = Clock::now();
   post(NetEvent{EVENT_CONNECTED, 0, std::string(), id});
   bool lost = readLoop(id, fd);
   event.kind = EVENT_CONNECTION_LOST;
@@ -339,6 +338,7 @@ int CNetwork::openSocket(uint64_t id, const std::string& host, int port, bool by
 // silence), false when the client closed it.
 bool CNetwork::readLoop(uint64_t id, int fd) {
   std::vector<unsigned char> buffer(RECEIVE_BUFFER_SIZE);
+  Clock::time_point lastReceiveTime = Clock::now();  // the connect counts as the first receive
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -348,12 +348,12 @@ bool CNetwork::readLoop(uint64_t id, int fd) {
     int ready = poll(&waiting, 1, kPollSliceMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
-      if (calculateDeltaTime()) return true;
+      if (calculateDeltaTime(lastReceiveTime)) return true;
       continue;
     }
     ssize_t count = ready < 0 ? -1 : recv(fd, buffer.data(), buffer.size(), 0);
     if (count > 0) {
-      m_lastReceiveTime = Clock::now();
+      lastReceiveTime = Clock::now();
       deliverChunk(id, buffer.data(), static_cast<int>(count));
       continue;
     }

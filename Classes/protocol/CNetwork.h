@@ -70,10 +70,6 @@ public:
   // client or superseded by a newer one since it was posted.
   void deliverEvent(const NetEvent& event);
 
-  // The silence check of the receive thread: true (and logged) when nothing has been received for
-  // more than three heartbeat intervals.
-  bool calculateDeltaTime();
-
 private:
   typedef std::chrono::steady_clock Clock;
   struct Worker {
@@ -84,6 +80,9 @@ private:
   CNetwork();
   void recvData(uint64_t id, std::string host, int port, bool byIp, int delayMs);
   bool waitDelay(uint64_t id, int delayMs);
+  // The silence check of a receive thread: true (and logged) when nothing has been received for
+  // more than three heartbeat intervals since lastReceiveTime, which then restarts.
+  bool calculateDeltaTime(Clock::time_point& lastReceiveTime);
   int openSocket(uint64_t id, const std::string& host, int port, bool byIp, std::string& reason);
   bool readLoop(uint64_t id, int fd);
   void deliverChunk(uint64_t id, const unsigned char* data, int length);
@@ -103,7 +102,6 @@ private:
   int m_port;
   bool m_bByIP;
   int m_heartbeatIntervalMs;
-  Clock::time_point m_lastReceiveTime;  // receive thread only
 
   std::function<void()> m_streamStartCallback;
   EventSink m_eventSink;
