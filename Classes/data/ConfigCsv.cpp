@@ -61,6 +61,16 @@ double decimalOf(std::string_view cell, bool* clean) {
     setClean(clean, true);
     return 0.0;
   }
+  // Most cells are short whole numbers: read those without strtod (the same value, exactly).
+  if (cell.size() <= 15) {
+    std::string_view rest;
+    bool found = false;
+    const long long whole = leadingInteger(cell, &rest, &found);
+    if (found && rest.empty()) {
+      setClean(clean, true);
+      return static_cast<double>(whole);
+    }
+  }
   char buffer[64];
   std::string longCell;
   const char* text = buffer;
@@ -117,16 +127,18 @@ float ratio(std::string_view cell, Part percentPart, Part amountPart, bool* clea
 }  // namespace
 
 void split(std::string_view text, char delimiter, std::vector<std::string_view>* pieces) {
+  // Cells are short: a plain scan beats a library search per cell.
   pieces->clear();
+  const char* const begin = text.data();
+  const size_t size = text.size();
   size_t start = 0;
-  while (true) {
-    const void* hit = memchr(text.data() + start, delimiter, text.size() - start);
-    if (hit == nullptr) break;
-    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-    pieces->push_back(text.substr(start, at - start));
-    start = at + 1;
+  for (size_t i = 0; i < size; ++i) {
+    if (begin[i] == delimiter) {
+      pieces->emplace_back(begin + start, i - start);
+      start = i + 1;
+    }
   }
-  pieces->push_back(text.substr(start));
+  pieces->emplace_back(begin + start, size - start);
 }
 
 int toInt(std::string_view cell, bool* clean) { return clampToInt(integerOf(cell, clean)); }
