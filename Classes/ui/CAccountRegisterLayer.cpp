@@ -1,0 +1,273 @@
+#include "CAccountRegisterLayer.h"
+
+#include "CConfig.h"
+#include "CConstants.h"
+#include "CDialogLayer.h"
+#include "CLoginModel.h"
+#include "CLoginScene.h"
+#include "CMD5.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRotateLoadingLayer.h"
+#include "CRunTimeData.h"
+#include "CServerChooseLayer.h"
+#include "CTools.h"
+
+namespace {
+const char* const kSource = "Classes/ui/CAccountRegisterLayer";
+const char* const kInputBack = "ccbi/input_back.9.png";
+const float kReconnectDelay = 1.0f;
+const int kPhoneTooShort = 1;
+
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+
+// Every box: the nine-patch background, black text, a placeholder and a length limit in characters.
+eng::EditBox* makeBox(eng::Size size, eng::Point pos, const char* placeholderKey, int maxChars) {
+  eng::EditBox* box = eng::EditBox::create(size, eng::NinePatch::create(kInputBack));
+  box->setPosition(pos);
+  box->setFontColor(eng::Color3B::BLACK);
+  box->setPlaceHolder(text(placeholderKey));
+  box->setMaxLength(maxChars);
+  return box;
+}
+}  // namespace
+
+CAccountRegisterLayer* CAccountRegisterLayer::create() { return CUiTools::createNode<CAccountRegisterLayer>(); }
+
+CAccountRegisterLayer::~CAccountRegisterLayer() {
+  if (m_mShowPass) m_mShowPass->release();
+  if (m_mMenu) m_mMenu->release();
+  if (m_pTtfUsernameCheckResult) m_pTtfUsernameCheckResult->release();
+}
+
+eng::MenuHandler CAccountRegisterLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
+  return eng::resolveMenu(this, target, name,
+                          {ENG_SEL(CAccountRegisterLayer::accountConfirmCallback),
+                           ENG_SEL(CAccountRegisterLayer::showPasswordCallback),
+                           ENG_SEL(CAccountRegisterLayer::cancelCallback), ENG_SEL(CAccountRegisterLayer::okCallback)});
+}
+
+eng::ControlHandler CAccountRegisterLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CAccountRegisterLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_mShowPass", m_mShowPass, __LINE__);
+  binder.bind("m_mMenu", m_mMenu, __LINE__);
+  binder.bind("m_pTtfUsernameCheckResult", m_pTtfUsernameCheckResult, __LINE__);
+  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
+}
+
+void CAccountRegisterLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+  genEditBoxAccount();
+  genEditBoxPassword();
+  genEditBoxPhone();
+}
+
+void CAccountRegisterLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+}
+
+void CAccountRegisterLayer::genEditBoxAccount() {
+  if (m_pEditAccount) return;
+  m_pEditAccount = makeBox(eng::Size(100, 25), eng::Point(235, 155), "inputAccount", 12);
+  m_pEditAccount->setInputFlag(eng::EditBoxInputFlag::Sensitive);
+  m_pEditAccount->setReturnType(eng::KeyboardReturnType::Done);
+  addChild(m_pEditAccount);
+}
+
+void CAccountRegisterLayer::genEditBoxPassword() {
+  if (m_pEditPassword) return;
+  m_pEditPassword = makeBox(eng::Size(160, 25), eng::Point(265, 119), "inputPassword", 8);
+  m_pEditPassword->setInputFlag(m_bShowPassword ? eng::EditBoxInputFlag::Sensitive : eng::EditBoxInputFlag::Password);
+  addChild(m_pEditPassword);
+}
+
+void CAccountRegisterLayer::genEditBoxPhone() {
+  if (m_pEditPhone) return;
+  m_pEditPhone = makeBox(eng::Size(160, 25), eng::Point(265, 75), "inputPhone", 11);
+  m_pEditPhone->setInputFlag(eng::EditBoxInputFlag::Sensitive);
+  m_pEditPhone->setInputMode(eng::EditBoxInputMode::Numeric);
+  addChild(m_pEditPhone);
+}
+
+void CAccountRegisterLayer::update(PBResponseCode, PBPayloadType payloadType) {
+  if (payloadType == com::brisvale::vesko::zav::protocol::USERNAME_CHECK_RESPONSE)
+    scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfCheckUsername), 0);
+  else
+    scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfUpdate), 0);
+}
+
+void CAccountRegisterLayer::notify(int) { scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfNotify), 0); }
+
+// ---- buttons ----
+
+void CAccountRegisterLayer::showPasswordCallback(eng::Ref*) {
+  m_bShowPassword = !m_bShowPassword;
+  if (m_mShowPass) {
+    if (m_bShowPassword)
+      m_mShowPass->selected();
+    else
+      m_mShowPass->unselected();
+  }
+  if (m_pEditPassword)
+    m_pEditPassword->setInputFlag(m_bShowPassword ? eng::EditBoxInputFlag::Sensitive : eng::EditBoxInputFlag::Password);
+}
+
+const char* CAccountRegisterLayer::checkForm(bool withPassword) const {
+  const char* key = CUiTools::accountCheckKey(m_pEditAccount->getText());
+  if (key || !withPassword) return key;
+  key = CUiTools::passwordCheckKey(m_pEditPassword->getText());
+  if (key) return key;
+  // The phone is optional; a box that keeps out non-digits leaves only the length to refuse.
+  const std::string phone = m_pEditPhone ? m_pEditPhone->getText() : "";
+  return CTools::checkPhoneNumber(phone.c_str()) == kPhoneTooShort ? "phoneNumberSizeError" : nullptr;
+}
+
+void CAccountRegisterLayer::accountConfirmCallback(eng::Ref*) {
+  if (!m_pEditAccount || m_pRotateLoading) return;
+  if (const char* key = checkForm(false)) {
+    if (m_pTtfUsernameCheckResult) m_pTtfUsernameCheckResult->setVisible(false);
+    showDialog(text(key));
+    return;
+  }
+  m_requestKind = REQUEST_NAME_CHECK;
+  showRotateLoadingLayer();
+  CProtocolClient::sharedProtocolClient()->checkUsername(m_pEditAccount->getText().c_str());
+}
+
+void CAccountRegisterLayer::okCallback(eng::Ref*) {
+  if (!m_pEditAccount || !m_pEditPassword || m_pRotateLoading) return;
+  if (const char* key = checkForm(true)) {
+    if (m_pTtfUsernameCheckResult) m_pTtfUsernameCheckResult->setVisible(false);
+    showDialog(text(key));
+    return;
+  }
+  m_requestKind = REQUEST_REGIST;
+  m_bPendingRegist = false;
+  showRotateLoadingLayer();
+  const std::string password = m_pEditPassword->getText();
+  const std::string digest = MD5_CTX::md5Text(password.data(), password.size());
+  const std::string phone = m_pEditPhone ? m_pEditPhone->getText() : "";
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  if (!rt->getDataBool(CRunTimeData::RT_LOGGED_IN)) {
+    sendRegist(m_pEditAccount->getText(), digest, phone);
+    return;
+  }
+  // A login already took place on this connection: reconnect first, register on the update answer.
+  rt->setDataInt64(CRunTimeData::RT_USER_ID, -1);
+  m_bPendingRegist = true;
+  m_account = m_pEditAccount->getText();
+  m_passwordMd5 = digest;
+  m_phone = phone;
+  CProtocolClient::sharedProtocolClient()->disconnectServer();
+  scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfReconnectAndLogin), kReconnectDelay);
+}
+
+void CAccountRegisterLayer::sendRegist(const std::string& account, const std::string& passwordMd5,
+                                       const std::string& phone) {
+  CProtocolClient::sharedProtocolClient()->regist(account.c_str(), passwordMd5.c_str(), phone.c_str(),
+                                                   CConstants::MAC.c_str());
+}
+
+void CAccountRegisterLayer::cancelCallback(eng::Ref*) { eng::Director::get()->popScene(); }
+
+void CAccountRegisterLayer::enterServerChooseLayer() {
+  CUiTools::pushScreen("ccbi/CServerChooseLayer.ccbi", {{"CLoginBgLayer", CLoginBgLayerLoader::loader()},
+                                                        {"CServerChooseLayer", CServerChooseLayerLoader::loader()}});
+}
+
+// ---- continuations ----
+
+void CAccountRegisterLayer::cfReconnectAndLogin(float) {
+  if (CUiTools::connectEntryServer()) return;
+  m_bPendingRegist = false;
+  cfRemoveRotateLaod(0);
+  showDialog(text("cannotConnectServer"));
+}
+
+void CAccountRegisterLayer::cfCheckUsername(float) {
+  cfRemoveRotateLaod(0);
+  const int code = CPbModel::sharedPbModel()->m_lastCode;
+  if (code == 0)
+    showCheckResult("accountOk");
+  else if (code == com::brisvale::vesko::zav::protocol::BAD_PARAMETER_USERNAME_EXIST)
+    showCheckResult("accountExist");
+  else
+    showCheckResult("registerFail");
+}
+
+void CAccountRegisterLayer::cfUpdate(float) {
+  const int code = CPbModel::sharedPbModel()->m_lastCode;
+  CLoginModel* store = CLoginModel::sharedLoginModel();
+  if (m_bPendingRegist && code == 0) {
+    showRotateLoadingLayer();
+    sendRegist(m_account, m_passwordMd5, m_phone);
+    m_bPendingRegist = false;
+  } else if (code != 0) {
+    cfRemoveRotateLaod(0);
+    if (code != com::brisvale::vesko::zav::protocol::BAD_PARAMETER_USERNAME_EXIST) {
+      showDialog(text("registerFail"));
+      return;
+    }
+    showCheckResult("accountExist");
+    if (m_requestKind == REQUEST_REGIST) showDialog(text("userNameExist"));
+  } else if (store->m_pServerListResponse) {
+    cfRemoveRotateLaod(0);
+    enterServerChooseLayer();
+  } else if (store->m_pLoginResponse) {
+    showRotateLoadingLayer();
+    CUiTools::requestServerList();
+    store->setLoginResponse(nullptr);
+  }
+}
+
+void CAccountRegisterLayer::cfNotify(float) {
+  if (CPbModel::sharedPbModel()->isConnect() || m_bPendingRegist) {
+    if (m_bPendingRegist) CUiTools::sendUpdateRequest(true);
+    return;
+  }
+  showDialog(text("cannotConnectServer"));
+}
+
+// ---- spinner, dialog and result label ----
+
+void CAccountRegisterLayer::showCheckResult(const char* textKey) {
+  if (!m_pTtfUsernameCheckResult) return;
+  m_pTtfUsernameCheckResult->setVisible(true);
+  m_pTtfUsernameCheckResult->setString(text(textKey));
+}
+
+void CAccountRegisterLayer::showRotateLoadingLayer() {
+  if (m_pRotateLoading) return;
+  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
+  if (m_mMenu) m_mMenu->setEnabled(false);
+  unschedule(ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod));
+  scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
+}
+
+void CAccountRegisterLayer::cfRemoveRotateLaod(float) {
+  unschedule(ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod));
+  if (m_pRotateLoading) {
+    m_pRotateLoading->removeFromParentAndCleanup(true);
+    m_pRotateLoading = nullptr;
+  }
+  if (m_mMenu) m_mMenu->setEnabled(true);
+}
+
+void CAccountRegisterLayer::showDialog(const std::string& value) {
+  if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
+  m_pDialog =
+      CDialogLayer::open(this, value, eng::MenuHandler::bind(this, ENG_SEL(CAccountRegisterLayer::cfRemoveDialog)));
+  if (m_mMenu) m_mMenu->setEnabled(false);
+}
+
+void CAccountRegisterLayer::cfRemoveDialog(eng::Ref*) {
+  if (m_pDialog) {
+    m_pDialog->removeFromParentAndCleanup(true);
+    m_pDialog = nullptr;
+  }
+  if (m_mMenu) m_mMenu->setEnabled(true);
+}

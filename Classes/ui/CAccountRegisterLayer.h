@@ -1,0 +1,73 @@
+#pragma once
+// Creating an account: name (with an optional availability check), password (masked or shown)
+// and an optional phone number. A registration is answered like a login.
+#include <string>
+
+#include "IObserver.h"
+#include "CUiTools.h"
+
+class CDialogLayer;
+class CRotateLoadingLayer;
+
+class CAccountRegisterLayer : public eng::Layer,
+                              public eng::SelectorResolver,
+                              public eng::MemberAssigner,
+                              public eng::NodeLoadedListener,
+                              public IObserver {
+public:
+  // What the last request was, to tell a refused name check from a refused registration.
+  enum RequestKind { REQUEST_NAME_CHECK = 0, REQUEST_REGIST = 1 };
+
+  static CAccountRegisterLayer* create();
+  ~CAccountRegisterLayer() override;
+
+  void onEnter() override;
+  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
+  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
+  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+  void update(PBResponseCode code, PBPayloadType payloadType) override;
+  void notify(int event) override;
+
+  void accountConfirmCallback(eng::Ref* sender);
+  void showPasswordCallback(eng::Ref* sender);
+  void cancelCallback(eng::Ref* sender);
+  void okCallback(eng::Ref* sender);
+
+  void enterServerChooseLayer();
+  void showRotateLoadingLayer();
+  void cfRemoveRotateLaod(float elapsed);
+  void cfRemoveDialog(eng::Ref* sender);
+  void cfReconnectAndLogin(float elapsed);
+  void cfCheckUsername(float elapsed);
+  void cfUpdate(float elapsed);
+  void cfNotify(float elapsed);
+  void genEditBoxAccount();
+  void genEditBoxPassword();
+
+private:
+  void genEditBoxPhone();
+  void showDialog(const std::string& text);
+  void showCheckResult(const char* textKey);
+  // The string-table key of the first failed check of the form, or null when all pass.
+  const char* checkForm(bool withPassword) const;
+  void sendRegist(const std::string& account, const std::string& passwordMd5, const std::string& phone);
+
+  bool m_bShowPassword = false;
+  eng::MenuItemImage* m_mShowPass = nullptr;
+  CDialogLayer* m_pDialog = nullptr;
+  eng::EditBox* m_pEditAccount = nullptr;
+  eng::EditBox* m_pEditPassword = nullptr;
+  eng::EditBox* m_pEditPhone = nullptr;
+  CRotateLoadingLayer* m_pRotateLoading = nullptr;
+  eng::Menu* m_mMenu = nullptr;
+  eng::Label* m_pTtfUsernameCheckResult = nullptr;
+  bool m_bPendingRegist = false;
+  std::string m_account;
+  std::string m_passwordMd5;
+  std::string m_phone;
+  int m_requestKind = REQUEST_NAME_CHECK;
+};
+
+class CAccountRegisterLayerLoader : public CUiLoader<CAccountRegisterLayerLoader, CAccountRegisterLayer> {};

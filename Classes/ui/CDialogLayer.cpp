@@ -1,0 +1,183 @@
+#include "CDialogLayer.h"
+
+#include "CConfig.h"
+#include "CConstants.h"
+#include "CGameData.h"
+#include "CLoginScene.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRunTimeData.h"
+#include "CTools.h"
+#include "CUiTools.h"
+
+namespace {
+const char* const kSource = "Classes/ui/CDialogLayer";
+const float kContentFontSize = 15.0f;
+const eng::Size kContentBox(220, 60);
+const eng::Point kContentPos(237, 155);
+const float kBackToLoginFade = 1.0f;
+const float kReconnectDelay = 1.0f;
+
+void showFrame(eng::SpriteNode* sprite, const char* frameName) {
+  if (!sprite || !frameName) return;
+  eng::PictureFrame* frame = eng::FrameCache::get()->frame(frameName);
+  if (frame) sprite->setDisplayFrame(frame);
+}
+
+// The run-time values and game-state slots forgotten on the way back to login.
+const CPbModel::Model_Data_Type kForgottenSlots[] = {
+    CPbModel::MODEL_FRIEND_COUNT, CPbModel::MODEL_FRIEND_LIST, CPbModel::MODEL_FRIEND_APPLICATION_LIST,
+    CPbModel::MODEL_MAIL_LIST,    CPbModel::MODEL_CHAT_HISTORY, CPbModel::MODEL_ARENA_INFO,
+    CPbModel::MODEL_PLAYER_INFO};
+
+void forgetLogin() {
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  rt->setDataInt64(CRunTimeData::RT_USER_ID, -1);
+  rt->eraseString(CRunTimeData::RT_LOGIN_TOKEN);
+  rt->eraseBool(CRunTimeData::RT_ACCOUNT_AUTO_GENERATED);
+  rt->eraseString(CRunTimeData::RT_PHONE_NUMBER);
+  rt->erasePoint(CRunTimeData::RT_UNDONE_GUIDES);
+  rt->eraseInt(CRunTimeData::RT_GUIDE_ID);
+  rt->eraseInt(CRunTimeData::RT_GUIDE_STEP);
+  for (CPbModel::Model_Data_Type slot : kForgottenSlots) CPbModel::sharedPbModel()->erase(slot);
+}
+}  // namespace
+
+int CDialogLayer::s_iPendingDisConnect = 0;
+
+CDialogLayer* CDialogLayer::create() { return CUiTools::createNode<CDialogLayer>(); }
+
+CDialogLayer::~CDialogLayer() {
+  for (eng::Node* node : {static_cast<eng::Node*>(m_sTitle), static_cast<eng::Node*>(m_sOk),
+                          static_cast<eng::Node*>(m_pMenuItemClose), static_cast<eng::Node*>(m_pMenuItemOk)})
+    if (node) node->release();
+}
+
+void CDialogLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}
+
+eng::MenuHandler CDialogLayer::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
+eng::ControlHandler CDialogLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CDialogLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_sTitle", m_sTitle, __LINE__);
+  binder.bind("m_sOk", m_sOk, __LINE__);
+  binder.bind("m_pMenuItemClose", m_pMenuItemClose, __LINE__);
+  binder.bind("m_pMenuItemOk", m_pMenuItemOk, __LINE__);
+  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
+}
+
+void CDialogLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}
+
+void CDialogLayer::setTitleDisplayFrame(const char* frameName) { showFrame(m_sTitle, frameName); }
+void CDialogLayer::setOkDisplayFrame(const char* frameName) { showFrame(m_sOk, frameName); }
+
+void CDialogLayer::setContent(const char* text) {
+  eng::Label* label = eng::Label::create(text ? text : "", CConstants::DEF_FONT_TYPE, kContentFontSize,
+                                         kContentBox, eng::TextHAlignment::Center,
+                                         eng::TextVAlignment::Center);
+  label->setColor(eng::Color3B::BLACK);
+  label->setPosition(kContentPos);
+  addChild(label);
+}
+
+void CDialogLayer::setContent(eng::Layer* panel) {
+  if (!panel) return;
+  removeChildByTag(0, true);
+  panel->setTag(0);
+  addChild(panel);
+}
+
+void CDialogLayer::setCloseCallback(const eng::MenuHandler& handler) {
+  if (m_pMenuItemClose) m_pMenuItemClose->setCallback(handler);
+}
+
+void CDialogLayer::setOkCallback(const eng::MenuHandler& handler) {
+  if (m_pMenuItemOk) m_pMenuItemOk->setCallback(handler);
+}
+
+CDialogLayer* CDialogLayer::open(eng::Node* parent, const std::string& text, const eng::MenuHandler& onClose,
+                                 const eng::MenuHandler& onOk, const char* title) {
+  if (!parent) return nullptr;
+  CDialogLayer* dialog = CUiTools::readLayer<CDialogLayer>(CCBI, {{"CDialogLayer", CDialogLayerLoader::loader()}}, parent);
+  if (!dialog) return nullptr;
+  if (title) dialog->setTitleDisplayFrame(title);
+  dialog->setContent(text.c_str());
+  dialog->setCloseCallback(onClose);
+  dialog->setOkCallback(onOk);
+  parent->addChild(dialog);
+  return dialog;
+}
+
+// ---- the two dialogs that lead back to login ----
+
+void CDialogLayer::kickOut() {
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (!scene) {
+    eng::log("CDialogLayer::kickOut  no running scene");
+    return;
+  }
+  eng::Director::get()->scheduler()->scheduleOnce(
+      eng::TimerHandler::fn(ENG_SEL(CDialogLayer::cfDelayShowKickOut)), scene, 0, false);
+}
+
+void CDialogLayer::disConnect() {
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (!scene) {
+    eng::log("CDialogLayer::disConnect  no running scene");
+    return;
+  }
+  // Calls within one frame share one schedule; each of them still gets its own dialog.
+  ++s_iPendingDisConnect;
+  eng::Director::get()->scheduler()->scheduleOnce(
+      eng::TimerHandler::fn(ENG_SEL(CDialogLayer::cfDelayShowDisConnect)), scene, 0, false);
+}
+
+void CDialogLayer::cfDelayShowKickOut(float) {
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (!scene) return;
+  // Nothing below the dialog reacts any more: no actions, no timers, no input.
+  scene->cleanup();
+  showOnRunningScene("kickOut");
+}
+
+void CDialogLayer::cfDelayShowDisConnect(float) {
+  int count = s_iPendingDisConnect;
+  s_iPendingDisConnect = 0;
+  for (int i = 0; i < count; ++i) showOnRunningScene("disconnectServer");
+}
+
+void CDialogLayer::showOnRunningScene(const char* textKey) {
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (!scene) return;
+  CTools::enableNode(scene, false);
+  CDialogLayer* dialog = CUiTools::readLayer<CDialogLayer>(CCBI, {{"CDialogLayer", CDialogLayerLoader::loader()}}, scene);
+  if (!dialog) return;
+  dialog->setTitleDisplayFrame(TIPS_TITLE);
+  dialog->setContent(CConfig::sharedConfig()->getString(textKey).c_str());
+  dialog->setCloseCallback(dialog, ENG_SEL(CDialogLayer::back2Login));
+  dialog->setOkCallback(dialog, ENG_SEL(CDialogLayer::back2Login));
+  scene->addChild(dialog);
+}
+
+void CDialogLayer::back2Login(eng::Ref*) {
+  CGameData::sharedGameData()->save();
+  forgetLogin();
+  CProtocolClient::sharedProtocolClient()->disconnectServer();
+  CLoginScene* login = CLoginScene::scene();
+  if (!login) return;
+  eng::Director::get()->popToRootAndReplace(eng::FadeTransition::create(kBackToLoginFade, login));
+  eng::Director::get()->scheduler()->scheduleOnce(
+      eng::TimerHandler::fn(ENG_SEL(CDialogLayer::cfConnectServ)), login, kReconnectDelay, false);
+}
+
+void CDialogLayer::cfConnectServ(float) {
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  const std::string host = rt->getDataString(CRunTimeData::RT_SERVER_HOST);
+  const int port = rt->getDataInt(CRunTimeData::RT_SERVER_PORT);
+  if (host.empty() || port < 1 || port > 65534) return;
+  CProtocolClient::sharedProtocolClient()->connectServerByIP(host.c_str(), port);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The game's one message dialog: a title picture, a text, an OK and a close button. The opener
+// chooses what each button does and removes the dialog itself; the dialog never closes alone.
+// Two static helpers raise the kick-out and the disconnection dialogs, which lead back to login.
+#include <string>
+
+#include "CUiTools.h"
+
+class CDialogLayer : public eng::Layer,
+                     public eng::SelectorResolver,
+                     public eng::MemberAssigner,
+                     public eng::NodeLoadedListener {
+public:
+  static constexpr const char* TIPS_TITLE = "public_tipsdialog_title.png";
+  static constexpr const char* CCBI = "ccbi/CDialogLayer.ccbi";
+
+  static CDialogLayer* create();
+  ~CDialogLayer() override;
+
+  void onEnter() override;
+  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
+  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
+  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+  void setTitleDisplayFrame(const char* frameName);
+  // Adds one more text label; two calls show both texts on top of each other.
+  void setContent(const char* text);
+  // Replaces the custom content panel (the child with tag 0).
+  void setContent(eng::Layer* panel);
+  void setOkDisplayFrame(const char* frameName);
+  void setCloseCallback(const eng::MenuHandler& handler);
+  void setOkCallback(const eng::MenuHandler& handler);
+  template <class T>
+  void setCloseCallback(T* target, eng::Sel<void (T::*)(eng::Ref*)> selector) {
+    setCloseCallback(eng::MenuHandler::bind(target, selector));
+  }
+  template <class T>
+  void setOkCallback(T* target, eng::Sel<void (T::*)(eng::Ref*)> selector) {
+    setOkCallback(eng::MenuHandler::bind(target, selector));
+  }
+
+  // Reads a dialog with the parent as owner, gives it the title (none when null), the text and
+  // the button handlers, and adds it to the parent. Null when the file does not read.
+  static CDialogLayer* open(eng::Node* parent, const std::string& text, const eng::MenuHandler& onClose,
+                            const eng::MenuHandler& onOk, const char* title = TIPS_TITLE);
+  // The same with one handler for both buttons.
+  static CDialogLayer* open(eng::Node* parent, const std::string& text, const eng::MenuHandler& onButton,
+                            const char* title = TIPS_TITLE) {
+    return open(parent, text, onButton, onButton, title);
+  }
+
+  // The dialogs that no screen opens; each appears on the next frame over the running scene.
+  static void kickOut();
+  static void disConnect();
+  // Both buttons of those two dialogs: saves, forgets the login and the player, back to login.
+  void back2Login(eng::Ref* sender);
+
+  static void cfDelayShowKickOut(float elapsed);
+  static void cfDelayShowDisConnect(float elapsed);
+  static void cfConnectServ(float elapsed);
+
+private:
+  static void showOnRunningScene(const char* textKey);
+
+  eng::SpriteNode* m_sTitle = nullptr;
+  eng::SpriteNode* m_sOk = nullptr;
+  eng::MenuItemImage* m_pMenuItemClose = nullptr;
+  eng::MenuItemImage* m_pMenuItemOk = nullptr;
+
+  static int s_iPendingDisConnect;
+};
+
+class CDialogLayerLoader : public CUiLoader<CDialogLayerLoader, CDialogLayer> {};

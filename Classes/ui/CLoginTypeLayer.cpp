@@ -1,0 +1,207 @@
+#include "CLoginTypeLayer.h"
+
+#include "CAccountLoginLayer.h"
+#include "CConfig.h"
+#include "CConstants.h"
+#include "CDialogLayer.h"
+#include "CGameData.h"
+#include "CLoginModel.h"
+#include "CLoginScene.h"
+#include "CMusicManage.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRotateLoadingLayer.h"
+#include "CRunTimeData.h"
+#include "CServerChooseLayer.h"
+#include "CTools.h"
+
+namespace {
+const char* const kSource = "Classes/ui/CLoginTypeLayer";
+const float kReconnectDelay = 1.0f;
+
+// The game tables, in the order they are loaded; each loader reads its file only while its table
+// is empty, so a second visit reads nothing again.
+struct TableFile {
+  const char* file;
+  void (CConfig::*load)(const char*);
+};
+const TableFile kTables[] = {
+    {"PetData.csv", &CConfig::loadPetDataCfg},
+    {"PetTrainingExperience.csv", &CConfig::loadPetTrainingExperienceCfg},
+    {"PetAttributeList.csv", &CConfig::loadPetAttributeListCfg},
+    {"ExperienceData.csv", &CConfig::loadExperienceDataCfg},
+    {"PetSkills.csv", &CConfig::loadPetSkillsCfg},
+    {"PetAttributeChange.csv", &CConfig::loadPetAttributeChangeCfg},
+    {"EquipmentData.csv", &CConfig::loadEquipmentDataCfg},
+    {"EquipmentMaterial.csv", &CConfig::loadEquipmentMaterialCfg},
+    {"GoodsShelvesCfg.csv", &CConfig::loadGoodsShelvesCfg},
+    {"StrengthenData.csv", &CConfig::loadStrengthenDataCfg},
+    {"CharacterAttributeList.csv", &CConfig::loadCharacterAttributeListCfg},
+    {"CharacterSkillData.csv", &CConfig::loadCharacterSkillDataCfg},
+    {"NpcData.csv", &CConfig::loadNpcDataCfg},
+    {"PetAttributeStrengthen.csv", &CConfig::loadPetAttributeStrengthenCfg},
+    {"PetMixFunction.csv", &CConfig::loadPetMixFunctionCfg},
+    {"AchievementData.csv", &CConfig::loadAchievementDataCfg},
+    {"Quests.csv", &CConfig::loadQuestsCfg},
+    {"NomalTask.csv", &CConfig::loadNomalTaskCfg},
+    {"EveryDayTask.csv", &CConfig::loadEveryDayTaskCfg},
+    {"Illustration.csv", &CConfig::loadIllustrationCfg},
+    {"SceneInformation.csv", &CConfig::loadSceneInformationCfg},
+    {"NewPlayerGift.csv", &CConfig::loadNewPlayerGiftCfg},
+    {"animate.csv", &CConfig::loadAnimateCfg},
+};
+}  // namespace
+
+CLoginTypeLayer* CLoginTypeLayer::create() { return CUiTools::createNode<CLoginTypeLayer>(); }
+
+CLoginTypeLayer::~CLoginTypeLayer() {
+  if (m_mMenu) m_mMenu->release();
+}
+
+eng::MenuHandler CLoginTypeLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
+  return eng::resolveMenu(this, target, name,
+                          {ENG_SEL(CLoginTypeLayer::quickLoginCallback), ENG_SEL(CLoginTypeLayer::accountLoginCallback)});
+}
+
+eng::ControlHandler CLoginTypeLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CLoginTypeLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_mMenu", m_mMenu, __LINE__);
+  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
+}
+
+void CLoginTypeLayer::loadGameTables() {
+  CConfig* config = CConfig::sharedConfig();
+  for (const TableFile& table : kTables) {
+    const std::string path = eng::FileUtils::get()->fullPath(std::string(CConfig::FOLDER_CONFIG) + table.file);
+    (config->*table.load)(path.c_str());
+  }
+}
+
+void CLoginTypeLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  loadGameTables();
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+  CLoginModel::sharedLoginModel()->setServerListResponse(nullptr);
+  CMusicManage::playMusic(0);
+  setKeypadEnabled(true);
+}
+
+void CLoginTypeLayer::onEnter() {
+  eng::Layer::onEnter();
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+  CTools::scaleChild(this);
+}
+
+void CLoginTypeLayer::keyBackClicked() {
+  CGameData::sharedGameData()->save();
+  eng::Director::get()->end();
+}
+
+void CLoginTypeLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  eng::log("CLoginTypeLayer::update  code %d type %d", static_cast<int>(code), static_cast<int>(payloadType));
+  scheduleOnce(ENG_SEL(CLoginTypeLayer::cfUpdate), 0);
+}
+
+void CLoginTypeLayer::notify(int) { scheduleOnce(ENG_SEL(CLoginTypeLayer::cfNotify), 0); }
+
+void CLoginTypeLayer::quickLoginCallback(eng::Ref*) {
+  if (m_pRotateLoading) return;
+  showRotateLoadingLayer();
+  m_bPendingLogin = false;
+  const _UserInfo* user = CGameData::sharedGameData()->getUserInfo(0);
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  if (!user || user->userName.empty() || user->userPwd.empty()) {
+    client->regist(nullptr, nullptr, nullptr, CConstants::MAC.c_str());
+  } else if (CRunTimeData::sharedRunTimeData()->getDataBool(CRunTimeData::RT_LOGGED_IN)) {
+    client->disconnectServer();
+    scheduleOnce(ENG_SEL(CLoginTypeLayer::cfReconnectAndLogin), kReconnectDelay);
+    CRunTimeData::sharedRunTimeData()->setDataInt64(CRunTimeData::RT_USER_ID, -1);
+    m_bPendingLogin = true;
+    m_account = user->userName;
+    m_passwordMd5 = user->userPwd;
+  } else {
+    client->login(user->userName.c_str(), user->userPwd.c_str());
+  }
+}
+
+void CLoginTypeLayer::accountLoginCallback(eng::Ref*) {
+  CUiTools::pushScreen("ccbi/CAccountLoginLayer.ccbi", {{"CLoginBgLayer", CLoginBgLayerLoader::loader()},
+                                                        {"CAccountLoginLayer", CAccountLoginLayerLoader::loader()}});
+}
+
+void CLoginTypeLayer::enterServerChooseLayer() {
+  CUiTools::pushScreen("ccbi/CServerChooseLayer.ccbi", {{"CLoginBgLayer", CLoginBgLayerLoader::loader()},
+                                                        {"CServerChooseLayer", CServerChooseLayerLoader::loader()}});
+}
+
+void CLoginTypeLayer::showRotateLoadingLayer() {
+  if (m_pRotateLoading) return;
+  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
+  if (m_mMenu) m_mMenu->setEnabled(false);
+  // Each spinner arms its own time-out; an older one never outlives its spinner.
+  unschedule(ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod));
+  scheduleOnce(ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
+}
+
+void CLoginTypeLayer::cfRemoveRotateLaod(float) {
+  unschedule(ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod));
+  if (m_pRotateLoading) {
+    m_pRotateLoading->removeFromParentAndCleanup(true);
+    m_pRotateLoading = nullptr;
+  }
+  if (m_mMenu) m_mMenu->setEnabled(true);
+}
+
+void CLoginTypeLayer::showDialog(const std::string& text) {
+  if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
+  m_pDialog = CDialogLayer::open(this, text, eng::MenuHandler::bind(this, ENG_SEL(CLoginTypeLayer::cfRemoveDialog)));
+  if (m_mMenu) m_mMenu->setEnabled(false);
+}
+
+void CLoginTypeLayer::cfRemoveDialog(eng::Ref*) {
+  if (m_pDialog) {
+    m_pDialog->removeFromParentAndCleanup(true);
+    m_pDialog = nullptr;
+  }
+  if (m_mMenu) m_mMenu->setEnabled(true);
+}
+
+void CLoginTypeLayer::cfReconnectAndLogin(float) {
+  if (CUiTools::connectEntryServer()) return;
+  m_bPendingLogin = false;
+  cfRemoveRotateLaod(0);
+  showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
+}
+
+void CLoginTypeLayer::cfNotify(float) {
+  if (CPbModel::sharedPbModel()->isConnect()) {
+    if (m_bPendingLogin) CUiTools::sendUpdateRequest(true);
+    return;
+  }
+  showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
+}
+
+void CLoginTypeLayer::cfUpdate(float) {
+  const int code = CPbModel::sharedPbModel()->m_lastCode;
+  CLoginModel* store = CLoginModel::sharedLoginModel();
+  if (m_bPendingLogin && code == 0) {
+    showRotateLoadingLayer();
+    CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());
+    m_bPendingLogin = false;
+  } else if (code == 0) {
+    if (store->m_pServerListResponse) {
+      cfRemoveRotateLaod(0);
+      enterServerChooseLayer();
+      if (m_mMenu) m_mMenu->setEnabled(true);
+    } else if (store->m_pLoginResponse) {
+      showRotateLoadingLayer();
+      CUiTools::requestServerList();
+      store->setLoginResponse(nullptr);
+    }
+  } else {
+    cfRemoveRotateLaod(0);
+    const bool badParameter = code == com::brisvale::vesko::zav::protocol::BAD_PARAMETER_LOGIN;
+    showDialog(CConfig::sharedConfig()->getString(badParameter ? "loginFailErrParam" : "loginFail"));
+  }
+}

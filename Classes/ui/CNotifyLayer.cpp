@@ -1,0 +1,88 @@
+#include "CNotifyLayer.h"
+
+#include "CConfig.h"
+
+namespace {
+const char* const kSource = "Classes/ui/CNotifyLayer";
+const char* const kCcbi = "CNotifyLayer.ccbi";
+// A rising toast leaves once it is this far above the middle of the window.
+const float kRiseAboveMiddle = 20.0f;
+
+void scheduleOnRunningScene(const eng::TimerHandler& handler) {
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (!scene) {
+    eng::log("CNotifyLayer  no running scene for %s", handler.name().c_str());
+    return;
+  }
+  eng::Director::get()->scheduler()->scheduleOnce(handler, scene, 0, false);
+}
+}  // namespace
+
+std::string CNotifyLayer::s_strNotifyContent;
+std::string CNotifyLayer::s_strTipsContent;
+
+CNotifyLayer* CNotifyLayer::create() { return CUiTools::createNode<CNotifyLayer>(); }
+
+CNotifyLayer::~CNotifyLayer() {
+  if (m_pBg) m_pBg->release();
+  if (m_pTtfNotification) m_pTtfNotification->release();
+}
+
+void CNotifyLayer::notify(const char* text) {
+  if (!text || !*text) return;
+  s_strNotifyContent = text;
+  scheduleOnRunningScene(eng::TimerHandler::fn(ENG_SEL(CNotifyLayer::cfDelayShowNotify)));
+}
+
+void CNotifyLayer::tips(const char* text) {
+  if (!text || !*text) return;
+  s_strTipsContent = text;
+  scheduleOnRunningScene(eng::TimerHandler::fn(ENG_SEL(CNotifyLayer::cfDelayShowTips)));
+}
+
+CNotifyLayer* CNotifyLayer::createLayer(const char* text) {
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (!scene) return nullptr;
+  std::string path = std::string(CConfig::FOLDER_CCBI) + kCcbi;
+  CNotifyLayer* layer = CUiTools::readLayer<CNotifyLayer>(path, {{"CNotifyLayer", CNotifyLayerLoader::loader()}}, scene);
+  if (!layer) return nullptr;
+  if (layer->m_pTtfNotification) layer->m_pTtfNotification->setString(text ? text : "");
+  scene->addChild(layer);
+  return layer;
+}
+
+void CNotifyLayer::cfDelayShowNotify(float) {
+  CNotifyLayer* layer = createLayer(s_strNotifyContent.c_str());
+  if (layer) layer->schedule(ENG_SEL(CNotifyLayer::cfUpdate));
+}
+
+void CNotifyLayer::cfDelayShowTips(float) {
+  CNotifyLayer* layer = createLayer(s_strTipsContent.c_str());
+  if (!layer) return;
+  if (layer->m_pBg) layer->m_pBg->setPositionY(TIPS_Y);
+  if (layer->m_pTtfNotification) layer->m_pTtfNotification->setPositionY(TIPS_Y);
+  layer->scheduleOnce(ENG_SEL(CNotifyLayer::cfTimeout), TIPS_SECONDS);
+}
+
+void CNotifyLayer::cfUpdate(float) {
+  const float y = getPositionY() + 1.0f;
+  setPositionY(y);
+  if (y > eng::Director::get()->winSize().height / 2 + kRiseAboveMiddle) {
+    unschedule(ENG_SEL(CNotifyLayer::cfUpdate));
+    removeFromParentAndCleanup(true);
+  }
+}
+
+void CNotifyLayer::cfTimeout(float) { removeFromParentAndCleanup(true); }
+
+eng::MenuHandler CNotifyLayer::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
+eng::ControlHandler CNotifyLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CNotifyLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_pBg", m_pBg, __LINE__);
+  binder.bind("m_pTtfNotification", m_pTtfNotification, __LINE__);
+  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
+}
+
+void CNotifyLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}

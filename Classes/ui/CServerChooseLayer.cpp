@@ -1,0 +1,315 @@
+#include "CServerChooseLayer.h"
+
+#include "CConfig.h"
+#include "CDialogLayer.h"
+#include "CLoginModel.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRotateLoadingLayer.h"
+#include "CRunTimeData.h"
+#include "CTools.h"
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+
+namespace {
+const char* const kButtonSource = "Classes/ui/CServerButtonLayer";
+const char* const kSource = "Classes/ui/CServerChooseLayer";
+const float kConnectDelay = 1.0f;
+const float kEnterGameDelay = 0.5f;
+
+// Server state -> state picture and whether the button can be pressed.
+struct StateLook {
+  int status;
+  const char* frame;
+  bool enabled;
+};
+const StateLook kStateLooks[] = {
+    {pb::FLUENT, "server_state_fluency.png", true},
+    {pb::HOT, "server_state_hot.png", true},
+    {pb::FULL, "server_state_full.png", true},
+    {pb::MAINTAIN, "server_state_maintain.png", false},
+};
+
+const StateLook* lookOf(int status) {
+  for (const StateLook& look : kStateLooks)
+    if (look.status == status) return &look;
+  return nullptr;
+}
+}  // namespace
+
+// ---- one server button ----
+
+CServerButtonLayer* CServerButtonLayer::create() { return CUiTools::createNode<CServerButtonLayer>(); }
+
+CServerButtonLayer::~CServerButtonLayer() {
+  for (eng::Node* node : {static_cast<eng::Node*>(m_sServerNew), static_cast<eng::Node*>(m_sServerState),
+                          static_cast<eng::Node*>(m_mServer), static_cast<eng::Node*>(m_lServerName)})
+    if (node) node->release();
+}
+
+void CServerButtonLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}
+
+eng::MenuHandler CServerButtonLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
+  return eng::resolveMenu(this, target, name, {ENG_SEL(CServerButtonLayer::serverChooseCallback)});
+}
+
+eng::ControlHandler CServerButtonLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CServerButtonLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_sServerNew", m_sServerNew, __LINE__);
+  binder.bind("m_sServerState", m_sServerState, __LINE__);
+  binder.bind("m_mServer", m_mServer, __LINE__);
+  binder.bind("m_lServerName", m_lServerName, __LINE__);
+  return CUiTools::finishBinding(binder, kButtonSource, "onAssignCCBMemberVariable");
+}
+
+void CServerButtonLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}
+
+void CServerButtonLayer::updateInfo(PBServer server) {
+  m_server = server;
+  if (m_sServerNew) m_sServerNew->setVisible(m_server.isnew());
+  if (m_lServerName) m_lServerName->setString(m_server.name());
+  const StateLook* look = lookOf(m_server.status());
+  if (!look) {
+    if (m_sServerState) m_sServerState->setVisible(false);
+    return;
+  }
+  eng::PictureFrame* frame = eng::FrameCache::get()->frame(look->frame);
+  if (m_sServerState && frame) m_sServerState->setDisplayFrame(frame);
+  if (m_mServer) m_mServer->setEnabled(look->enabled);
+}
+
+void CServerButtonLayer::applyState() {
+  const StateLook* look = lookOf(m_server.status());
+  if (!look) {
+    if (m_sServerState) m_sServerState->setVisible(false);
+  } else if (!look->enabled && m_mServer) {
+    m_mServer->setEnabled(false);
+  }
+}
+
+void CServerButtonLayer::serverChooseCallback(eng::Ref*) {
+  if (auto* screen = dynamic_cast<CServerChooseLayer*>(getParent())) screen->onServerSelected(this);
+}
+
+void CServerButtonLayer::setServerSelected(bool selected) {
+  if (!m_mServer || !m_mServer->isEnabled()) return;
+  if (selected)
+    m_mServer->selected();
+  else
+    m_mServer->unselected();
+}
+
+bool CServerButtonLayer::isAvailableSelect() { return m_mServer && m_mServer->isEnabled(); }
+
+void CServerButtonLayer::setMenuEnable(bool enable) {
+  if (m_mServer) m_mServer->setEnabled(enable);
+  applyState();
+}
+
+CServerButtonLayer::PBServer* CServerButtonLayer::getPBServer() { return &m_server; }
+
+// ---- the server-choice screen ----
+
+CServerChooseLayer::CServerChooseLayer()
+    : m_lastServerPos{320, 150},
+      m_recommendServerPos{{150, 120}, {235, 120}, {320, 120}},
+      m_serverPos{{150, 90}, {235, 90}, {320, 90}, {150, 63}, {235, 63}, {320, 63}} {}
+
+CServerChooseLayer* CServerChooseLayer::create() { return CUiTools::createNode<CServerChooseLayer>(); }
+
+CServerChooseLayer::~CServerChooseLayer() {
+  if (m_pMenu) m_pMenu->release();
+}
+
+eng::MenuHandler CServerChooseLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
+  return eng::resolveMenu(this, target, name,
+                          {ENG_SEL(CServerChooseLayer::returnCallback), ENG_SEL(CServerChooseLayer::okCallback)});
+}
+
+eng::ControlHandler CServerChooseLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CServerChooseLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_pMenu", m_pMenu, __LINE__);
+  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
+}
+
+void CServerChooseLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+}
+
+void CServerChooseLayer::onEnter() {
+  eng::Layer::onEnter();
+  buildServerButtons();
+  preselect();
+  CTools::scaleChild(this);
+}
+
+CServerButtonLayer* CServerChooseLayer::addServerButton(const PBServer& server, _Pos pos) {
+  CServerButtonLayer* button = CUiTools::readLayer<CServerButtonLayer>(
+      CServerButtonLayer::CCBI, {{"CServerButtonLayer", CServerButtonLayerLoader::loader()}}, this);
+  if (!button) return nullptr;
+  button->setPosition(eng::Point(static_cast<float>(pos.x), static_cast<float>(pos.y)));
+  button->updateInfo(server);
+  addChild(button);
+  return button;
+}
+
+void CServerChooseLayer::buildServerButtons() {
+  const pb::PBServerListResponse* list = CLoginModel::sharedLoginModel()->m_pServerListResponse;
+  if (!list) return;
+  const int count = list->serverlist_size();
+  // A last-server index outside the list counts as absent.
+  if (list->has_lastserver() && list->lastserver() >= 0 && list->lastserver() < count && !m_pLastServerButton)
+    m_pLastServerButton = addServerButton(list->serverlist(list->lastserver()), m_lastServerPos);
+  int slot = 0;
+  for (int i = 0; i < count && slot < RECOMMEND_SLOTS; ++i) {
+    if (!list->serverlist(i).isrecommended()) continue;
+    if (!m_pRecommendServerButtons[slot])
+      m_pRecommendServerButtons[slot] = addServerButton(list->serverlist(i), m_recommendServerPos[slot]);
+    ++slot;
+  }
+  for (int i = 0; i < count && i < LIST_SLOTS; ++i)
+    if (!m_pServerButtons[i]) m_pServerButtons[i] = addServerButton(list->serverlist(i), m_serverPos[i]);
+}
+
+void CServerChooseLayer::preselect() {
+  CServerButtonLayer* button = m_pLastServerButton;
+  if (!button) button = m_pRecommendServerButtons[0];
+  if (!button) button = m_pServerButtons[0];
+  if (!button) return;
+  m_pSelectedServer = button->getPBServer();
+  button->setServerSelected(true);
+}
+
+template <class F>
+void CServerChooseLayer::forEachButton(F f) {
+  if (m_pLastServerButton) f(m_pLastServerButton);
+  for (CServerButtonLayer* button : m_pRecommendServerButtons)
+    if (button) f(button);
+  for (CServerButtonLayer* button : m_pServerButtons)
+    if (button) f(button);
+}
+
+void CServerChooseLayer::onServerSelected(CServerButtonLayer* button) {
+  forEachButton([](CServerButtonLayer* each) {
+    if (each->isAvailableSelect()) each->setServerSelected(false);
+  });
+  button->setServerSelected(true);
+  m_pSelectedServer = button->getPBServer();
+}
+
+void CServerChooseLayer::setMenuEnable(bool enable) {
+  if (m_pMenu) m_pMenu->setEnabled(enable);
+  forEachButton([enable](CServerButtonLayer* each) { each->setMenuEnable(enable); });
+}
+
+// ---- connecting and entering the game ----
+
+void CServerChooseLayer::returnCallback(eng::Ref*) {
+  CLoginModel::sharedLoginModel()->setServerListResponse(nullptr);
+  eng::Director::get()->popScene();
+}
+
+void CServerChooseLayer::okCallback(eng::Ref*) {
+  if (!m_pSelectedServer) return;
+  m_bConnecting = false;
+  showRotateLoadingLayer();
+  CProtocolClient::sharedProtocolClient()->disconnectServer();
+  scheduleOnce(ENG_SEL(CServerChooseLayer::cfDelayConnect), kConnectDelay);
+}
+
+void CServerChooseLayer::cfDelayConnect(float) {
+  if (!m_pSelectedServer) return;
+  m_bConnecting = true;
+  const std::string host = m_pSelectedServer->host();
+  const int port = m_pSelectedServer->port();
+  eng::log("server host:%s   port:%d", host.c_str(), port);
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  rt->setDataString(CRunTimeData::RT_SERVER_HOST, host);
+  rt->setDataInt(CRunTimeData::RT_SERVER_PORT, port);
+  CProtocolClient::sharedProtocolClient()->connectServerByIP(host.c_str(), port);
+}
+
+void CServerChooseLayer::cfOnConnect(float) {
+  if (CRunTimeData::sharedRunTimeData()->getDataInt64(CRunTimeData::RT_USER_ID) < 0) return;
+  CProtocolClient::sharedProtocolClient()->startHeartBeat();
+  // Enter-game already went out from the connection handler when this connection opened: it sends
+  // one on every connect of a logged-in account. A second request would rebuild the player record
+  // under the screens that point into it, so the screen sends none of its own.
+}
+
+void CServerChooseLayer::update(PBResponseCode, PBPayloadType payloadType) {
+  if (payloadType == pb::ENTER_GAME_RESPONSE) scheduleOnce(ENG_SEL(CServerChooseLayer::cfUpdate), 0);
+}
+
+void CServerChooseLayer::notify(int event) {
+  if (event == NOTIFY_CONNECTED)
+    scheduleOnce(ENG_SEL(CServerChooseLayer::cfOnConnect), kEnterGameDelay);
+  else
+    scheduleOnce(ENG_SEL(CServerChooseLayer::cfNotify), 0);
+}
+
+void CServerChooseLayer::cfUpdate(float) {
+  cfRemoveRotateLaod(0);
+  if (CPbModel::sharedPbModel()->m_lastCode != 0) return;
+  if (CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ENTER_GAME_RESPONSE)) enterHome();
+}
+
+void CServerChooseLayer::enterHome() {
+  // The home screen registers the loaders of its frames; until its scene file exists the road
+  // ends here, with the player record built.
+  if (!eng::FileUtils::get()->isFileExist(HOME_CCBI)) {
+    eng::log("CServerChooseLayer::enterHome  home screen missing (%s)", HOME_CCBI);
+    return;
+  }
+  eng::Scene* scene = eng::Scene::create();
+  eng::Node* home = CUiTools::readNode(HOME_CCBI, {}, scene);
+  if (!home) {
+    eng::log("CServerChooseLayer::enterHome  home screen missing (%s does not read)", HOME_CCBI);
+    return;
+  }
+  scene->addChild(home);
+  eng::Director::get()->popToRootAndReplace(scene);
+}
+
+void CServerChooseLayer::cfNotify(float) {
+  cfRemoveRotateLaod(0);
+  if (CPbModel::sharedPbModel()->isConnect() || !m_bConnecting || m_pDialog) return;
+  m_pDialog = CDialogLayer::open(this, CConfig::sharedConfig()->getString("cannotConnectServer"),
+                                 eng::MenuHandler::bind(this, ENG_SEL(CServerChooseLayer::cbOk)), nullptr);
+  setMenuEnable(false);
+}
+
+// ---- spinner and dialog ----
+
+void CServerChooseLayer::showRotateLoadingLayer() {
+  if (m_pRotateLoading) cfRemoveRotateLaod(0);
+  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
+  setMenuEnable(false);
+  unschedule(ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod));
+  scheduleOnce(ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
+}
+
+void CServerChooseLayer::cfRemoveRotateLaod(float) {
+  // The pending time-out goes with its spinner, so a later spinner keeps its full wait.
+  unschedule(ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod));
+  if (m_pRotateLoading) {
+    m_pRotateLoading->removeFromParentAndCleanup(true);
+    m_pRotateLoading = nullptr;
+  }
+  setMenuEnable(true);
+}
+
+void CServerChooseLayer::cbOk(eng::Ref*) {
+  if (m_pDialog) {
+    m_pDialog->removeFromParentAndCleanup(true);
+    m_pDialog = nullptr;
+  }
+  setMenuEnable(true);
+}

@@ -1,0 +1,99 @@
+#include "CUiTools.h"
+
+#include <cstdio>
+
+#include "CConfig.h"
+#include "CConnectionUi.h"
+#include "CDialogLayer.h"
+#include "CNotifyLayer.h"
+#include "CConstants.h"
+#include "CProtocolClient.h"
+#include "CResUpdate.h"
+#include "CRunTimeData.h"
+#include "CTools.h"
+
+eng::Node* CUiTools::readNode(const std::string& path, LoaderList loaders, eng::Ref* owner,
+                              eng::TimelineManager** timelines) {
+  eng::NodeLoaderLibrary* library = eng::NodeLoaderLibrary::create();
+  for (const auto& entry : loaders) library->registerLoader(entry.first, entry.second);
+  eng::SceneReader* reader = new eng::SceneReader(library);
+  eng::Node* node = reader->read(path, owner);
+  if (timelines) *timelines = node ? reader->timelineManager() : nullptr;
+  reader->autorelease();
+  if (!node) eng::log("CUiTools::readNode  cannot read %s", path.c_str());
+  return node;
+}
+
+eng::Node* CUiTools::pushScreen(const std::string& path, LoaderList loaders) {
+  eng::Scene* scene = eng::Scene::create();
+  eng::Node* layer = readNode(path, loaders, scene);
+  if (layer) scene->addChild(layer);
+  eng::Director::get()->pushScene(scene);
+  return layer;
+}
+
+bool CUiTools::finishBinding(const eng::MemberBinder& binder, const char* source, const char* hook) {
+  if (binder.wrongKind()) {
+    char text[ASSERT_TEXT_MAX + 1];
+    std::snprintf(text, sizeof(text), "%s function:%s line:%d", source, hook, binder.line());
+    eng::messageBox(cutUtf8(text, ASSERT_TEXT_MAX), "Assert error");
+  }
+  return binder.matched();
+}
+
+std::string CUiTools::cutUtf8(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t end = maxBytes;
+  // Step back over continuation bytes so that the cut lands before a character's first byte.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+namespace {
+// Check result -> string-table key; result 0 passes.
+const char* const kAccountCheckKeys[] = {nullptr, "accountSizeError", "accountMatchError", "accountEmptyError"};
+const char* const kPasswordCheckKeys[] = {nullptr, "passwordSizeError", "passwordMatchError", "passwordEmptyError"};
+
+const char* checkKey(const char* const* keys, int result) { return result >= 1 && result <= 3 ? keys[result] : nullptr; }
+}  // namespace
+
+const char* CUiTools::accountCheckKey(const std::string& account) {
+  return checkKey(kAccountCheckKeys, CTools::checkAccount(account.c_str()));
+}
+
+const char* CUiTools::passwordCheckKey(const std::string& password) {
+  return checkKey(kPasswordCheckKeys, CTools::checkPassword(password.c_str()));
+}
+
+void CUiTools::sendUpdateRequest(bool onlyConnect) {
+  const eng::Size size = eng::Director::get()->winSize();
+  CProtocolClient::sharedProtocolClient()->update(CConstants::VERSION.c_str(), CConstants::RES_VER,
+                                                   CConstants::PLATFORM, CConstants::CUR_LANG,
+                                                   static_cast<int>(size.width),
+                                                   static_cast<int>(size.height), onlyConnect);
+}
+
+void CUiTools::requestServerList() {
+  CProtocolClient::sharedProtocolClient()->getServList(
+      CRunTimeData::sharedRunTimeData()->getDataInt64(CRunTimeData::RT_USER_ID), CConstants::SWID,
+      CConstants::VERSION.c_str(), CConstants::PLATFORM);
+}
+
+bool CUiTools::connectEntryServer() {
+  const _ServAddr* addr = CConfig::sharedConfig()->getServAddr(0);
+  if (!addr) {
+    eng::log("CUiTools::connectEntryServer  no entry server in serv_addr");
+    return false;
+  }
+  CProtocolClient::sharedProtocolClient()->connectServerByIP(addr->host.c_str(), addr->port);
+  return true;
+}
+
+void CUiTools::installConnectionUi() {
+  CConnectionUi::setDisconnectDialog([] { CDialogLayer::disConnect(); });
+  CConnectionUi::setKickOutDialog([] { CDialogLayer::kickOut(); });
+  CConnectionUi::setFixedToast([](const std::string& text) { CNotifyLayer::tips(text.c_str()); });
+  CConnectionUi::setRisingToast([](const std::string& text) { CNotifyLayer::notify(text.c_str()); });
+  // The resource updater's progress goes to whichever screen observes the connection.
+  CResUpdate::setObserverSource([] { return CProtocolClient::sharedProtocolClient()->getObserver(); });
+}

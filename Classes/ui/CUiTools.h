@@ -1,0 +1,98 @@
+#pragma once
+// Helpers shared by the screens: reading scene files with their loaders, pushing screens, the
+// binding assertion, the login-phase requests and the busy-spinner time-out.
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "eng/Action.h"
+#include "eng/Director.h"
+#include "eng/EditBox.h"
+#include "eng/FileUtils.h"
+#include "eng/FrameCache.h"
+#include "eng/JavaBridge.h"
+#include "eng/Label.h"
+#include "eng/Layer.h"
+#include "eng/Log.h"
+#include "eng/Menu.h"
+#include "eng/MessageBox.h"
+#include "eng/NinePatch.h"
+#include "eng/Scene.h"
+#include "eng/SceneReader.h"
+#include "eng/Scheduler.h"
+#include "eng/ScrollView.h"
+#include "eng/SpriteNode.h"
+#include "eng/TableView.h"
+#include "eng/Timeline.h"
+#include "eng/Transition.h"
+
+class CUiTools {
+public:
+  CUiTools() = delete;
+
+  // Seconds a busy spinner waits for a reply before it gives up silently.
+  static constexpr float SPINNER_TIMEOUT = 45.0f;
+  // The longest assertion text a screen shows, in bytes.
+  static constexpr size_t ASSERT_TEXT_MAX = 255;
+
+  using LoaderList = std::initializer_list<std::pair<const char*, eng::NodeLoader*>>;
+
+  // A fresh registry with the given loaders, one reader, one read; null when the file does not
+  // read. The timeline manager of the root is handed out when asked for.
+  static eng::Node* readNode(const std::string& path, LoaderList loaders, eng::Ref* owner,
+                             eng::TimelineManager** timelines = nullptr);
+  template <class T>
+  static T* readLayer(const std::string& path, LoaderList loaders, eng::Ref* owner) {
+    return dynamic_cast<T*>(readNode(path, loaders, owner));
+  }
+  // A new display scene holding the layer read from the file, pushed on the scene stack.
+  // Returns the layer (null when nothing was read; the empty scene is pushed all the same).
+  static eng::Node* pushScreen(const std::string& path, LoaderList loaders);
+
+  // Ends a member binding: on a node of the wrong kind shows the "Assert error" message box
+  // naming the source, the hook and the line. Returns whether the name belonged to the screen.
+  static bool finishBinding(const eng::MemberBinder& binder, const char* source, const char* hook);
+  // The longest prefix of the text that fits in maxBytes and ends on a character boundary.
+  static std::string cutUtf8(const std::string& text, size_t maxBytes);
+
+  // The string-table key of a failed account or password check, or null when the text passes.
+  static const char* accountCheckKey(const std::string& account);
+  static const char* passwordCheckKey(const std::string& password);
+
+  // The update request with this client's versions, platform, language and window size.
+  static void sendUpdateRequest(bool onlyConnect);
+  // The server-list request for the logged-in account.
+  static void requestServerList();
+  // Connects by address to line 0 of the entry-server list; false (logged) when there is none.
+  static bool connectEntryServer();
+
+  // Routes the connection's dialogs and toasts to the shared widgets (the kick-out and
+  // disconnection dialogs, the fixed and the rising toast), and the resource updater's events to
+  // the observing screen.
+  static void installConnectionUi();
+
+  // The create() of every screen: construct, init, autorelease; null when init fails.
+  template <class T>
+  static T* createNode() {
+    T* node = new T();
+    if (!node->init()) {
+      delete node;
+      return nullptr;
+    }
+    node->autorelease();
+    return node;
+  }
+};
+
+// The layer loader of one screen class: loader() gives a new autoreleased loader whose nodes are
+// made by the screen's create().
+template <class TLoader, class TLayer>
+class CUiLoader : public eng::LayerLoader {
+public:
+  static TLoader* loader() {
+    TLoader* loader = new TLoader();
+    loader->autorelease();
+    return loader;
+  }
+  eng::Node* createNode(eng::Node*, eng::SceneReader*) override { return TLayer::create(); }
+};

@@ -1,0 +1,275 @@
+// The loading screen: the update request at start, the answers it carries out (refusals, a new
+// client, the resource update from a real HTTP server) and the hand-over to the login scene.
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CConfig.h"
+#include "CConstants.h"
+#include "CDialogLayer.h"
+#include "CGameData.h"
+#include "CLoadingLayer.h"
+#include "CMD5.h"
+#include "CResUpdate.h"
+#include "CTools.h"
+#include "CUiTools.h"
+#include "HttpTestServer.h"
+#include "UiTestKit.h"
+#include "eng/JavaBridge.h"
+#include "eng/Scheduler.h"
+
+using namespace uitest;
+
+namespace {
+
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+
+std::string deflate(const std::string& plain) {
+  uLongf size = compressBound(plain.size());
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(plain.data()), plain.size(), 9);
+  out.resize(size);
+  return out;
+}
+
+class LoadingFlow : public UiFlowTest {
+protected:
+  void SetUp() override {
+    UiFlowTest::SetUp();
+    eng::JavaBridge::testHost().clear();
+  }
+  void TearDown() override {
+    eng::JavaBridge::testHost().clear();
+    UiFlowTest::TearDown();
+  }
+
+  void runLoading() {
+    eng::Scene* first = eng::Scene::create();
+    eng::Node* layer = CUiTools::readNode(CLoadingLayer::CCBI, {{"CLoadingLayer", CLoadingLayerLoader::loader()}}, first);
+    ASSERT_NE(layer, nullptr);
+    first->addChild(layer);
+    runScene(first);
+  }
+  std::string progress() {
+    auto* label = dynamic_cast<eng::Label*>(findMember(scene(), "m_pLbTtfProcTips"));
+    return label ? label->getString() : "<none>";
+  }
+  // Runs the loading screen up to its update request and answers it.
+  void answerUpdate(const pb::PBUpdateResponse* answer, int code = 0,
+                    pb::PBPayloadType type = pb::UPDATE_RESPONSE) {
+    runLoading();
+    auto request = nextRequest(pb::UPDATE_REQUEST);
+    ASSERT_TRUE(request);
+    m_entry.reply(*request, type, answer, code);
+  }
+  // Frames until the predicate holds, noting every progress text shown on the way.
+  bool pumpNoting(const std::function<bool()>& until) {
+    return pump([&] {
+      std::string now = progress();
+      if (now != "<none>" && (m_vecProgress.empty() || m_vecProgress.back() != now)) m_vecProgress.push_back(now);
+      return until();
+    });
+  }
+  bool ended() { return eng::Director::get()->endRequested(); }
+  void tapDialogButton(const char* member) {
+    std::vector<CDialogLayer*> dialogs = allOf<CDialogLayer>(scene());
+    ASSERT_FALSE(dialogs.empty());
+    tapNode(findMember(dialogs.back(), member));
+  }
+
+  std::vector<std::string> m_vecProgress;
+};
+
+TEST_F(LoadingFlow, ConnectsToLineZeroAndSendsTheUpdateRequest) {
+  runLoading();
+  EXPECT_EQ(progress(), text("connecting"));
+  auto* version = dynamic_cast<eng::Label*>(findMember(scene(), "m_pTtfVersion"));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->getString(), "Ver: " + CConstants::VERSION);
+  auto request = nextRequest(pb::UPDATE_REQUEST);
+  ASSERT_TRUE(request);
+  const auto& body = request->as<pb::PBUpdateRequest>();
+  EXPECT_EQ(body.clientversion(), CConstants::VERSION);
+  EXPECT_EQ(body.resourceversion(), CConstants::RES_VER);
+  EXPECT_EQ(body.platform(), "android");
+  EXPECT_EQ(body.language(), CConstants::CUR_LANG);
+  EXPECT_EQ(body.width(), 480);
+  EXPECT_EQ(body.height(), 320);
+  EXPECT_FALSE(body.has_onlyconnect());
+}
+
+TEST_F(LoadingFlow, AnswerWithNeitherAddressNorIndexGoesStraightToLogin) {
+  pb::PBUpdateResponse answer;
+  answerUpdate(&answer);
+  ASSERT_TRUE(pumpNoting([&] { return screen() == "CLoginScene"; }));
+  ASSERT_GE(m_vecProgress.size(), 2u);
+  EXPECT_EQ(m_vecProgress[m_vecProgress.size() - 2], text("checkResource"));
+  EXPECT_EQ(m_vecProgress.back(), text("successUpdateResource"));
+  EXPECT_EQ(dialogCount(), 0);
+}
+
+TEST_F(LoadingFlow, RefusalsShowADialogThatEndsTheClient) {
+  struct Case {
+    int code;
+    pb::PBPayloadType type;
+    const char* key;
+    bool progressToo;
+  } cases[] = {{pb::BAD_REQUEST_CLIENT_VERSION_LIMITED, pb::UPDATE_RESPONSE, "clientVersionLimited", false},
+               {pb::SERVER_ERROR, pb::UPDATE_RESPONSE, "failCheckResource", true},
+               {pb::BAD_REQUEST, pb::BAD_REQUEST_RESPONSE, "failCheckResource", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    TearDown();
+    SetUp();
+    answerUpdate(nullptr, c.code, c.type);
+    ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+    EXPECT_EQ(dialogText(), text(c.key));
+    if (c.progressToo) {
+      EXPECT_EQ(progress(), text("failCheckResource"));
+    }
+    EXPECT_FALSE(ended());
+    tapDialogButton("m_pMenuItemOk");
+    EXPECT_TRUE(ended());
+  }
+}
+
+TEST_F(LoadingFlow, ForcedNewClientEndsOnClose) {
+  pb::PBUpdateResponse answer;
+  answer.set_clienturl("http://example.invalid/new.apk");
+  answer.set_forceupdate(true);
+  answerUpdate(&answer);
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  EXPECT_EQ(dialogText(), text("newVersion"));
+  tapDialogButton("m_pMenuItemClose");
+  EXPECT_TRUE(ended());
+  EXPECT_EQ(eng::JavaBridge::testHost().countCalls("download"), 0);
+}
+
+TEST_F(LoadingFlow, OptionalNewClientGoesOnWithTheSameAnswer) {
+  pb::PBUpdateResponse answer;
+  answer.set_clienturl("http://example.invalid/new.apk");
+  answerUpdate(&answer);
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  tapDialogButton("m_pMenuItemClose");
+  EXPECT_FALSE(ended());
+  EXPECT_TRUE(pumpNoting([&] { return screen() == "CLoginScene"; }));
+  EXPECT_EQ(m_vecProgress.back(), text("successUpdateResource"));
+}
+
+TEST_F(LoadingFlow, AcceptingTheNewClientHandsItsAddressToTheHost) {
+  eng::JavaBridge::testHost().define(CConstants::JNI_CLASSNAME, "download", "(Ljava/lang/String;)V",
+                                     [](const std::vector<eng::JavaValue>&) { return eng::JavaValue(); });
+  pb::PBUpdateResponse answer;
+  answer.set_clienturl("http://example.invalid/new.apk");
+  answerUpdate(&answer);
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  tapDialogButton("m_pMenuItemOk");
+  EXPECT_TRUE(ended());
+  auto calls = eng::JavaBridge::testHost().calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, "download");
+  EXPECT_EQ(calls[0].args.at(0).s, "http://example.invalid/new.apk");
+}
+
+class ResourceUpdateFlow : public LoadingFlow {
+protected:
+  // Two files under the resource server; the index names both with their digests.
+  pb::PBUpdateResponse updateWith(const std::vector<std::pair<std::string, std::string>>& files, bool serveAll) {
+    std::ostringstream index;
+    index << "Ver:9\n";
+    for (size_t i = 0; i < files.size(); ++i) {
+      index << files[i].first << "," << MD5_CTX::md5Text(files[i].second.data(), files[i].second.size()) << "\n";
+      if (serveAll || i == 0) m_http.serve("/res/" + files[i].first, 200, files[i].second);
+    }
+    pb::PBUpdateResponse answer;
+    answer.set_resourceurl(m_http.url("/res"));
+    answer.set_resoruces(deflate(index.str()));
+    return answer;
+  }
+  std::string downloaded(const std::string& relative) {
+    std::ifstream in(CGameData::sharedGameData()->getResPath() + relative);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  eng::test::HttpTestServer m_http;
+};
+
+const std::vector<std::pair<std::string, std::string>> kFiles = {{"help/ut_first.txt", "first file"},
+                                                                 {"help/ut_second.txt", "second file"}};
+
+TEST_F(ResourceUpdateFlow, DownloadsTheDifferingFilesWithProgressThenLogsIn) {
+  ASSERT_TRUE(m_http.ok());
+  pb::PBUpdateResponse answer = updateWith(kFiles, true);
+  // The second file comes later, so that the first one's progress is on screen for a while.
+  m_http.serve("/res/help/ut_second.txt", 200, "second file", 0.3);
+  answerUpdate(&answer);
+  ASSERT_TRUE(pumpNoting([&] { return screen() == "CLoginScene"; }));
+  EXPECT_EQ(m_http.requestCount("/res/help/ut_first.txt"), 1);
+  EXPECT_EQ(m_http.requestCount("/res/help/ut_second.txt"), 1);
+  EXPECT_EQ(downloaded("help/ut_first.txt"), "first file");
+  EXPECT_EQ(downloaded("help/ut_second.txt"), "second file");
+  std::vector<std::string> expected = {text("checkResource"),
+                                       CTools::formatText("updatingResource", text("updatingResource"), 1, 2),
+                                       text("successUpdateResource")};
+  for (const std::string& wanted : expected)
+    EXPECT_TRUE(std::find(m_vecProgress.begin(), m_vecProgress.end(), wanted) != m_vecProgress.end()) << wanted;
+  EXPECT_EQ(m_vecProgress.back(), text("successUpdateResource"));
+}
+
+TEST_F(ResourceUpdateFlow, FailedDownloadsShowTheirCountAndEndTheClient) {
+  ASSERT_TRUE(m_http.ok());
+  pb::PBUpdateResponse answer = updateWith(kFiles, false);
+  answerUpdate(&answer);
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  EXPECT_EQ(dialogText(), CTools::formatText("downloadFailedRes", text("downloadFailedRes"), 1));
+  EXPECT_NE(screen(), "CLoginScene");
+  tapDialogButton("m_pMenuItemClose");
+  EXPECT_TRUE(ended());
+}
+
+TEST_F(ResourceUpdateFlow, LostEntryConnectionDuringTheDownloadCannotConnect) {
+  ASSERT_TRUE(m_http.ok());
+  pb::PBUpdateResponse answer = updateWith(kFiles, true);
+  m_http.serve("/res/help/ut_second.txt", 200, "second file", 30.0);
+  answerUpdate(&answer);
+  ASSERT_TRUE(pump([&] { return m_http.requestCount("/res/help/ut_first.txt") > 0; }));
+  m_entry.closeConnection();
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  EXPECT_EQ(dialogText(), text("cannotConnectServer"));
+  EXPECT_EQ(progress(), text("cannotConnectServer"));
+  tapDialogButton("m_pMenuItemOk");
+  EXPECT_TRUE(ended());
+  m_http.stop();
+}
+
+TEST_F(ResourceUpdateFlow, AFullDiskShowsItsDialog) {
+  ASSERT_TRUE(m_http.ok());
+  CResUpdate::setFreeSpaceQuery([](const std::string&) { return int64_t{0}; });
+  pb::PBUpdateResponse answer = updateWith(kFiles, true);
+  answerUpdate(&answer);
+  const bool shown = pump([&] { return dialogCount() > 0; });
+  CResUpdate::setFreeSpaceQuery(nullptr);
+  ASSERT_TRUE(shown);
+  settle(10);
+  // The download-failure dialog may follow; the disk dialog is among those shown.
+  std::vector<std::string> shownTexts;
+  for (CDialogLayer* dialog : allOf<CDialogLayer>(scene())) shownTexts.push_back(labelTexts(dialog).at(0));
+  EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), text("diskNoEnoughSpace")), shownTexts.end());
+  tapDialogButton("m_pMenuItemOk");
+  EXPECT_TRUE(ended());
+}
+
+TEST_F(LoadingFlow, TwoEventsInOneFrameRunOneContinuation) {
+  runLoading();
+  auto* layer = firstOf<CLoadingLayer>(scene());
+  ASSERT_NE(layer, nullptr);
+  layer->notify(NOTIFY_RES_PROGRESS);
+  layer->notify(NOTIFY_RES_PROGRESS);
+  int pending = 0;
+  for (const auto& entry : harness().scheduler().entries(layer))
+    if (entry.name == "CLoadingLayer::cfNotify") ++pending;
+  EXPECT_EQ(pending, 1);
+}
+
+}  // namespace

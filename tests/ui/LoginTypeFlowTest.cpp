@@ -1,0 +1,237 @@
+// The login scene's quick login: registration by device, the remembered account, refusals, the
+// re-login on a connection that already logged in, and the hand-over to the server choice.
+#include "CConfig.h"
+#include "CConstants.h"
+#include "CUiTools.h"
+#include "CGameData.h"
+#include "CLoginModel.h"
+#include "CLoginTypeLayer.h"
+#include "CProtocolClient.h"
+#include "CRotateLoadingLayer.h"
+#include "CRunTimeData.h"
+#include "UiTestKit.h"
+
+using namespace uitest;
+
+namespace {
+
+class LoginTypeFlow : public UiFlowTest {
+protected:
+  void SetUp() override {
+    UiFlowTest::SetUp();
+    if (HasFatalFailure()) return;
+    CConstants::MAC = "02:00:00:00:00:01";
+  }
+  void remember(const char* name, const char* digest) { CGameData::sharedGameData()->setUserInfo(name, digest); }
+  bool spinnerShown() { return firstOf<CRotateLoadingLayer>(scene()) != nullptr; }
+  eng::Menu* menu() { return dynamic_cast<eng::Menu*>(findMember(scene(), "m_mMenu")); }
+
+  void tapQuick() { tap("quickLoginCallback"); }
+  // A first login on this connection, up to the server choice, and back to the login scene.
+  void loginOnceAndReturn() {
+    tapQuick();
+    auto login = nextRequest(pb::LOGIN_REQUEST);
+    ASSERT_TRUE(login);
+    pb::PBLoginResponse answer = loginAnswer(5, "tok");
+    replyAndSettle(*login, pb::LOGIN_RESPONSE, &answer, 0);
+    auto list = nextRequest(pb::SERVER_LIST_REQUEST);
+    ASSERT_TRUE(list);
+    pb::PBServerListResponse servers;
+    *servers.add_serverlist() = server("s1", 1);
+    replyAndSettle(*list, pb::SERVER_LIST_RESPONSE, &servers, 0);
+    ASSERT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
+    tap("returnCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CLoginScene"; }));
+    EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pServerListResponse, nullptr);
+  }
+};
+
+const char* const kDigest = "0123456789abcdef0123456789abcdef";
+
+TEST_F(LoginTypeFlow, NoRememberedAccountRegistersByDeviceThenListsServers) {
+  startAtLogin();
+  tapQuick();
+  EXPECT_TRUE(spinnerShown());
+  auto regist = nextRequest(pb::REGIST_REQUEST);
+  ASSERT_TRUE(regist);
+  const auto& body = regist->as<pb::PBRegistRequest>();
+  EXPECT_FALSE(body.has_username());
+  EXPECT_FALSE(body.has_password());
+  EXPECT_FALSE(body.has_phonenumber());
+  EXPECT_EQ(body.mac(), "02:00:00:00:00:01");
+
+  pb::PBLoginResponse answer = loginAnswer(77, "tok");
+  replyAndSettle(*regist, pb::LOGIN_RESPONSE, &answer, 0);
+  auto list = nextRequest(pb::SERVER_LIST_REQUEST);
+  ASSERT_TRUE(list);
+  const auto& request = list->as<pb::PBServerListRequest>();
+  EXPECT_EQ(request.userid(), 77);
+  EXPECT_EQ(request.gamename(), CConstants::SWID);
+  EXPECT_EQ(request.version(), CConstants::VERSION);
+  EXPECT_EQ(request.platform(), "android");
+  EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pLoginResponse, nullptr);
+
+  pb::PBServerListResponse servers;
+  *servers.add_serverlist() = server("s1", 1);
+  replyAndSettle(*list, pb::SERVER_LIST_RESPONSE, &servers, 0);
+  EXPECT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
+  EXPECT_EQ(harness().stackDepth(), 2u);
+}
+
+TEST_F(LoginTypeFlow, RememberedAccountLogsInWithItsStoredDigest) {
+  remember("ann", kDigest);
+  startAtLogin();
+  tapQuick();
+  auto login = nextRequest(pb::LOGIN_REQUEST);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->as<pb::PBLoginRequest>().username(), "ann");
+  EXPECT_EQ(login->as<pb::PBLoginRequest>().password(), kDigest);
+  EXPECT_EQ(m_entry.countRequests(pb::REGIST_REQUEST), 0);
+}
+
+TEST_F(LoginTypeFlow, RememberedAccountWithoutDigestRegistersByDevice) {
+  remember("ann", "");
+  startAtLogin();
+  tapQuick();
+  EXPECT_TRUE(nextRequest(pb::REGIST_REQUEST));
+}
+
+TEST_F(LoginTypeFlow, RefusalsShowTheirTexts) {
+  struct Case {
+    int code;
+    const char* key;
+  } cases[] = {{pb::BAD_PARAMETER_LOGIN, "loginFailErrParam"}, {pb::SERVER_ERROR, "loginFail"}};
+  startAtLogin();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    tapQuick();
+    auto regist = nextRequest(pb::REGIST_REQUEST);
+    ASSERT_TRUE(regist);
+    replyAndSettle(*regist, pb::LOGIN_RESPONSE, nullptr, c.code);
+    EXPECT_FALSE(spinnerShown());
+    EXPECT_EQ(dialogText(), CConfig::sharedConfig()->getString(c.key));
+    EXPECT_EQ(dialogCount(), 1);
+    tap("cfRemoveDialog");
+    settle(1);
+    EXPECT_EQ(dialogCount(), 0);
+  }
+}
+
+TEST_F(LoginTypeFlow, QuickLoginAgainReconnectsAndLogsInAfterTheUpdateAnswer) {
+  remember("ann", kDigest);
+  startAtLogin();
+  loginOnceAndReturn();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(CRunTimeData::sharedRunTimeData()->getDataBool(CRunTimeData::RT_LOGGED_IN));
+
+  tapQuick();
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt64(CRunTimeData::RT_USER_ID), -1);
+  ASSERT_TRUE(m_entry.awaitClosed(0));
+  harness().advance(0.9f);
+  EXPECT_EQ(m_entry.connectionCount(), 1);
+  ASSERT_TRUE(pump([&] { return m_entry.connectionCount() == 2; }));
+  ASSERT_TRUE(pump([&] { return m_entry.countRequests(pb::UPDATE_REQUEST) == 2; }));
+  for (const RecordedRequest& update : m_entry.requestsOf(pb::UPDATE_REQUEST)) {
+    const auto& body = update.as<pb::PBUpdateRequest>();
+    EXPECT_EQ(update.connection, 1);
+    EXPECT_TRUE(body.onlyconnect());
+    EXPECT_EQ(body.clientversion(), CConstants::VERSION);
+    EXPECT_EQ(body.resourceversion(), CConstants::RES_VER);
+    EXPECT_FALSE(body.has_platform());
+    EXPECT_FALSE(body.has_width());
+  }
+  EXPECT_EQ(m_entry.countRequests(pb::LOGIN_REQUEST), 1);
+  auto update = nextRequest(pb::UPDATE_REQUEST);
+  ASSERT_TRUE(update);
+  pb::PBUpdateResponse nothing;
+  replyAndSettle(*update, pb::UPDATE_RESPONSE, &nothing, 0);
+  ASSERT_TRUE(pump([&] { return m_entry.countRequests(pb::LOGIN_REQUEST) == 2; }));
+  const RecordedRequest second = m_entry.requestsOf(pb::LOGIN_REQUEST).back();
+  EXPECT_EQ(second.connection, 1);
+  EXPECT_EQ(second.as<pb::PBLoginRequest>().username(), "ann");
+  EXPECT_EQ(second.as<pb::PBLoginRequest>().password(), kDigest);
+  // The second update answer finds nothing pending.
+  auto again = nextRequest(pb::UPDATE_REQUEST);
+  ASSERT_TRUE(again);
+  replyAndSettle(*again, pb::UPDATE_RESPONSE, &nothing, 0);
+  settle(10);
+  EXPECT_EQ(m_entry.countRequests(pb::LOGIN_REQUEST), 2);
+}
+
+TEST_F(LoginTypeFlow, TwoRepliesInOneFrameRunOneContinuation) {
+  startAtLogin();
+  tapQuick();
+  auto regist = nextRequest(pb::REGIST_REQUEST);
+  ASSERT_TRUE(regist);
+  pb::PBLoginResponse answer = loginAnswer(9, "tok");
+  const std::string one = ScriptedServer::framedPacket(pb::LOGIN_RESPONSE, &answer, 0);
+  ASSERT_TRUE(m_entry.sendRaw(one + one));
+  ASSERT_TRUE(nextRequest(pb::SERVER_LIST_REQUEST));
+  settle(20);
+  EXPECT_EQ(m_entry.countRequests(pb::SERVER_LIST_REQUEST), 1);
+}
+
+TEST_F(LoginTypeFlow, AReplyAfterTheTimeOutIsStillShown) {
+  startAtLogin();
+  tapQuick();
+  auto regist = nextRequest(pb::REGIST_REQUEST);
+  ASSERT_TRUE(regist);
+  harness().advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  EXPECT_FALSE(spinnerShown());
+  EXPECT_TRUE(menu()->isEnabled());
+  pb::PBLoginResponse answer = loginAnswer(9, "tok");
+  replyAndSettle(*regist, pb::LOGIN_RESPONSE, &answer, 0);
+  EXPECT_TRUE(nextRequest(pb::SERVER_LIST_REQUEST));
+}
+
+TEST_F(LoginTypeFlow, EachSpinnerKeepsItsOwnTimeOut) {
+  startAtLogin();
+  tapQuick();
+  auto first = nextRequest(pb::REGIST_REQUEST);
+  ASSERT_TRUE(first);
+  replyAndSettle(*first, pb::LOGIN_RESPONSE, nullptr, pb::SERVER_ERROR);
+  tap("cfRemoveDialog");
+  harness().advance(20.0f);
+  tapQuick();
+  ASSERT_TRUE(spinnerShown());
+  // The first spinner's time-out would have fired 45 s after the first press.
+  harness().advance(30.0f);
+  EXPECT_TRUE(spinnerShown());
+  EXPECT_FALSE(menu()->isEnabled());
+  harness().advance(15.5f);
+  EXPECT_FALSE(spinnerShown());
+  EXPECT_TRUE(menu()->isEnabled());
+}
+
+TEST_F(LoginTypeFlow, ReturningFromAPushedScreenObservesAgainWithoutScalingTwice) {
+  eng::Director::get()->setRelativeScaleFactor(1.5f);
+  startAtLogin();
+  eng::MenuItem* quick = findCallback(scene(), "quickLoginCallback");
+  ASSERT_NE(quick, nullptr);
+  EXPECT_FLOAT_EQ(quick->getScaleX(), 1.5f);
+  auto* layer = firstOf<CLoginTypeLayer>(scene());
+  tap("accountLoginCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CAccountLoginLayer"; }));
+  EXPECT_NE(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(layer));
+  tap("returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CLoginScene"; }));
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(layer));
+  EXPECT_FLOAT_EQ(quick->getScaleX(), 1.5f);
+}
+
+TEST_F(LoginTypeFlow, AServerListLeftFromAnEarlierVisitIsDropped) {
+  CLoginModel::sharedLoginModel()->setServerListResponse(new pb::PBServerListResponse());
+  startAtLogin();
+  EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pServerListResponse, nullptr);
+}
+
+TEST_F(LoginTypeFlow, TheBackKeySavesAndEnds) {
+  startAtLogin();
+  remember("ann", kDigest);
+  ASSERT_TRUE(CGameData::sharedGameData()->isDirty());
+  EXPECT_TRUE(harness().host().pressBack());
+  EXPECT_FALSE(CGameData::sharedGameData()->isDirty());
+  EXPECT_TRUE(eng::Director::get()->endRequested());
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "UiTestKit.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "CConfig.h"
+#include "CDialogLayer.h"
+#include "CLoginScene.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRunTimeData.h"
+#include "CUiTools.h"
+#include "TestPaths.h"
+#include "eng/FileUtils.h"
+
+namespace uitest {
+
+int UiFlowTest::s_iEntryPort = 0;
+
+std::vector<eng::Node*> allNodes(eng::Node* root) {
+  std::vector<eng::Node*> out;
+  if (!root) return out;
+  std::vector<eng::Node*> stack{root};
+  while (!stack.empty()) {
+    eng::Node* node = stack.back();
+    stack.pop_back();
+    out.push_back(node);
+    const auto& children = node->getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  return out;
+}
+
+eng::Node* findMember(eng::Node* root, const std::string& member) {
+  for (eng::Node* node : allNodes(root))
+    if (node->memberName() == member) return node;
+  return nullptr;
+}
+
+eng::MenuItem* findCallback(eng::Node* root, const std::string& name) {
+  for (eng::MenuItem* item : allOf<eng::MenuItem>(root))
+    if (eng::callbackNameMatches(item->callbackName(), name)) return item;
+  return nullptr;
+}
+
+std::vector<std::string> labelTexts(eng::Node* node) {
+  std::vector<std::string> out;
+  if (!node) return out;
+  for (eng::Node* child : node->getChildren())
+    if (auto* label = dynamic_cast<eng::Label*>(child)) out.push_back(label->getString());
+  return out;
+}
+
+pb::PBLoginResponse loginAnswer(int64_t userId, const std::string& token) {
+  pb::PBLoginResponse answer;
+  answer.set_userid(userId);
+  answer.set_token(token);
+  return answer;
+}
+
+pb::PBServer server(const std::string& name, int port, pb::PBServerState state, bool recommended, bool isNew) {
+  pb::PBServer entry;
+  entry.set_name(name);
+  entry.set_host("127.0.0.1");
+  entry.set_port(port);
+  entry.set_status(state);
+  entry.set_isrecommended(recommended);
+  entry.set_isnew(isNew);
+  return entry;
+}
+
+void UiFlowTest::SetUp() {
+  eng::test::HarnessOptions options;
+  options.resources = testpaths::resourcesDir();
+  m_pHarness = std::make_unique<eng::test::Harness>(options);
+  eng::Director* director = eng::Director::get();
+  director->setDesignResolutionSize(480, 320, eng::ResolutionPolicy::ShowAll);
+  director->setContentScaleFactor(options.frameSize.height / 320.0f);
+  director->setRelativeScaleFactor(options.frameSize.height / 640.0f);
+  eng::FileUtils::get()->setResourceDirectory("ccbi/");
+
+  ASSERT_TRUE(m_entry.start(s_iEntryPort)) << "entry server on port " << s_iEntryPort;
+  m_strTempDir = harness().writablePath() + "uitest/";
+  std::filesystem::create_directories(m_strTempDir);
+  if (s_iEntryPort == 0) {
+    // The server list is read once per process, so every later test listens on this port too.
+    s_iEntryPort = m_entry.port();
+    const std::string path = m_strTempDir + "serv_addr";
+    std::ofstream(path) << "127.0.0.1," << s_iEntryPort << "\n";
+    CConfig::sharedConfig()->loadServAddr(path.c_str());
+  }
+  CConfig::sharedConfig()->loadStringCfg(eng::FileUtils::get()->fullPath("config/string.csv").c_str(), 0);
+  CUiTools::installConnectionUi();
+}
+
+void UiFlowTest::TearDown() {
+  m_pHarness.reset();
+  m_entry.stop();
+}
+
+eng::Scene* UiFlowTest::scene() const { return eng::Director::get()->runningScene(); }
+
+std::string UiFlowTest::screen() const { return m_pHarness->screen(); }
+
+void UiFlowTest::runScene(eng::Scene* first) {
+  eng::Director::get()->runWithScene(first);
+  harness().step(1);
+}
+
+void UiFlowTest::startAtLogin() {
+  CProtocolClient::sharedProtocolClient()->connectServerByIP("127.0.0.1", m_entry.port());
+  ASSERT_TRUE(pump([] { return CPbModel::sharedPbModel()->isConnect(); }));
+  CRunTimeData::sharedRunTimeData()->setDataBool(CRunTimeData::RT_UPDATE_RECEIVED, true);
+  runScene(CLoginScene::scene());
+  ASSERT_EQ(screen(), "CLoginScene");
+}
+
+bool UiFlowTest::pump(const std::function<bool()>& pred, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (pred()) return true;
+    harness().step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return pred();
+}
+
+std::optional<RecordedRequest> UiFlowTest::nextRequest(ScriptedServer& from, pb::PBClientRequestType type,
+                                                       int maxFrames) {
+  std::optional<RecordedRequest> found;
+  pump([&] { return (found = from.awaitRequest(type, 0)).has_value(); }, maxFrames);
+  return found;
+}
+
+void UiFlowTest::replyAndSettle(ScriptedServer& from, const RecordedRequest& request, pb::PBPayloadType type,
+                                const google::protobuf::Message* body, int code) {
+  CPbModel* model = CPbModel::sharedPbModel();
+  model->m_lastPayloadType = -1;
+  ASSERT_TRUE(from.reply(request, type, body, code));
+  ASSERT_TRUE(pump([&] { return model->m_lastPayloadType == type; })) << "reply " << type << " not delivered";
+  settle();
+}
+
+void UiFlowTest::settle(int frames) {
+  for (int i = 0; i < frames; ++i) harness().step(1);
+}
+
+void UiFlowTest::tapNode(eng::Node* node) {
+  ASSERT_NE(node, nullptr);
+  const eng::Size size = node->getContentSize();
+  const eng::Point at = node->convertToWorldSpace(eng::Point(size.width / 2, size.height / 2));
+  harness().host().touch(eng::TouchPhase::Began, 0, at);
+  harness().host().touch(eng::TouchPhase::Ended, 0, at);
+}
+
+void UiFlowTest::tap(const std::string& callbackName) {
+  eng::MenuItem* item = findCallback(scene(), callbackName);
+  ASSERT_NE(item, nullptr) << "no button " << callbackName;
+  tapNode(item);
+}
+
+std::string UiFlowTest::dialogText() const {
+  std::vector<CDialogLayer*> dialogs = allOf<CDialogLayer>(scene());
+  if (dialogs.empty()) return "";
+  std::string text;
+  for (const std::string& part : labelTexts(dialogs.back())) text += (text.empty() ? "" : "\n") + part;
+  return text;
+}
+
+int UiFlowTest::dialogCount() const { return static_cast<int>(allOf<CDialogLayer>(scene()).size()); }
+
+}  // namespace uitest
