@@ -12,6 +12,7 @@
 
 #include "CGameData.h"
 #include "CMD5.h"
+#include "CProtocolClient.h"
 #include "CTools.h"
 #include "IObserver.h"
 #include "eng/Director.h"
@@ -110,7 +111,7 @@ void CResUpdate::setObserverSource(ObserverSource source) { observerSource() = s
 
 IObserver* CResUpdate::currentObserver() {
   const ObserverSource& source = observerSource();
-  return source ? source() : nullptr;
+  return source ? source() : CProtocolClient::sharedProtocolClient()->getObserver();
 }
 
 void CResUpdate::setFreeSpaceQuery(FreeSpaceQuery query) {

@@ -46,7 +46,8 @@ public:
   static void setFreeSpaceQuery(FreeSpaceQuery query);
   static int64_t freeSpaceOf(const std::string& path);
 
-  // Where the events go: the screen that observes the connection (main thread).
+  // Where the events go: the screen that observes the connection (main thread); a source set
+  // here replaces that lookup (tests).
   using ObserverSource = std::function<IObserver*()>;
   static void setObserverSource(ObserverSource source);
   static IObserver* currentObserver();

@@ -15,6 +15,7 @@
 #include "../core/CoreTestUtil.h"
 #include "CGameData.h"
 #include "CMD5.h"
+#include "CProtocolClient.h"
 #include "CResUpdate.h"
 #include "Harness.h"
 #include "HttpTestServer.h"
@@ -117,7 +118,7 @@ protected:
     CResUpdate::setObserverSource([this] { return &m_observer; });
   }
   void TearDown() override {
-    delete m_pUpdate;
+    if (m_pUpdate) m_pUpdate->release();
     m_pUpdate = nullptr;
     CResUpdate::setObserverSource(nullptr);
     CResUpdate::setFreeSpaceQuery(nullptr);
@@ -198,7 +199,7 @@ TEST_F(ResUpdateTest, ThreeFilesArriveAndTheIndexIsStored) {
       EXPECT_EQ(readFile(m_strRes + tag + "/dir" + std::to_string(i) + "/f.png"), "body-" + tag + std::to_string(i));
       EXPECT_EQ(m_server.requestCount("/res/" + tag + "/dir" + std::to_string(i) + "/f.png"), 1);
     }
-    delete m_pUpdate;
+    if (m_pUpdate) m_pUpdate->release();
     m_pUpdate = nullptr;
   }
 }
@@ -312,7 +313,7 @@ TEST_F(ResUpdateTest, DestroyingTheUpdaterMidRunIgnoresLateAnswers) {
   m_server.serve("/r/slow.png", 200, "slow", 0.3);
   start("Ver:2\nslow.png," + md5("slow") + "\n", m_server.url("/r/"));
   ASSERT_TRUE(pump([this] { return m_server.requests().size() == 1; }));
-  delete m_pUpdate;
+  m_pUpdate->release();
   m_pUpdate = nullptr;
   EXPECT_EQ(CResUpdate::s_pThis, nullptr);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
@@ -334,4 +335,19 @@ TEST_F(ResUpdateTest, UppercaseDigestsAreDownloadedEveryTimeButSaved) {
   EXPECT_EQ(m_pUpdate->getNeedUpdateResCount(), 1);
   EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
   EXPECT_EQ(m_server.requestCount("/r/u.png"), 1);
+}
+
+TEST_F(ResUpdateTest, EventsGoToTheConnectionsObserverByDefault) {
+  CResUpdate::setObserverSource(nullptr);
+  CProtocolClient::sharedProtocolClient()->setObserver(&m_observer);
+  m_pUpdate = new CResUpdate();
+  m_pUpdate->doResUpdate(nullptr, 0, nullptr);
+  settle();
+  EXPECT_EQ(m_observer.m_vecEvents, std::vector<int>{NOTIFY_RES_PROGRESS});
+  CProtocolClient::sharedProtocolClient()->setObserver(nullptr);
+  m_pUpdate->release();
+  m_pUpdate = new CResUpdate();
+  m_pUpdate->doResUpdate(nullptr, 0, nullptr);
+  settle();  // no observer: the event is dropped
+  EXPECT_EQ(m_observer.m_vecEvents.size(), 1u);
 }
