@@ -3,6 +3,7 @@
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CGameData.h"
+#include "CLoadingLayer.h"
 #include "CMusicManage.h"
 #include "CResUpdate.h"
 #include "CTools.h"
@@ -13,14 +14,6 @@
 #include "eng/SceneReader.h"
 #include "eng/Texture.h"
 
-// The loading screen is built by the UI shell; until it is part of the build, the first scene
-// stays empty.
-#if __has_include("CLoadingLayer.h")
-#include "CLoadingLayer.h"
-#define GAME_HAS_LOADING_LAYER 1
-#else
-#define GAME_HAS_LOADING_LAYER 0
-#endif
 
 namespace {
 constexpr const char* kLoadingLayerName = "CLoadingLayer";
@@ -56,13 +49,9 @@ void CGameApp::loadStringTable() {
 void CGameApp::runFirstScene() {
   eng::Scene* scene = eng::Scene::create();
   eng::NodeLoaderLibrary* library = eng::NodeLoaderLibrary::create();
-#if GAME_HAS_LOADING_LAYER
   library->registerLoader(kLoadingLayerName, CLoadingLayerLoader::loader());
-#else
-  eng::log("CGameApp::launch  no %s in this build, the first scene stays empty", kLoadingLayerName);
-#endif
   auto* reader = new eng::SceneReader(library);
-  eng::Node* node = GAME_HAS_LOADING_LAYER ? reader->read(kLoadingLayerFile, scene) : nullptr;
+  eng::Node* node = reader->read(kLoadingLayerFile, scene);
   reader->autorelease();
   if (node != nullptr) scene->addChild(node);
   eng::Director::get()->runWithScene(scene);
