@@ -1,0 +1,115 @@
+// The flow of ./run, as CI runs it: tools/standin/play starts the stand-in servers on free ports
+// and plays the main road (tools/scripts/main_road.txt) in the runner of this build, twice with
+// the same writable folder. The first run downloads the resource update and registers a device
+// account; the second downloads nothing and logs in with the remembered account.
+#include <gtest/gtest.h>
+
+#include "RunProcess.h"
+
+namespace {
+
+using namespace runtest;
+
+struct Played {
+  int status = -1;
+  std::string output;     // what play printed
+  std::string standin;    // the stand-in's log of this run
+  std::string runnerLog;  // everything the runner printed, engine log records included
+};
+
+Played play(const TempDir& dir) {
+  Played result;
+  std::string script = std::string(testpaths::sourceDir()) + "/tools/standin/play";
+  Child child;
+  if (!child.start({"/bin/bash", script, "--build", testpaths::binaryDir(), "--work", dir / "work", "--writable",
+                    dir / "writable", "--state", dir / "state", "--free-ports"},
+                   dir / "play.out")) {
+    return result;
+  }
+  result.status = child.wait(240.0);
+  if (result.status < 0) child.stop();
+  result.output = readFile(dir / "play.out");
+  result.standin = readFile(dir / "work/standin.log");
+  result.runnerLog = readFile(dir / "work/runner.log");
+  return result;
+}
+
+// The screens printed, in order, each once.
+std::vector<std::string> screens(const std::string& output) {
+  std::vector<std::string> out;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.compare(0, 7, "screen ") == 0 && (out.empty() || out.back() != line.substr(7))) {
+      out.push_back(line.substr(7));
+    }
+  }
+  return out;
+}
+
+bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+  size_t i = 0;
+  for (const std::string& s : seen) {
+    if (i < wanted.size() && s == wanted[i]) ++i;
+  }
+  return i == wanted.size();
+}
+
+std::string downloadedCopy(const std::string& writable, const std::string& relative) {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(writable, error); !error && it != fs::end(it); it.increment(error)) {
+    std::string path = it->path().string();
+    if (path.size() > relative.size() && path.compare(path.size() - relative.size(), relative.size(), relative) == 0) {
+      return readFile(path);
+    }
+  }
+  return std::string();
+}
+
+// The main road ends on the home screen once it is built; until then it ends after enter-game on
+// the server choice, which logs that the home screen is missing.
+// Whether the road ended on the home screen (checked by expectTheRoad).
+bool reachedHome(const Played& run) { return run.runnerLog.find("home screen missing") == std::string::npos; }
+
+void expectTheRoad(const Played& run) {
+  std::vector<std::string> road = {"CLoadingLayer", "CLoginScene", "CServerChooseLayer"};
+  const bool homeBuilt = reachedHome(run);
+  if (homeBuilt) road.push_back("CHomeLayer");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(inOrder(screens(run.output), road)) << run.output;
+  EXPECT_NE(run.standin.find("ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK"), std::string::npos) << run.standin;
+  EXPECT_NE(run.output.find("dump begin"), std::string::npos) << run.output;
+  if (homeBuilt) {
+    EXPECT_NE(run.output.find("play: the home screen was reached"), std::string::npos) << run.output;
+  }
+  EXPECT_NE(run.output.find("play: stand-in server stopped"), std::string::npos) << run.output;
+}
+
+TEST(RunMainRoad, ReachesTheEndOfTheRoadAndASecondRunSkipsTheUpdate) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+
+  Played first = play(dir);
+  expectTheRoad(first);
+  EXPECT_NE(first.output.find("play: resource update: 3 files downloaded"), std::string::npos) << first.output;
+  EXPECT_NE(first.standin.find("REGIST_REQUEST -> LOGIN_RESPONSE OK"), std::string::npos) << first.standin;
+  std::string welcome = readFile(std::string(testpaths::sourceDir()) + "/tools/standin/resources/standin/welcome.txt");
+  ASSERT_FALSE(welcome.empty());
+  EXPECT_EQ(downloadedCopy(dir / "writable", "/standin/welcome.txt"), welcome);
+  // The home asks for the challenge records while the local save holds none.
+  if (reachedHome(first)) {
+    EXPECT_NE(first.standin.find("CHALLENGE_RECORDS_REQUEST -> CHANLLENGE_RECORDS_RESPONSE OK"), std::string::npos)
+        << first.standin;
+  }
+
+  Played second = play(dir);
+  expectTheRoad(second);
+  EXPECT_NE(second.output.find("play: resource update: nothing to download"), std::string::npos) << second.output;
+  EXPECT_EQ(second.standin.find("REGIST_REQUEST"), std::string::npos) << second.standin;
+  EXPECT_NE(second.standin.find("LOGIN_REQUEST -> LOGIN_RESPONSE OK"), std::string::npos) << second.standin;
+  if (reachedHome(second)) {  // the records of the first run were saved
+    EXPECT_EQ(second.standin.find("CHALLENGE_RECORDS_REQUEST"), std::string::npos) << second.standin;
+  }
+}
+
+}  // namespace
