@@ -2,6 +2,7 @@
 
 #include "CConfig.h"
 #include "CDialogLayer.h"
+#include "CHomeLayer.h"
 #include "CLoginModel.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
@@ -262,19 +263,13 @@ void CServerChooseLayer::cfUpdate(float) {
 }
 
 void CServerChooseLayer::enterHome() {
-  // The home screen registers the loaders of its frames; until its scene file exists the road
-  // ends here, with the player record built.
-  if (!eng::FileUtils::get()->isFileExist(HOME_CCBI)) {
-    eng::log("CServerChooseLayer::enterHome  home screen missing (%s)", HOME_CCBI);
-    return;
-  }
-  eng::Scene* scene = eng::Scene::create();
-  eng::Node* home = CUiTools::readNode(HOME_CCBI, {}, scene);
-  if (!home) {
+  // The home scene, read with the loaders of its frames and given its timelines, replaces the
+  // whole stack.
+  eng::Scene* scene = CHomeLayer::createScene();
+  if (!scene) {
     eng::log("CServerChooseLayer::enterHome  home screen missing (%s does not read)", HOME_CCBI);
     return;
   }
-  scene->addChild(home);
   eng::Director::get()->popToRootAndReplace(scene);
 }
 

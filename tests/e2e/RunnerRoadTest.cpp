@@ -132,6 +132,8 @@ TEST_F(RunnerRoad, FromLaunchToEnterGame) {
   std::vector<std::string> road = {"CLoadingLayer", "CLoginScene", "CServerChooseLayer"};
   const bool home = run.output.find("home screen missing") == std::string::npos;
   if (home) road.push_back("CHomeLayer");
+  // The scripted game server makes a new player, for whom the home pushes the role creation.
+  if (home) road.push_back("CGuideLayer");
   EXPECT_EQ(screens(run.output), road) << run.output;
 
   // The entry server: the update request, the registration by device and the server list.

@@ -170,7 +170,9 @@ TEST_F(ServerChooseFlow, OkConnectsToTheChosenServerAndEntersTheGameOnce) {
   EXPECT_NE(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ENTER_GAME_RESPONSE), nullptr);
   EXPECT_EQ(firstOf<CRotateLoadingLayer>(scene()), nullptr);
   // The home scene replaces the whole stack once it is built; until then the screen says so.
-  EXPECT_TRUE(harness().log().contains("home screen missing") || pump([&] { return screen() == "CHomeLayer"; }));
+  // A new player's home pushes the role creation over itself at once.
+  EXPECT_TRUE(harness().log().contains("home screen missing") ||
+              pump([&] { return screen() == "CHomeLayer" || screen() == "CGuideLayer"; }));
   EXPECT_NE(CLoginModel::sharedLoginModel()->m_pServerListResponse, nullptr);
 }
 

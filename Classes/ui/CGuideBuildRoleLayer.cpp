@@ -1,0 +1,120 @@
+// The nickname panel of the role creation.
+#include "CConfig.h"
+#include "CGuideLayer.h"
+#include "CProtocolClient.h"
+#include "CRotateLoadingLayer.h"
+#include "CTools.h"
+#include "CUiKit.h"
+
+namespace {
+const char* const kSource = "Classes/ui/CGuideBuildRoleLayer";
+const eng::Size kBoxSize(155, 25);
+const eng::Point kBoxPos(220, 157);
+// CTools::checkNickName result -> the text shown; 0 passes.
+const char* const kCheckKeys[] = {nullptr, "nicknameSizeError", "nicknameMatchError", "nicknameEmptyError"};
+const int kEmptyNickname = 3;
+}  // namespace
+
+CGuideBuildRoleLayer* CGuideBuildRoleLayer::create() { return CUiTools::createNode<CGuideBuildRoleLayer>(); }
+
+CGuideBuildRoleLayer::~CGuideBuildRoleLayer() {
+  if (m_pMenu) m_pMenu->release();
+  if (m_pTtfCheckResult) m_pTtfCheckResult->release();
+  if (m_pEditBoxNickname) m_pEditBoxNickname->setDelegate(nullptr);
+}
+
+std::string CGuideBuildRoleLayer::nickname() const {
+  return m_pEditBoxNickname ? m_pEditBoxNickname->getText() : std::string();
+}
+
+void CGuideBuildRoleLayer::showCheckResult(const char* key) {
+  if (!m_pTtfCheckResult) return;
+  m_pTtfCheckResult->setString(CConfig::sharedConfig()->getString(key));
+  m_pTtfCheckResult->setVisible(true);
+}
+
+void CGuideBuildRoleLayer::genEditBoxNickname() {
+  if (m_pEditBoxNickname) return;
+  m_pEditBoxNickname = CUiKit::makeEditBox(kBoxSize, kBoxPos, NICKNAME_MAX_CHARS);
+  m_pEditBoxNickname->setPlaceHolder(CConfig::sharedConfig()->getString("inputNickname"));
+  m_pEditBoxNickname->setInputFlag(eng::EditBoxInputFlag::Sensitive);
+  // Only the name the server accepted may go on, so an edit takes the acceptance back.
+  m_pEditBoxNickname->setDelegate(this);
+  addChild(m_pEditBoxNickname);
+  m_pEditBoxNickname->setText("");
+}
+
+void CGuideBuildRoleLayer::removeEditBoxNickname() {}
+
+void CGuideBuildRoleLayer::editBoxTextChanged(eng::EditBox*, const std::string& text) {
+  if (m_bNicknameOk && text != m_strCheckedNickname) m_bNicknameOk = false;
+}
+
+void CGuideBuildRoleLayer::checkNameCallback(eng::Ref*) {
+  if (m_pRotateLoading) return;
+  const std::string name = nickname();
+  const int result = CTools::checkNickName(name.c_str());
+  if (result >= 1 && result <= 3) {
+    showCheckResult(kCheckKeys[result]);
+    return;
+  }
+  m_bNicknameOk = false;
+  m_strCheckedNickname = name;
+  showRotateLoadingLayer();
+  CProtocolClient::sharedProtocolClient()->checkNickname(name.c_str());
+}
+
+void CGuideBuildRoleLayer::okCallback(eng::Ref* sender) {
+  if (!m_bNicknameOk || nickname() != m_strCheckedNickname) {
+    checkNameCallback(sender);
+    return;
+  }
+  auto* guide = CUiKit::ancestorOf<CGuideLayer>(this);
+  if (!guide) return;
+  guide->setNickname(m_strCheckedNickname);
+  guide->nextStep();
+}
+
+void CGuideBuildRoleLayer::checkNicknameResult(bool accepted) {
+  if (CTools::checkNickName(nickname().c_str()) == kEmptyNickname) return;
+  m_bNicknameOk = accepted;
+  showCheckResult(accepted ? "nicknameOk" : "nicknameExist");
+}
+
+void CGuideBuildRoleLayer::showRotateLoadingLayer() {
+  if (m_pRotateLoading) return;
+  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
+  if (!m_pRotateLoading) return;
+  if (m_pMenu) m_pMenu->setEnabled(false);
+  scheduleOnce(ENG_SEL(CGuideBuildRoleLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
+}
+
+void CGuideBuildRoleLayer::cfRemoveRotateLaod(float) {
+  if (!m_pRotateLoading) return;
+  // The time-out belongs to this spinner; a later one gets a full wait of its own.
+  unschedule(ENG_SEL(CGuideBuildRoleLayer::cfRemoveRotateLaod));
+  m_pRotateLoading->removeFromParentAndCleanup(true);
+  m_pRotateLoading = nullptr;
+  if (m_pMenu) m_pMenu->setEnabled(true);
+}
+
+void CGuideBuildRoleLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}
+
+eng::MenuHandler CGuideBuildRoleLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
+  return eng::resolveMenu(this, target, name,
+                          {ENG_SEL(CGuideBuildRoleLayer::okCallback), ENG_SEL(CGuideBuildRoleLayer::checkNameCallback)});
+}
+
+eng::ControlHandler CGuideBuildRoleLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CGuideBuildRoleLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_pMenu", m_pMenu, __LINE__);
+  binder.bind("m_pTtfCheckResult", m_pTtfCheckResult, __LINE__);
+  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
+}
+
+void CGuideBuildRoleLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}

@@ -1,0 +1,211 @@
+#include "CGuideLayer.h"
+
+#include "CConfig.h"
+#include "CConstants.h"
+#include "CGuidePromptLayer.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CTools.h"
+#include "ConfigRows.h"
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+
+namespace {
+const char* const kSource = "Classes/ui/CGuideLayer";
+const char* const kConfirmKeys[] = {"guideConfirmChoosePet1", "guideConfirmChoosePet2", "guideConfirmChoosePet3"};
+
+void loadTable(void (CConfig::*load)(const char*), const char* file) {
+  const std::string path = eng::FileUtils::get()->fullPath(std::string(CConfig::FOLDER_CONFIG) + file);
+  (CConfig::sharedConfig()->*load)(path.c_str());
+}
+
+void showAll(std::initializer_list<eng::Node*> nodes, bool visible) {
+  for (eng::Node* node : nodes)
+    if (node) node->setVisible(visible);
+}
+
+std::string elementName(int element) {
+  if (element < 1 || element > CConstants::PET_ELEMENT_COUNT) return std::string();
+  return CConfig::sharedConfig()->getString(CConstants::PET_ELEMENTS_TEXT[element - 1]);
+}
+}  // namespace
+
+bool showPetBody(eng::SpriteNode* node, int creatureId) {
+  if (creatureId <= 0) return false;
+  const _PetDataCfg* row = CConfig::sharedConfig()->getPetDataCfg(static_cast<unsigned>(creatureId));
+  if (!row || !node) return false;
+  if (CTools::checkResName(row->bodyImage, false, "showPetBody"))
+    CGuidePromptLayer::showPicture(node, std::string(CConfig::FOLDER_PET) + row->bodyImage + CConstants::EXT_PNG);
+  return true;
+}
+
+CGuideLayer* CGuideLayer::create() { return CUiTools::createNode<CGuideLayer>(); }
+
+CGuideLayer::~CGuideLayer() {
+  for (eng::Node* node :
+       {static_cast<eng::Node*>(m_pPet1), static_cast<eng::Node*>(m_pPet2), static_cast<eng::Node*>(m_pPet3),
+        static_cast<eng::Node*>(m_pPet1Halo), static_cast<eng::Node*>(m_pPet2Halo),
+        static_cast<eng::Node*>(m_pPet3Halo), static_cast<eng::Node*>(m_pTtfNpcName),
+        static_cast<eng::Node*>(m_pContent), static_cast<eng::Node*>(m_pGuideNpc),
+        static_cast<eng::Node*>(m_pBuildRoleLayer), static_cast<eng::Node*>(m_pPetChooseLayer)})
+    if (node) node->release();
+}
+
+// ---- steps ----
+
+void CGuideLayer::prevStep() {
+  if (m_nStep > 0) --m_nStep;
+  updateStep();
+}
+
+void CGuideLayer::nextStep() {
+  ++m_nStep;
+  updateStep();
+}
+
+void CGuideLayer::updateStep() {
+  if (m_nStep == STEP_NICKNAME) showNicknameStep();
+  if (m_nStep == STEP_CHOOSE_PET) showChooseStep();
+  if (m_nStep == STEP_CONFIRM) showConfirmStep();
+}
+
+void CGuideLayer::showStarters(bool visible) {
+  showAll({m_pPet1, m_pPet2, m_pPet3, m_pPet1Halo, m_pPet2Halo, m_pPet3Halo}, visible);
+}
+
+void CGuideLayer::showNicknameStep() {
+  showStarters(false);
+  if (m_pBuildRoleLayer) {
+    m_pBuildRoleLayer->setVisible(true);
+    m_pBuildRoleLayer->genEditBoxNickname();
+  }
+  if (m_pPetChooseLayer) m_pPetChooseLayer->setVisible(false);
+  if (m_pContent) m_pContent->setString(CConfig::sharedConfig()->getString("guideWelcome"));
+  CGuidePromptLayer::showNpc(m_pGuideNpc, m_pTtfNpcName);
+}
+
+void CGuideLayer::showChooseStep() {
+  eng::SpriteNode* pets[] = {m_pPet1, m_pPet2, m_pPet3};
+  eng::SpriteNode* halos[] = {m_pPet1Halo, m_pPet2Halo, m_pPet3Halo};
+  for (int i = 0; i < 3; ++i) {
+    const bool shown = pets[i] && showPetBody(pets[i], pets[i]->getTag());
+    showAll({pets[i], halos[i]}, shown);
+  }
+  if (m_pBuildRoleLayer) {
+    m_pBuildRoleLayer->setVisible(false);
+    m_pBuildRoleLayer->removeEditBoxNickname();
+  }
+  if (m_pPetChooseLayer) m_pPetChooseLayer->setVisible(false);
+  if (m_pContent)
+    m_pContent->setString(CUiTools::cutUtf8(CTools::formatString("guideChoosePet", m_strNickname.c_str()), CONTENT_MAX));
+}
+
+void CGuideLayer::showConfirmStep() {
+  showStarters(false);
+  if (m_pBuildRoleLayer) m_pBuildRoleLayer->setVisible(false);
+  if (m_pPetChooseLayer) {
+    m_pPetChooseLayer->setVisible(true);
+    m_pPetChooseLayer->setPetId(m_nPetId);
+  }
+  const _PetDataCfg* row = m_nPetId > 0 ? CConfig::sharedConfig()->getPetDataCfg(static_cast<unsigned>(m_nPetId)) : nullptr;
+  if (!row || !m_pContent || m_nPetIndex < 0 || m_nPetIndex > 2) return;
+  const std::string element = elementName(row->element);
+  const char* name = row->name.c_str();
+  m_pContent->setString(
+      CUiTools::cutUtf8(CTools::formatString(kConfirmKeys[m_nPetIndex], name, element.c_str(), name, name), CONTENT_MAX));
+}
+
+// ---- the starter touch ----
+
+bool CGuideLayer::ccTouchBegan(eng::Touch* touch) {
+  if (m_nStep != STEP_CHOOSE_PET || !touch) return false;
+  eng::SpriteNode* pets[] = {m_pPet1, m_pPet2, m_pPet3};
+  eng::SpriteNode* halos[] = {m_pPet1Halo, m_pPet2Halo, m_pPet3Halo};
+  for (int i = 0; i < 3; ++i) {
+    eng::SpriteNode* pet = pets[i];
+    // A starter the creature table does not know stays hidden and cannot be chosen.
+    if (!pet || !pet->isVisible() || !pet->getParent()) continue;
+    if (!CTools::isTouchedSprite(pet, pet->getParent()->convertToNodeSpace(touch->getLocation()))) continue;
+    eng::FrameCache* frames = eng::FrameCache::get();
+    for (int j = 0; j < 3; ++j)
+      if (halos[j])
+        if (eng::PictureFrame* frame = frames->frame(j == i ? HALO_SELECTED : HALO)) halos[j]->setDisplayFrame(frame);
+    m_nPetId = pet->getTag();
+    m_nPetIndex = i;
+    nextStep();
+    return true;
+  }
+  return false;
+}
+
+// ---- replies ----
+
+void CGuideLayer::update(PBResponseCode, PBPayloadType) { scheduleOnce(ENG_SEL(CGuideLayer::cfUpdate), 0); }
+
+void CGuideLayer::notify(int) {}
+
+void CGuideLayer::cfUpdate(float) {
+  CPbModel* model = CPbModel::sharedPbModel();
+  if (model->m_lastCode != 0) {
+    if (m_pBuildRoleLayer) {
+      m_pBuildRoleLayer->checkNicknameResult(false);
+      m_pBuildRoleLayer->cfRemoveRotateLaod(0);
+    }
+    // The refusal is the answer the confirmation waited for.
+    if (m_pPetChooseLayer) m_pPetChooseLayer->cfRemoveRotateLaod(0);
+    m_nStep = STEP_NICKNAME;
+    updateStep();
+    return;
+  }
+  if (model->m_lastPayloadType == pb::NICKNAME_CHECK_RESPONSE) {
+    if (m_pBuildRoleLayer) {
+      m_pBuildRoleLayer->cfRemoveRotateLaod(0);
+      m_pBuildRoleLayer->checkNicknameResult(true);
+    }
+  } else if (model->m_lastPayloadType == pb::INIT_PLAYER_RESPONSE) {
+    model->erase(CPbModel::MODEL_ENTER_GAME_RESPONSE);
+    eng::Director::get()->popScene();
+  }
+}
+
+// ---- scene-file hooks ----
+
+void CGuideLayer::onEnter() {
+  setTouchEnabled(true);
+  eng::Layer::onEnter();
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+  CTools::scaleChild(this);
+}
+
+void CGuideLayer::onExit() {
+  setTouchEnabled(false);
+  eng::Layer::onExit();
+}
+
+eng::MenuHandler CGuideLayer::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
+
+eng::ControlHandler CGuideLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CGuideLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_pPet1", m_pPet1, __LINE__);
+  binder.bind("m_pPet2", m_pPet2, __LINE__);
+  binder.bind("m_pPet3", m_pPet3, __LINE__);
+  binder.bind("m_pPet1Halo", m_pPet1Halo, __LINE__);
+  binder.bind("m_pPet2Halo", m_pPet2Halo, __LINE__);
+  binder.bind("m_pPet3Halo", m_pPet3Halo, __LINE__);
+  binder.bind("m_pTtfNpcName", m_pTtfNpcName, __LINE__);
+  binder.bind("m_pContent", m_pContent, __LINE__);
+  binder.bind("m_pGuideNpc", m_pGuideNpc, __LINE__);
+  binder.bind("m_pBuildRoleLayer", m_pBuildRoleLayer, __LINE__);
+  binder.bind("m_pPetChooseLayer", m_pPetChooseLayer, __LINE__);
+  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
+}
+
+void CGuideLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+  loadTable(&CConfig::loadNpcDataCfg, "NpcData.csv");
+  loadTable(&CConfig::loadPetDataCfg, "PetData.csv");
+  m_nStep = STEP_NICKNAME;
+  updateStep();
+}

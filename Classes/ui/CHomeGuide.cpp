@@ -1,0 +1,285 @@
+// The newbie guide's driver on the home screen: which guide starts or resumes on an entry, the
+// start request, the home's guide look and its undoing.
+#include "CConfig.h"
+#include "CFunctionFrameLayer.h"
+#include "CGuidePromptLayer.h"
+#include "CGuideSign.h"
+#include "CHomeLayer.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRunTimeData.h"
+#include "CSocialFrameLayer.h"
+#include "CTools.h"
+#include "CUserFrameLayer.h"
+#include "ConfigRows.h"
+
+namespace {
+// The equipment whose forging guide 11 teaches.
+const int kForgeGuideEquipment = 149;
+const eng::Point kArenaSignPoint(380, 260);
+
+CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
+int guideId() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_ID); }
+int guideStep() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_STEP); }
+void setGuide(int id, int step) {
+  rt()->setDataInt(CRunTimeData::RT_GUIDE_ID, id);
+  rt()->setDataInt(CRunTimeData::RT_GUIDE_STEP, step);
+}
+bool unfinished(int id) { return CTools::checkGuideUnFinish(id); }
+
+// The species row of the first creature above level 4 that the creature table knows.
+const _PetDataCfg* trainableSpecies(const _PlayerInfo& player) {
+  for (const _SpriteInfo* sprite : player.sprites) {
+    if (!sprite || sprite->level <= 4) continue;
+    if (const _PetDataCfg* row = CConfig::sharedConfig()->getPetDataCfg(static_cast<unsigned>(sprite->creatureId)))
+      return row;
+  }
+  return nullptr;
+}
+
+// The species row of the first creature that has reached its species' evolution level.
+const _PetDataCfg* evolvableSpecies(const _PlayerInfo& player) {
+  for (const _SpriteInfo* sprite : player.sprites) {
+    if (!sprite) continue;
+    const _PetDataCfg* row = CConfig::sharedConfig()->getPetDataCfg(static_cast<unsigned>(sprite->creatureId));
+    if (row && row->col4 != -1 && sprite->level >= row->col4) return row;
+  }
+  return nullptr;
+}
+
+bool hasRestingSprite(const _PlayerInfo& player) {
+  for (const _SpriteInfo* sprite : player.sprites)
+    if (sprite && sprite->position == 0) return true;
+  return false;
+}
+
+// Whether the player owns the equipment of the forging guide and holds every material its row lists.
+bool forgeMaterialsHeld(const _PlayerInfo& player) {
+  const _PlayerEquipment* piece = nullptr;
+  for (const _PlayerEquipment* each : player.equipments)
+    if (each && each->itemId == kForgeGuideEquipment) {
+      piece = each;
+      break;
+    }
+  if (!piece) return false;
+  const _EquipmentDataCfg* row = CConfig::sharedConfig()->getEquipmentDataCfg(kForgeGuideEquipment);
+  if (!row) return false;
+  const std::pair<int, int> needs[] = {
+      {row->col13, row->col14}, {row->col15, row->col16}, {row->col17, row->col18},
+      {row->col19, row->col20}, {row->col21, row->col22}};
+  for (const auto& need : needs) {
+    if (need.first == 0 || need.second == 0) continue;
+    auto held = player.materials.find(need.first);
+    if (held == player.materials.end() || !held->second || held->second->itemCount < need.second) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void CHomeLayer::startGuide(int id, const std::string& spriteName) {
+  setGuide(id, 0);
+  CProtocolClient::sharedProtocolClient()->startGuide(id);
+  if (id == 4 || id == 12) rt()->setDataString(CRunTimeData::RT_GUIDE_SPRITE_NAME, spriteName);
+  updateGuideState();
+}
+
+bool CHomeLayer::doGuide() {
+  if (CGuideSign* sign = getGuideSign()) sign->park();
+  _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  const int step = guideStep();
+
+  if (unfinished(2)) {
+    if (step == 3) {
+      updateGuideState();
+      return true;
+    }
+    if (step <= 0) {
+      // This guide tells the server first, then takes the screen.
+      CProtocolClient::sharedProtocolClient()->startGuide(2);
+      setGuide(2, 0);
+      updateGuideState();
+      return true;
+    }
+  }
+  if (unfinished(3)) {
+    // The guide becomes the running one only when it starts or ends here: a step that belongs to
+    // another guide leaves the running guide as it is.
+    if (step <= 0) {
+      startGuide(3);
+      return true;
+    }
+    if (step == 7 && guideId() == 3) {
+      if (CGuideSign* sign = getGuideSign()) sign->park();
+      prompt(CConfig::sharedConfig()->getString("guideEquipEnd"));
+      CTools::finishGuide(3);
+      setGuide(0, 0);
+      return false;
+    }
+  }
+  if (unfinished(4) && step <= 0) {
+    if (!player) return false;
+    const _PetDataCfg* species = trainableSpecies(*player);
+    if (!species) return false;
+    startGuide(4, species->name);
+    return true;
+  }
+  if (unfinished(5) && step <= 0) {
+    if (!player || !trainableSpecies(*player)) return false;
+    startGuide(5);
+    return true;
+  }
+  if (unfinished(6) && step <= 0) {
+    if (!player || player->level <= 9) return false;
+    startGuide(6);
+    return true;
+  }
+  if (unfinished(7)) {
+    if (!player || !hasRestingSprite(*player)) return false;
+    if (step <= 0) {
+      startGuide(7);
+      return true;
+    }
+  }
+  if (unfinished(8)) {
+    if (!player || player->level <= 19) return false;
+    startGuide(8);
+    return true;
+  }
+  if (unfinished(9)) {
+    startGuide(9);
+    return true;
+  }
+  if (unfinished(10)) {
+    if (!player || player->level <= 24) return false;
+    startGuide(10);
+    return true;
+  }
+  if (unfinished(11)) {
+    if (!player) return false;
+    if (forgeMaterialsHeld(*player)) {
+      startGuide(11);
+      return true;
+    }
+  }
+  if (unfinished(12) && step <= 0) {
+    if (!player) return false;
+    if (const _PetDataCfg* species = evolvableSpecies(*player)) {
+      startGuide(12, species->name);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- the guide look ----
+
+void CHomeLayer::takeHomeOut() {
+  if (m_pMenu) m_pMenu->setEnabled(false);
+  for (IGuideFrame* frame : frames()) frame->updateGuideState();
+}
+
+void CHomeLayer::prompt(const std::string& text) { CGuidePromptLayer::guidePrompt(text); }
+
+void CHomeLayer::pointLater() { scheduleOnce(ENG_SEL(CHomeLayer::cfDelayShowGuideSign), GUIDE_SIGN_DELAY); }
+
+void CHomeLayer::pointAt(eng::Node* button) {
+  CGuideSign* sign = getGuideSign();
+  if (sign && button) sign->setPosition(button->getPosition());
+}
+
+std::string CHomeLayer::formatPrompt(const char* key, const std::string& name) const {
+  return CUiTools::cutUtf8(CTools::formatString(key, name.c_str()), PROMPT_MAX);
+}
+
+void CHomeLayer::updateGuideState() {
+  const int id = guideId();
+  const int step = guideStep();
+  if (id < 2 || id > 12) return;
+  CConfig* config = CConfig::sharedConfig();
+  switch (id) {
+    case 2:
+      if (step == 3) {
+        if (m_pMenu) m_pMenu->setEnabled(true);
+        if (m_pFuncFrameLayer) m_pFuncFrameLayer->updateGuideState();
+        CTools::enableMenuItemExcept(m_pMenu, m_pMiiGo, false);
+        pointAt(m_pMiiGo);
+      } else {
+        takeHomeOut();
+        prompt(config->getString("guideMission"));
+      }
+      return;
+    case 3:
+      if (step != 0) return;
+      takeHomeOut();
+      prompt(config->getString("guideEquip"));
+      return;
+    case 4: {
+      if (step != 0) return;
+      takeHomeOut();
+      CRunTimeData* values = rt();
+      const std::string text = formatPrompt("guidePetTrain", values->getDataString(CRunTimeData::RT_GUIDE_SPRITE_NAME));
+      values->eraseString(CRunTimeData::RT_GUIDE_SPRITE_NAME);
+      prompt(text);
+      pointLater();
+      return;
+    }
+    case 5:
+    case 6:
+      if (step != 0) return;
+      takeHomeOut();
+      prompt(config->getString(id == 5 ? "guidePetSkill" : "guideCapture"));
+      pointLater();
+      return;
+    case 7:
+      takeHomeOut();
+      return;
+    case 12:
+      takeHomeOut();
+      // The name stays for the evolution screen's closing prompt.
+      prompt(formatPrompt("guidePetEvolve", rt()->getDataString(CRunTimeData::RT_GUIDE_SPRITE_NAME)));
+      pointLater();
+      return;
+    default: {
+      static const char* const kPrompts[] = {"guideArena", "guideFuse", "guideStrength", "guideEquipForge"};
+      takeHomeOut();
+      prompt(config->getString(kPrompts[id - 8]));
+      pointLater();
+      return;
+    }
+  }
+}
+
+void CHomeLayer::cfDelayShowGuideSign(float) {
+  const int id = guideId();
+  eng::MenuItemImage* button = nullptr;
+  if (id == 4 || id == 9 || id == 10 || id == 12) button = m_pMiiResearch;
+  if (id == 5) button = m_pMiiSpriteTree;
+  if (id == 6) button = m_pMiiGo;
+  if (id == 8) button = m_pMiiArena;
+  if (id == 11) button = m_pMiiSmithy;
+  if (!button) return;
+  if (m_pMenu) m_pMenu->setEnabled(true);
+  CTools::enableMenuItemExcept(m_pMenu, button, false);
+  if (id == 8) {
+    if (CGuideSign* sign = getGuideSign()) sign->setPosition(kArenaSignPoint);
+  } else {
+    pointAt(button);
+  }
+}
+
+void CHomeLayer::restoreState() {
+  if (m_pMenu) m_pMenu->setEnabled(true);
+  CTools::enableMenuItemExcept(m_pMenu, nullptr, true);
+  for (IGuideFrame* frame : frames()) frame->restoreState();
+  if (CGuideSign* sign = getGuideSign()) sign->park();
+}
+
+CGuideSign* CHomeLayer::getGuideSign() {
+  if (!m_pGuideSign) {
+    m_pGuideSign = CGuideSign::create();
+    if (!m_pGuideSign) return nullptr;
+    addChild(m_pGuideSign);
+    m_pGuideSign->park();
+  }
+  return m_pGuideSign;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The hub of the game: a town with eight feature buttons, the four frames laid over it (user,
+// function, chat, social), the gift-centre mark, and the driver of the newbie guide, which starts
+// every guide here and gives the home the guide's look.
+#include <string>
+#include <vector>
+
+#include "CUiTools.h"
+#include "IFrameHooks.h"
+#include "IObserver.h"
+
+class CDialogLayer;
+class CFunctionFrameLayer;
+class CGuideSign;
+class CSocialFrameLayer;
+class CUserFrameLayer;
+
+class CHomeLayer : public eng::Layer,
+                   public eng::SelectorResolver,
+                   public eng::MemberAssigner,
+                   public eng::NodeLoadedListener,
+                   public IObserver,
+                   public IFrameHolder {
+public:
+  static constexpr const char* CCBI = "ccbi/CHomeLayer.ccbi";
+  static constexpr int LOTTERY_TAG = 102;
+  static constexpr int LOTTERY_Z = 304;
+  static constexpr int FRIEND_TAG = 105;
+  static constexpr int CHAT_WINDOW_TAG = 108;
+  static constexpr float GUIDE_SIGN_DELAY = 4.0f;
+  // The longest formatted guide prompt, in bytes.
+  static constexpr size_t PROMPT_MAX = 255;
+
+  static CHomeLayer* create();
+  ~CHomeLayer() override;
+
+  // A display scene holding the home read from its scene file with the frames' loaders and its
+  // timelines handed over; null when the file does not read.
+  static eng::Scene* createScene();
+
+  void setAnimationManager(eng::TimelineManager* manager);
+  eng::TimelineManager* getAnimationManager() const { return m_pAnimationManager; }
+  void setMenuEnable(bool enable) override;
+  void setChatMenuEnable(bool enable);
+  void onPrivateMessage(const std::string& nickName) override;
+  void updateGiftCenter();
+  void cfRemoveDialog(eng::Ref* sender);
+
+  void update(PBResponseCode code, PBPayloadType payloadType) override;
+  void notify(int code) override;
+  void cfUpdate(float elapsed);
+
+  void goCallback(eng::Ref* sender);
+  void helpCallback(eng::Ref* sender);
+  void shopCallback(eng::Ref* sender);
+  void storageCallback(eng::Ref* sender);
+  void giftCenterCallback(eng::Ref* sender);
+  void smithyCallback(eng::Ref* sender);
+  void researchCallback(eng::Ref* sender);
+  void arenaCallback(eng::Ref* sender);
+  void spriteTreeCallback(eng::Ref* sender);
+
+  // ---- the guide driver ----
+  // Starts or resumes a guide on this entry; true when one took the screen over.
+  bool doGuide();
+  void updateGuideState();
+  void restoreState();
+  CGuideSign* getGuideSign() override;
+  void cfDelayShowGuideSign(float elapsed);
+
+  // The frames (null while the scene file holds none).
+  CUserFrameLayer* getUserFrame() const { return m_pUserFrameLayer; }
+  CFunctionFrameLayer* getFunctionFrame() const { return m_pFuncFrameLayer; }
+  CSocialFrameLayer* getSocialFrame() const { return m_pSocialFrameLayer; }
+  IChatFrame* getChatFrame() const;
+
+  void onEnter() override;
+  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
+  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
+  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  // The frames in the order the guide look walks them: user, chat, social, function.
+  std::vector<IGuideFrame*> frames() const;
+  void takeObserverBack();
+  void startRoleCreation();
+  bool showLottery();
+  void openFeature(const char* caller, const char* path, std::initializer_list<const char*> loaders, int tag = -1);
+  void reopenAfterMissing();
+  void openGateDialog(const char* textKey);
+  void runTimeline(const char* name);
+  // Guide driver helpers.
+  void startGuide(int id, const std::string& spriteName = std::string());
+  void takeHomeOut();
+  void prompt(const std::string& text);
+  void pointLater();
+  void pointAt(eng::Node* button);
+  std::string formatPrompt(const char* key, const std::string& name) const;
+
+  eng::TimelineManager* m_pAnimationManager = nullptr;
+  CDialogLayer* m_pDialog = nullptr;
+  eng::Menu* m_pMenu = nullptr;
+  eng::MenuItemImage* m_pMiiStorage = nullptr;
+  eng::MenuItemImage* m_pMiiShop = nullptr;
+  eng::MenuItemImage* m_pMiiGo = nullptr;
+  eng::MenuItemImage* m_pMiiSpriteTree = nullptr;
+  eng::MenuItemImage* m_pMiiResearch = nullptr;
+  eng::MenuItemImage* m_pMiiArena = nullptr;
+  eng::MenuItemImage* m_pMiiSmithy = nullptr;
+  eng::MenuItemImage* m_pMiiGiftcenter = nullptr;
+  eng::SpriteNode* m_pGiftcenter = nullptr;
+  CUserFrameLayer* m_pUserFrameLayer = nullptr;
+  CFunctionFrameLayer* m_pFuncFrameLayer = nullptr;
+  eng::Layer* m_pChatFrameLayer = nullptr;  // an IChatFrame
+  CSocialFrameLayer* m_pSocialFrameLayer = nullptr;
+  CGuideSign* m_pGuideSign = nullptr;
+};
+
+class CHomeLayerLoader : public CUiLoader<CHomeLayerLoader, CHomeLayer> {};

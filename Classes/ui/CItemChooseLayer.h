@@ -1,0 +1,72 @@
+#pragma once
+// A pop-up with a horizontal strip of the player's bag items, opened by the mail composer to
+// pick an attachment and by the chat window to pick an item link; the pick goes back to the
+// screen that opened it. Six cells show at a time; the arrows page by one cell.
+#include <vector>
+
+#include "CUiTools.h"
+#include "IFrameHooks.h"
+
+class CItemChooseLayer : public eng::Layer,
+                         public eng::SelectorResolver,
+                         public eng::MemberAssigner,
+                         public eng::NodeLoadedListener,
+                         public IItemQuantityOwner {
+public:
+  enum CHOOSE_PURPOSE { CHOOSE_QUEST_ITEM = 1, CHOOSE_MAIL_ATTACHMENT = 2, CHOOSE_CHAT_ITEM = 3 };
+
+  static constexpr const char* CCBI = "ccbi/CItemChooseLayer.ccbi";
+  static constexpr float CELL_WIDTH = 66.0f;
+  static constexpr int CELLS_SHOWN = 6;
+  static constexpr float MIN_STRIP_WIDTH = 410.0f;
+
+  // Makes one cell of the strip for the owner (the chooser): a node that is an IItemCell and
+  // whose button calls the chooser's onItemClicked. The bag's item cell provides it.
+  typedef eng::Node* (*CellMaker)(eng::Node* owner, int itemType, int itemId, int count, _PlayerEquipment* equip);
+  static void setCellMaker(CellMaker maker) { s_cellMaker = maker; }
+
+  static CItemChooseLayer* create();
+  ~CItemChooseLayer() override;
+
+  // Fills the chooser for the owner and purpose (the name keeps its historical spelling).
+  void updateRquire(eng::Node* owner, CHOOSE_PURPOSE purpose, int requiredItemId, int requiredCount);
+  IItemCell* getSelectedItem() const { return dynamic_cast<IItemCell*>(m_pSelectedCell); }
+  void onItemClicked(eng::Node* cell);
+  void onItemQuantityChoose(int itemId, int countHeld, int itemType, int quantity) override;
+  void setMenuEnable(bool enable) override;
+
+  void leftCallback(eng::Ref* sender);
+  void rightCallback(eng::Ref* sender);
+  void closeCallback(eng::Ref* sender);
+
+  int getCellCount() const { return m_iCellCount; }
+  eng::ScrollView* getScrollView() const { return m_pScrollView; }
+
+  void onEnter() override;
+  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
+  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
+  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  void addCell(int itemType, int itemId, int count, _PlayerEquipment* equip);
+  void moveTo(float offsetX);
+  void removeSelf();
+
+  eng::Menu* m_mMenu = nullptr;
+  eng::MenuItemImage* m_mLeft = nullptr;
+  eng::MenuItemImage* m_mRight = nullptr;
+  std::vector<eng::Node*> m_vecCells;  // children of the strip
+  eng::Node* m_pSelectedCell = nullptr;
+  eng::Layer* m_pStrip = nullptr;          // retained
+  eng::ScrollView* m_pScrollView = nullptr;  // retained
+  int m_iCellCount = 0;
+  eng::Node* m_pOwner = nullptr;
+  CHOOSE_PURPOSE m_ePurpose = CHOOSE_QUEST_ITEM;
+  int m_iRequiredItemId = 0;
+  int m_iRequiredCount = 0;
+
+  static CellMaker s_cellMaker;
+};
+
+class CItemChooseLayerLoader : public CUiLoader<CItemChooseLayerLoader, CItemChooseLayer> {};

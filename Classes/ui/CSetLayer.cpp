@@ -1,0 +1,179 @@
+#include "CSetLayer.h"
+
+#include "CAboutLayer.h"
+#include "CGameData.h"
+#include "CLoginScene.h"
+#include "CModifyPlayerInfoLayer.h"
+#include "CMusicManage.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRunTimeData.h"
+#include "CSetting.h"
+#include "CTools.h"
+#include "CUiKit.h"
+
+namespace {
+const char* const kSource = "Classes/ui/CSetLayer";
+const int kHomeMusic = 1;
+const CPbModel::Model_Data_Type kForgottenSlots[] = {
+    CPbModel::MODEL_FRIEND_COUNT, CPbModel::MODEL_FRIEND_LIST, CPbModel::MODEL_FRIEND_APPLICATION_LIST,
+    CPbModel::MODEL_MAIL_LIST,    CPbModel::MODEL_CHAT_HISTORY, CPbModel::MODEL_ARENA_INFO,
+    CPbModel::MODEL_PLAYER_INFO};
+
+void showSwitch(eng::MenuItem* item, bool on) {
+  if (!item) return;
+  if (on)
+    item->selected();
+  else
+    item->unselected();
+}
+}  // namespace
+
+CSetLayer* CSetLayer::create() { return CUiTools::createNode<CSetLayer>(); }
+
+CSetLayer::~CSetLayer() {
+  for (eng::Node* node : {static_cast<eng::Node*>(m_pMenu), static_cast<eng::Node*>(m_pMiiMusic),
+                          static_cast<eng::Node*>(m_pMiiSound), static_cast<eng::Node*>(m_pMiiVibrate)})
+    if (node) node->release();
+}
+
+void CSetLayer::setMenuEnable(bool enable) {
+  if (m_pMenu) m_pMenu->setEnabled(enable);
+}
+
+// ---- the switches ----
+
+void CSetLayer::musicCallback(eng::Ref*) {
+  CSetting* setting = CSetting::sharedSetting();
+  const bool on = !setting->getBgMusic();
+  setting->setBgMusic(on);
+  showSwitch(m_pMiiMusic, on);
+  if (!on) {
+    CMusicManage::pauseMusic();
+    return;
+  }
+  // The home music when nothing has played yet, else the music that was paused.
+  if (CMusicManage::getMusicId() < 0)
+    CMusicManage::playMusic(kHomeMusic);
+  else
+    CMusicManage::resumeMusic();
+}
+
+void CSetLayer::soundCallback(eng::Ref*) {
+  CSetting* setting = CSetting::sharedSetting();
+  const bool on = !setting->getSoundEffect();
+  setting->setSoundEffect(on);
+  showSwitch(m_pMiiSound, on);
+}
+
+void CSetLayer::vibrateCallback(eng::Ref*) {
+  CSetting* setting = CSetting::sharedSetting();
+  const bool on = !setting->getVibrate();
+  setting->setVibrate(on);
+  showSwitch(m_pMiiVibrate, on);
+}
+
+// ---- the sub-panels ----
+
+void CSetLayer::openSubPanel(const char* caller, const char* path, const char* className, eng::NodeLoader* loader) {
+  CUiKit::Loaders loaders;
+  if (loader) loaders.emplace_back(className, loader);
+  if (CUiKit::addPanel(caller, this, path, loaders)) setMenuEnable(false);
+}
+
+void CSetLayer::giftCallback(eng::Ref*) {
+  CUiKit::Loaders loaders = CUiKit::loadersFor({"CCouponLayer"});
+  openSubPanel("CSetLayer::giftCallback", "ccbi/CCouponLayer.ccbi", "CCouponLayer",
+               loaders.empty() ? nullptr : loaders.front().second);
+}
+
+void CSetLayer::modifyCallback(eng::Ref*) {
+  openSubPanel("CSetLayer::modifyCallback", CModifyPlayerInfoLayer::CCBI, "CModifyPlayerInfoLayer",
+               CModifyPlayerInfoLayerLoader::loader());
+}
+
+void CSetLayer::aboutCallback(eng::Ref*) {
+  openSubPanel("CSetLayer::aboutCallback", CAboutLayer::CCBI, "CAboutLayer", CAboutLayerLoader::loader());
+}
+
+void CSetLayer::shareCallback(eng::Ref*) {}
+
+// ---- closing and logging out ----
+
+void CSetLayer::closeCallback(eng::Ref*) {
+  // The panel's parent is the function frame, whose parent is the home or the map.
+  eng::Node* frame = getParent();
+  eng::Node* screen = frame ? frame->getParent() : nullptr;
+  if (auto* holder = dynamic_cast<IFrameHolder*>(screen)) holder->setMenuEnable(true);
+  if (auto* observer = dynamic_cast<IObserver*>(screen)) CProtocolClient::sharedProtocolClient()->setObserver(observer);
+  removeFromParentAndCleanup(true);
+}
+
+void CSetLayer::logoutCallback(eng::Ref*) {
+  setMenuEnable(false);
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  client->setObserver(nullptr);
+  client->quitGame();
+  scheduleOnce(ENG_SEL(CSetLayer::back2Login), LOGOUT_DELAY);
+}
+
+void CSetLayer::back2Login(float) {
+  CGameData::sharedGameData()->save();
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  rt->setDataInt64(CRunTimeData::RT_USER_ID, -1);
+  rt->eraseString(CRunTimeData::RT_LOGIN_TOKEN);
+  rt->eraseBool(CRunTimeData::RT_ACCOUNT_AUTO_GENERATED);
+  rt->eraseString(CRunTimeData::RT_PHONE_NUMBER);
+  rt->erasePoint(CRunTimeData::RT_UNDONE_GUIDES);
+  rt->eraseInt(CRunTimeData::RT_GUIDE_ID);
+  rt->eraseInt(CRunTimeData::RT_GUIDE_STEP);
+  for (CPbModel::Model_Data_Type slot : kForgottenSlots) CPbModel::sharedPbModel()->erase(slot);
+  CProtocolClient::sharedProtocolClient()->disconnectServer();
+  CLoginScene* login = CLoginScene::scene();
+  if (!login) return;
+  eng::Director::get()->popToRootAndReplace(eng::FadeTransition::create(LOGIN_FADE, login));
+  eng::Director::get()->scheduler()->scheduleOnce(eng::TimerHandler::fn(ENG_SEL(CSetLayer::cfConnectServ)), login,
+                                                  RECONNECT_DELAY, false);
+}
+
+void CSetLayer::cfConnectServ(float) {
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  const std::string host = rt->getDataString(CRunTimeData::RT_SERVER_HOST);
+  const int port = rt->getDataInt(CRunTimeData::RT_SERVER_PORT);
+  if (host.empty() || port < 1 || port > 65534) return;
+  CProtocolClient::sharedProtocolClient()->connectServerByIP(host.c_str(), port);
+  rt->setDataBool(CRunTimeData::RT_RECONNECT_DONE, false);
+}
+
+// ---- scene-file hooks ----
+
+void CSetLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}
+
+eng::MenuHandler CSetLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
+  return eng::resolveMenu(this, target, name,
+                          {ENG_SEL(CSetLayer::musicCallback), ENG_SEL(CSetLayer::soundCallback),
+                           ENG_SEL(CSetLayer::vibrateCallback), ENG_SEL(CSetLayer::giftCallback),
+                           ENG_SEL(CSetLayer::modifyCallback), ENG_SEL(CSetLayer::aboutCallback),
+                           ENG_SEL(CSetLayer::logoutCallback), ENG_SEL(CSetLayer::closeCallback)});
+}
+
+eng::ControlHandler CSetLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CSetLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_pMenu", m_pMenu, __LINE__);
+  binder.bind("m_pMiiMusic", m_pMiiMusic, __LINE__);
+  binder.bind("m_pMiiSound", m_pMiiSound, __LINE__);
+  binder.bind("m_pMiiVibrate", m_pMiiVibrate, __LINE__);
+  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
+}
+
+void CSetLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  CSetting* setting = CSetting::sharedSetting();
+  showSwitch(m_pMiiMusic, setting->getBgMusic());
+  showSwitch(m_pMiiSound, setting->getSoundEffect());
+  showSwitch(m_pMiiVibrate, setting->getVibrate());
+}

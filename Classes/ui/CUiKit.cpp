@@ -1,0 +1,96 @@
+#include "CUiKit.h"
+
+#include "CConstants.h"
+#include "CFunctionFrameLayer.h"
+#include "CSocialFrameLayer.h"
+#include "CUserFrameLayer.h"
+
+eng::NodeLoaderLibrary* CUiKit::library(const Loaders& loaders) {
+  eng::NodeLoaderLibrary* lib = eng::NodeLoaderLibrary::create();
+  for (const auto& entry : loaders) lib->registerLoader(entry.first, entry.second);
+  return lib;
+}
+
+namespace {
+eng::Node* readWith(const std::string& path, const CUiKit::Loaders& loaders, eng::Ref* owner) {
+  eng::SceneReader* reader = new eng::SceneReader(CUiKit::library(loaders));
+  eng::Node* node = eng::FileUtils::get()->isFileExist(path) ? reader->read(path, owner) : nullptr;
+  reader->autorelease();
+  return node;
+}
+}  // namespace
+
+eng::Node* CUiKit::pushFeature(const char* caller, const std::string& path, const Loaders& loaders, int tag) {
+  eng::Scene* scene = eng::Scene::create();
+  eng::Node* layer = readWith(path, loaders, scene);
+  if (!layer) {
+    eng::log("%s  screen missing: %s", caller, path.c_str());
+    return nullptr;
+  }
+  if (tag != -1) layer->setTag(tag);
+  scene->addChild(layer);
+  eng::Director::get()->pushScene(scene);
+  return layer;
+}
+
+eng::Node* CUiKit::addPanel(const char* caller, eng::Node* parent, const std::string& path, const Loaders& loaders,
+                            int z, int tag) {
+  eng::Node* panel = parent ? readWith(path, loaders, parent) : nullptr;
+  if (!panel) {
+    eng::log("%s  screen missing: %s", caller, path.c_str());
+    return nullptr;
+  }
+  parent->addChild(panel, z, tag);
+  return panel;
+}
+
+void CUiKit::addFrameLoaders(Loaders& loaders) {
+  loaders.emplace_back("CUserFrameLayer", CUserFrameLayerLoader::loader());
+  loaders.emplace_back("CFunctionFrameLayer", CFunctionFrameLayerLoader::loader());
+  loaders.emplace_back("CSocialFrameLayer", CSocialFrameLayerLoader::loader());
+  // The chat ticker frame joins here once it is built; until then the scene files hold none.
+}
+
+std::map<std::string, CUiKit::LoaderMaker>& CUiKit::makers() {
+  static std::map<std::string, LoaderMaker> s_mapMakers;
+  return s_mapMakers;
+}
+
+void CUiKit::registerLoaderMaker(const std::string& className, LoaderMaker make) {
+  if (make)
+    makers()[className] = make;
+  else
+    makers().erase(className);
+}
+
+CUiKit::Loaders CUiKit::loadersFor(std::initializer_list<const char*> classNames) {
+  Loaders loaders;
+  for (const char* name : classNames) {
+    auto found = makers().find(name);
+    if (found != makers().end())
+      if (eng::NodeLoader* loader = found->second()) loaders.emplace_back(name, loader);
+  }
+  return loaders;
+}
+
+eng::EditBox* CUiKit::makeEditBox(const eng::Size& size, const eng::Point& position, int maxChars) {
+  eng::EditBox* box = eng::EditBox::create(size, eng::NinePatch::create(INPUT_BACK));
+  box->setPosition(position);
+  box->setFontColor(eng::Color3B::BLACK);
+  box->setMaxLength(maxChars);
+  box->setReturnType(eng::KeyboardReturnType::Done);
+  return box;
+}
+
+eng::Node* CUiKit::makeFixedField(const eng::Size& size, const eng::Point& position, const std::string& text,
+                                  float fontSize) {
+  eng::NinePatch* back = eng::NinePatch::create(INPUT_BACK);
+  back->setPreferredSize(size);
+  back->setPosition(position);
+  eng::Label* label = eng::Label::create(text, CConstants::DEF_FONT_TYPE, fontSize, size, eng::TextHAlignment::Center,
+                                         eng::TextVAlignment::Center);
+  label->setColor(eng::Color3B::BLACK);
+  label->setPosition(eng::Point(size.width / 2, size.height / 2));
+  back->addChild(label);
+  return back;
+}

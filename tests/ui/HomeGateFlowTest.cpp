@@ -1,0 +1,118 @@
+// The eight feature buttons of the home: their gates, the guide steps they write, and what they
+// do while the screen they open is not there (nothing pushed, one log line, the home usable).
+#include "CConfig.h"
+#include "CDialogLayer.h"
+#include "CHomeLayer.h"
+#include "CPbModel.h"
+#include "CRunTimeData.h"
+#include "HomeTestKit.h"
+
+using namespace hometest;
+
+namespace {
+
+class HomeGate : public HomeFlowTest {
+protected:
+  // Taps the button; the home must stay the only scene and the menus usable again.
+  void pressAndExpectMissing(const std::string& callback, const std::string& file) {
+    SCOPED_TRACE(callback);
+    tap(callback);
+    settle(2);
+    EXPECT_EQ(harness().stackDepth(), 1u);
+    EXPECT_EQ(screen(), "CHomeLayer");
+    EXPECT_TRUE(logged("CHomeLayer::" + callback + "  screen missing: " + file));
+    EXPECT_TRUE(dynamic_cast<eng::Menu*>(findMember(scene(), "m_pMenu"))->isEnabled());
+  }
+};
+
+TEST_F(HomeGate, EveryFeatureWithoutItsScreenLogsAndLeavesTheHomeUsable) {
+  enterHome(player(25, {{11, 6, 1}}));
+  const std::pair<const char*, const char*> buttons[] = {
+      {"storageCallback", "ccbi/CStorageLayer.ccbi"}, {"shopCallback", "CShopLayer.ccbi"},
+      {"goCallback", "ccbi/CMapOneLayer.ccbi"},       {"spriteTreeCallback", "ccbi/CSpriteLayer.ccbi"},
+      {"researchCallback", "ccbi/CResearchLayer.ccbi"}, {"arenaCallback", "CArenaBgLayer.ccbi"},
+      {"smithyCallback", "ccbi/CSmithyLayer.ccbi"},   {"giftCenterCallback", "ccbi/CGiftRecvLayer.ccbi"}};
+  for (const auto& button : buttons) pressAndExpectMissing(button.first, button.second);
+  EXPECT_EQ(dialogCount(), 0);
+}
+
+struct GateCase {
+  const char* name;
+  int level;
+  std::vector<SpriteSpec> sprites;
+  const char* callback;
+  const char* dialogKey;  // null: the gate passes
+};
+
+TEST_F(HomeGate, ResearchAndArenaGates) {
+  const GateCase cases[] = {
+      {"research: level 4 creature", 30, {{11, 4, 1}}, "researchCallback", "activeResearchNeed5Lv"},
+      {"research: level 5 creature", 30, {{11, 5, 1}}, "researchCallback", nullptr},
+      {"research: level 9 creature of no known species", 30, {{9999, 9, 1}}, "researchCallback",
+       "activeResearchNeed5Lv"},
+      {"arena: player level 19", 19, {}, "arenaCallback", "activeArenaNeed20Lv"},
+      {"arena: player level 20", 20, {}, "arenaCallback", nullptr},
+  };
+  for (const GateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    enterHome(player(c.level, c.sprites));
+    tap(c.callback);
+    settle(2);
+    if (c.dialogKey) {
+      EXPECT_EQ(dialogText(), CConfig::sharedConfig()->getString(c.dialogKey));
+      EXPECT_FALSE(dynamic_cast<eng::Menu*>(findMember(scene(), "m_pMenu"))->isEnabled());
+      // Either button closes the dialog and gives the menus back.
+      tapNode(findMember(firstOf<CDialogLayer>(scene()), "m_pMenuItemOk"));
+      settle(1);
+      EXPECT_EQ(dialogCount(), 0);
+      EXPECT_TRUE(dynamic_cast<eng::Menu*>(findMember(scene(), "m_pMenu"))->isEnabled());
+    } else {
+      EXPECT_EQ(dialogCount(), 0);
+      EXPECT_TRUE(logged("screen missing"));
+    }
+  }
+}
+
+TEST_F(HomeGate, WithoutAPlayerRecordOnlyTheGiftCentreAnswers) {
+  deliverEnterGame(nullptr, false, false);
+  runHome();
+  for (const char* callback : {"storageCallback", "shopCallback", "goCallback", "spriteTreeCallback",
+                               "researchCallback", "arenaCallback", "smithyCallback"}) {
+    tap(callback);
+    settle(1);
+  }
+  EXPECT_FALSE(logged("screen missing"));
+  EXPECT_EQ(dialogCount(), 0);
+  tap("giftCenterCallback");
+  settle(1);
+  EXPECT_TRUE(logged("CHomeLayer::giftCenterCallback  screen missing: ccbi/CGiftRecvLayer.ccbi"));
+}
+
+TEST_F(HomeGate, ButtonsWriteTheFirstStepOfTheirGuideAndRunTheirTimeline) {
+  struct StepCase {
+    int guide;
+    const char* callback;
+    int step;
+    const char* timeline;
+  };
+  const StepCase cases[] = {{2, "goCallback", 4, "ship"},          {6, "goCallback", 1, "ship"},
+                            {11, "smithyCallback", 1, nullptr},    {4, "researchCallback", 1, "research"},
+                            {9, "researchCallback", 1, "research"}, {12, "researchCallback", 1, "research"},
+                            {5, "spriteTreeCallback", 1, nullptr}, {8, "arenaCallback", 1, nullptr}};
+  enterHome(player(30, {{11, 6, 1}}));
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.callback);
+    CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_GUIDE_ID, c.guide);
+    CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 0);
+    home()->restoreState();
+    tap(c.callback);
+    EXPECT_EQ(guideStep(), c.step);
+    if (c.timeline) {
+      EXPECT_EQ(home()->getAnimationManager()->runningTimeline(), c.timeline);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "HomeTestKit.h"
+
+#include "CConfig.h"
+#include "CFunctionFrameLayer.h"
+#include "CGuidePromptLayer.h"
+#include "CGuideSign.h"
+#include "CHomeLayer.h"
+#include "CNotifyLayer.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRunTimeData.h"
+#include "CSocialFrameLayer.h"
+#include "CUserFrameLayer.h"
+#include "eng/FileUtils.h"
+
+namespace hometest {
+
+namespace {
+void loadTables() {
+  CConfig* config = CConfig::sharedConfig();
+  auto path = [](const char* file) {
+    return eng::FileUtils::get()->fullPath(std::string(CConfig::FOLDER_CONFIG) + file);
+  };
+  config->loadPetDataCfg(path("PetData.csv").c_str());
+  config->loadNpcDataCfg(path("NpcData.csv").c_str());
+  config->loadEquipmentDataCfg(path("EquipmentData.csv").c_str());
+  config->loadEquipmentMaterialCfg(path("EquipmentMaterial.csv").c_str());
+  config->loadGoodsShelvesCfg(path("GoodsShelvesCfg.csv").c_str());
+  config->loadAnimateCfg(path("animate.csv").c_str());
+}
+}  // namespace
+
+pb::PBPlayerInfo player(int level, const std::vector<SpriteSpec>& sprites, const std::string& undoGuides,
+                        bool giftReceived) {
+  pb::PBPlayerInfo info;
+  info.set_level(level);
+  info.set_gold(1200);
+  info.set_ingots(35);
+  info.set_exp(0);
+  info.set_nickname("Ann");
+  info.set_restspritecapacity(10);
+  info.set_battlespritecapacity(4);
+  info.set_trainingspritecapacity(2);
+  info.set_bagcapacity(40);
+  for (const SpriteSpec& spec : sprites) {
+    pb::PBSpriteInfo* sprite = info.add_sprites();
+    sprite->set_creatureid(spec.creatureId);
+    sprite->set_level(spec.level);
+    sprite->set_position(spec.position);
+  }
+  info.set_undoguides(undoGuides);
+  info.set_playerid(77);
+  info.set_newbiegiftbagreceived(giftReceived);
+  return info;
+}
+
+void addEquipment(pb::PBPlayerInfo& info, int itemId, int64_t equipId, bool equipped) {
+  pb::PBPlayerEquipment* piece = info.add_playerequipments();
+  piece->set_itemid(itemId);
+  piece->set_equiptid(equipId);
+  piece->set_equipt(equipped);
+  piece->set_binded(false);
+}
+
+void addMaterial(pb::PBPlayerInfo& info, int itemId, int count) {
+  pb::PBItemInfo* material = info.add_playermaterials();
+  material->set_itemid(itemId);
+  material->set_itemcount(count);
+}
+
+void HomeFlowTest::SetUp() {
+  UiFlowTest::SetUp();
+  if (HasFatalFailure()) return;
+  loadTables();
+  ASSERT_TRUE(m_game.start());
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  rt->setDataString(CRunTimeData::RT_SERVER_HOST, "127.0.0.1");
+  rt->setDataInt(CRunTimeData::RT_SERVER_PORT, m_game.port());
+  CProtocolClient::sharedProtocolClient()->connectServerByIP("127.0.0.1", m_game.port());
+  ASSERT_TRUE(pump([] { return CPbModel::sharedPbModel()->isConnect(); }));
+}
+
+void HomeFlowTest::TearDown() {
+  m_pHarness.reset();
+  m_game.stop();
+  UiFlowTest::TearDown();
+}
+
+void HomeFlowTest::deliverEnterGame(const pb::PBPlayerInfo* info, bool roleNeeded, bool withLuckyDraw) {
+  pb::PBEnterGameResponse reply;
+  reply.set_initplayerguideneeded(roleNeeded);
+  if (info) *reply.mutable_playerinfo() = *info;
+  if (withLuckyDraw) reply.mutable_lucydraw()->add_eggprizes()->set_gold(500);
+  CPbModel* model = CPbModel::sharedPbModel();
+  model->m_lastPayloadType = -1;
+  ASSERT_TRUE(m_game.sendPacket(pb::ENTER_GAME_RESPONSE, &reply, 0));
+  ASSERT_TRUE(pump([&] { return model->m_lastPayloadType == pb::ENTER_GAME_RESPONSE; }));
+}
+
+void HomeFlowTest::runHome() {
+  eng::Scene* homeScene = CHomeLayer::createScene();
+  ASSERT_NE(homeScene, nullptr);
+  runScene(homeScene);
+  settle();
+}
+
+void HomeFlowTest::enterHome(const pb::PBPlayerInfo& info, bool roleNeeded, bool withLuckyDraw) {
+  deliverEnterGame(&info, roleNeeded, withLuckyDraw);
+  if (HasFatalFailure()) return;
+  runHome();
+}
+
+CHomeLayer* HomeFlowTest::home() const { return firstOf<CHomeLayer>(scene()); }
+CUserFrameLayer* HomeFlowTest::userFrame() const { return firstOf<CUserFrameLayer>(scene()); }
+CFunctionFrameLayer* HomeFlowTest::functionFrame() const { return firstOf<CFunctionFrameLayer>(scene()); }
+CSocialFrameLayer* HomeFlowTest::socialFrame() const { return firstOf<CSocialFrameLayer>(scene()); }
+
+eng::MenuItem* HomeFlowTest::item(const std::string& member) const {
+  return dynamic_cast<eng::MenuItem*>(findMember(scene(), member));
+}
+
+std::vector<std::string> HomeFlowTest::prompts() const {
+  std::vector<std::string> out;
+  for (CGuidePromptLayer* bubble : allOf<CGuidePromptLayer>(scene()))
+    if (auto* label = dynamic_cast<eng::Label*>(findMember(bubble, "m_pContent"))) out.push_back(label->getString());
+  return out;
+}
+
+std::vector<std::string> HomeFlowTest::toasts() const {
+  std::vector<std::string> out;
+  for (CNotifyLayer* toast : allOf<CNotifyLayer>(scene()))
+    if (auto* label = dynamic_cast<eng::Label*>(findMember(toast, "m_pTtfNotification")))
+      out.push_back(label->getString());
+  return out;
+}
+
+bool HomeFlowTest::menuEnabled(const std::string& menuMember, eng::Node* root) const {
+  auto* menu = dynamic_cast<eng::Menu*>(findMember(root ? root : scene(), menuMember));
+  return menu && menu->isEnabled();
+}
+
+std::vector<std::string> HomeFlowTest::enabledItems(const std::string& menuMember, eng::Node* root) const {
+  std::vector<std::string> out;
+  auto* menu = dynamic_cast<eng::Menu*>(findMember(root ? root : scene(), menuMember));
+  if (!menu) return out;
+  for (eng::Node* child : menu->getChildren())
+    if (auto* each = dynamic_cast<eng::MenuItem*>(child))
+      if (each->isEnabled()) out.push_back(each->memberName().empty() ? each->callbackName() : each->memberName());
+  return out;
+}
+
+eng::Point HomeFlowTest::signPosition() const {
+  CGuideSign* sign = firstOf<CGuideSign>(home());
+  return sign ? sign->getPosition() : eng::Point(-1, -1);
+}
+
+bool HomeFlowTest::logged(const std::string& text) const { return m_pHarness->log().contains(text); }
+
+void HomeFlowTest::advance(float seconds) {
+  const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+  for (int i = 0; i < frames; ++i) harness().step(1);
+}
+
+int HomeFlowTest::guideId() const {
+  return CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_GUIDE_ID);
+}
+
+int HomeFlowTest::guideStep() const {
+  return CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_GUIDE_STEP);
+}
+
+}  // namespace hometest
