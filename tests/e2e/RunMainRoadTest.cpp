@@ -1,7 +1,7 @@
 // The flow of ./run, as CI runs it: tools/standin/play starts the stand-in servers on free ports
 // and plays the main road (tools/scripts/main_road.txt) in the runner of this build, twice with
-// the same writable folder. The first run downloads the resource update and registers a device
-// account; the second downloads nothing and logs in with the remembered account.
+// the same writable folder, to the home screen. The first run downloads the resource update and
+// registers a device account; the second downloads nothing and logs in with the remembered one.
 #include <gtest/gtest.h>
 
 #include "RunProcess.h"
@@ -66,26 +66,19 @@ std::string downloadedCopy(const std::string& writable, const std::string& relat
   return std::string();
 }
 
-// The main road ends on the home screen once it is built; until then it ends after enter-game on
-// the server choice, which logs that the home screen is missing.
-// Whether the road ended on the home screen (checked by expectTheRoad).
-bool reachedHome(const Played& run) { return run.runnerLog.find("home screen missing") == std::string::npos; }
-
+// The main road: loading, login, server choice, home.
 void expectTheRoad(const Played& run) {
-  std::vector<std::string> road = {"CLoadingLayer", "CLoginScene", "CServerChooseLayer"};
-  const bool homeBuilt = reachedHome(run);
-  if (homeBuilt) road.push_back("CHomeLayer");
+  const std::vector<std::string> road = {"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer"};
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(inOrder(screens(run.output), road)) << run.output;
   EXPECT_NE(run.standin.find("ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK"), std::string::npos) << run.standin;
   EXPECT_NE(run.output.find("dump begin"), std::string::npos) << run.output;
-  if (homeBuilt) {
-    EXPECT_NE(run.output.find("play: the home screen was reached"), std::string::npos) << run.output;
-  }
+  EXPECT_NE(run.output.find("play: the home screen was reached"), std::string::npos) << run.output;
+  EXPECT_EQ(run.runnerLog.find("home screen missing"), std::string::npos);
   EXPECT_NE(run.output.find("play: stand-in server stopped"), std::string::npos) << run.output;
 }
 
-TEST(RunMainRoad, ReachesTheEndOfTheRoadAndASecondRunSkipsTheUpdate) {
+TEST(RunMainRoad, ReachesTheHomeAndASecondRunSkipsTheUpdate) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
 
@@ -97,19 +90,16 @@ TEST(RunMainRoad, ReachesTheEndOfTheRoadAndASecondRunSkipsTheUpdate) {
   ASSERT_FALSE(welcome.empty());
   EXPECT_EQ(downloadedCopy(dir / "writable", "/standin/welcome.txt"), welcome);
   // The home asks for the challenge records while the local save holds none.
-  if (reachedHome(first)) {
-    EXPECT_NE(first.standin.find("CHALLENGE_RECORDS_REQUEST -> CHANLLENGE_RECORDS_RESPONSE OK"), std::string::npos)
-        << first.standin;
-  }
+  EXPECT_NE(first.standin.find("CHALLENGE_RECORDS_REQUEST -> CHANLLENGE_RECORDS_RESPONSE OK"), std::string::npos)
+      << first.standin;
 
   Played second = play(dir);
   expectTheRoad(second);
   EXPECT_NE(second.output.find("play: resource update: nothing to download"), std::string::npos) << second.output;
   EXPECT_EQ(second.standin.find("REGIST_REQUEST"), std::string::npos) << second.standin;
   EXPECT_NE(second.standin.find("LOGIN_REQUEST -> LOGIN_RESPONSE OK"), std::string::npos) << second.standin;
-  if (reachedHome(second)) {  // the records of the first run were saved
-    EXPECT_EQ(second.standin.find("CHALLENGE_RECORDS_REQUEST"), std::string::npos) << second.standin;
-  }
+  // The records of the first run were saved.
+  EXPECT_EQ(second.standin.find("CHALLENGE_RECORDS_REQUEST"), std::string::npos) << second.standin;
 }
 
 }  // namespace
