@@ -217,7 +217,14 @@ Session::Session(const Options& options, std::ostream& out, SaveAndExit saveAndE
   m_pHarness = std::make_unique<test::Harness>(h);
   // The harness's log capture keeps every record; the runner shows them only with --log.
   if (options.log) {
-    setLogSink([this](const std::string& record) { print("log " + record); });
+    // Each line of a record gets the prefix, so that every output line stays one of the runner's kinds.
+    setLogSink([this](const std::string& record) {
+      size_t start = 0;
+      for (size_t end; (end = record.find('\n', start)) != std::string::npos; start = end + 1) {
+        print("log " + record.substr(start, end - start));
+      }
+      print("log " + record.substr(start));
+    });
   } else {
     setLogSink([](const std::string&) {});
   }

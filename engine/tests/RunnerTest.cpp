@@ -72,7 +72,7 @@ public:
     return true;
   }
   void enterBackground() override { eng::log("RunnerApp  background"); }
-  void enterForeground() override { eng::log("RunnerApp  foreground"); }
+  void enterForeground() override { eng::log("RunnerApp  foreground\nsecond line"); }
 };
 
 struct RunResult {
@@ -152,6 +152,8 @@ TEST_F(SvcRunner, LogAndEchoOptions) {
   EXPECT_TRUE(r.has("> background"));
   EXPECT_TRUE(r.has("log RunnerApp  background"));
   EXPECT_TRUE(r.has("log RunnerApp  foreground"));
+  EXPECT_TRUE(r.has("log second line"));  // every line of a record carries the prefix
+  EXPECT_FALSE(r.has("second line"));
   RunResult quiet = run("background\nframes 1\n");
   EXPECT_FALSE(quiet.has("log RunnerApp  background"));
   EXPECT_FALSE(quiet.has("> background"));
