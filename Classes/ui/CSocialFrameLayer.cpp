@@ -75,6 +75,8 @@ void CSocialFrameLayer::animationEnd() {
   enable(m_mMainMenu, true);
   enable(m_mSubMenu, m_bOpen);
   unschedule(ENG_SEL(CSocialFrameLayer::checkIsNeedDisplay));
+  // The per-frame check may have run before the last step of the slide.
+  checkIsNeedDisplay();
 }
 
 void CSocialFrameLayer::emailCallback(eng::Ref*) {

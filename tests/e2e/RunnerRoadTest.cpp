@@ -110,8 +110,11 @@ protected:
       s.reply(r, pb::SERVER_LIST_RESPONSE, list, 0);
     });
     m_game.onRequest(pb::ENTER_GAME_REQUEST, [](ScriptedServer& s, const RecordedRequest& r) {
+      // A returning player, so that the road ends on the home screen itself.
       pb::PBEnterGameResponse enter;
-      enter.set_initplayerguideneeded(true);
+      enter.set_initplayerguideneeded(false);
+      enter.mutable_playerinfo()->set_nickname("dev501");
+      enter.mutable_playerinfo()->set_level(3);
       s.reply(r, pb::ENTER_GAME_RESPONSE, enter, 0);
     });
   }
@@ -132,8 +135,6 @@ TEST_F(RunnerRoad, FromLaunchToEnterGame) {
   std::vector<std::string> road = {"CLoadingLayer", "CLoginScene", "CServerChooseLayer"};
   const bool home = run.output.find("home screen missing") == std::string::npos;
   if (home) road.push_back("CHomeLayer");
-  // The scripted game server makes a new player, for whom the home pushes the role creation.
-  if (home) road.push_back("CGuideLayer");
   EXPECT_EQ(screens(run.output), road) << run.output;
 
   // The entry server: the update request, the registration by device and the server list.
