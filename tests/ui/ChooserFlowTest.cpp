@@ -105,8 +105,7 @@ protected:
 TEST_F(Chooser, StripWidthAndArrowsFollowTheCellCount) {
   for (int goods : {6, 7}) {
     SCOPED_TRACE(goods);
-    TearDown();
-    SetUp();
+    restart();
     enterWithGoods(std::vector<int>(static_cast<size_t>(goods), 1));
     CItemChooseLayer* chooser = openFor(MailOwner::create(), CItemChooseLayer::CHOOSE_MAIL_ATTACHMENT);
     ASSERT_NE(chooser, nullptr);

@@ -117,8 +117,7 @@ TEST_F(GuideDriver, ArenaGuideWaitsForLevelTwentyThenPointsAtAFixedPoint) {
   settle(20);
   EXPECT_TRUE(startedGuides().empty());
 
-  TearDown();
-  SetUp();
+  restart();
   enterHome(player(20, {}, "8"));
   awaitStarts(1);
   EXPECT_EQ(startedGuides(), std::vector<int>{8});

@@ -62,8 +62,7 @@ TEST_F(HomeFrames, FunctionBarSlidesOpenWithItsButtonsOffUntilTheEnd) {
 TEST_F(HomeFrames, HeadButtonOpensTheSheetAtOnceWithOrWithoutEquipment) {
   for (bool equipped : {false, true}) {
     SCOPED_TRACE(equipped);
-    TearDown();
-    SetUp();
+    restart();
     pb::PBPlayerInfo info = player(10);
     if (equipped) addEquipment(info, 131, 77001, true);
     enterHome(info);
@@ -130,8 +129,7 @@ TEST_F(HomeFrames, HeadPictureComesFromTheWornHeadPiece) {
   EXPECT_TRUE(logged("equip/" + row->icon + ".png"));
   EXPECT_FALSE(logged(CUserFrameLayer::DEFAULT_HEAD));
 
-  TearDown();
-  SetUp();
+  restart();
   enterHome(player(10));
   EXPECT_TRUE(logged(CUserFrameLayer::DEFAULT_HEAD));
 }

@@ -55,8 +55,7 @@ TEST_F(HomeGate, ResearchAndArenaGates) {
   };
   for (const GateCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    restart();
     enterHome(player(c.level, c.sprites));
     tap(c.callback);
     settle(2);

@@ -10,7 +10,10 @@
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CSocialFrameLayer.h"
+#include "CUiTools.h"
 #include "CUserFrameLayer.h"
+#include "TestPaths.h"
+#include "eng/Director.h"
 #include "eng/FileUtils.h"
 
 namespace hometest {
@@ -71,13 +74,35 @@ void addMaterial(pb::PBPlayerInfo& info, int itemId, int count) {
 void HomeFlowTest::SetUp() {
   UiFlowTest::SetUp();
   if (HasFatalFailure()) return;
-  loadTables();
   ASSERT_TRUE(m_game.start());
+  connectGame();
+}
+
+void HomeFlowTest::restart() {
+  m_pHarness.reset();
+  eng::test::HarnessOptions options;
+  options.resources = testpaths::resourcesDir();
+  m_pHarness = std::make_unique<eng::test::Harness>(options);
+  eng::Director* director = eng::Director::get();
+  director->setDesignResolutionSize(480, 320, eng::ResolutionPolicy::ShowAll);
+  director->setContentScaleFactor(options.frameSize.height / 320.0f);
+  director->setRelativeScaleFactor(options.frameSize.height / 640.0f);
+  eng::FileUtils::get()->setResourceDirectory("ccbi/");
+  CConfig::sharedConfig()->loadStringCfg(eng::FileUtils::get()->fullPath("config/string.csv").c_str(), 0);
+  CUiTools::installConnectionUi();
+  connectGame();
+}
+
+void HomeFlowTest::connectGame() {
+  loadTables();
   CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
   rt->setDataString(CRunTimeData::RT_SERVER_HOST, "127.0.0.1");
   rt->setDataInt(CRunTimeData::RT_SERVER_PORT, m_game.port());
+  const int accepted = m_game.connectionCount();
   CProtocolClient::sharedProtocolClient()->connectServerByIP("127.0.0.1", m_game.port());
   ASSERT_TRUE(pump([] { return CPbModel::sharedPbModel()->isConnect(); }));
+  // Packets sent to the newest connection must reach this one.
+  ASSERT_TRUE(m_game.awaitConnections(accepted + 1));
 }
 
 void HomeFlowTest::TearDown() {

@@ -33,6 +33,9 @@ class HomeFlowTest : public UiFlowTest {
 protected:
   void SetUp() override;
   void TearDown() override;
+  // A fresh engine and game state, connected to the same game server (the servers keep running,
+  // so no port is given up between the cases of one test).
+  void restart();
 
   // The enter-game reply arrives from the game server; then the home scene runs.
   void enterHome(const pb::PBPlayerInfo& info, bool roleNeeded = false, bool withLuckyDraw = false);
@@ -40,6 +43,8 @@ protected:
   void deliverEnterGame(const pb::PBPlayerInfo* info, bool roleNeeded, bool withLuckyDraw);
   // Runs the home scene as the first scene, as the server choice leaves it.
   void runHome();
+
+  void connectGame();
 
   CHomeLayer* home() const;
   CUserFrameLayer* userFrame() const;
