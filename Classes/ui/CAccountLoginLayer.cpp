@@ -302,32 +302,15 @@ void CAccountLoginLayer::enterServerChooseLayer() {
 }
 
 void CAccountLoginLayer::showRotateLoadingLayer() {
-  if (m_pRotateLoading) return;
-  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
-  if (m_mMenu) m_mMenu->setEnabled(false);
-  unschedule(ENG_SEL(CAccountLoginLayer::cfRemoveRotateLaod));
-  scheduleOnce(ENG_SEL(CAccountLoginLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
+  CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CAccountLoginLayer::cfRemoveRotateLaod));
 }
 
 void CAccountLoginLayer::cfRemoveRotateLaod(float) {
-  unschedule(ENG_SEL(CAccountLoginLayer::cfRemoveRotateLaod));
-  if (m_pRotateLoading) {
-    m_pRotateLoading->removeFromParentAndCleanup(true);
-    m_pRotateLoading = nullptr;
-  }
-  if (m_mMenu) m_mMenu->setEnabled(true);
+  CUiTools::removeSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CAccountLoginLayer::cfRemoveRotateLaod));
 }
 
 void CAccountLoginLayer::showDialog(const std::string& value) {
-  if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
-  m_pDialog = CDialogLayer::open(this, value, eng::MenuHandler::bind(this, ENG_SEL(CAccountLoginLayer::cfRemoveDialog)));
-  if (m_mMenu) m_mMenu->setEnabled(false);
+  CUiTools::showDialog(this, m_pDialog, m_mMenu, value, eng::MenuHandler::bind(this, ENG_SEL(CAccountLoginLayer::cfRemoveDialog)));
 }
 
-void CAccountLoginLayer::cfRemoveDialog(eng::Ref*) {
-  if (m_pDialog) {
-    m_pDialog->removeFromParentAndCleanup(true);
-    m_pDialog = nullptr;
-  }
-  if (m_mMenu) m_mMenu->setEnabled(true);
-}
+void CAccountLoginLayer::cfRemoveDialog(eng::Ref*) { CUiTools::removeDialog(m_pDialog, m_mMenu); }

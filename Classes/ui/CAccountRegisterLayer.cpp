@@ -241,33 +241,15 @@ void CAccountRegisterLayer::showCheckResult(const char* textKey) {
 }
 
 void CAccountRegisterLayer::showRotateLoadingLayer() {
-  if (m_pRotateLoading) return;
-  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
-  if (m_mMenu) m_mMenu->setEnabled(false);
-  unschedule(ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod));
-  scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
+  CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod));
 }
 
 void CAccountRegisterLayer::cfRemoveRotateLaod(float) {
-  unschedule(ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod));
-  if (m_pRotateLoading) {
-    m_pRotateLoading->removeFromParentAndCleanup(true);
-    m_pRotateLoading = nullptr;
-  }
-  if (m_mMenu) m_mMenu->setEnabled(true);
+  CUiTools::removeSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod));
 }
 
 void CAccountRegisterLayer::showDialog(const std::string& value) {
-  if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
-  m_pDialog =
-      CDialogLayer::open(this, value, eng::MenuHandler::bind(this, ENG_SEL(CAccountRegisterLayer::cfRemoveDialog)));
-  if (m_mMenu) m_mMenu->setEnabled(false);
+  CUiTools::showDialog(this, m_pDialog, m_mMenu, value, eng::MenuHandler::bind(this, ENG_SEL(CAccountRegisterLayer::cfRemoveDialog)));
 }
 
-void CAccountRegisterLayer::cfRemoveDialog(eng::Ref*) {
-  if (m_pDialog) {
-    m_pDialog->removeFromParentAndCleanup(true);
-    m_pDialog = nullptr;
-  }
-  if (m_mMenu) m_mMenu->setEnabled(true);
-}
+void CAccountRegisterLayer::cfRemoveDialog(eng::Ref*) { CUiTools::removeDialog(m_pDialog, m_mMenu); }

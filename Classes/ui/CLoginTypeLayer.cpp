@@ -136,36 +136,18 @@ void CLoginTypeLayer::enterServerChooseLayer() {
 }
 
 void CLoginTypeLayer::showRotateLoadingLayer() {
-  if (m_pRotateLoading) return;
-  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
-  if (m_mMenu) m_mMenu->setEnabled(false);
-  // Each spinner arms its own time-out; an older one never outlives its spinner.
-  unschedule(ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod));
-  scheduleOnce(ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
+  CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod));
 }
 
 void CLoginTypeLayer::cfRemoveRotateLaod(float) {
-  unschedule(ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod));
-  if (m_pRotateLoading) {
-    m_pRotateLoading->removeFromParentAndCleanup(true);
-    m_pRotateLoading = nullptr;
-  }
-  if (m_mMenu) m_mMenu->setEnabled(true);
+  CUiTools::removeSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod));
 }
 
 void CLoginTypeLayer::showDialog(const std::string& text) {
-  if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
-  m_pDialog = CDialogLayer::open(this, text, eng::MenuHandler::bind(this, ENG_SEL(CLoginTypeLayer::cfRemoveDialog)));
-  if (m_mMenu) m_mMenu->setEnabled(false);
+  CUiTools::showDialog(this, m_pDialog, m_mMenu, text, eng::MenuHandler::bind(this, ENG_SEL(CLoginTypeLayer::cfRemoveDialog)));
 }
 
-void CLoginTypeLayer::cfRemoveDialog(eng::Ref*) {
-  if (m_pDialog) {
-    m_pDialog->removeFromParentAndCleanup(true);
-    m_pDialog = nullptr;
-  }
-  if (m_mMenu) m_mMenu->setEnabled(true);
-}
+void CLoginTypeLayer::cfRemoveDialog(eng::Ref*) { CUiTools::removeDialog(m_pDialog, m_mMenu); }
 
 void CLoginTypeLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;

@@ -43,7 +43,7 @@ private:
   void showDialog(const std::string& text);
 
   eng::Menu* m_mMenu = nullptr;
-  eng::Layer* m_pRotateLoading = nullptr;
+  CRotateLoadingLayer* m_pRotateLoading = nullptr;
   CDialogLayer* m_pDialog = nullptr;
   bool m_bPendingLogin = false;
   std::string m_account;

@@ -9,6 +9,7 @@
 #include "CConstants.h"
 #include "CProtocolClient.h"
 #include "CResUpdate.h"
+#include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
 #include "CTools.h"
 
@@ -97,3 +98,33 @@ void CUiTools::installConnectionUi() {
   // The resource updater's progress goes to whichever screen observes the connection.
   CResUpdate::setObserverSource([] { return CProtocolClient::sharedProtocolClient()->getObserver(); });
 }
+
+namespace {
+// Takes the layer off the screen (when there is one) and frees the screen's menu.
+template <class TLayer>
+void closeLayer(TLayer*& layer, eng::Menu* menu) {
+  if (layer) {
+    layer->removeFromParentAndCleanup(true);
+    layer = nullptr;
+  }
+  if (menu) menu->setEnabled(true);
+}
+}  // namespace
+
+bool CUiTools::openSpinner(eng::Node* screen, CRotateLoadingLayer*& spinner, eng::Menu* menu) {
+  if (spinner) return false;
+  spinner = CRotateLoadingLayer::showOn(screen);
+  if (menu) menu->setEnabled(false);
+  return true;
+}
+
+void CUiTools::closeSpinner(CRotateLoadingLayer*& spinner, eng::Menu* menu) { closeLayer(spinner, menu); }
+
+void CUiTools::showDialog(eng::Node* screen, CDialogLayer*& dialog, eng::Menu* menu, const std::string& text,
+                          const eng::MenuHandler& onClose) {
+  if (dialog) dialog->removeFromParentAndCleanup(true);
+  dialog = CDialogLayer::open(screen, text, onClose);
+  if (menu) menu->setEnabled(false);
+}
+
+void CUiTools::removeDialog(CDialogLayer*& dialog, eng::Menu* menu) { closeLayer(dialog, menu); }

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the screens: reading scene files with their loaders, pushing screens, the
-// binding assertion, the login-phase requests and the busy-spinner time-out.
+// binding assertion, the login-phase requests, and the busy spinner and message dialog of a screen.
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -25,6 +25,9 @@
 #include "eng/TableView.h"
 #include "eng/Timeline.h"
 #include "eng/Transition.h"
+
+class CDialogLayer;
+class CRotateLoadingLayer;
 
 class CUiTools {
 public:
@@ -71,6 +74,28 @@ public:
   // the observing screen.
   static void installConnectionUi();
 
+  // The busy spinner of a screen: shown once over it, with the screen's menu locked and the
+  // time-out armed; removal disarms the time-out and frees the menu.
+  template <class T>
+  static void showSpinner(T* screen, CRotateLoadingLayer*& spinner, eng::Menu* menu,
+                          eng::Sel<void (T::*)(float)> timeout) {
+    if (!openSpinner(screen, spinner, menu)) return;
+    // Each spinner arms its own time-out; an older one never outlives its spinner.
+    screen->unschedule(timeout);
+    screen->scheduleOnce(timeout, SPINNER_TIMEOUT);
+  }
+  template <class T>
+  static void removeSpinner(T* screen, CRotateLoadingLayer*& spinner, eng::Menu* menu,
+                            eng::Sel<void (T::*)(float)> timeout) {
+    screen->unschedule(timeout);
+    closeSpinner(spinner, menu);
+  }
+  // The message dialog of a screen: a new one replaces the one shown, and the screen's menu stays
+  // locked until it is removed.
+  static void showDialog(eng::Node* screen, CDialogLayer*& dialog, eng::Menu* menu, const std::string& text,
+                         const eng::MenuHandler& onClose);
+  static void removeDialog(CDialogLayer*& dialog, eng::Menu* menu);
+
   // The create() of every screen: construct, init, autorelease; null when init fails.
   template <class T>
   static T* createNode() {
@@ -82,6 +107,11 @@ public:
     node->autorelease();
     return node;
   }
+
+private:
+  // False when the screen already shows its spinner.
+  static bool openSpinner(eng::Node* screen, CRotateLoadingLayer*& spinner, eng::Menu* menu);
+  static void closeSpinner(CRotateLoadingLayer*& spinner, eng::Menu* menu);
 };
 
 // The layer loader of one screen class: loader() gives a new autoreleased loader whose nodes are
