@@ -10,6 +10,8 @@
 #include "CUserFrameLayer.h"
 #include "HomeTestKit.h"
 #include "eng/AudioEngine.h"
+#include "eng/FileUtils.h"
+#include "eng/FrameCache.h"
 
 using namespace hometest;
 
@@ -82,6 +84,22 @@ TEST_F(HomeEnter, AGuideThatTakesTheScreenKeepsTheLotteryAway) {
   enterHome(player(12, {}, "2"), false, true);
   EXPECT_EQ(guideId(), 2);
   EXPECT_FALSE(logged("screen missing: CLotteryLayer.ccbi"));
+}
+
+TEST_F(HomeEnter, EveryEntryGivesBackTheSheetsOfOtherScreens) {
+  enterHome(player(12));
+  eng::FrameCache* frames = eng::FrameCache::get();
+  frames->addSheet(eng::FileUtils::get()->fullPath("ccbi/set.plist"));
+  ASSERT_TRUE(frames->hasFrame("btn_switch.png"));
+  eng::Director::get()->pushScene(eng::Scene::create());
+  settle(2);
+  eng::Director::get()->popScene();
+  settle(2);
+  EXPECT_FALSE(frames->hasFrame("btn_switch.png"));
+  EXPECT_TRUE(frames->hasFrame("home_bg.png"));
+  EXPECT_TRUE(frames->hasFrame("user_frame_bg.png"));
+  // Back on the home with no guide and nothing else open, the observer is the home again.
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(home()));
 }
 
 TEST_F(HomeEnter, TrumpetNotificationRefreshesAndShowsTheMarquee) {
