@@ -9,27 +9,14 @@
 #include <string>
 
 #include "CTools.h"
+#include "TempDir.h"
 #include "eng/FileUtils.h"
 #include "eng/JavaBridge.h"
 #include "eng/Reset.h"
 
 namespace coretest {
 
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/coretestXXXXXX";
-    const char* made = mkdtemp(tmpl);
-    m_strPath = std::string(made ? made : "/tmp") + "/";
-  }
-  ~TempDir() { CTools::delete_dir(m_strPath); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return m_strPath; }
-
-private:
-  std::string m_strPath;
-};
+using TempDir = eng::test::TempDir;
 
 inline bool exists(const std::string& p) {
   struct stat st;

@@ -7,22 +7,11 @@
 #include <string>
 
 #include "CTools.h"
+#include "TempDir.h"
 
 namespace {
 
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/coretoolsXXXXXX";
-    m_strPath = mkdtemp(tmpl);
-    m_strPath += "/";
-  }
-  ~TempDir() { CTools::delete_dir(m_strPath); }
-  const std::string& path() const { return m_strPath; }
-
-private:
-  std::string m_strPath;
-};
+using TempDir = eng::test::TempDir;
 
 bool exists(const std::string& p) {
   struct stat st;

@@ -10,6 +10,7 @@
 #include "CMD5.h"
 #include "CMessageHandler.h"
 #include "NetTestSupport.h"
+#include "TempDir.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
 
@@ -54,17 +55,14 @@ protected:
     handler = client->getMessageHandler();
     model = CPbModel::sharedPbModel();
     runTime = CRunTimeData::sharedRunTimeData();
-    char folder[] = "/tmp/net-dispatch-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    writable = folder;
+    ASSERT_FALSE(m_dir.path().empty());
+    writable = m_dir.path();
     eng::FileUtils::get()->setWritablePath(writable);
     CGameData::purgeSharedGameData();
   }
   void TearDown() override {
     CGameData::purgeSharedGameData();
     nettest::tearDownClient();
-    std::string remove = "rm -rf '" + writable + "'";
-    EXPECT_EQ(std::system(remove.c_str()), 0);
   }
 
   void dispatch(pb::PBPayloadType type, const google::protobuf::Message* body = nullptr, int code = -1) {
@@ -87,6 +85,7 @@ protected:
   CMessageHandler* handler = nullptr;
   CPbModel* model = nullptr;
   CRunTimeData* runTime = nullptr;
+  eng::test::TempDir m_dir{"net-dispatch"};
   std::string writable;
 };
 

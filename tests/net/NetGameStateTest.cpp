@@ -7,6 +7,7 @@
 
 #include "CGameData.h"
 #include "NetTestSupport.h"
+#include "TempDir.h"
 #include "eng/FileUtils.h"
 #include "eng/Time.h"
 
@@ -21,20 +22,19 @@ protected:
     nettest::freshClient();
     runTime = CRunTimeData::sharedRunTimeData();
     model = CPbModel::sharedPbModel();
-    char folder[] = "/tmp/net-state-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    writable = folder;
+    ASSERT_FALSE(m_dir.path().empty());
+    writable = m_dir.path();
     eng::FileUtils::get()->setWritablePath(writable);
     CGameData::purgeSharedGameData();
   }
   void TearDown() override {
     CGameData::purgeSharedGameData();
     nettest::tearDownClient();
-    EXPECT_EQ(std::system(("rm -rf '" + writable + "'").c_str()), 0);
   }
 
   CRunTimeData* runTime = nullptr;
   CPbModel* model = nullptr;
+  eng::test::TempDir m_dir{"net-state"};
   std::string writable;
 };
 

@@ -11,41 +11,13 @@
 #include <vector>
 
 #include "CConfig.h"
+#include "TempDir.h"
 #include "eng/FileUtils.h"
 
 namespace tablestest {
 
-class TempFolder {
-public:
-  TempFolder() {
-    char pattern[] = "/tmp/tablestestXXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_strPath = std::string(made != nullptr ? made : "/tmp") + "/";
-  }
-  ~TempFolder() {
-    for (const auto& file : m_vecFiles) unlink(file.c_str());
-    rmdir(m_strPath.c_str());
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // Writes the file (bytes as given) and returns its full path.
-  std::string write(const std::string& name, const std::string& body) {
-    const std::string path = m_strPath + name;
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file != nullptr) {
-      fwrite(body.data(), 1, body.size(), file);
-      fclose(file);
-    }
-    m_vecFiles.push_back(path);
-    return path;
-  }
-  std::string path(const std::string& name) const { return m_strPath + name; }
-
-private:
-  std::string m_strPath;
-  std::vector<std::string> m_vecFiles;
-};
+// Table files are written into it by name.
+using TempFolder = eng::test::TempDir;
 
 // One line of `cells` cells ended by "\n"; the given columns hold their texts, the others are empty.
 inline std::string line(int cells, const std::map<int, std::string>& values, const char* end = "\n") {
