@@ -110,30 +110,35 @@ TEST_F(LoadingFlow, AnswerWithNeitherAddressNorIndexGoesStraightToLogin) {
   EXPECT_EQ(dialogCount(), 0);
 }
 
-TEST_F(LoadingFlow, RefusalsShowADialogThatEndsTheClient) {
-  struct Case {
-    int code;
-    pb::PBPayloadType type;
-    const char* key;
-    bool progressToo;
-  } cases[] = {{pb::BAD_REQUEST_CLIENT_VERSION_LIMITED, pb::UPDATE_RESPONSE, "clientVersionLimited", false},
-               {pb::SERVER_ERROR, pb::UPDATE_RESPONSE, "failCheckResource", true},
-               {pb::BAD_REQUEST, pb::BAD_REQUEST_RESPONSE, "failCheckResource", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    TearDown();
-    SetUp();
-    answerUpdate(nullptr, c.code, c.type);
-    ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
-    EXPECT_EQ(dialogText(), text(c.key));
-    if (c.progressToo) {
-      EXPECT_EQ(progress(), text("failCheckResource"));
-    }
-    EXPECT_FALSE(ended());
-    tapDialogButton("m_pMenuItemOk");
-    EXPECT_TRUE(ended());
+struct RefusalCase {
+  int code;
+  pb::PBPayloadType type;
+  const char* key;
+  bool progressToo;
+};
+
+// One process per refusal: the entry server keeps its port for the whole test.
+class LoadingRefusal : public LoadingFlow, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LoadingRefusal, ShowsADialogThatEndsTheClient) {
+  const RefusalCase& c = GetParam();
+  answerUpdate(nullptr, c.code, c.type);
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  EXPECT_EQ(dialogText(), text(c.key));
+  if (c.progressToo) {
+    EXPECT_EQ(progress(), text("failCheckResource"));
   }
+  EXPECT_FALSE(ended());
+  tapDialogButton("m_pMenuItemOk");
+  EXPECT_TRUE(ended());
 }
+
+INSTANTIATE_TEST_SUITE_P(Codes, LoadingRefusal,
+                         ::testing::Values(RefusalCase{pb::BAD_REQUEST_CLIENT_VERSION_LIMITED, pb::UPDATE_RESPONSE,
+                                                       "clientVersionLimited", false},
+                                           RefusalCase{pb::SERVER_ERROR, pb::UPDATE_RESPONSE, "failCheckResource", true},
+                                           RefusalCase{pb::BAD_REQUEST, pb::BAD_REQUEST_RESPONSE, "failCheckResource",
+                                                       true}));
 
 TEST_F(LoadingFlow, ForcedNewClientEndsOnClose) {
   pb::PBUpdateResponse answer;
