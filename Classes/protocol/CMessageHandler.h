@@ -1,6 +1,8 @@
 #pragma once
 // Turns each server packet into game state and tells the one observing screen about it.
 // Main thread only: the protocol client hands over every decoded packet in arrival order.
+#include <memory>
+
 #include "IObserver.h"
 #include "server.pb.h"
 
@@ -13,6 +15,14 @@ public:
 
   void setObserver(IObserver* observer);
   IObserver* getObserver() const;
+
+  // The packet's body as T, used as far as it parsed.
+  template <class T>
+  static std::unique_ptr<T> parseBody(const PBServerPacket& packet) {
+    std::unique_ptr<T> body(new T());
+    body->ParsePartialFromString(packet.payloaddata());
+    return body;
+  }
 
   // The entry point, once per packet.
   void messageProc(PBServerPacket& packet);

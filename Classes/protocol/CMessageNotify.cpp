@@ -25,13 +25,6 @@ constexpr int kMaxMailsPerCategory = 30;
 
 CPbModel* model() { return CPbModel::sharedPbModel(); }
 
-template <class T>
-std::unique_ptr<T> parseBody(const PBServerPacket& packet) {
-  std::unique_ptr<T> body(new T());
-  body->ParsePartialFromString(packet.payloaddata());
-  return body;
-}
-
 // Cuts a text to at most kToastBytes bytes without splitting a UTF-8 character.
 std::string toastText(std::string text) {
   if (text.size() <= kToastBytes) return text;
@@ -80,7 +73,7 @@ _PlayerQuest* heldQuest(_PlayerInfo* player, int questId) {
 void onQuest(const PBServerPacket& packet) {
   _PlayerInfo* player = model()->player();
   if (!player) return;
-  auto notification = parseBody<PBQuestNotification>(packet);
+  auto notification = CMessageHandler::parseBody<PBQuestNotification>(packet);
   for (const PBQuestProgress& entry : notification->questprogress()) {
     _PlayerQuest* quest = heldQuest(player, entry.questid());
     if (entry.progress() == 0) {
@@ -110,7 +103,7 @@ void onQuest(const PBServerPacket& packet) {
 // ---- 151 achievements ----
 
 void onAchievement(const PBServerPacket& packet) {
-  auto notification = parseBody<PBAchievementNotification>(packet);
+  auto notification = CMessageHandler::parseBody<PBAchievementNotification>(packet);
   _PlayerInfo* player = model()->player();
   for (int id : notification->achievementid()) {
     if (player) {
@@ -135,7 +128,7 @@ void onAchievement(const PBServerPacket& packet) {
 void onIllustration(const PBServerPacket& packet) {
   _PlayerInfo* player = model()->player();
   if (!player) return;
-  auto notification = parseBody<PBIllustrationNotification>(packet);
+  auto notification = CMessageHandler::parseBody<PBIllustrationNotification>(packet);
   for (int id : notification->illustrations()) {
     auto& held = player->illustrations;
     if (std::find(held.begin(), held.end(), id) == held.end()) held.push_back(id);
@@ -164,7 +157,7 @@ void storeMail(EmailList* mails, const PBMail& mail) {
 
 void onMail(const PBServerPacket& packet) {
   if (EmailList* mails = static_cast<EmailList*>(model()->getData(CPbModel::MODEL_MAIL_LIST))) {
-    auto notification = parseBody<PBMailNotification>(packet);
+    auto notification = CMessageHandler::parseBody<PBMailNotification>(packet);
     for (const PBMail& mail : notification->mail()) storeMail(mails, mail);
   }
   CConnectionUi::notify(toastText(tableText("emailNew")));
@@ -184,7 +177,7 @@ ChatMessageList* heldChatList(CPbModel::Model_Data_Type slot) {
 void onChat(const PBServerPacket& packet) {
   ChatMessageList* incoming = heldChatList(CPbModel::MODEL_CHAT_INCOMING);
   ChatMessageList* trumpets = heldChatList(CPbModel::MODEL_TRUMPET_QUEUE);
-  auto notification = parseBody<PBChatNotification>(packet);
+  auto notification = CMessageHandler::parseBody<PBChatNotification>(packet);
   for (const PBChatMessage& message : notification->message()) {
     if (incoming->size() > kMaxIncomingChat) incoming->pop_front();
     std::shared_ptr<_ChatMessage> record(makeChatMessage(message));
@@ -205,12 +198,12 @@ BriefPlayerList* heldCardList(CPbModel::Model_Data_Type slot) {
 }
 
 void onFriendApplication(const PBServerPacket& packet) {
-  addBriefPlayer(parseBody<PBPlayerListResponse>(packet)->player(),
+  addBriefPlayer(CMessageHandler::parseBody<PBPlayerListResponse>(packet)->player(),
                  heldCardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
 }
 
 void onFriendApplicationResult(const PBServerPacket& packet) {
-  auto notification = parseBody<PBFriendApplicationResultNotification>(packet);
+  auto notification = CMessageHandler::parseBody<PBFriendApplicationResultNotification>(packet);
   const PBBriefPlayerInfo& player = notification->player();
   bool approved = notification->operation() == APPROVE;
   if (approved) {
@@ -229,7 +222,7 @@ void onFriendApplicationResult(const PBServerPacket& packet) {
 void onTrainingFinished(const PBServerPacket& packet) {
   _PlayerInfo* player = model()->player();
   if (!player) return;
-  auto notification = parseBody<PBSpriteTrainingFinishedNotification>(packet);
+  auto notification = CMessageHandler::parseBody<PBSpriteTrainingFinishedNotification>(packet);
   for (int index : notification->spriteindex()) {
     if (index < 0 || index >= static_cast<int>(player->sprites.size())) {
       eng::log("CMessageHandler::notifySuccess  training of creature %d of %d ignored", index,
@@ -264,7 +257,7 @@ const std::map<int, NotifyHandler>& notifyHandlers() {
 void CMessageHandler::notifySuccess(PBServerPacket& packet) {
   int payloadType = packet.payloadtype();
   if (payloadType == SYSTEM_EVENT_NOTIFICATION) {
-    auto event = parseBody<PBSystemEventNotification>(packet);
+    auto event = CMessageHandler::parseBody<PBSystemEventNotification>(packet);
     // A type outside the enum, or none, reads as the first value: logged in elsewhere.
     if (event->eventtype() != ANNOUNCEMENT) {
       m_pObserver = nullptr;

@@ -17,17 +17,9 @@ typedef void (*ReplyHandler)(const PBServerPacket& packet);
 
 CPbModel* model() { return CPbModel::sharedPbModel(); }
 
-// Bodies are used as far as they parsed.
-template <class T>
-std::unique_ptr<T> parseBody(const PBServerPacket& packet) {
-  std::unique_ptr<T> body(new T());
-  body->ParsePartialFromString(packet.payloaddata());
-  return body;
-}
-
 template <class T, Slot slot>
 void keepWhole(const PBServerPacket& packet) {
-  model()->setData(slot, parseBody<T>(packet).release());
+  model()->setData(slot, CMessageHandler::parseBody<T>(packet).release());
 }
 
 void keepLuckyDraw(const PBEggLuckyDraw& draw) {
@@ -35,27 +27,27 @@ void keepLuckyDraw(const PBEggLuckyDraw& draw) {
 }
 
 void onEnterGame(const PBServerPacket& packet) {
-  PBEnterGameResponse* response = parseBody<PBEnterGameResponse>(packet).release();
+  PBEnterGameResponse* response = CMessageHandler::parseBody<PBEnterGameResponse>(packet).release();
   model()->setData(CPbModel::MODEL_ENTER_GAME_RESPONSE, response);
   if (response->has_playerinfo()) parsePlayerInfo(&response->playerinfo());
   if (response->has_lucydraw()) keepLuckyDraw(response->lucydraw());
 }
 
 void onInitPlayer(const PBServerPacket& packet) {
-  auto response = parseBody<PBInitPlayerResponse>(packet);
+  auto response = CMessageHandler::parseBody<PBInitPlayerResponse>(packet);
   if (response->has_playerinfo()) parsePlayerInfo(&response->playerinfo());
   if (response->has_lucydraw()) keepLuckyDraw(response->lucydraw());
 }
 
 void onPlayerInfo(const PBServerPacket& packet) {
-  auto response = parseBody<PBPlayerInfoResponse>(packet);
+  auto response = CMessageHandler::parseBody<PBPlayerInfoResponse>(packet);
   if (response->has_briefplayerinfo()) {
     model()->setData(CPbModel::MODEL_BRIEF_PLAYER_INFO, makeBriefPlayer(response->briefplayerinfo()));
   }
 }
 
 void onGuideStart(const PBServerPacket& packet) {
-  auto response = parseBody<PBGuideStartResponse>(packet);
+  auto response = CMessageHandler::parseBody<PBGuideStartResponse>(packet);
   for (const PBItemInfo& item : response->itempacket()) model()->addItem(item.itemid(), item.itemcount(), false);
   for (const PBPlayerEquipment& piece : response->playerequipment()) model()->addEquipment(&piece);
   if (_PlayerInfo* player = model()->player()) {
@@ -65,7 +57,7 @@ void onGuideStart(const PBServerPacket& packet) {
 }
 
 void onMailList(const PBServerPacket& packet) {
-  auto response = parseBody<PBMailGetResponse>(packet);
+  auto response = CMessageHandler::parseBody<PBMailGetResponse>(packet);
   EmailList* mails = new EmailList();
   for (int i = response->mail_size() - 1; i >= 0; --i) {
     mails->push_back(makePlayerEmail(response->mail(i), response->mail(i).status()));
@@ -89,11 +81,11 @@ void replaceCardList(Slot slot, const google::protobuf::RepeatedPtrField<PBBrief
 }
 
 void onSearchPlayer(const PBServerPacket& packet) {
-  replaceCardList(CPbModel::MODEL_SEARCH_PLAYER_LIST, parseBody<PBPlayerListResponse>(packet)->player());
+  replaceCardList(CPbModel::MODEL_SEARCH_PLAYER_LIST, CMessageHandler::parseBody<PBPlayerListResponse>(packet)->player());
 }
 
 void onFriendList(const PBServerPacket& packet) {
-  auto response = parseBody<PBPlayerListResponse>(packet);
+  auto response = CMessageHandler::parseBody<PBPlayerListResponse>(packet);
   _FriendCount* count = static_cast<_FriendCount*>(model()->getData(CPbModel::MODEL_FRIEND_COUNT));
   if (!count) {
     count = new _FriendCount();
@@ -105,16 +97,16 @@ void onFriendList(const PBServerPacket& packet) {
 }
 
 void onFriendApplications(const PBServerPacket& packet) {
-  addBriefPlayer(parseBody<PBPlayerListResponse>(packet)->player(),
+  addBriefPlayer(CMessageHandler::parseBody<PBPlayerListResponse>(packet)->player(),
                  heldCardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
 }
 
 void onRivalList(const PBServerPacket& packet) {
-  replaceCardList(CPbModel::MODEL_ARENA_RIVAL_LIST, parseBody<PBPlayerListResponse>(packet)->player());
+  replaceCardList(CPbModel::MODEL_ARENA_RIVAL_LIST, CMessageHandler::parseBody<PBPlayerListResponse>(packet)->player());
 }
 
 void onArenaInfo(const PBServerPacket& packet) {
-  auto response = parseBody<PBArenaInfoResponse>(packet);
+  auto response = CMessageHandler::parseBody<PBArenaInfoResponse>(packet);
   _ArenaInfo* arena = new _ArenaInfo();
   arena->lastSeasonRank = response->lastseasonrank();
   arena->currentSeasonScore = response->currentseasonscore();
@@ -157,7 +149,7 @@ void fillRank(_RankItemIllustrated* row, const PBRanking& r) { row->illustration
 
 template <class Row, Slot slot>
 void onRankings(const PBServerPacket& packet) {
-  auto response = parseBody<PBRankingsResponse>(packet);
+  auto response = CMessageHandler::parseBody<PBRankingsResponse>(packet);
   auto* rows = new std::vector<Row*>();
   for (const PBRanking& ranking : response->rankings()) {
     Row* row = rankRow<Row>(ranking);
@@ -168,7 +160,7 @@ void onRankings(const PBServerPacket& packet) {
 }
 
 void onForge(const PBServerPacket& packet) {
-  auto response = parseBody<PBEquiptForgeResponse>(packet);
+  auto response = CMessageHandler::parseBody<PBEquiptForgeResponse>(packet);
   if (!model()->player()) return;
   _PlayerEquipment* piece = new _PlayerEquipment();
   piece->itemId = response->itemid();
@@ -179,7 +171,7 @@ void onForge(const PBServerPacket& packet) {
 }
 
 void onChallengeRecords(const PBServerPacket& packet) {
-  auto response = parseBody<PBChanllengeRecordsResponse>(packet);
+  auto response = CMessageHandler::parseBody<PBChanllengeRecordsResponse>(packet);
   CGameData* save = CGameData::sharedGameData();
   for (const PBChanllengeRecord& record : response->records()) {
     int grade = record.resultgrade();
@@ -190,7 +182,7 @@ void onChallengeRecords(const PBServerPacket& packet) {
 }
 
 void onNewbieGiftBag(const PBServerPacket& packet) {
-  PBReceiveNewbieGiftBagResponse* response = parseBody<PBReceiveNewbieGiftBagResponse>(packet).release();
+  PBReceiveNewbieGiftBagResponse* response = CMessageHandler::parseBody<PBReceiveNewbieGiftBagResponse>(packet).release();
   model()->addItem(response->itemid(), 1, false);
   model()->setData(CPbModel::MODEL_NEWBIE_GIFTBAG_RESPONSE, response);
 }
