@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "CGameData.h"
+#include "EmptyApp.h"
 #include "Harness.h"
 #include "eng/Scene.h"
 
@@ -13,15 +14,7 @@ JNIEXPORT void JNICALL Java_com_brisvale_Utils_nativeSaveDataAndExit(JNIEnv*, jc
 }
 
 namespace {
-class EmptyApp : public eng::Application {
-public:
-  bool launch() override {
-    eng::Director::get()->runWithScene(eng::Scene::create());
-    return true;
-  }
-  void enterBackground() override {}
-  void enterForeground() override {}
-};
+using EmptyApp = eng::test::EmptyApp;
 }  // namespace
 
 TEST(JniBridgeThreads, SaveAndExitFromAnotherThreadRunsInTheNextFrame) {

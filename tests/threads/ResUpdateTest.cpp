@@ -17,6 +17,7 @@
 #include "CMD5.h"
 #include "CProtocolClient.h"
 #include "CResUpdate.h"
+#include "EmptyApp.h"
 #include "Harness.h"
 #include "HttpTestServer.h"
 #include "IObserver.h"
@@ -60,15 +61,7 @@ public:
   bool m_bOffMain = false;
 };
 
-class EmptyApp : public eng::Application {
-public:
-  bool launch() override {
-    eng::Director::get()->runWithScene(eng::Scene::create());
-    return true;
-  }
-  void enterBackground() override {}
-  void enterForeground() override {}
-};
+using EmptyApp = eng::test::EmptyApp;
 
 // Answers one request with a length it never sends in full, then closes.
 class CutOffServer {

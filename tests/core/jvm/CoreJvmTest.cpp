@@ -8,6 +8,7 @@
 #include "CConstants.h"
 #include "CGameData.h"
 #include "CTools.h"
+#include "EmptyApp.h"
 #include "Harness.h"
 #include "JvmHost.h"
 #include "eng/Director.h"
@@ -18,15 +19,7 @@ namespace {
 
 const char* const kHost = "com/brisvale/yom/main";
 
-class EmptyApp : public eng::Application {
-public:
-  bool launch() override {
-    eng::Director::get()->runWithScene(eng::Scene::create());
-    return true;
-  }
-  void enterBackground() override {}
-  void enterForeground() override {}
-};
+using EmptyApp = eng::test::EmptyApp;
 
 void callStaticVoid(const char* cls, const char* name, const char* sig, jstring arg = nullptr, jint number = 0) {
   JNIEnv* e = jvmtest::env();
