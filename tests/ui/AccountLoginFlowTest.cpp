@@ -161,16 +161,11 @@ TEST_F(AccountLoginFlow, ALoginThenTheServerListOpenTheServerChoice) {
   openScreen();
   auto login = loginWith("bob", "abc123");
   ASSERT_TRUE(login);
-  pb::PBLoginResponse answer = loginAnswer(41, "tk");
-  replyAndSettle(*login, pb::LOGIN_RESPONSE, &answer, 0);
-  auto list = nextRequest(pb::SERVER_LIST_REQUEST);
+  auto list = answerLogin(*login, 41, "tk");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->as<pb::PBServerListRequest>().userid(), 41);
   EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pLoginResponse, nullptr);
-  pb::PBServerListResponse servers;
-  *servers.add_serverlist() = server("s1", 1);
-  replyAndSettle(*list, pb::SERVER_LIST_RESPONSE, &servers, 0);
-  EXPECT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
+  EXPECT_TRUE(answerServerList(*list));
   EXPECT_NE(CLoginModel::sharedLoginModel()->m_pServerListResponse, nullptr);
 }
 
@@ -178,14 +173,9 @@ TEST_F(AccountLoginFlow, ALoginAfterReturningFromTheServerChoiceReconnectsFirst)
   openScreen();
   auto login = loginWith("bob", "abc123");
   ASSERT_TRUE(login);
-  pb::PBLoginResponse answer = loginAnswer(41, "tk");
-  replyAndSettle(*login, pb::LOGIN_RESPONSE, &answer, 0);
-  auto list = nextRequest(pb::SERVER_LIST_REQUEST);
+  auto list = answerLogin(*login, 41, "tk");
   ASSERT_TRUE(list);
-  pb::PBServerListResponse servers;
-  *servers.add_serverlist() = server("s1", 1);
-  replyAndSettle(*list, pb::SERVER_LIST_RESPONSE, &servers, 0);
-  ASSERT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
+  ASSERT_TRUE(answerServerList(*list));
   tap("returnCallback");
   ASSERT_TRUE(pump([&] { return screen() == "CAccountLoginLayer"; }));
 

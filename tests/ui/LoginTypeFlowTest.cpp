@@ -32,14 +32,9 @@ protected:
     tapQuick();
     auto login = nextRequest(pb::LOGIN_REQUEST);
     ASSERT_TRUE(login);
-    pb::PBLoginResponse answer = loginAnswer(5, "tok");
-    replyAndSettle(*login, pb::LOGIN_RESPONSE, &answer, 0);
-    auto list = nextRequest(pb::SERVER_LIST_REQUEST);
+    auto list = answerLogin(*login, 5, "tok");
     ASSERT_TRUE(list);
-    pb::PBServerListResponse servers;
-    *servers.add_serverlist() = server("s1", 1);
-    replyAndSettle(*list, pb::SERVER_LIST_RESPONSE, &servers, 0);
-    ASSERT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
+    ASSERT_TRUE(answerServerList(*list));
     tap("returnCallback");
     ASSERT_TRUE(pump([&] { return screen() == "CLoginScene"; }));
     EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pServerListResponse, nullptr);
@@ -60,9 +55,7 @@ TEST_F(LoginTypeFlow, NoRememberedAccountRegistersByDeviceThenListsServers) {
   EXPECT_FALSE(body.has_phonenumber());
   EXPECT_EQ(body.mac(), "02:00:00:00:00:01");
 
-  pb::PBLoginResponse answer = loginAnswer(77, "tok");
-  replyAndSettle(*regist, pb::LOGIN_RESPONSE, &answer, 0);
-  auto list = nextRequest(pb::SERVER_LIST_REQUEST);
+  auto list = answerLogin(*regist, 77, "tok");
   ASSERT_TRUE(list);
   const auto& request = list->as<pb::PBServerListRequest>();
   EXPECT_EQ(request.userid(), 77);
@@ -71,10 +64,7 @@ TEST_F(LoginTypeFlow, NoRememberedAccountRegistersByDeviceThenListsServers) {
   EXPECT_EQ(request.platform(), "android");
   EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pLoginResponse, nullptr);
 
-  pb::PBServerListResponse servers;
-  *servers.add_serverlist() = server("s1", 1);
-  replyAndSettle(*list, pb::SERVER_LIST_RESPONSE, &servers, 0);
-  EXPECT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
+  EXPECT_TRUE(answerServerList(*list));
   EXPECT_EQ(harness().stackDepth(), 2u);
 }
 

@@ -97,14 +97,9 @@ TEST_F(RegisterFlow, RegisteringSendsNameDigestPhoneAndDevice) {
   EXPECT_EQ(body.phonenumber(), "13800000000");
   EXPECT_EQ(body.mac(), "02:00:00:00:00:02");
 
-  pb::PBLoginResponse answer = loginAnswer(12, "tk");
-  replyAndSettle(*regist, pb::LOGIN_RESPONSE, &answer, 0);
-  auto list = nextRequest(pb::SERVER_LIST_REQUEST);
+  auto list = answerLogin(*regist, 12, "tk");
   ASSERT_TRUE(list);
-  pb::PBServerListResponse servers;
-  *servers.add_serverlist() = server("s1", 1);
-  replyAndSettle(*list, pb::SERVER_LIST_RESPONSE, &servers, 0);
-  EXPECT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
+  EXPECT_TRUE(answerServerList(*list));
 }
 
 TEST_F(RegisterFlow, AnEmptyPhoneIsLeftOutAndAShortOneIsRefused) {

@@ -147,6 +147,20 @@ void UiFlowTest::settle(int frames) {
   for (int i = 0; i < frames; ++i) harness().step(1);
 }
 
+std::optional<RecordedRequest> UiFlowTest::answerLogin(const RecordedRequest& login, int64_t userId,
+                                                       const std::string& token) {
+  pb::PBLoginResponse answer = loginAnswer(userId, token);
+  replyAndSettle(login, pb::LOGIN_RESPONSE, &answer, 0);
+  return nextRequest(pb::SERVER_LIST_REQUEST);
+}
+
+bool UiFlowTest::answerServerList(const RecordedRequest& list) {
+  pb::PBServerListResponse servers;
+  *servers.add_serverlist() = server("s1", 1);
+  replyAndSettle(list, pb::SERVER_LIST_RESPONSE, &servers, 0);
+  return pump([&] { return screen() == "CServerChooseLayer"; });
+}
+
 void UiFlowTest::tapNode(eng::Node* node) {
   ASSERT_NE(node, nullptr);
   const eng::Size size = node->getContentSize();

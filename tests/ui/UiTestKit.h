@@ -77,6 +77,11 @@ protected:
     replyAndSettle(m_entry, request, type, body, code);
   }
   void settle(int frames = 4);
+  // Answers the login (or registration) request with the user and token; the server-list request
+  // that follows, if any.
+  std::optional<RecordedRequest> answerLogin(const RecordedRequest& login, int64_t userId, const std::string& token);
+  // Answers the server-list request with the one server "s1"; true once the server choice shows.
+  bool answerServerList(const RecordedRequest& list);
 
   // A real touch (began and ended) at the centre of the node.
   void tapNode(eng::Node* node);
