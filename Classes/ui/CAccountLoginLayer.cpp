@@ -12,7 +12,6 @@
 #include "CProtocolClient.h"
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
-#include "CServerChooseLayer.h"
 #include "CTools.h"
 
 namespace {
@@ -296,10 +295,7 @@ void CAccountLoginLayer::registerCallback(eng::Ref*) {
                         {"CAccountRegisterLayer", CAccountRegisterLayerLoader::loader()}});
 }
 
-void CAccountLoginLayer::enterServerChooseLayer() {
-  CUiTools::pushScreen("ccbi/CServerChooseLayer.ccbi", {{"CLoginBgLayer", CLoginBgLayerLoader::loader()},
-                                                        {"CServerChooseLayer", CServerChooseLayerLoader::loader()}});
-}
+void CAccountLoginLayer::enterServerChooseLayer() { CUiTools::pushServerChoice(); }
 
 void CAccountLoginLayer::showRotateLoadingLayer() {
   CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CAccountLoginLayer::cfRemoveRotateLaod));

@@ -10,7 +10,6 @@
 #include "CProtocolClient.h"
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
-#include "CServerChooseLayer.h"
 #include "CTools.h"
 
 namespace {
@@ -174,10 +173,7 @@ void CAccountRegisterLayer::sendRegist(const std::string& account, const std::st
 
 void CAccountRegisterLayer::cancelCallback(eng::Ref*) { eng::Director::get()->popScene(); }
 
-void CAccountRegisterLayer::enterServerChooseLayer() {
-  CUiTools::pushScreen("ccbi/CServerChooseLayer.ccbi", {{"CLoginBgLayer", CLoginBgLayerLoader::loader()},
-                                                        {"CServerChooseLayer", CServerChooseLayerLoader::loader()}});
-}
+void CAccountRegisterLayer::enterServerChooseLayer() { CUiTools::pushServerChoice(); }
 
 // ---- continuations ----
 

@@ -12,7 +12,6 @@
 #include "CProtocolClient.h"
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
-#include "CServerChooseLayer.h"
 #include "CTools.h"
 
 namespace {
@@ -130,10 +129,7 @@ void CLoginTypeLayer::accountLoginCallback(eng::Ref*) {
                                                         {"CAccountLoginLayer", CAccountLoginLayerLoader::loader()}});
 }
 
-void CLoginTypeLayer::enterServerChooseLayer() {
-  CUiTools::pushScreen("ccbi/CServerChooseLayer.ccbi", {{"CLoginBgLayer", CLoginBgLayerLoader::loader()},
-                                                        {"CServerChooseLayer", CServerChooseLayerLoader::loader()}});
-}
+void CLoginTypeLayer::enterServerChooseLayer() { CUiTools::pushServerChoice(); }
 
 void CLoginTypeLayer::showRotateLoadingLayer() {
   CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod));

@@ -5,12 +5,14 @@
 #include "CConfig.h"
 #include "CConnectionUi.h"
 #include "CDialogLayer.h"
+#include "CLoginScene.h"
 #include "CNotifyLayer.h"
 #include "CConstants.h"
 #include "CProtocolClient.h"
 #include "CResUpdate.h"
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
+#include "CServerChooseLayer.h"
 #include "CTools.h"
 
 eng::Node* CUiTools::readNode(const std::string& path, LoaderList loaders, eng::Ref* owner,
@@ -31,6 +33,11 @@ eng::Node* CUiTools::pushScreen(const std::string& path, LoaderList loaders) {
   if (layer) scene->addChild(layer);
   eng::Director::get()->pushScene(scene);
   return layer;
+}
+
+void CUiTools::pushServerChoice() {
+  pushScreen("ccbi/CServerChooseLayer.ccbi", {{"CLoginBgLayer", CLoginBgLayerLoader::loader()},
+                                              {"CServerChooseLayer", CServerChooseLayerLoader::loader()}});
 }
 
 bool CUiTools::finishBinding(const eng::MemberBinder& binder, const char* source, const char* hook) {

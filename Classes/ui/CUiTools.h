@@ -51,6 +51,8 @@ public:
   // A new display scene holding the layer read from the file, pushed on the scene stack.
   // Returns the layer (null when nothing was read; the empty scene is pushed all the same).
   static eng::Node* pushScreen(const std::string& path, LoaderList loaders);
+  // The server choice over the login background, where every way of logging in ends.
+  static void pushServerChoice();
 
   // Ends a member binding: on a node of the wrong kind shows the "Assert error" message box
   // naming the source, the hook and the line. Returns whether the name belonged to the screen.
