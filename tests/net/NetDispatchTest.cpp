@@ -10,7 +10,6 @@
 #include "CMD5.h"
 #include "CMessageHandler.h"
 #include "NetTestSupport.h"
-#include "TempDir.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
 
@@ -47,22 +46,13 @@ pb::PBPlayerListResponse playerList(int first, int count) {
   return list;
 }
 
-class NetDispatch : public ::testing::Test {
+class NetDispatch : public nettest::GameStateFixture {
 protected:
   void SetUp() override {
-    client = nettest::freshClient();
+    GameStateFixture::SetUp();
+    if (HasFatalFailure()) return;
     client->setObserver(&observer);
     handler = client->getMessageHandler();
-    model = CPbModel::sharedPbModel();
-    runTime = CRunTimeData::sharedRunTimeData();
-    ASSERT_FALSE(m_dir.path().empty());
-    writable = m_dir.path();
-    eng::FileUtils::get()->setWritablePath(writable);
-    CGameData::purgeSharedGameData();
-  }
-  void TearDown() override {
-    CGameData::purgeSharedGameData();
-    nettest::tearDownClient();
   }
 
   void dispatch(pb::PBPayloadType type, const google::protobuf::Message* body = nullptr, int code = -1) {
@@ -81,12 +71,7 @@ protected:
   }
 
   RecordingObserver observer;
-  CProtocolClient* client = nullptr;
   CMessageHandler* handler = nullptr;
-  CPbModel* model = nullptr;
-  CRunTimeData* runTime = nullptr;
-  eng::test::TempDir m_dir{"net-dispatch"};
-  std::string writable;
 };
 
 // ---- the envelope ----

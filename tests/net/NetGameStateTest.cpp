@@ -7,7 +7,6 @@
 
 #include "CGameData.h"
 #include "NetTestSupport.h"
-#include "TempDir.h"
 #include "eng/FileUtils.h"
 #include "eng/Time.h"
 
@@ -15,27 +14,12 @@ namespace {
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
-class NetGameState : public ::testing::Test {
+class NetGameState : public nettest::GameStateFixture {
 protected:
   void SetUp() override {
     nettest::loadTables();
-    nettest::freshClient();
-    runTime = CRunTimeData::sharedRunTimeData();
-    model = CPbModel::sharedPbModel();
-    ASSERT_FALSE(m_dir.path().empty());
-    writable = m_dir.path();
-    eng::FileUtils::get()->setWritablePath(writable);
-    CGameData::purgeSharedGameData();
+    GameStateFixture::SetUp();
   }
-  void TearDown() override {
-    CGameData::purgeSharedGameData();
-    nettest::tearDownClient();
-  }
-
-  CRunTimeData* runTime = nullptr;
-  CPbModel* model = nullptr;
-  eng::test::TempDir m_dir{"net-state"};
-  std::string writable;
 };
 
 // ---- run-time values ----

@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the connection tests: an observer that records what it hears, a clean
 // connection stack, and the main-thread drain driven by the test thread.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -9,13 +11,16 @@
 
 #include "CConfig.h"
 #include "CConnectionUi.h"
+#include "CGameData.h"
 #include "CLoginModel.h"
 #include "CNetwork.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "IObserver.h"
+#include "TempDir.h"
 #include "TestPaths.h"
+#include "eng/FileUtils.h"
 
 namespace nettest {
 
@@ -70,20 +75,7 @@ inline void loadTables() {
   config->loadCharacterSkillDataCfg(path("CharacterSkillData.csv").c_str());
 }
 
-// Frees every connection singleton and the game state, and makes the test thread the main thread:
-// nothing is posted to an engine, the test drains the queue itself.
-inline CProtocolClient* freshClient() {
-  CProtocolClient::purgeSharedProtocolClient();
-  CNetwork::purgeSharedNetwork();
-  CPbModel::purgeSharedPbModel();
-  CRunTimeData::purgeSharedRunTimeData();
-  CLoginModel::purgeSharedLoginModel();
-  CConnectionUi::resetHooks();
-  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
-  client->setMainThreadPoster([](std::function<void()>) { return false; });
-  return client;
-}
-
+// Frees every connection singleton and the game state.
 inline void tearDownClient() {
   CProtocolClient::purgeSharedProtocolClient();
   CNetwork::purgeSharedNetwork();
@@ -92,6 +84,40 @@ inline void tearDownClient() {
   CLoginModel::purgeSharedLoginModel();
   CConnectionUi::resetHooks();
 }
+
+// Frees every connection singleton and the game state, and makes the test thread the main thread:
+// nothing is posted to an engine, the test drains the queue itself.
+inline CProtocolClient* freshClient() {
+  tearDownClient();
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  client->setMainThreadPoster([](std::function<void()>) { return false; });
+  return client;
+}
+
+// A fresh connection stack and no game data in each test, with the writable folder in a
+// temporary folder of its own.
+class GameStateFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    client = freshClient();
+    model = CPbModel::sharedPbModel();
+    runTime = CRunTimeData::sharedRunTimeData();
+    ASSERT_FALSE(m_dir.path().empty());
+    writable = m_dir.path();
+    eng::FileUtils::get()->setWritablePath(writable);
+    CGameData::purgeSharedGameData();
+  }
+  void TearDown() override {
+    CGameData::purgeSharedGameData();
+    tearDownClient();
+  }
+
+  CProtocolClient* client = nullptr;
+  CPbModel* model = nullptr;
+  CRunTimeData* runTime = nullptr;
+  eng::test::TempDir m_dir{"net-state"};
+  std::string writable;
+};
 
 // Runs step repeatedly until done holds; false on time-out.
 inline bool pumpEvents(const std::function<bool()>& done, const std::function<void()>& step, int timeoutMs) {
