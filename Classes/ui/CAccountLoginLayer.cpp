@@ -257,7 +257,6 @@ void CAccountLoginLayer::notify(int) { scheduleOnce(ENG_SEL(CAccountLoginLayer::
 
 void CAccountLoginLayer::cfUpdate(float) {
   const int code = CPbModel::sharedPbModel()->m_lastCode;
-  CLoginModel* store = CLoginModel::sharedLoginModel();
   if (m_bPendingLogin && code == 0) {
     showRotateLoadingLayer();
     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());
@@ -265,13 +264,8 @@ void CAccountLoginLayer::cfUpdate(float) {
   } else if (code != 0) {
     cfRemoveRotateLaod(0);
     showDialog(text("loginFail"));
-  } else if (store->m_pServerListResponse) {
-    cfRemoveRotateLaod(0);
-    enterServerChooseLayer();
-  } else if (store->m_pLoginResponse) {
-    showRotateLoadingLayer();
-    CUiTools::requestServerList();
-    store->setLoginResponse(nullptr);
+  } else {
+    CUiTools::continueLogin(this);
   }
 }
 

@@ -197,7 +197,6 @@ void CAccountRegisterLayer::cfCheckUsername(float) {
 
 void CAccountRegisterLayer::cfUpdate(float) {
   const int code = CPbModel::sharedPbModel()->m_lastCode;
-  CLoginModel* store = CLoginModel::sharedLoginModel();
   if (m_bPendingRegist && code == 0) {
     showRotateLoadingLayer();
     sendRegist(m_account, m_passwordMd5, m_phone);
@@ -210,13 +209,8 @@ void CAccountRegisterLayer::cfUpdate(float) {
     }
     showCheckResult("accountExist");
     if (m_requestKind == REQUEST_REGIST) showDialog(text("userNameExist"));
-  } else if (store->m_pServerListResponse) {
-    cfRemoveRotateLaod(0);
-    enterServerChooseLayer();
-  } else if (store->m_pLoginResponse) {
-    showRotateLoadingLayer();
-    CUiTools::requestServerList();
-    store->setLoginResponse(nullptr);
+  } else {
+    CUiTools::continueLogin(this);
   }
 }
 

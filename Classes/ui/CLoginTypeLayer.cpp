@@ -162,21 +162,12 @@ void CLoginTypeLayer::cfNotify(float) {
 
 void CLoginTypeLayer::cfUpdate(float) {
   const int code = CPbModel::sharedPbModel()->m_lastCode;
-  CLoginModel* store = CLoginModel::sharedLoginModel();
   if (m_bPendingLogin && code == 0) {
     showRotateLoadingLayer();
     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());
     m_bPendingLogin = false;
   } else if (code == 0) {
-    if (store->m_pServerListResponse) {
-      cfRemoveRotateLaod(0);
-      enterServerChooseLayer();
-      if (m_mMenu) m_mMenu->setEnabled(true);
-    } else if (store->m_pLoginResponse) {
-      showRotateLoadingLayer();
-      CUiTools::requestServerList();
-      store->setLoginResponse(nullptr);
-    }
+    if (CUiTools::continueLogin(this) == CUiTools::LoginStep::SERVER_CHOICE_OPENED && m_mMenu) m_mMenu->setEnabled(true);
   } else {
     cfRemoveRotateLaod(0);
     const bool badParameter = code == com::brisvale::vesko::zav::protocol::BAD_PARAMETER_LOGIN;

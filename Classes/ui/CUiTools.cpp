@@ -5,6 +5,7 @@
 #include "CConfig.h"
 #include "CConnectionUi.h"
 #include "CDialogLayer.h"
+#include "CLoginModel.h"
 #include "CLoginScene.h"
 #include "CNotifyLayer.h"
 #include "CConstants.h"
@@ -34,6 +35,12 @@ eng::Node* CUiTools::pushScreen(const std::string& path, LoaderList loaders) {
   eng::Director::get()->pushScene(scene);
   return layer;
 }
+
+bool CUiTools::serverListArrived() { return CLoginModel::sharedLoginModel()->m_pServerListResponse != nullptr; }
+
+bool CUiTools::loginReplyArrived() { return CLoginModel::sharedLoginModel()->m_pLoginResponse != nullptr; }
+
+void CUiTools::dropLoginReply() { CLoginModel::sharedLoginModel()->setLoginResponse(nullptr); }
 
 void CUiTools::pushServerChoice() {
   pushScreen("ccbi/CServerChooseLayer.ccbi", {{"CLoginBgLayer", CLoginBgLayerLoader::loader()},

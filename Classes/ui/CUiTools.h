@@ -68,6 +68,22 @@ public:
   static void sendUpdateRequest(bool onlyConnect);
   // The server-list request for the logged-in account.
   static void requestServerList();
+  // The last steps of every login screen once a reply has come: the login reply asks for the
+  // server list with the spinner up, and the list opens the server choice.
+  enum class LoginStep { NONE, SERVER_LIST_ASKED, SERVER_CHOICE_OPENED };
+  template <class T>
+  static LoginStep continueLogin(T* screen) {
+    if (serverListArrived()) {
+      screen->cfRemoveRotateLaod(0);
+      screen->enterServerChooseLayer();
+      return LoginStep::SERVER_CHOICE_OPENED;
+    }
+    if (!loginReplyArrived()) return LoginStep::NONE;
+    screen->showRotateLoadingLayer();
+    requestServerList();
+    dropLoginReply();
+    return LoginStep::SERVER_LIST_ASKED;
+  }
   // Connects by address to line 0 of the entry-server list; false (logged) when there is none.
   static bool connectEntryServer();
 
@@ -111,6 +127,9 @@ public:
   }
 
 private:
+  static bool serverListArrived();
+  static bool loginReplyArrived();
+  static void dropLoginReply();
   // False when the screen already shows its spinner.
   static bool openSpinner(eng::Node* screen, CRotateLoadingLayer*& spinner, eng::Menu* menu);
   static void closeSpinner(CRotateLoadingLayer*& spinner, eng::Menu* menu);
