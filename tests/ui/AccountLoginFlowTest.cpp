@@ -42,6 +42,14 @@ protected:
     tap("loginCallback");
     return nextRequest(m_entry, pb::LOGIN_REQUEST, 20);
   }
+  // Taps login with the remembered account shown: it is sent with its stored digest.
+  void expectRememberedLogin(const std::string& name) {
+    tap("loginCallback");
+    auto login = nextRequest(pb::LOGIN_REQUEST);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->as<pb::PBLoginRequest>().username(), name);
+    EXPECT_EQ(login->as<pb::PBLoginRequest>().password(), md5(name));
+  }
 };
 
 TEST_F(AccountLoginFlow, NoRememberedAccountLeavesBothBoxesEmptyAndTheListHasNoRows) {
@@ -62,11 +70,7 @@ TEST_F(AccountLoginFlow, TheRememberedAccountLogsInWithItsStoredDigest) {
   openScreen();
   EXPECT_EQ(account()->getText(), "ann");
   EXPECT_EQ(password()->getText(), CAccountLoginLayer::REMEMBERED_PASSWORD);
-  tap("loginCallback");
-  auto login = nextRequest(pb::LOGIN_REQUEST);
-  ASSERT_TRUE(login);
-  EXPECT_EQ(login->as<pb::PBLoginRequest>().username(), "ann");
-  EXPECT_EQ(login->as<pb::PBLoginRequest>().password(), md5("ann"));
+  expectRememberedLogin("ann");
 }
 
 TEST_F(AccountLoginFlow, ChoosingARowShowsThatAccountAndSendsItsDigest) {
@@ -92,11 +96,7 @@ TEST_F(AccountLoginFlow, ChoosingARowShowsThatAccountAndSendsItsDigest) {
   EXPECT_TRUE(password()->isEnabled());
   EXPECT_TRUE(findCallback(scene(), "loginCallback")->isEnabled());
   EXPECT_EQ(account()->getText(), "cat");
-  tap("loginCallback");
-  auto login = nextRequest(pb::LOGIN_REQUEST);
-  ASSERT_TRUE(login);
-  EXPECT_EQ(login->as<pb::PBLoginRequest>().username(), "cat");
-  EXPECT_EQ(login->as<pb::PBLoginRequest>().password(), md5("cat"));
+  expectRememberedLogin("cat");
 }
 
 TEST_F(AccountLoginFlow, TheToggleClosesTheListAgain) {
