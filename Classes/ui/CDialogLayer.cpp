@@ -23,24 +23,6 @@ void showFrame(eng::SpriteNode* sprite, const char* frameName) {
   eng::PictureFrame* frame = eng::FrameCache::get()->frame(frameName);
   if (frame) sprite->setDisplayFrame(frame);
 }
-
-// The run-time values and game-state slots forgotten on the way back to login.
-const CPbModel::Model_Data_Type kForgottenSlots[] = {
-    CPbModel::MODEL_FRIEND_COUNT, CPbModel::MODEL_FRIEND_LIST, CPbModel::MODEL_FRIEND_APPLICATION_LIST,
-    CPbModel::MODEL_MAIL_LIST,    CPbModel::MODEL_CHAT_HISTORY, CPbModel::MODEL_ARENA_INFO,
-    CPbModel::MODEL_PLAYER_INFO};
-
-void forgetLogin() {
-  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
-  rt->setDataInt64(CRunTimeData::RT_USER_ID, -1);
-  rt->eraseString(CRunTimeData::RT_LOGIN_TOKEN);
-  rt->eraseBool(CRunTimeData::RT_ACCOUNT_AUTO_GENERATED);
-  rt->eraseString(CRunTimeData::RT_PHONE_NUMBER);
-  rt->erasePoint(CRunTimeData::RT_UNDONE_GUIDES);
-  rt->eraseInt(CRunTimeData::RT_GUIDE_ID);
-  rt->eraseInt(CRunTimeData::RT_GUIDE_STEP);
-  for (CPbModel::Model_Data_Type slot : kForgottenSlots) CPbModel::sharedPbModel()->erase(slot);
-}
 }  // namespace
 
 int CDialogLayer::s_iPendingDisConnect = 0;
@@ -165,7 +147,7 @@ void CDialogLayer::showOnRunningScene(const char* textKey) {
 
 void CDialogLayer::back2Login(eng::Ref*) {
   CGameData::sharedGameData()->save();
-  forgetLogin();
+  CUiTools::forgetLogin();
   CProtocolClient::sharedProtocolClient()->disconnectServer();
   CLoginScene* login = CLoginScene::scene();
   if (!login) return;
@@ -174,10 +156,4 @@ void CDialogLayer::back2Login(eng::Ref*) {
       eng::TimerHandler::fn(ENG_SEL(CDialogLayer::cfConnectServ)), login, kReconnectDelay, false);
 }
 
-void CDialogLayer::cfConnectServ(float) {
-  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
-  const std::string host = rt->getDataString(CRunTimeData::RT_SERVER_HOST);
-  const int port = rt->getDataInt(CRunTimeData::RT_SERVER_PORT);
-  if (host.empty() || port < 1 || port > 65534) return;
-  CProtocolClient::sharedProtocolClient()->connectServerByIP(host.c_str(), port);
-}
+void CDialogLayer::cfConnectServ(float) { CUiTools::reconnectSavedServer(); }

@@ -125,10 +125,7 @@ void CHomeLayer::updateGiftCenter() {
 }
 
 void CHomeLayer::cfRemoveDialog(eng::Ref*) {
-  if (m_pDialog) {
-    m_pDialog->removeFromParentAndCleanup(true);
-    m_pDialog = nullptr;
-  }
+  CUiTools::removeDialog(m_pDialog, nullptr);
   setMenuEnable(true);
 }
 

@@ -125,34 +125,20 @@ void CModifyPlayerInfoLayer::cancelCallback(eng::Ref*) {
 // ---- dialog and spinner ----
 
 void CModifyPlayerInfoLayer::showDialog(const char* textKey) {
-  if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
-  m_pDialog = CDialogLayer::open(this, text(textKey),
-                                 eng::MenuHandler::bind(this, ENG_SEL(CModifyPlayerInfoLayer::onDialogCloseCallback)));
-  setMenuEnable(false);
+  CUiTools::showDialog(this, m_pDialog, m_mMenu, text(textKey),
+                       eng::MenuHandler::bind(this, ENG_SEL(CModifyPlayerInfoLayer::onDialogCloseCallback)));
 }
 
 void CModifyPlayerInfoLayer::onDialogCloseCallback(eng::Ref*) {
-  if (m_pDialog) {
-    m_pDialog->removeFromParentAndCleanup(true);
-    m_pDialog = nullptr;
-  }
-  setMenuEnable(true);
+  CUiTools::removeDialog(m_pDialog, m_mMenu);
 }
 
 void CModifyPlayerInfoLayer::showRotateLoadingLayer() {
-  if (m_pRotateLoading) return;
-  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
-  setMenuEnable(false);
-  scheduleOnce(ENG_SEL(CModifyPlayerInfoLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
+  CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CModifyPlayerInfoLayer::cfRemoveRotateLaod));
 }
 
 void CModifyPlayerInfoLayer::cfRemoveRotateLaod(float) {
-  unschedule(ENG_SEL(CModifyPlayerInfoLayer::cfRemoveRotateLaod));
-  if (m_pRotateLoading) {
-    m_pRotateLoading->removeFromParentAndCleanup(true);
-    m_pRotateLoading = nullptr;
-  }
-  setMenuEnable(true);
+  CUiTools::removeSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CModifyPlayerInfoLayer::cfRemoveRotateLaod));
 }
 
 // ---- replies ----

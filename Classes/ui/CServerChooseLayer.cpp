@@ -284,27 +284,18 @@ void CServerChooseLayer::cfNotify(float) {
 // ---- spinner and dialog ----
 
 void CServerChooseLayer::showRotateLoadingLayer() {
+  // A spinner already up is replaced, so the new one gets the full wait.
   if (m_pRotateLoading) cfRemoveRotateLaod(0);
-  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
+  CUiTools::showSpinner(this, m_pRotateLoading, nullptr, ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod));
   setMenuEnable(false);
-  unschedule(ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod));
-  scheduleOnce(ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
 }
 
 void CServerChooseLayer::cfRemoveRotateLaod(float) {
-  // The pending time-out goes with its spinner, so a later spinner keeps its full wait.
-  unschedule(ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod));
-  if (m_pRotateLoading) {
-    m_pRotateLoading->removeFromParentAndCleanup(true);
-    m_pRotateLoading = nullptr;
-  }
+  CUiTools::removeSpinner(this, m_pRotateLoading, nullptr, ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod));
   setMenuEnable(true);
 }
 
 void CServerChooseLayer::cbOk(eng::Ref*) {
-  if (m_pDialog) {
-    m_pDialog->removeFromParentAndCleanup(true);
-    m_pDialog = nullptr;
-  }
+  CUiTools::removeDialog(m_pDialog, nullptr);
   setMenuEnable(true);
 }

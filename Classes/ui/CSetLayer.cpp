@@ -15,11 +15,6 @@
 namespace {
 const char* const kSource = "Classes/ui/CSetLayer";
 const int kHomeMusic = 1;
-const CPbModel::Model_Data_Type kForgottenSlots[] = {
-    CPbModel::MODEL_FRIEND_COUNT, CPbModel::MODEL_FRIEND_LIST, CPbModel::MODEL_FRIEND_APPLICATION_LIST,
-    CPbModel::MODEL_MAIL_LIST,    CPbModel::MODEL_CHAT_HISTORY, CPbModel::MODEL_ARENA_INFO,
-    CPbModel::MODEL_PLAYER_INFO};
-
 void showSwitch(eng::MenuItem* item, bool on) {
   if (!item) return;
   if (on)
@@ -119,15 +114,7 @@ void CSetLayer::logoutCallback(eng::Ref*) {
 
 void CSetLayer::back2Login(float) {
   CGameData::sharedGameData()->save();
-  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
-  rt->setDataInt64(CRunTimeData::RT_USER_ID, -1);
-  rt->eraseString(CRunTimeData::RT_LOGIN_TOKEN);
-  rt->eraseBool(CRunTimeData::RT_ACCOUNT_AUTO_GENERATED);
-  rt->eraseString(CRunTimeData::RT_PHONE_NUMBER);
-  rt->erasePoint(CRunTimeData::RT_UNDONE_GUIDES);
-  rt->eraseInt(CRunTimeData::RT_GUIDE_ID);
-  rt->eraseInt(CRunTimeData::RT_GUIDE_STEP);
-  for (CPbModel::Model_Data_Type slot : kForgottenSlots) CPbModel::sharedPbModel()->erase(slot);
+  CUiTools::forgetLogin();
   CProtocolClient::sharedProtocolClient()->disconnectServer();
   CLoginScene* login = CLoginScene::scene();
   if (!login) return;
@@ -137,12 +124,8 @@ void CSetLayer::back2Login(float) {
 }
 
 void CSetLayer::cfConnectServ(float) {
-  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
-  const std::string host = rt->getDataString(CRunTimeData::RT_SERVER_HOST);
-  const int port = rt->getDataInt(CRunTimeData::RT_SERVER_PORT);
-  if (host.empty() || port < 1 || port > 65534) return;
-  CProtocolClient::sharedProtocolClient()->connectServerByIP(host.c_str(), port);
-  rt->setDataBool(CRunTimeData::RT_RECONNECT_DONE, false);
+  if (CUiTools::reconnectSavedServer())
+    CRunTimeData::sharedRunTimeData()->setDataBool(CRunTimeData::RT_RECONNECT_DONE, false);
 }
 
 // ---- scene-file hooks ----

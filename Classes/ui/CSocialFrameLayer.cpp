@@ -92,10 +92,7 @@ void CSocialFrameLayer::corporationCallback(eng::Ref*) {
 }
 
 void CSocialFrameLayer::cfRemoveDialog(eng::Ref*) {
-  if (m_pDialog) {
-    m_pDialog->removeFromParentAndCleanup(true);
-    m_pDialog = nullptr;
-  }
+  CUiTools::removeDialog(m_pDialog, nullptr);
   if (IFrameHolder* screen = holder()) screen->setMenuEnable(true);
 }
 

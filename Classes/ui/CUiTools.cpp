@@ -8,6 +8,7 @@
 #include "CLoginModel.h"
 #include "CLoginScene.h"
 #include "CNotifyLayer.h"
+#include "CPbModel.h"
 #include "CConstants.h"
 #include "CProtocolClient.h"
 #include "CResUpdate.h"
@@ -92,6 +93,35 @@ void CUiTools::requestServerList() {
   CProtocolClient::sharedProtocolClient()->getServList(
       CRunTimeData::sharedRunTimeData()->getDataInt64(CRunTimeData::RT_USER_ID), CConstants::SWID,
       CConstants::VERSION.c_str(), CConstants::PLATFORM);
+}
+
+namespace {
+// The run-time values and game-state slots forgotten on the way back to login.
+const CPbModel::Model_Data_Type kForgottenSlots[] = {
+    CPbModel::MODEL_FRIEND_COUNT, CPbModel::MODEL_FRIEND_LIST, CPbModel::MODEL_FRIEND_APPLICATION_LIST,
+    CPbModel::MODEL_MAIL_LIST,    CPbModel::MODEL_CHAT_HISTORY, CPbModel::MODEL_ARENA_INFO,
+    CPbModel::MODEL_PLAYER_INFO};
+}  // namespace
+
+void CUiTools::forgetLogin() {
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  rt->setDataInt64(CRunTimeData::RT_USER_ID, -1);
+  rt->eraseString(CRunTimeData::RT_LOGIN_TOKEN);
+  rt->eraseBool(CRunTimeData::RT_ACCOUNT_AUTO_GENERATED);
+  rt->eraseString(CRunTimeData::RT_PHONE_NUMBER);
+  rt->erasePoint(CRunTimeData::RT_UNDONE_GUIDES);
+  rt->eraseInt(CRunTimeData::RT_GUIDE_ID);
+  rt->eraseInt(CRunTimeData::RT_GUIDE_STEP);
+  for (CPbModel::Model_Data_Type slot : kForgottenSlots) CPbModel::sharedPbModel()->erase(slot);
+}
+
+bool CUiTools::reconnectSavedServer() {
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  const std::string host = rt->getDataString(CRunTimeData::RT_SERVER_HOST);
+  const int port = rt->getDataInt(CRunTimeData::RT_SERVER_PORT);
+  if (host.empty() || port < 1 || port > 65534) return false;
+  CProtocolClient::sharedProtocolClient()->connectServerByIP(host.c_str(), port);
+  return true;
 }
 
 bool CUiTools::connectEntryServer() {
