@@ -80,16 +80,8 @@ void HomeFlowTest::SetUp() {
 
 void HomeFlowTest::restart() {
   m_pHarness.reset();
-  eng::test::HarnessOptions options;
-  options.resources = testpaths::resourcesDir();
-  m_pHarness = std::make_unique<eng::test::Harness>(options);
-  eng::Director* director = eng::Director::get();
-  director->setDesignResolutionSize(480, 320, eng::ResolutionPolicy::ShowAll);
-  director->setContentScaleFactor(options.frameSize.height / 320.0f);
-  director->setRelativeScaleFactor(options.frameSize.height / 640.0f);
-  eng::FileUtils::get()->setResourceDirectory("ccbi/");
-  CConfig::sharedConfig()->loadStringCfg(eng::FileUtils::get()->fullPath("config/string.csv").c_str(), 0);
-  CUiTools::installConnectionUi();
+  startHarness();
+  loadScreenText();
   connectGame();
 }
 

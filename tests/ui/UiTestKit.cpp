@@ -72,7 +72,7 @@ pb::PBServer server(const std::string& name, int port, pb::PBServerState state, 
   return entry;
 }
 
-void UiFlowTest::SetUp() {
+void UiFlowTest::startHarness() {
   eng::test::HarnessOptions options;
   options.resources = testpaths::resourcesDir();
   m_pHarness = std::make_unique<eng::test::Harness>(options);
@@ -81,6 +81,15 @@ void UiFlowTest::SetUp() {
   director->setContentScaleFactor(options.frameSize.height / 320.0f);
   director->setRelativeScaleFactor(options.frameSize.height / 640.0f);
   eng::FileUtils::get()->setResourceDirectory("ccbi/");
+}
+
+void UiFlowTest::loadScreenText() {
+  CConfig::sharedConfig()->loadStringCfg(eng::FileUtils::get()->fullPath("config/string.csv").c_str(), 0);
+  CUiTools::installConnectionUi();
+}
+
+void UiFlowTest::SetUp() {
+  startHarness();
 
   ASSERT_TRUE(m_entry.start(s_iEntryPort)) << "entry server on port " << s_iEntryPort;
   m_strTempDir = harness().writablePath() + "uitest/";
@@ -92,8 +101,7 @@ void UiFlowTest::SetUp() {
     std::ofstream(path) << "127.0.0.1," << s_iEntryPort << "\n";
     CConfig::sharedConfig()->loadServAddr(path.c_str());
   }
-  CConfig::sharedConfig()->loadStringCfg(eng::FileUtils::get()->fullPath("config/string.csv").c_str(), 0);
-  CUiTools::installConnectionUi();
+  loadScreenText();
 }
 
 void UiFlowTest::TearDown() {

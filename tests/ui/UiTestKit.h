@@ -53,6 +53,10 @@ pb::PBServer server(const std::string& name, int port, pb::PBServerState state =
 class UiFlowTest : public ::testing::Test {
 protected:
   void SetUp() override;
+  // A fresh harness on the 480x320 design size, reading scene files from the ccbi folder.
+  void startHarness();
+  // The string table and the connection's dialogs and toasts.
+  void loadScreenText();
   void TearDown() override;
 
   eng::test::Harness& harness() { return *m_pHarness; }
