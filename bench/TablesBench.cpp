@@ -18,40 +18,7 @@
 
 namespace {
 
-struct TableFile {
-  const char* file;
-  void (CConfig::*load)(const char*);
-};
-
-const TableFile kTables[] = {
-    {"GoodsShelvesCfg.csv", &CConfig::loadGoodsShelvesCfg},
-    {"NewPlayerGift.csv", &CConfig::loadNewPlayerGiftCfg},
-    {"recharge.csv", &CConfig::loadRechargeCfg},
-    {"PetLiberateMoney.csv", &CConfig::loadPetLiberateMoneyCfg},
-    {"SceneInformation.csv", &CConfig::loadSceneInformationCfg},
-    {"NpcData.csv", &CConfig::loadNpcDataCfg},
-    {"Illustration.csv", &CConfig::loadIllustrationCfg},
-    {"animate.csv", &CConfig::loadAnimateCfg},
-    {"Quests.csv", &CConfig::loadQuestsCfg},
-    {"NomalTask.csv", &CConfig::loadNomalTaskCfg},
-    {"EveryDayTask.csv", &CConfig::loadEveryDayTaskCfg},
-    {"FestTask.csv", &CConfig::loadFestTaskCfg},
-    {"AchievementData.csv", &CConfig::loadAchievementDataCfg},
-    {"PetData.csv", &CConfig::loadPetDataCfg},
-    {"PetAttributeList.csv", &CConfig::loadPetAttributeListCfg},
-    {"PetAttributeChange.csv", &CConfig::loadPetAttributeChangeCfg},
-    {"PetAttributeStrengthen.csv", &CConfig::loadPetAttributeStrengthenCfg},
-    {"PetMixFunction.csv", &CConfig::loadPetMixFunctionCfg},
-    {"PetSkills.csv", &CConfig::loadPetSkillsCfg},
-    {"PetTrainingExperience.csv", &CConfig::loadPetTrainingExperienceCfg},
-    {"CharacterAttributeList.csv", &CConfig::loadCharacterAttributeListCfg},
-    {"CharacterSkillData.csv", &CConfig::loadCharacterSkillDataCfg},
-    {"ExperienceData.csv", &CConfig::loadExperienceDataCfg},
-    {"OperatedSkill.csv", &CConfig::loadOperatedSkillCfg},
-    {"EquipmentData.csv", &CConfig::loadEquipmentDataCfg},
-    {"EquipmentMaterial.csv", &CConfig::loadEquipmentMaterialCfg},
-    {"StrengthenData.csv", &CConfig::loadStrengthenDataCfg},
-};
+using TableFile = CConfig::TableFile;
 
 std::string shippedPath(const std::string& name) {
   return std::string(testpaths::resourcesDir()) + "/config/" + name;
@@ -96,7 +63,7 @@ struct GrownTables {
   GrownTables() {
     char pattern[] = "/tmp/tablesbenchXXXXXX";
     dir = mkdtemp(pattern);
-    for (const TableFile& table : kTables) {
+    for (const TableFile& table : CConfig::tableFiles()) {
       const std::string body = grow(readText(shippedPath(table.file)), 100, &rows);
       const std::string path = dir + "/" + table.file;
       std::ofstream(path, std::ios::binary) << body;
@@ -112,7 +79,7 @@ struct GrownTables {
 
 void loadAll(CConfig& config, const std::vector<std::string>& paths) {
   size_t i = 0;
-  for (const TableFile& table : kTables) {
+  for (const TableFile& table : CConfig::tableFiles()) {
     if (i == paths.size()) break;
     const auto load = table.load;
     (config.*load)(paths[i++].c_str());
@@ -141,7 +108,7 @@ BENCHMARK(BM_TablesHundredfold)->Unit(benchmark::kMillisecond);
 void BM_TablesShippedWithStrings(benchmark::State& state) {
   std::vector<std::string> paths;
   long bytes = 0;
-  for (const TableFile& table : kTables) {
+  for (const TableFile& table : CConfig::tableFiles()) {
     paths.push_back(shippedPath(table.file));
     bytes += static_cast<long>(readText(paths.back()).size());
   }

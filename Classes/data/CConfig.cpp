@@ -13,6 +13,39 @@ CConfig* CConfig::sharedConfig() {
   return s_pSharedConfig;
 }
 
+const std::vector<CConfig::TableFile>& CConfig::tableFiles() {
+  static const std::vector<TableFile> s_vecTables = {
+      {"GoodsShelvesCfg.csv", &CConfig::loadGoodsShelvesCfg},
+      {"NewPlayerGift.csv", &CConfig::loadNewPlayerGiftCfg},
+      {"recharge.csv", &CConfig::loadRechargeCfg},
+      {"PetLiberateMoney.csv", &CConfig::loadPetLiberateMoneyCfg},
+      {"SceneInformation.csv", &CConfig::loadSceneInformationCfg},
+      {"NpcData.csv", &CConfig::loadNpcDataCfg},
+      {"Illustration.csv", &CConfig::loadIllustrationCfg},
+      {"animate.csv", &CConfig::loadAnimateCfg},
+      {"Quests.csv", &CConfig::loadQuestsCfg},
+      {"NomalTask.csv", &CConfig::loadNomalTaskCfg},
+      {"EveryDayTask.csv", &CConfig::loadEveryDayTaskCfg},
+      {"FestTask.csv", &CConfig::loadFestTaskCfg},
+      {"AchievementData.csv", &CConfig::loadAchievementDataCfg},
+      {"PetData.csv", &CConfig::loadPetDataCfg},
+      {"PetAttributeList.csv", &CConfig::loadPetAttributeListCfg},
+      {"PetAttributeChange.csv", &CConfig::loadPetAttributeChangeCfg},
+      {"PetAttributeStrengthen.csv", &CConfig::loadPetAttributeStrengthenCfg},
+      {"PetMixFunction.csv", &CConfig::loadPetMixFunctionCfg},
+      {"PetSkills.csv", &CConfig::loadPetSkillsCfg},
+      {"PetTrainingExperience.csv", &CConfig::loadPetTrainingExperienceCfg},
+      {"CharacterAttributeList.csv", &CConfig::loadCharacterAttributeListCfg},
+      {"CharacterSkillData.csv", &CConfig::loadCharacterSkillDataCfg},
+      {"ExperienceData.csv", &CConfig::loadExperienceDataCfg},
+      {"OperatedSkill.csv", &CConfig::loadOperatedSkillCfg},
+      {"EquipmentData.csv", &CConfig::loadEquipmentDataCfg},
+      {"EquipmentMaterial.csv", &CConfig::loadEquipmentMaterialCfg},
+      {"StrengthenData.csv", &CConfig::loadStrengthenDataCfg},
+};
+  return s_vecTables;
+}
+
 CConfig::CConfig() = default;
 
 CConfig::~CConfig() = default;

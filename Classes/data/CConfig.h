@@ -38,6 +38,13 @@ public:
   CConfig(const CConfig&) = delete;
   CConfig& operator=(const CConfig&) = delete;
 
+  // Every game table under FOLDER_CONFIG with its loader (not the string table or serv_addr).
+  struct TableFile {
+    const char* file;
+    void (CConfig::*load)(const char*);
+  };
+  static const std::vector<TableFile>& tableFiles();
+
   // Server addresses ("serv_addr": host,port per line); entry 0 is the entry server.
   void loadServAddr(const char* path);
   const _ServAddr* getServAddr(int index) const;

@@ -20,41 +20,7 @@ constexpr unsigned kLevelCap = 70;
 
 std::string shipped(const std::string& name) { return std::string(testpaths::resourcesDir()) + "/" + name; }
 
-struct TableFile {
-  const char* file;
-  void (CConfig::*load)(const char*);
-};
-
-const TableFile kTables[] = {
-    {"config/GoodsShelvesCfg.csv", &CConfig::loadGoodsShelvesCfg},
-    {"config/NewPlayerGift.csv", &CConfig::loadNewPlayerGiftCfg},
-    {"config/recharge.csv", &CConfig::loadRechargeCfg},
-    {"config/PetLiberateMoney.csv", &CConfig::loadPetLiberateMoneyCfg},
-    {"config/SceneInformation.csv", &CConfig::loadSceneInformationCfg},
-    {"config/NpcData.csv", &CConfig::loadNpcDataCfg},
-    {"config/Illustration.csv", &CConfig::loadIllustrationCfg},
-    {"config/animate.csv", &CConfig::loadAnimateCfg},
-    {"config/Quests.csv", &CConfig::loadQuestsCfg},
-    {"config/NomalTask.csv", &CConfig::loadNomalTaskCfg},
-    {"config/EveryDayTask.csv", &CConfig::loadEveryDayTaskCfg},
-    {"config/FestTask.csv", &CConfig::loadFestTaskCfg},
-    {"config/AchievementData.csv", &CConfig::loadAchievementDataCfg},
-    {"config/PetData.csv", &CConfig::loadPetDataCfg},
-    {"config/PetAttributeList.csv", &CConfig::loadPetAttributeListCfg},
-    {"config/PetAttributeChange.csv", &CConfig::loadPetAttributeChangeCfg},
-    {"config/PetAttributeStrengthen.csv", &CConfig::loadPetAttributeStrengthenCfg},
-    {"config/PetMixFunction.csv", &CConfig::loadPetMixFunctionCfg},
-    {"config/PetSkills.csv", &CConfig::loadPetSkillsCfg},
-    {"config/PetTrainingExperience.csv", &CConfig::loadPetTrainingExperienceCfg},
-    {"config/CharacterAttributeList.csv", &CConfig::loadCharacterAttributeListCfg},
-    {"config/CharacterSkillData.csv", &CConfig::loadCharacterSkillDataCfg},
-    {"config/ExperienceData.csv", &CConfig::loadExperienceDataCfg},
-    {"config/OperatedSkill.csv", &CConfig::loadOperatedSkillCfg},
-    {"config/EquipmentData.csv", &CConfig::loadEquipmentDataCfg},
-    {"config/EquipmentMaterial.csv", &CConfig::loadEquipmentMaterialCfg},
-    {"config/StrengthenData.csv", &CConfig::loadStrengthenDataCfg},
-    {"serv_addr", &CConfig::loadServAddr},
-};
+std::string shippedTable(const CConfig::TableFile& table) { return shipped(std::string("config/") + table.file); }
 
 // Every shipped table in one store, loaded once, with what the log said meanwhile.
 struct Shipped {
@@ -62,7 +28,8 @@ struct Shipped {
   std::vector<std::string> log;
   Shipped() {
     eng::LogCapture capture;
-    for (const auto& table : kTables) (config.*table.load)(shipped(table.file).c_str());
+    for (const auto& table : CConfig::tableFiles()) (config.*table.load)(shippedTable(table).c_str());
+    config.loadServAddr(shipped("serv_addr").c_str());
     config.loadStringCfg(shipped("config/string.csv").c_str(), 0);
     log = capture.lines();
   }
@@ -210,8 +177,8 @@ bool isGoods(int id) { return id > 0 && cfg().getGoodsShelvesCfg(static_cast<uns
 TEST(ShippedTables, EveryTableLoadsWithoutAComplaint) {
   const auto& log = data().log;
   EXPECT_TRUE(log.empty()) << log.size() << " log lines, first: " << (log.empty() ? "" : log.front());
-  for (const auto& table : kTables) {
-    FILE* file = fopen(shipped(table.file).c_str(), "rb");
+  for (const auto& table : CConfig::tableFiles()) {
+    FILE* file = fopen(shippedTable(table).c_str(), "rb");
     EXPECT_NE(file, nullptr) << table.file;
     if (file != nullptr) fclose(file);
   }
