@@ -1,11 +1,11 @@
 // Local adjustments of the held player record after a successful reply: items by their table's
 // stack size, equipment with its bag slot and the suit skills, creatures and quests.
 #include <algorithm>
-#include <climits>
 
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CPbModel.h"
+#include "CStatMath.h"
 #include "CTools.h"
 #include "eng/Log.h"
 
@@ -17,13 +17,15 @@ constexpr int kMaterialsPerSlot = 20;
 constexpr int kQuestItemsPerSlot = 20;
 constexpr int kSuitSkillSpan = 5;  // a suit's skill and its four higher levels
 
-// The bag slots that count units take, units per slot given.
-int slotsOf(long long count, int unitsPerSlot) {
+// The bag slots that count units take, units per slot given; 64 bits, since the count is the
+// sum of a held count and one from the server.
+int64_t slotsOf(int64_t count, int unitsPerSlot) {
   if (count <= 0) return 0;
-  return static_cast<int>((count + unitsPerSlot - 1) / unitsPerSlot);
+  return (count + unitsPerSlot - 1) / unitsPerSlot;
 }
 
-int clampCount(long long count) { return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, count))); }
+// The bag-slot count after a change of slots.
+void addBagSlots(_PlayerInfo* holder, int64_t slots) { holder->bagUsed = statmath::addSaturated(holder->bagUsed, slots); }
 
 bool inSuitSkills(int skillId, int suitSkill) { return skillId >= suitSkill && skillId < suitSkill + kSuitSkillSpan; }
 
@@ -68,8 +70,8 @@ void CPbModel::addItem(int itemId, int count, bool bound) {
     stack->bound = bound;
   }
   int held = stack->itemCount;
-  stack->itemCount = clampCount(static_cast<long long>(held) + count);
-  player()->bagUsed += slotsOf(stack->itemCount, perSlot) - slotsOf(held, perSlot);
+  stack->itemCount = statmath::addSaturated(held, count);
+  addBagSlots(player(), slotsOf(stack->itemCount, perSlot) - slotsOf(held, perSlot));
 }
 
 void CPbModel::subItem(int itemId, int count) {
@@ -80,8 +82,8 @@ void CPbModel::subItem(int itemId, int count) {
   if (it == items->end()) return;
   _ItemInfo* stack = it->second;
   int held = stack->itemCount;
-  stack->itemCount = clampCount(static_cast<long long>(held) - count);
-  player()->bagUsed += slotsOf(stack->itemCount, perSlot) - slotsOf(held, perSlot);
+  stack->itemCount = statmath::addSaturated(held, -static_cast<int64_t>(count));
+  addBagSlots(player(), slotsOf(stack->itemCount, perSlot) - slotsOf(held, perSlot));
   if (stack->itemCount <= 0) {
     items->erase(it);
     delete stack;
@@ -93,14 +95,14 @@ int CPbModel::addBagSize(int itemId, int count) const {
   ItemMap* items = itemMapOf(itemId, &perSlot);
   if (!items) return 0;
   auto it = items->find(itemId);
-  long long held = it == items->end() ? 0 : it->second->itemCount;
-  return slotsOf(held + count, perSlot) - slotsOf(held, perSlot);
+  int64_t held = it == items->end() ? 0 : it->second->itemCount;
+  return statmath::clampToInt(slotsOf(held + count, perSlot) - slotsOf(held, perSlot));
 }
 
 bool CPbModel::isBagSizeEnough(int itemId, int count) const {
   _PlayerInfo* holder = player();
   if (!holder) return false;
-  return holder->bagCapacity - holder->bagUsed >= addBagSize(itemId, count);
+  return int64_t{holder->bagCapacity} - holder->bagUsed >= addBagSize(itemId, count);
 }
 
 int CPbModel::getItemQuantity(int itemId) const {
@@ -129,7 +131,7 @@ void CPbModel::addEquipment(_PlayerEquipment* piece) {
     return;
   }
   holder->equipments.push_back(piece);
-  if (!piece->equipped) holder->bagUsed += 1;
+  if (!piece->equipped) addBagSlots(holder, 1);
 }
 
 void CPbModel::addEquipment(const PBPlayerEquipment* piece) {
@@ -146,7 +148,7 @@ void CPbModel::subEquipment(int itemId, int64_t equipId) {
   if (it == pieces.end()) return;
   _PlayerEquipment* piece = *it;
   pieces.erase(it);
-  if (!piece->equipped) holder->bagUsed -= 1;
+  if (!piece->equipped) addBagSlots(holder, -1);
   if (getData(MODEL_FORGED_EQUIPMENT) == piece) m_mapData.erase(MODEL_FORGED_EQUIPMENT);
   delete piece;
 }
@@ -162,12 +164,12 @@ void CPbModel::putOnEquip(_PlayerEquipment* piece) {
     auto* wornRow = config->getEquipmentDataCfg(worn->itemId);
     if (!wornRow || wornRow->equipPart != row->equipPart) continue;
     worn->equipped = false;
-    holder->bagUsed += 1;
+    addBagSlots(holder, 1);
     checkEquipSkill(CConstants::EQUIP_TAKE_OFF, worn);
   }
   if (!piece->equipped) {
     piece->equipped = true;
-    holder->bagUsed -= 1;
+    addBagSlots(holder, -1);
   }
   checkEquipSkill(CConstants::EQUIP_PUT_ON, piece);
 }
@@ -176,7 +178,7 @@ void CPbModel::getOffEquip(_PlayerEquipment* piece) {
   _PlayerInfo* holder = player();
   if (!piece || !holder || !piece->equipped) return;
   piece->equipped = false;
-  holder->bagUsed += 1;
+  addBagSlots(holder, 1);
   checkEquipSkill(CConstants::EQUIP_TAKE_OFF, piece);
 }
 

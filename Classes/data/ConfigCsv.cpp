@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CStatMath.h"
+
 namespace configcsv {
 namespace {
 
@@ -98,12 +100,6 @@ float toSingle(double value) {
   return static_cast<float>(value);
 }
 
-int clampToInt(long long value) {
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 // The three ratio kinds: how the percentage and the amount are read.
 enum class Part { Integer, Decimal };
 
@@ -141,7 +137,7 @@ void split(std::string_view text, char delimiter, std::vector<std::string_view>*
   pieces->emplace_back(begin + start, size - start);
 }
 
-int toInt(std::string_view cell, bool* clean) { return clampToInt(integerOf(cell, clean)); }
+int toInt(std::string_view cell, bool* clean) { return statmath::clampToInt(integerOf(cell, clean)); }
 
 unsigned toUint(std::string_view cell, bool* clean) {
   long long value = integerOf(cell, clean);

@@ -1,9 +1,8 @@
 // Builds the player record of the game state from the server's player message.
-#include <algorithm>
-#include <climits>
 
 #include "CGameData.h"
 #include "CPbModel.h"
+#include "CStatMath.h"
 #include "CTools.h"
 #include "ClientRecords.h"
 
@@ -19,14 +18,14 @@ void addItems(CPbModel* model, _PlayerInfo* player, ItemMap& items,
     int slots = model->addBagSize(entry.itemid(), entry.itemcount());
     _ItemInfo*& stack = items[entry.itemid()];
     if (stack) {
-      stack->itemCount = static_cast<int>(std::min<long long>(INT_MAX, 0LL + stack->itemCount + entry.itemcount()));
+      stack->itemCount = statmath::addSaturated(stack->itemCount, entry.itemcount());
     } else {
       stack = new _ItemInfo();
       stack->itemId = entry.itemid();
       stack->itemCount = entry.itemcount();
       stack->bound = entry.binded();
     }
-    player->bagUsed += slots;
+    player->bagUsed = statmath::addSaturated(player->bagUsed, slots);
   }
 }
 
@@ -64,7 +63,7 @@ void parsePlayerInfo(const PBPlayerInfo* message) {
   for (const PBPlayerEquipment& piece : message->playerequipments()) {
     _PlayerEquipment* equipment = makePlayerEquipment(piece);
     player->equipments.push_back(equipment);
-    if (!equipment->equipped) player->bagUsed += 1;
+    if (!equipment->equipped) player->bagUsed = statmath::addSaturated(player->bagUsed, 1);
   }
   for (const PBPlayerQuest& entry : message->playerquests()) {
     _PlayerQuest* quest = new _PlayerQuest();

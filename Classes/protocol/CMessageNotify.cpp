@@ -10,6 +10,7 @@
 #include "CConstants.h"
 #include "CMessageHandler.h"
 #include "CPbModel.h"
+#include "CStatMath.h"
 #include "CTools.h"
 #include "eng/Log.h"
 
@@ -209,8 +210,8 @@ void onFriendApplicationResult(const PBServerPacket& packet) {
   if (approved) {
     addBriefPlayer(&player, static_cast<BriefPlayerList*>(model()->getData(CPbModel::MODEL_FRIEND_LIST)));
     if (_FriendCount* count = static_cast<_FriendCount*>(model()->getData(CPbModel::MODEL_FRIEND_COUNT))) {
-      count->totalCount += 1;
-      if (player.online()) count->onlineCount += 1;
+      count->totalCount = statmath::addSaturated(count->totalCount, 1);
+      if (player.online()) count->onlineCount = statmath::addSaturated(count->onlineCount, 1);
     }
   }
   std::string text = player.nickname() + " " + tableText(approved ? "agreeAddFriend" : "rejectAddFriend");
@@ -233,7 +234,7 @@ void onTrainingFinished(const PBServerPacket& packet) {
     const _PetTrainingExperienceCfg* row = CConfig::sharedConfig()->getPetTrainingExperienceCfg(sprite->level);
     if (!row) continue;
     sprite->inTraining = false;
-    sprite->exp += row->trainExp;
+    sprite->exp = statmath::addSaturated(sprite->exp, row->trainExp);
     CTools::calcPetLevel(sprite);
   }
 }

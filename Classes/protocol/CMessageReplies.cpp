@@ -6,6 +6,7 @@
 #include "CGameData.h"
 #include "CMessageHandler.h"
 #include "CPbModel.h"
+#include "CStatMath.h"
 #include "eng/Log.h"
 
 using namespace com::brisvale::vesko::zav::protocol;
@@ -51,8 +52,8 @@ void onGuideStart(const PBServerPacket& packet) {
   for (const PBItemInfo& item : response->itempacket()) model()->addItem(item.itemid(), item.itemcount(), false);
   for (const PBPlayerEquipment& piece : response->playerequipment()) model()->addEquipment(&piece);
   if (_PlayerInfo* player = model()->player()) {
-    if (response->has_gold()) player->gold += response->gold();
-    if (response->has_ingots()) player->ingots += response->ingots();
+    if (response->has_gold()) player->gold = statmath::addSaturated(player->gold, response->gold());
+    if (response->has_ingots()) player->ingots = statmath::addSaturated(player->ingots, response->ingots());
   }
 }
 

@@ -6,6 +6,7 @@
 #include "CConstants.h"
 #include "CPbModel.h"
 #include "CRotateLoadingLayer.h"
+#include "CStatMath.h"
 #include "CRunTimeData.h"
 
 namespace {
@@ -79,8 +80,8 @@ void CRechargeLayer::buySuccess(int orderNumber) {
   const _RechargeCfg* offer = CConfig::sharedConfig()->getRechargeCfg(m_iPendingOffer);
   _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (orderNumber == m_iOrderNumber && offer && player) {
-    if (offer->currency == CURRENCY_INGOTS) player->ingots += offer->amount;
-    if (offer->currency == CURRENCY_COINS) player->gold += offer->amount;
+    if (offer->currency == CURRENCY_INGOTS) player->ingots = statmath::addSaturated(player->ingots, offer->amount);
+    if (offer->currency == CURRENCY_COINS) player->gold = statmath::addSaturated(player->gold, offer->amount);
   }
   // A repeated confirmation of the same number never matches again.
   m_iOrderNumber = (m_iOrderNumber + 1 + static_cast<int>(lrand48() % kOrderNumberStep)) % kOrderNumberRange;

@@ -1,6 +1,7 @@
 // Player attributes, equipment texts and the suit helpers, from the tables of StatsTestTables.h.
 #include <climits>
 
+#include "CStatMath.h"
 #include "CTools.h"
 #include "ClientRecords.h"
 #include "StatsTestTables.h"
@@ -163,4 +164,18 @@ TEST_F(StatsEquipTest, WornSuitPiecesAndSlots) {
 TEST_F(StatsEquipTest, NullPlayerIsZero) {
   EXPECT_EQ(CTools::getPlayerBlood(nullptr), 0);
   EXPECT_EQ(CTools::getPlayerAgile(nullptr), 0);
+}
+
+TEST(StatMath, SumsOfHeldAndReceivedValuesSaturate) {
+  struct Case {
+    int held;
+    int64_t delta;
+    int sum;
+  };
+  const Case cases[] = {
+      {1, INT_MAX, INT_MAX},           {INT_MAX, 1, INT_MAX},       {INT_MIN, -1, INT_MIN},
+      {-5, INT_MIN, INT_MIN},          {INT_MAX, INT_MIN, -1},      {0, INT64_MAX, INT_MAX},
+      {0, INT64_MIN, INT_MIN},         {INT_MAX, -INT_MAX, 0},      {40, 2, 42},
+  };
+  for (const Case& c : cases) EXPECT_EQ(statmath::addSaturated(c.held, c.delta), c.sum) << c.held << " + " << c.delta;
 }
