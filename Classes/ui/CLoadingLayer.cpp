@@ -146,6 +146,7 @@ void CLoadingLayer::startResUpdate() {
   setProgressText(text("checkResource"));
   if (m_pResUpdate) m_pResUpdate->release();
   m_pResUpdate = new CResUpdate();
+  m_pResUpdate->setObserver(this);
   CLoginModel* store = CLoginModel::sharedLoginModel();
   const auto* answer = store->m_pUpdateResponse;
   if (answer && answer->has_resoruces() && answer->has_resourceurl()) {

@@ -11,7 +11,6 @@
 #include "CPbModel.h"
 #include "CConstants.h"
 #include "CProtocolClient.h"
-#include "CResUpdate.h"
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
 #include "CServerChooseLayer.h"
@@ -139,8 +138,6 @@ void CUiTools::installConnectionUi() {
   CConnectionUi::setKickOutDialog([] { CDialogLayer::kickOut(); });
   CConnectionUi::setFixedToast([](const std::string& text) { CNotifyLayer::tips(text.c_str()); });
   CConnectionUi::setRisingToast([](const std::string& text) { CNotifyLayer::notify(text.c_str()); });
-  // The resource updater's progress goes to whichever screen observes the connection.
-  CResUpdate::setObserverSource([] { return CProtocolClient::sharedProtocolClient()->getObserver(); });
 }
 
 namespace {

@@ -93,8 +93,7 @@ public:
   static bool connectEntryServer();
 
   // Routes the connection's dialogs and toasts to the shared widgets (the kick-out and
-  // disconnection dialogs, the fixed and the rising toast), and the resource updater's events to
-  // the observing screen.
+  // disconnection dialogs, the fixed and the rising toast).
   static void installConnectionUi();
 
   // The busy spinner of a screen: shown once over it, with the screen's menu locked and the

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "CTools.h"
+#include "CBaseTools.h"
 #include "eng/Utf8.h"
 
 namespace {
@@ -62,13 +62,13 @@ bool badEmailShape(const std::string& s) {
 
 }  // namespace
 
-int CTools::checkAccount(const char* text) { return check(text, kAccount); }
-int CTools::checkPassword(const char* text) { return check(text, kPassword); }
-int CTools::checkNickName(const char* text) { return check(text, kNickName); }
-int CTools::checkCouponCode(const char* text) { return check(text, kCouponCode); }
-int CTools::checkPhoneNumber(const char* text) { return check(text, kPhoneNumber); }
+int CBaseTools::checkAccount(const char* text) { return check(text, kAccount); }
+int CBaseTools::checkPassword(const char* text) { return check(text, kPassword); }
+int CBaseTools::checkNickName(const char* text) { return check(text, kNickName); }
+int CBaseTools::checkCouponCode(const char* text) { return check(text, kCouponCode); }
+int CBaseTools::checkPhoneNumber(const char* text) { return check(text, kPhoneNumber); }
 
-int CTools::checkEmail(const char* text) {
+int CBaseTools::checkEmail(const char* text) {
   const int code = checkPresenceAndLength(text, kEmail);
   if (code != 0) return code;
   if (badEmailShape(text) || !allAllowed(text, kEmail.allowed)) return 4;

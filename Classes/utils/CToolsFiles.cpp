@@ -4,20 +4,20 @@
 
 #include <cstdio>
 
-#include "CTools.h"
+#include "CBaseTools.h"
 
-void CTools::mkMultiDir(const char* path) {
+void CBaseTools::mkMultiDir(const char* path) {
   if (path != nullptr) mkMultiDir(std::string(path));
 }
 
-void CTools::mkMultiDir(const std::string& path) {
+void CBaseTools::mkMultiDir(const std::string& path) {
   for (size_t pos = path.find('/'); pos != std::string::npos; pos = path.find('/', pos + 1)) {
     const std::string prefix = path.substr(0, pos + 1);
     if (access(prefix.c_str(), R_OK | W_OK) != 0) mkdir(prefix.c_str(), 0777);
   }
 }
 
-int CTools::is_dir(const std::string& path) {
+int CBaseTools::is_dir(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return -1;
   return S_ISDIR(st.st_mode) ? 0 : 1;
@@ -55,7 +55,7 @@ int removeEntries(const std::string& dir) {
 
 }  // namespace
 
-int CTools::delete_dir(const std::string& path) {
+int CBaseTools::delete_dir(const std::string& path) {
   if (path.empty()) return -1;
   std::string target = path;
   while (target.size() > 1 && target.back() == '/') target.pop_back();
@@ -65,7 +65,7 @@ int CTools::delete_dir(const std::string& path) {
   return removeEntry(target) == 0 ? 0 : -1;
 }
 
-char* CTools::xorBytes(char* buffer, int length, unsigned char key) {
+char* CBaseTools::xorBytes(char* buffer, int length, unsigned char key) {
   if (buffer == nullptr) return buffer;
   for (int i = 0; i < length; ++i) buffer[i] = static_cast<char>(static_cast<unsigned char>(buffer[i]) ^ key);
   return buffer;

@@ -1,5 +1,5 @@
 #include "CConstants.h"
-#include "CTools.h"
+#include "CBaseTools.h"
 #include "eng/JavaBridge.h"
 
 namespace {
@@ -16,7 +16,7 @@ void callWithText(const char* method, const char* text) {
 
 }  // namespace
 
-bool CTools::callJavaString(const char* method, std::string* out) {
+bool CBaseTools::callJavaString(const char* method, std::string* out) {
   if (!eng::JavaBridge::hasStaticMethod(CConstants::JNI_CLASSNAME, method, kSigString)) return false;
   eng::JavaValue result;
   if (!eng::JavaBridge::callStatic(CConstants::JNI_CLASSNAME, method, kSigString, {}, &result)) return false;
@@ -25,7 +25,7 @@ bool CTools::callJavaString(const char* method, std::string* out) {
   return true;
 }
 
-bool CTools::callJavaBool(const char* method, bool* out) {
+bool CBaseTools::callJavaBool(const char* method, bool* out) {
   if (!eng::JavaBridge::hasStaticMethod(CConstants::JNI_CLASSNAME, method, kSigBool)) return false;
   eng::JavaValue result;
   if (!eng::JavaBridge::callStatic(CConstants::JNI_CLASSNAME, method, kSigBool, {}, &result)) return false;
@@ -34,18 +34,18 @@ bool CTools::callJavaBool(const char* method, bool* out) {
   return true;
 }
 
-void CTools::getMacAddress() {
+void CBaseTools::getMacAddress() {
   std::string mac;
   if (callJavaString("getMacAddress", &mac)) CConstants::MAC = mac;
 }
 
-void CTools::getAppVersion() {
+void CBaseTools::getAppVersion() {
   std::string version;
   if (callJavaString("getAppVersion", &version)) CConstants::VERSION = version;
 }
 
-void CTools::download(const char* url) { callWithText("download", url); }
+void CBaseTools::download(const char* url) { callWithText("download", url); }
 
-void CTools::shareToSns(const char* text) { callWithText("shareToSns", text); }
+void CBaseTools::shareToSns(const char* text) { callWithText("shareToSns", text); }
 
-void CTools::umengEvent(const char* eventId) { callWithText("umengEvent", eventId); }
+void CBaseTools::umengEvent(const char* eventId) { callWithText("umengEvent", eventId); }

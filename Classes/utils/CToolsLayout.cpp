@@ -1,13 +1,13 @@
 #include <cmath>
 
-#include "CTools.h"
+#include "CBaseTools.h"
 #include "eng/Director.h"
 #include "eng/Label.h"
 #include "eng/Layer.h"
 #include "eng/Menu.h"
 #include "eng/SpriteNode.h"
 
-void CTools::scaleChild(eng::Node* node) {
+void CBaseTools::scaleChild(eng::Node* node) {
   const double f = eng::Director::get()->relativeScaleFactor();
   if ((f >= 0.99 && f <= 1.01) || node == nullptr) return;
   if (auto* layer = dynamic_cast<eng::Layer*>(node)) {
@@ -31,7 +31,7 @@ void CTools::scaleChild(eng::Node* node) {
   }
 }
 
-void CTools::enableMenuItemExcept(eng::Menu* menu, eng::MenuItem* item, bool enabled) {
+void CBaseTools::enableMenuItemExcept(eng::Menu* menu, eng::MenuItem* item, bool enabled) {
   if (menu == nullptr) return;
   for (eng::Node* child : menu->getChildren()) {
     auto* menuItem = dynamic_cast<eng::MenuItem*>(child);
@@ -40,7 +40,7 @@ void CTools::enableMenuItemExcept(eng::Menu* menu, eng::MenuItem* item, bool ena
   }
 }
 
-void CTools::enableNode(eng::Node* node, bool enabled) {
+void CBaseTools::enableNode(eng::Node* node, bool enabled) {
   if (node == nullptr || node->childrenCount() == 0) return;
   const std::vector<eng::Node*> children = node->getChildren();
   for (eng::Node* child : children) {
@@ -53,7 +53,7 @@ void CTools::enableNode(eng::Node* node, bool enabled) {
   }
 }
 
-bool CTools::isTouchedSprite(eng::SpriteNode* sprite, const eng::Point& p) {
+bool CBaseTools::isTouchedSprite(eng::SpriteNode* sprite, const eng::Point& p) {
   if (sprite == nullptr) return false;
   // The node's box in its parent's space, with its scale.
   const eng::Point pos = sprite->getPosition();
@@ -69,17 +69,17 @@ bool CTools::isTouchedSprite(eng::SpriteNode* sprite, const eng::Point& p) {
          p.y < static_cast<float>(y1);
 }
 
-float CTools::distance(float x1, float y1, float x2, float y2) {
+float CBaseTools::distance(float x1, float y1, float x2, float y2) {
   const float dx = x2 - x1, dy = y2 - y1;
   return std::sqrt(dx * dx + dy * dy);
 }
 
-float CTools::getRadian(float x1, float y1, float x2, float y2) {
+float CBaseTools::getRadian(float x1, float y1, float x2, float y2) {
   if (x1 == x2 && y1 == y2) return 0.0f;
   return std::atan2(y2 - y1, x2 - x1);
 }
 
-eng::Point CTools::rotateAngle(const eng::Point& p, const eng::Point& centre, float s, float c) {
+eng::Point CBaseTools::rotateAngle(const eng::Point& p, const eng::Point& centre, float s, float c) {
   const float dx = p.x - centre.x, dy = p.y - centre.y;
   const float x = centre.x + dx * c - dy * s;
   const float y = centre.y + dy * c + dx * s;

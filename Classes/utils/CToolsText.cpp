@@ -1,11 +1,11 @@
-#include "CTools.h"
+#include "CBaseTools.h"
 #include "eng/Utf8.h"
 
-std::vector<std::string>* CTools::splitString(std::string text, std::string delim) {
+std::vector<std::string>* CBaseTools::splitString(std::string text, std::string delim) {
   return new std::vector<std::string>(split(std::move(text), std::move(delim)));
 }
 
-std::vector<std::string> CTools::split(std::string text, std::string delim) {
+std::vector<std::string> CBaseTools::split(std::string text, std::string delim) {
   std::vector<std::string> pieces;
   if (delim.empty()) {
     pieces.push_back(text);
@@ -20,7 +20,7 @@ std::vector<std::string> CTools::split(std::string text, std::string delim) {
   return pieces;
 }
 
-std::vector<std::string> CTools::split(const std::string& source) {
+std::vector<std::string> CBaseTools::split(const std::string& source) {
   std::vector<std::string> pieces;
   const std::string text = source + "[";
   size_t p = 0;
@@ -39,7 +39,7 @@ std::vector<std::string> CTools::split(const std::string& source) {
   return pieces;
 }
 
-std::vector<std::string> CTools::split(const char* text, int n) {
+std::vector<std::string> CBaseTools::split(const char* text, int n) {
   std::vector<std::string> pieces;
   if (text == nullptr || n < 1) return pieces;
   if (eng::utf8::charCount(text) < static_cast<size_t>(n)) {
@@ -53,14 +53,14 @@ std::vector<std::string> CTools::split(const char* text, int n) {
   return pieces;
 }
 
-std::string CTools::splitByStr(const std::string&, const std::string&) { return ""; }
+std::string CBaseTools::splitByStr(const std::string&, const std::string&) { return ""; }
 
-std::string CTools::getLastChar(const char* text) {
+std::string CBaseTools::getLastChar(const char* text) {
   if (text == nullptr || eng::utf8::charCount(text) < 2) return "";
   return eng::utf8::lastChar(text);
 }
 
-void CTools::string_replace(std::string& text, const std::string& from, const std::string& to) {
+void CBaseTools::string_replace(std::string& text, const std::string& from, const std::string& to) {
   if (from.empty()) return;
   for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos)) {
     text.replace(pos, from.size(), to);

@@ -108,12 +108,10 @@ protected:
     ASSERT_TRUE(m_harness.launch(m_app));
     m_harness.step();
     m_strRes = CGameData::sharedGameData()->getResPath();
-    CResUpdate::setObserverSource([this] { return &m_observer; });
   }
   void TearDown() override {
     if (m_pUpdate) m_pUpdate->release();
     m_pUpdate = nullptr;
-    CResUpdate::setObserverSource(nullptr);
     CResUpdate::setFreeSpaceQuery(nullptr);
   }
 
@@ -136,8 +134,14 @@ protected:
     }
   }
 
+  // A new updater reporting to the recording observer, as the loading screen hands itself in.
+  CResUpdate* fresh(IObserver* observer) {
+    auto* update = new CResUpdate();
+    update->setObserver(observer);
+    return update;
+  }
   CResUpdate* start(const std::string& index, const std::string& base, Packing packing = Packing::Zlib) {
-    m_pUpdate = new CResUpdate();
+    m_pUpdate = fresh(&m_observer);
     const std::string packed = pack(index, packing);
     m_pUpdate->doResUpdate(reinterpret_cast<const unsigned char*>(packed.data()), static_cast<int>(packed.size()),
                            base.c_str());
@@ -276,7 +280,7 @@ TEST_F(ResUpdateTest, AServerClosingMidBodyFailsThatFile) {
 }
 
 TEST_F(ResUpdateTest, AnIndexThatDoesNotInflateIsAFailure) {
-  m_pUpdate = new CResUpdate();
+  m_pUpdate = fresh(&m_observer);
   const std::string junk = "this is not a compressed stream";
   m_pUpdate->doResUpdate(reinterpret_cast<const unsigned char*>(junk.data()), static_cast<int>(junk.size()),
                          m_server.url("/r/").c_str());
@@ -294,7 +298,7 @@ TEST_F(ResUpdateTest, AnOversizedIndexIsRefusedBeforeItIsHeld) {
 }
 
 TEST_F(ResUpdateTest, NoIndexOrNoBaseUrlEndsAtOnceAsSuccess) {
-  m_pUpdate = new CResUpdate();
+  m_pUpdate = fresh(&m_observer);
   m_pUpdate->doResUpdate(nullptr, 0, nullptr);
   EXPECT_TRUE(m_pUpdate->checkFinished());
   EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
@@ -330,17 +334,22 @@ TEST_F(ResUpdateTest, UppercaseDigestsAreDownloadedEveryTimeButSaved) {
   EXPECT_EQ(m_server.requestCount("/r/u.png"), 1);
 }
 
-TEST_F(ResUpdateTest, EventsGoToTheConnectionsObserverByDefault) {
-  CResUpdate::setObserverSource(nullptr);
-  CProtocolClient::sharedProtocolClient()->setObserver(&m_observer);
-  m_pUpdate = new CResUpdate();
+TEST_F(ResUpdateTest, EventsGoToTheObserverHandedInWhileTheUpdaterLives) {
+  CProtocolClient::sharedProtocolClient()->setObserver(nullptr);  // not the connection's observer
+  m_pUpdate = fresh(&m_observer);
   m_pUpdate->doResUpdate(nullptr, 0, nullptr);
   settle();
   EXPECT_EQ(m_observer.m_vecEvents, std::vector<int>{NOTIFY_RES_PROGRESS});
-  CProtocolClient::sharedProtocolClient()->setObserver(nullptr);
   m_pUpdate->release();
-  m_pUpdate = new CResUpdate();
+  m_pUpdate = fresh(nullptr);
   m_pUpdate->doResUpdate(nullptr, 0, nullptr);
   settle();  // no observer: the event is dropped
+  EXPECT_EQ(m_observer.m_vecEvents.size(), 1u);
+  m_pUpdate->release();
+  m_pUpdate = fresh(&m_observer);
+  m_pUpdate->doResUpdate(nullptr, 0, nullptr);
+  m_pUpdate->release();  // the event is on its way when the updater goes
+  m_pUpdate = nullptr;
+  settle();
   EXPECT_EQ(m_observer.m_vecEvents.size(), 1u);
 }

@@ -1,4 +1,4 @@
-// The Java bridge against a real JVM: the host's classes compiled from tests/java, the game
+// The Java bridge against a real JVM: the host's classes compiled from java/, the engine's probe
 // library loaded by the host with System.loadLibrary, the library's bridge calling back.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -15,23 +15,27 @@ namespace {
 using eng::JavaBridge;
 using eng::JavaValue;
 
-const char* const kHost = "com/brisvale/yom/main";
+const char* const kHost = "eng/jvmtest/Host";
+const char* const kProbe = "eng/jvmtest/BridgeProbe";
 const char* const kStringToString = "(Ljava/lang/String;)Ljava/lang/String;";
 
 class SvcJvm : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(jvmtest::vm(), nullptr);
-    ASSERT_TRUE(jvmtest::loadGameLibrary());
+    ASSERT_TRUE(jvmtest::loadLibrary(kHost, "load"));
   }
 };
 
-TEST_F(SvcJvm, LoadingTheGameLibraryAttachesItsBridge) {
+TEST_F(SvcJvm, LoadingTheLibraryAttachesItsBridge) {
   EXPECT_TRUE(jvmtest::bridgeWasDetachedBeforeLoad());
   EXPECT_EQ(JavaBridge::vm(), jvmtest::vm());
-  void* lib = dlopen(GAME_LIBRARY_DIR "/libgame.so", RTLD_NOW | RTLD_NOLOAD);
+  void* lib = dlopen(JVM_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(lib, nullptr);
   EXPECT_NE(dlsym(lib, "JNI_OnLoad"), nullptr);
+  auto attached = reinterpret_cast<bool (*)()>(dlsym(lib, "engJvmProbeAttached"));
+  ASSERT_NE(attached, nullptr);
+  EXPECT_TRUE(attached());
   dlclose(lib);
 }
 
@@ -57,22 +61,6 @@ TEST_F(SvcJvm, StringsCrossInBothDirectionsAsUtf8) {
   EXPECT_EQ(none.s, "");  // a null string reads as empty
 }
 
-TEST_F(SvcJvm, HostMethodsOfTheGameAnswer) {
-  JavaValue mac, version, card(true);
-  ASSERT_TRUE(JavaBridge::callStatic(kHost, "getMacAddress", "()Ljava/lang/String;", {}, &mac));
-  ASSERT_TRUE(JavaBridge::callStatic(kHost, "getAppVersion", "()Ljava/lang/String;", {}, &version));
-  ASSERT_TRUE(JavaBridge::callStatic(kHost, "checkSdCard", "()Z", {}, &card));
-  EXPECT_EQ(mac.s, "02:00:00:00:00:01");
-  EXPECT_EQ(version.s, "1.2.3");
-  EXPECT_FALSE(card.z);
-  ASSERT_TRUE(JavaBridge::callStatic(kHost, "download", "(Ljava/lang/String;)V", {"http://h/x.apk"}));
-  JavaValue last, count;
-  ASSERT_TRUE(JavaBridge::callStatic(kHost, "lastDownload", "()Ljava/lang/String;", {}, &last));
-  ASSERT_TRUE(JavaBridge::callStatic(kHost, "downloadCount", "()I", {}, &count));
-  EXPECT_EQ(last.s, "http://h/x.apk");
-  EXPECT_EQ(count.i, 1);
-}
-
 TEST_F(SvcJvm, PrimitiveArgumentsAndResultsConvert) {
   JavaValue d, j, f;
   ASSERT_TRUE(JavaBridge::callStatic(kHost, "mix", "(ZIJFD)D", {true, 2, int64_t{1} << 40, 0.5f, 0.25}, &d));
@@ -85,16 +73,16 @@ TEST_F(SvcJvm, PrimitiveArgumentsAndResultsConvert) {
 
 TEST_F(SvcJvm, MissingClassesAndMethodsTakeTheFallback) {
   eng::LogCapture log;
-  EXPECT_TRUE(JavaBridge::hasStaticMethod(kHost, "getMacAddress", "()Ljava/lang/String;"));
-  EXPECT_FALSE(JavaBridge::hasStaticMethod(kHost, "getSdCardPath", "()Ljava/lang/String;"));
-  EXPECT_FALSE(JavaBridge::hasStaticMethod(kHost, "getMacAddress", "()I"));
-  EXPECT_FALSE(JavaBridge::hasStaticMethod("com/brisvale/yom/Absent", "getMacAddress", "()Ljava/lang/String;"));
+  EXPECT_TRUE(JavaBridge::hasStaticMethod(kHost, "version", "()Ljava/lang/String;"));
+  EXPECT_FALSE(JavaBridge::hasStaticMethod(kHost, "absentPath", "()Ljava/lang/String;"));
+  EXPECT_FALSE(JavaBridge::hasStaticMethod(kHost, "version", "()I"));
+  EXPECT_FALSE(JavaBridge::hasStaticMethod("eng/jvmtest/Absent", "version", "()Ljava/lang/String;"));
   JavaValue r("fallback");
-  EXPECT_FALSE(JavaBridge::callStatic(kHost, "getSdCardPath", "()Ljava/lang/String;", {}, &r));
+  EXPECT_FALSE(JavaBridge::callStatic(kHost, "absentPath", "()Ljava/lang/String;", {}, &r));
   EXPECT_EQ(r.s, "fallback");
-  EXPECT_FALSE(JavaBridge::callStatic("com/brisvale/yom/Absent", "umengEvent", "(Ljava/lang/String;)V", {"e"}));
-  EXPECT_EQ(log.count("JavaBridge: no static method com/brisvale/yom/main.getSdCardPath ()Ljava/lang/String;"), 1);
-  EXPECT_EQ(log.count("JavaBridge: no static method com/brisvale/yom/Absent.umengEvent"), 1);
+  EXPECT_FALSE(JavaBridge::callStatic("eng/jvmtest/Absent", "record", "(Ljava/lang/String;)V", {"e"}));
+  EXPECT_EQ(log.count("JavaBridge: no static method eng/jvmtest/Host.absentPath ()Ljava/lang/String;"), 1);
+  EXPECT_EQ(log.count("JavaBridge: no static method eng/jvmtest/Absent.record"), 1);
   EXPECT_FALSE(jvmtest::env()->ExceptionCheck());
 }
 
@@ -102,9 +90,9 @@ TEST_F(SvcJvm, AJavaExceptionIsClearedLoggedAndReportedAsFailure) {
   eng::LogCapture log;
   EXPECT_FALSE(JavaBridge::callStatic(kHost, "fail", "(Ljava/lang/String;)V", {"boom"}));
   EXPECT_FALSE(jvmtest::env()->ExceptionCheck());
-  EXPECT_EQ(log.count("JavaBridge: com/brisvale/yom/main.fail threw an exception"), 1);
+  EXPECT_EQ(log.count("JavaBridge: eng/jvmtest/Host.fail threw an exception"), 1);
   JavaValue v;
-  EXPECT_TRUE(JavaBridge::callStatic(kHost, "getAppVersion", "()Ljava/lang/String;", {}, &v));  // still usable
+  EXPECT_TRUE(JavaBridge::callStatic(kHost, "version", "()Ljava/lang/String;", {}, &v));  // still usable
 }
 
 TEST_F(SvcJvm, ANativeThreadIsAttachedForTheCallAndDetachedAtItsEnd) {
@@ -119,46 +107,27 @@ TEST_F(SvcJvm, ANativeThreadIsAttachedForTheCallAndDetachedAtItsEnd) {
   probe.join();
 }
 
-// A native as the game writes them: converts its argument, calls back into the host through the
+// A native as a host's library writes them: converts its argument, calls back into the host through the
 // bridge, and returns a Java string.
 jstring JNICALL nativeRoundTrip(JNIEnv* env, jclass, jstring text) {
   std::string in = JavaBridge::fromJString(env, text);
   JavaValue version;
-  JavaBridge::callStatic(kHost, "getAppVersion", "()Ljava/lang/String;", {}, &version);
+  JavaBridge::callStatic(kHost, "version", "()Ljava/lang/String;", {}, &version);
   return JavaBridge::toJString(env, in + "@" + version.s);
 }
 
 TEST_F(SvcJvm, HostCallsANativeThatCallsBackIntoTheHost) {
   JNIEnv* e = jvmtest::env();
-  jclass probe = e->FindClass("com/brisvale/yom/BridgeProbe");
+  jclass probe = e->FindClass(kProbe);
   ASSERT_NE(probe, nullptr) << jvmtest::takeException(e);
   JNINativeMethod m{const_cast<char*>("nativeRoundTrip"), const_cast<char*>(kStringToString),
                     reinterpret_cast<void*>(&nativeRoundTrip)};
   ASSERT_EQ(e->RegisterNatives(probe, &m, 1), JNI_OK);
   e->DeleteLocalRef(probe);
   JavaValue r;
-  ASSERT_TRUE(JavaBridge::callStatic("com/brisvale/yom/BridgeProbe", "roundTripOnJavaThread", kStringToString,
+  ASSERT_TRUE(JavaBridge::callStatic(kProbe, "roundTripOnJavaThread", kStringToString,
                                      {"\xe4\xb8\xad"}, &r));
   EXPECT_EQ(r.s, "\xe4\xb8\xad@1.2.3");
-}
-
-// The JVM binds every native the host declares to the game library's exports (a missing or
-// misnamed one throws UnsatisfiedLinkError). Before the engine runs they change nothing.
-TEST_F(SvcJvm, TheHostsNativesBindToTheGameLibrary) {
-  struct {
-    const char *cls, *name, *sig;
-    std::vector<JavaValue> args;
-  } natives[] = {
-      {"com/brisvale/ShopHandler", "nativeShowWaitingLayer", "()V", {}},
-      {"com/brisvale/ShopHandler", "nativeHideWaitingLayer", "()V", {}},
-      {"com/brisvale/ShopHandler", "nativeBuySuccess", "(I)V", {7}},
-      {"com/brisvale/Utils", "nativeSaveDataAndExit", "()V", {}},
-      {"com/brisvale/Utils", "nativeSetJniClassName", "(Ljava/lang/String;)V", {kHost}},
-  };
-  for (const auto& n : natives) {
-    EXPECT_TRUE(JavaBridge::callStatic(n.cls, n.name, n.sig, n.args)) << n.name;
-    EXPECT_FALSE(jvmtest::env()->ExceptionCheck());
-  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ bool s_bDetachedBeforeLoad = false;
 
 JavaVM* create() {
   std::string classPath = std::string("-Djava.class.path=") + JAVA_HOST_CLASSES;
-  std::string libPath = std::string("-Djava.library.path=") + GAME_LIBRARY_DIR;
+  std::string libPath = std::string("-Djava.library.path=") + JVM_LIBRARY_DIR;
   std::vector<JavaVMOption> options(4);
   options[0].optionString = const_cast<char*>(classPath.c_str());
   options[1].optionString = const_cast<char*>(libPath.c_str());
@@ -73,22 +73,22 @@ std::string takeException(JNIEnv* e) {
   return out.empty() ? "exception" : out;
 }
 
-bool loadGameLibrary() {
+bool loadLibrary(const char* hostClass, const char* method) {
   if (s_bLoaded) return true;
   JNIEnv* e = env();
   if (!e) return false;
   s_bDetachedBeforeLoad = eng::JavaBridge::vm() == nullptr;
-  jclass host = e->FindClass("com/brisvale/yom/main");
+  jclass host = e->FindClass(hostClass);
   if (!host) {
     fprintf(stderr, "jvmtest: %s\n", takeException(e).c_str());
     return false;
   }
-  jmethodID load = e->GetStaticMethodID(host, "loadGame", "()V");
-  e->CallStaticVoidMethod(host, load);
+  jmethodID load = e->GetStaticMethodID(host, method, "()V");
+  if (load) e->CallStaticVoidMethod(host, load);
   std::string failure = takeException(e);
   e->DeleteLocalRef(host);
   if (!failure.empty()) {
-    fprintf(stderr, "jvmtest: loading the game library failed: %s\n", failure.c_str());
+    fprintf(stderr, "jvmtest: loading the library failed: %s\n", failure.c_str());
     return false;
   }
   s_bLoaded = true;

@@ -1,6 +1,6 @@
 #pragma once
-// One Java VM per test process, created in-process with the Java test host on its class path and
-// the game library's folder on its library path.
+// One Java VM per test process, created in-process with the test's Java host on its class path and
+// the folder of the library under test on its library path.
 #include <jni.h>
 
 #include <string>
@@ -12,8 +12,9 @@ JavaVM* vm();
 // The calling thread's environment (the main thread is attached by the creation).
 JNIEnv* env();
 
-// Runs the host's main.loadGame() (System.loadLibrary("game")) once; true when it loaded.
-bool loadGameLibrary();
+// Runs the host class's static method without arguments that loads the library under test
+// (System.loadLibrary), once; true when it loaded.
+bool loadLibrary(const char* hostClass, const char* method);
 // Whether the bridge was still detached just before the library was loaded.
 bool bridgeWasDetachedBeforeLoad();
 

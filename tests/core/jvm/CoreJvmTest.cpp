@@ -1,9 +1,11 @@
 // The client core with a real Java host: the game library loaded by the JVM, the static calls of
 // CTools answered by the host's class, and the host's natives reaching the game.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CConstants.h"
 #include "CGameData.h"
@@ -43,7 +45,7 @@ class CoreJvm : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(jvmtest::vm(), nullptr);
-    ASSERT_TRUE(jvmtest::loadGameLibrary());
+    ASSERT_TRUE(jvmtest::loadLibrary(kHost, "loadGame"));
     ASSERT_TRUE(m_harness.launch(m_app));
     m_harness.step();
   }
@@ -58,6 +60,55 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(CoreJvm, LoadingTheGameLibraryAttachesItsBridge) {
+  EXPECT_TRUE(jvmtest::bridgeWasDetachedBeforeLoad());
+  EXPECT_EQ(eng::JavaBridge::vm(), jvmtest::vm());
+  void* lib = dlopen(JVM_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(lib, nullptr);
+  EXPECT_NE(dlsym(lib, "JNI_OnLoad"), nullptr);
+  dlclose(lib);
+}
+
+TEST_F(CoreJvm, HostMethodsOfTheGameAnswer) {
+  using eng::JavaBridge;
+  eng::JavaValue mac, version, card(true);
+  ASSERT_TRUE(JavaBridge::callStatic(kHost, "getMacAddress", "()Ljava/lang/String;", {}, &mac));
+  ASSERT_TRUE(JavaBridge::callStatic(kHost, "getAppVersion", "()Ljava/lang/String;", {}, &version));
+  ASSERT_TRUE(JavaBridge::callStatic(kHost, "checkSdCard", "()Z", {}, &card));
+  EXPECT_EQ(mac.s, "02:00:00:00:00:01");
+  EXPECT_EQ(version.s, "1.2.3");
+  EXPECT_FALSE(card.z);
+  EXPECT_FALSE(JavaBridge::hasStaticMethod(kHost, "getSdCardPath", "()Ljava/lang/String;"));
+  eng::JavaValue before, count;
+  ASSERT_TRUE(JavaBridge::callStatic(kHost, "downloadCount", "()I", {}, &before));
+  ASSERT_TRUE(JavaBridge::callStatic(kHost, "download", "(Ljava/lang/String;)V", {"http://h/x.apk"}));
+  eng::JavaValue last;
+  ASSERT_TRUE(JavaBridge::callStatic(kHost, "lastDownload", "()Ljava/lang/String;", {}, &last));
+  ASSERT_TRUE(JavaBridge::callStatic(kHost, "downloadCount", "()I", {}, &count));
+  EXPECT_EQ(last.s, "http://h/x.apk");
+  EXPECT_EQ(count.i, before.i + 1);
+}
+
+// The JVM binds every native the host declares to the game library's exports (a missing or
+// misnamed one throws UnsatisfiedLinkError). Before the game runs its screens they change nothing.
+TEST_F(CoreJvm, TheHostsNativesBindToTheGameLibrary) {
+  struct {
+    const char *cls, *name, *sig;
+    std::vector<eng::JavaValue> args;
+  } natives[] = {
+      {"com/brisvale/ShopHandler", "nativeShowWaitingLayer", "()V", {}},
+      {"com/brisvale/ShopHandler", "nativeHideWaitingLayer", "()V", {}},
+      {"com/brisvale/ShopHandler", "nativeBuySuccess", "(I)V", {7}},
+      {"com/brisvale/Utils", "nativeSetJniClassName", "(Ljava/lang/String;)V", {kHost}},
+  };
+  for (const auto& n : natives) {
+    EXPECT_TRUE(eng::JavaBridge::callStatic(n.cls, n.name, n.sig, n.args)) << n.name;
+    EXPECT_FALSE(jvmtest::env()->ExceptionCheck());
+  }
+  m_harness.step();
+  EXPECT_FALSE(eng::Director::get()->endRequested());
+}
 
 TEST_F(CoreJvm, MacAddressAndAppVersionComeFromTheHost) {
   CTools::getMacAddress();

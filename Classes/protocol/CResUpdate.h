@@ -5,7 +5,7 @@
 // A run: doResUpdate inflates the index; a checking thread compares every listed file with the
 // local copy by MD5; the differing files are requested over HTTP (main thread); each received
 // body is written by a writing thread; when every file arrived and was saved, the server's index
-// is stored as the downloaded "res_serv". Progress reaches the observing screen as the events -4
+// is stored as the downloaded "res_serv". Progress reaches the observer the screen handed in as the events -4
 // (the run moved on) and -5 (a file could not be saved), always delivered on the main thread.
 #include <atomic>
 #include <condition_variable>
@@ -46,12 +46,6 @@ public:
   static void setFreeSpaceQuery(FreeSpaceQuery query);
   static int64_t freeSpaceOf(const std::string& path);
 
-  // Where the events go: the screen that observes the connection (main thread); a source set
-  // here replaces that lookup (tests).
-  using ObserverSource = std::function<IObserver*()>;
-  static void setObserverSource(ObserverSource source);
-  static IObserver* currentObserver();
-
   // The local resource version at start-up (-1 when no index exists). Deletes the downloaded
   // folder when the packaged index is newer, and then switches the downloaded-first lookup off.
   static int getResVersion();
@@ -74,6 +68,12 @@ public:
 
   CResUpdate();
   ~CResUpdate() override;
+
+  // The screen the events go to (main thread; null drops them). The screen that starts the run
+  // hands itself in and outlives the updater; an event still on its way when the updater is gone
+  // is dropped.
+  void setObserver(IObserver* observer) { m_pObserver = observer; }
+  IObserver* getObserver() const { return m_pObserver; }
 
   // Starts the run with the compressed index and the base URL (null, 0, null: nothing to do).
   void doResUpdate(const unsigned char* bytes, int length, const char* baseUrl);
@@ -130,4 +130,5 @@ private:
   std::thread m_saveThread;
   std::thread m_checkThread;
   eng::Ref* m_pReceiver = nullptr;  // receives the HTTP completions on the updater's behalf
+  IObserver* m_pObserver = nullptr;  // main thread only
 };

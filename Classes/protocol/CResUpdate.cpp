@@ -12,7 +12,6 @@
 
 #include "CGameData.h"
 #include "CMD5.h"
-#include "CProtocolClient.h"
 #include "CTools.h"
 #include "IObserver.h"
 #include "eng/Director.h"
@@ -25,11 +24,6 @@ CResUpdate* CResUpdate::s_pThis = nullptr;
 namespace {
 
 std::atomic<uint64_t> s_uNextRunId{1};
-
-CResUpdate::ObserverSource& observerSource() {
-  static CResUpdate::ObserverSource source;
-  return source;
-}
 
 std::mutex& queryMutex() {
   static std::mutex m;
@@ -107,13 +101,6 @@ CResUpdate* CResUpdate::liveRun(uint64_t runId) {
   return (s_pThis != nullptr && s_pThis->m_uRunId == runId) ? s_pThis : nullptr;
 }
 
-void CResUpdate::setObserverSource(ObserverSource source) { observerSource() = std::move(source); }
-
-IObserver* CResUpdate::currentObserver() {
-  const ObserverSource& source = observerSource();
-  return source ? source() : CProtocolClient::sharedProtocolClient()->getObserver();
-}
-
 void CResUpdate::setFreeSpaceQuery(FreeSpaceQuery query) {
   std::lock_guard<std::mutex> lock(queryMutex());
   freeSpaceQuery() = std::move(query);
@@ -152,11 +139,13 @@ CResUpdate::~CResUpdate() {
 }
 
 void CResUpdate::raise(int code) {
-  // Delivered on the main thread, in order, to whichever screen observes the connection then.
+  // Delivered on the main thread, in order, to the observer of the run while the run lives.
   eng::Director* director = eng::Director::existing();
   if (director == nullptr) return;
-  director->runOnMainThread([code] {
-    if (IObserver* observer = currentObserver()) observer->notify(code);
+  const uint64_t runId = m_uRunId;
+  director->runOnMainThread([code, runId] {
+    CResUpdate* run = liveRun(runId);
+    if (IObserver* observer = run ? run->m_pObserver : nullptr) observer->notify(code);
   });
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// Static helpers shared by every screen.
+// The leaf helpers of every layer: text, files and folders, the XOR scrambling, input checks,
+// screen layout, the Java host's static methods and texts used as formats. They read no game
+// table and no game state; CTools (data) adds the game rules on top and is what screens call.
 //
 // The text and directory helpers keep no state and may run on any thread; everything else here
 // belongs to the main thread.
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,19 +21,9 @@ class Node;
 class SpriteNode;
 }  // namespace eng
 
-struct _SpriteInfo;
-struct _PlayerInfo;
-struct _PlayerEquipment;
-struct _EquipmentDataCfg;
-
-class CTools {
+class CBaseTools {
 public:
-  CTools() = delete;
-
-  // ---- start-up ----
-  // Fills s_mapSpecialSkill once (special skill-effect name -> effect index).
-  static void init();
-  static std::map<std::string, int> s_mapSpecialSkill;
+  CBaseTools() = delete;
 
   // ---- text (any thread) ----
   // Splits at every delimiter; empty pieces are kept, k delimiters give k + 1 pieces.
@@ -83,13 +74,6 @@ public:
   // p rotated about the centre by the angle of sine s and cosine c, truncated to whole numbers.
   static eng::Point rotateAngle(const eng::Point& p, const eng::Point& centre, float s, float c);
 
-  // ---- newbie-guide progress (main thread), kept under CRunTimeData::RT_UNDONE_GUIDES ----
-  // Replaces the list with the ids of a comma-separated text; an empty text gives an empty list.
-  static void setUndoGuides(const char* text);
-  static bool checkGuideUnFinish(int guideId);
-  // Marks the first entry of that id finished (-1); nothing else changes.
-  static void finishGuide(int guideId);
-
   // ---- the Java host (main thread): static methods of CConstants::JNI_CLASSNAME ----
   // CConstants::MAC and CConstants::VERSION from the host; kept when the host lacks the method.
   static void getMacAddress();
@@ -109,65 +93,8 @@ public:
   static std::string formatText(const std::string& key, const std::string& text, Args... args) {
     return textformat::format(key, text, args...);
   }
-  // The same with the string-table text of the key (main thread).
-  template <class... Args>
-  static std::string formatString(const std::string& key, Args... args) {
-    return textformat::format(key, tableText(key), args...);
-  }
-  static std::string tableText(const std::string& key);
-
-  // ==== stat formulas, levels, effect preloading and id kinds (main thread) ====
-  // Creature attributes shown for one of the player's creatures (not null).
-  static int getPetBlood(_SpriteInfo* sprite);
-  static int getPetMana(_SpriteInfo* sprite);
-  static int getPetAttack(_SpriteInfo* sprite);
-  static int getPetDefense(_SpriteInfo* sprite);
-  static int getPetAgile(_SpriteInfo* sprite);
-
-  // Player attributes from level, worn equipment and the server's bonuses; 0 for a null player.
-  static int getPlayerBlood(_PlayerInfo* player);
-  static int getPlayerMana(_PlayerInfo* player);
-  static int getPlayerAttack(_PlayerInfo* player);
-  static int getPlayerDefence(_PlayerInfo* player);
-  static int getPlayerAgile(_PlayerInfo* player);
-
-  // Attribute texts of equipment: of a piece at its strengthen level (empty for null), of an id at
-  // a strengthen level, and the base values of a row, one per line or on one line.
-  static std::string getEquipAttr(_PlayerEquipment* piece);
-  static std::string getEquipAttr(int equipId, int strengthenLevel);
-  static std::string getEquipAttr(const _EquipmentDataCfg* row, bool oneLine);
-  // Equipment suits: the suit row that lists a piece (or null), its skill texts, its first skill
-  // id (or 0), its size, and how many of its pieces the player wears.
-  static const _EquipmentDataCfg* getEquipSuitData(int equipId);
-  static std::string getEquipSuitAttr(const _EquipmentDataCfg* suit);
-  static int getEquipSuitSkillId(const _EquipmentDataCfg* suit);
-  static int getEquipSuitNeed(const _EquipmentDataCfg* suit);
-  static int getEquipSuitHave(_PlayerInfo* player, const _EquipmentDataCfg* suit);
-  // The first worn piece in a body slot (0-based: 0 head ... 5 card), or null.
-  static _PlayerEquipment* getPlayerEquipByType(_PlayerInfo* player, int slotIndex);
-
-  // Levels from total experience. calc* store the level and report whether it rose; get*DisplayExp
-  // give the experience within the current level.
-  static bool calcPlayerLevel();
-  static int getPlayerDisplayExp();
-  static bool calcPetLevel(_SpriteInfo* sprite);
-  static int getPetDisplayExp(_SpriteInfo* sprite);
-
-  // Battle effects: loads every animation and sound the held battle's skills play, and releases
-  // them again; the two further functions drop whole interface sheets.
-  static void preLoadSkillEffect();
-  static void preLoadSpecialSkillEffect(int index, const std::string& name);
-  static void releaseSkillEffect();
-  static void releaseUnusedImg(const char* sheetName);
-  // The sheet names to keep, ended by a null pointer.
-  static void releaseUnusedImgExcept(const char* keep, ...);
-  static void releaseUnusedImgExcept(const std::vector<std::string>& keep);
 
   // A resource name taken from a table: false (with a log line naming the caller) when it holds
   // "\\" or "..", starts with "/", or, for a bare name, holds "/" at all.
   static bool checkResName(const std::string& value, bool bareName, const char* caller);
-
-  // Which table an item id or a quest id belongs to.
-  static CConstants::ITEM_TYPE getItemType(int itemId);
-  static CConstants::QUEST_TYPE getQuestType(int questId);
 };
