@@ -92,6 +92,11 @@ void HttpClient::setMaxParallel(int k) {
   m_iMaxParallel = k < 1 ? 1 : k;
 }
 
+int HttpClient::maxParallel() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_iMaxParallel;
+}
+
 void HttpClient::setTimeouts(long connectSeconds, long stallSeconds) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_lConnectTimeout = connectSeconds;
@@ -151,26 +156,30 @@ void HttpClient::stopWorkers() {
   for (std::thread& t : workers) t.join();
 }
 
+// Each worker keeps one libcurl handle for its whole life, so that the connections it opened stay
+// in the handle's cache and the next transfer to the same host reuses one of them.
 void HttpClient::workerLoop() {
+  CURL* handle = curl_easy_init();
   for (;;) {
     std::shared_ptr<Job> job;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_cond.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
-      if (m_bStopping) return;
+      if (m_bStopping) break;
       job = m_queue.front();
       m_queue.pop_front();
     }
     if (job->cancelled) continue;
     Result result;
     result.id = job->id;
-    perform(*job, &result);
+    perform(handle, *job, &result);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!job->cancelled) m_done.push_back(std::move(result));
   }
+  if (handle) curl_easy_cleanup(handle);
 }
 
-void HttpClient::perform(Job& job, Result* out) {
+void HttpClient::perform(CURL* c, Job& job, Result* out) {
   long connectTimeout, stallTimeout;
   TransferState st{&out->body, 0, false, &job.cancelled};
   {
@@ -179,11 +188,12 @@ void HttpClient::perform(Job& job, Result* out) {
     stallTimeout = m_lStallTimeout;
     st.maxBody = m_uMaxBody;
   }
-  CURL* c = curl_easy_init();
   if (!c) {
     out->error = "cannot start a transfer";
     return;
   }
+  // Every option is set again for each transfer; the reset keeps the live connections.
+  curl_easy_reset(c);
   char errors[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(c, CURLOPT_URL, job.url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -203,7 +213,8 @@ void HttpClient::perform(Job& job, Result* out) {
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   CURLcode rc = curl_easy_perform(c);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out->code);
-  curl_easy_cleanup(c);
+  // The handle must not keep pointers to this frame's buffers.
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   if (st.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
     out->error = "body larger than " + std::to_string(st.maxBody) + " bytes";
   } else if (rc != CURLE_OK) {

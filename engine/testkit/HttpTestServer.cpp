@@ -16,6 +16,8 @@ namespace test {
 namespace {
 
 constexpr size_t kMaxRequestHead = 64 * 1024;
+// A kept connection with no new request for this long is closed.
+constexpr int kIdleMillis = 5000;
 
 const char* reasonOf(int status) {
   static const struct {
@@ -28,6 +30,14 @@ const char* reasonOf(int status) {
     if (r.status == status) return r.text;
   }
   return "Status";
+}
+
+// The length of the request head at the start of data (with its blank line), or npos.
+size_t headEnd(const std::string& data) {
+  const size_t crlf = data.find("\r\n\r\n");
+  const size_t lf = data.find("\n\n");
+  if (crlf != std::string::npos && (lf == std::string::npos || crlf < lf)) return crlf + 4;
+  return lf == std::string::npos ? lf : lf + 2;
 }
 
 bool sendAll(int fd, const std::string& data) {
@@ -81,6 +91,17 @@ void HttpTestServer::serve(const std::string& path, int status, const std::strin
   serve(path, Route{status, body, delaySeconds, ""});
 }
 
+void HttpTestServer::closeConnectionsAfter(int answers, CloseStyle style) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_iCloseAfter = answers;
+  m_closeStyle = style;
+}
+
+int HttpTestServer::connectionCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_iConnections;
+}
+
 std::vector<std::string> HttpTestServer::requests() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_vecRequests;
@@ -123,25 +144,39 @@ void HttpTestServer::acceptLoop() {
     if (fds[1].revents || m_bStopping) break;
     if (!(fds[0].revents & POLLIN)) continue;
     int fd = accept4(m_iListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) m_vecConnections.emplace_back([this, fd] { answer(fd); });
+    if (fd < 0) continue;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_iConnections;
+    }
+    m_vecConnections.emplace_back([this, fd] { answer(fd); });
   }
 }
 
-bool HttpTestServer::readRequestTarget(int fd, std::string* target) {
-  std::string head;
-  char buf[4096];
-  while (head.find("\r\n\r\n") == std::string::npos && head.find("\n\n") == std::string::npos) {
+// Reads one request head (bytes after it stay in pending for the next request). Keep-alive is
+// HTTP/1.1's default; "Connection: close" ends it, "Connection: keep-alive" asks for it in 1.0.
+bool HttpTestServer::readRequest(int fd, std::string* pending, std::string* target, bool* keepAlive) {
+  size_t end;
+  while ((end = headEnd(*pending)) == std::string::npos) {
+    if (pending->size() > kMaxRequestHead) return false;
+    char buf[4096];
     pollfd p[2] = {{fd, POLLIN, 0}, {m_aWakePipe[0], POLLIN, 0}};
-    if (poll(p, 2, 5000) <= 0 || p[1].revents) return false;
+    if (poll(p, 2, kIdleMillis) <= 0 || p[1].revents) return false;
     ssize_t n = recv(fd, buf, sizeof buf, 0);
     if (n <= 0) return false;
-    head.append(buf, static_cast<size_t>(n));
-    if (head.size() > kMaxRequestHead) return false;
+    pending->append(buf, static_cast<size_t>(n));
   }
+  std::string head = pending->substr(0, end);
+  pending->erase(0, end);
   size_t sp1 = head.find(' ');
   size_t sp2 = sp1 == std::string::npos ? sp1 : head.find(' ', sp1 + 1);
   if (sp2 == std::string::npos) return false;
   *target = head.substr(sp1 + 1, sp2 - sp1 - 1);
+  for (char& ch : head) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+  const size_t header = head.find("\nconnection:");
+  const std::string connection = header == std::string::npos ? "" : head.substr(header, head.find('\n', header + 1) - header);
+  const bool http11 = head.compare(sp2 + 1, 8, "http/1.1") == 0;
+  *keepAlive = connection.find("close") == std::string::npos && (http11 || connection.find("keep-alive") != std::string::npos);
   return true;
 }
 
@@ -150,24 +185,35 @@ bool HttpTestServer::sleepUnlessStopped(double seconds) {
   return !m_cond.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_bStopping.load(); });
 }
 
+// Records the request and finds its route.
+HttpTestServer::Route HttpTestServer::routeFor(const std::string& target) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_vecRequests.push_back(target);
+  m_cond.notify_all();
+  auto it = m_mapRoutes.find(target);
+  return it != m_mapRoutes.end() ? it->second : Route{404, "not found", 0.0, ""};
+}
+
+// Whether the answer numbered `answered` on a connection is its last, and whether it says so.
+void HttpTestServer::closingOf(int answered, bool keepAlive, bool* last, bool* announce) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  *last = !keepAlive || (m_iCloseAfter > 0 && answered >= m_iCloseAfter);
+  *announce = !keepAlive || m_closeStyle == CloseStyle::Announced;
+}
+
 void HttpTestServer::answer(int fd) {
-  std::string target;
-  if (readRequestTarget(fd, &target)) {
-    Route route{404, "not found", 0.0, ""};
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_vecRequests.push_back(target);
-      auto it = m_mapRoutes.find(target);
-      if (it != m_mapRoutes.end()) route = it->second;
-      m_cond.notify_all();
-    }
-    if (route.delaySeconds <= 0 || sleepUnlessStopped(route.delaySeconds)) {
-      std::string reply = "HTTP/1.0 " + std::to_string(route.status) + " " + reasonOf(route.status) +
-                          (route.location.empty() ? "" : "\r\nLocation: " + route.location) +
-                          "\r\nContent-Length: " + std::to_string(route.body.size()) +
-                          "\r\nConnection: close\r\n\r\n" + route.body;
-      sendAll(fd, reply);
-    }
+  std::string pending, target;
+  bool keepAlive = false;
+  for (int answered = 1; readRequest(fd, &pending, &target, &keepAlive); ++answered) {
+    const Route route = routeFor(target);
+    bool last = true, announce = true;
+    closingOf(answered, keepAlive, &last, &announce);
+    if (route.delaySeconds > 0 && !sleepUnlessStopped(route.delaySeconds)) break;
+    const std::string reply = "HTTP/1.1 " + std::to_string(route.status) + " " + reasonOf(route.status) +
+                              (route.location.empty() ? "" : "\r\nLocation: " + route.location) +
+                              "\r\nContent-Length: " + std::to_string(route.body.size()) +
+                              (last && announce ? "\r\nConnection: close" : "") + "\r\n\r\n" + route.body;
+    if (!sendAll(fd, reply) || last) break;
   }
   shutdown(fd, SHUT_RDWR);
   close(fd);

@@ -213,6 +213,41 @@ TEST_F(SvcHttpClient, TransfersRunInParallel) {
   EXPECT_TRUE(m_server.waitForRequests(4, 30));
 }
 
+// Each worker keeps its connection for the next transfer; a connection the server closes, saying
+// so or not, is replaced and no transfer is lost.
+TEST_F(SvcHttpClient, WorkersKeepTheirConnectionsAndReplaceTheOnesTheServerCloses) {
+  using Style = HttpTestServer::CloseStyle;
+  const struct {
+    int closeAfter;
+    Style style;
+  } kCases[] = {{0, Style::Announced}, {5, Style::Announced}, {5, Style::Silent}};
+  constexpr int kFiles = 120, kWorkers = 4;
+  HttpClient::get()->setMaxParallel(kWorkers);
+  for (int i = 0; i < kFiles; ++i) m_server.serve("/k" + std::to_string(i), 200, "body " + std::to_string(i));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("close after " + std::to_string(c.closeAfter) + (c.style == Style::Silent ? " silently" : ""));
+    m_server.closeConnectionsAfter(c.closeAfter, c.style);
+    const int before = m_server.connectionCount();
+    m_pCatcher->got.clear();
+    for (int i = 0; i < kFiles; ++i) send("/k" + std::to_string(i), std::to_string(i));
+    ASSERT_TRUE(framesUntil(kFiles));
+    for (const Delivery& d : m_pCatcher->got) {
+      EXPECT_TRUE(d.ok) << d.tag << ": " << d.error;
+      EXPECT_EQ(d.body, "body " + d.tag);
+    }
+    const int opened = m_server.connectionCount() - before;
+    if (c.closeAfter == 0) {
+      EXPECT_LE(opened, kWorkers);
+    } else {
+      EXPECT_GE(opened, kFiles / c.closeAfter);
+    }
+    // The kept connections of this case are closed before the next one counts its own.
+    eng::resetEngine();
+    HttpClient::get()->setMaxParallel(kWorkers);
+  }
+  EXPECT_EQ(m_server.requests().size(), static_cast<size_t>(3 * kFiles));
+}
+
 TEST_F(SvcHttpClient, CancelAllDropsTheReceiversWorkAndDeliversNothing) {
   HttpClient::get()->setMaxParallel(1);
   m_server.serve("/running", 200, "r", 60.0);

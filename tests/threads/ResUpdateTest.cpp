@@ -21,6 +21,7 @@
 #include "Harness.h"
 #include "HttpTestServer.h"
 #include "IObserver.h"
+#include "eng/HttpClient.h"
 #include "eng/Scene.h"
 
 using coretest::exists;
@@ -197,6 +198,41 @@ TEST_F(ResUpdateTest, ThreeFilesArriveAndTheIndexIsStored) {
       EXPECT_EQ(m_server.requestCount("/res/" + tag + "/dir" + std::to_string(i) + "/f.png"), 1);
     }
     if (m_pUpdate) m_pUpdate->release();
+    m_pUpdate = nullptr;
+  }
+}
+
+// Many files: the HTTP client's workers keep their connections, so the server sees no more
+// connections than workers; when the server closes its connections every few answers (without
+// saying so, as a keep-alive time running out), they are replaced and no file is lost.
+TEST_F(ResUpdateTest, ManyFilesOverKeptConnectionsAndConnectionsTheServerCloses) {
+  constexpr int kFiles = 300;
+  const int workers = eng::HttpClient::get()->maxParallel();
+  for (int closeAfter : {0, 10}) {
+    SCOPED_TRACE("close after " + std::to_string(closeAfter));
+    m_server.closeConnectionsAfter(closeAfter, eng::test::HttpTestServer::CloseStyle::Silent);
+    const int before = m_server.connectionCount();
+    const std::string dir = "many" + std::to_string(closeAfter) + "/";
+    std::string index = "Ver:4\n";
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string path = dir + "d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".png";
+      const std::string body = path + std::string(static_cast<size_t>(i), '#');
+      m_server.serve("/r/" + path, 200, body);
+      index += path + "," + md5(body) + "\n";
+    }
+    start(index, m_server.url("/r/"));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+    EXPECT_EQ(m_pUpdate->getCurrentUpdateIndex(), kFiles);
+    EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+    EXPECT_EQ(readFile(m_strRes + dir + "d3/f10.png"), dir + "d3/f10.png" + std::string(10, '#'));
+    const int opened = m_server.connectionCount() - before;
+    if (closeAfter == 0) {
+      EXPECT_LE(opened, workers);
+    } else {
+      EXPECT_GE(opened, kFiles / closeAfter);
+    }
+    m_pUpdate->release();
     m_pUpdate = nullptr;
   }
 }

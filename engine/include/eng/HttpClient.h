@@ -1,6 +1,8 @@
 #pragma once
 // The HTTP client: GET requests performed with libcurl on worker threads, completions delivered
 // on the main thread by the scheduler's system step (so never while the director is paused).
+// Each worker keeps its libcurl handle, and with it its connections, for every transfer it runs:
+// a run of requests to one host uses at most one connection per worker.
 //
 // send(), cancelAll() and the completion callbacks belong to the main thread; a worker thread of
 // the game that wants a download posts its send() with Director::runOnMainThread. The workers
@@ -94,6 +96,7 @@ public:
 
   // Worker threads (default 4); takes effect for workers started afterwards.
   void setMaxParallel(int k);
+  int maxParallel() const;
   // Connect time-out, and how long a transfer may stay below 1 byte/s, in seconds (10 and 30).
   void setTimeouts(long connectSeconds, long stallSeconds);
   // Bodies larger than this are aborted (64 MiB).
@@ -132,7 +135,7 @@ private:
   void startWorkers();
   void stopWorkers();
   void workerLoop();
-  void perform(Job& job, Result* out);
+  void perform(void* handle, Job& job, Result* out);
   void dropInFlight(uint64_t id);
   static void destroy();
 
