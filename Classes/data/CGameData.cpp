@@ -215,6 +215,8 @@ bool CGameData::save() {
     unlink(temp.c_str());
     return false;
   }
+  // The rename only lasts once its folder is on the disk too.
+  if (!CTools::syncFolderOf(path)) eng::log("CGameData::save  cannot flush the folder of %s", path.c_str());
   dirty = false;
   return true;
 }

@@ -1,11 +1,13 @@
 // The update run: inflating the index, the checking thread, the downloads and the writing thread.
 #include "CResUpdate.h"
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -202,7 +204,7 @@ void CResUpdate::checkResThread() {
     for (const std::string& path : refused) recordFailureLocked(path, false);
     nothing = updateResList.empty();
     if (nothing) {
-      if (!writeResFile(m_strResPath + FILE_NAME_RES, resIndexText.data(), resIndexText.size())) {
+      if (writeResFile(FILE_NAME_RES, resIndexText.data(), resIndexText.size()) != WriteResult::WRITTEN) {
         failedResList.push_back(FILE_NAME_RES);
       }
       finished = true;
@@ -315,7 +317,7 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
   const std::string spaceRoot = existingAncestor(m_strDataRootPath.empty() ? m_strResPath : m_strDataRootPath);
   const int64_t space = freeSpaceOf(spaceRoot);
   bool saveFailed = false;
-  bool badBody = false;
+  bool badBody = false;  // not saved, but the disk is fine: the run goes on
   if (space >= 0 && static_cast<uint64_t>(space) < n) {
     eng::log("CResUpdate::save2FileThread  not enough space for %s (%zu bytes, %lld free)", job.tag.c_str(), n,
              static_cast<long long>(space));
@@ -325,11 +327,12 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
     badBody = true;
   } else {
     const std::string path = m_strResPath + job.tag;
-    CTools::mkMultiDir(path);
     eng::log("index %d, %s", getCurrentUpdateIndex(), path.c_str());
     eng::log("%s", path.c_str());
     eng::log("file size %zu", n);
-    saveFailed = !writeResFile(path, job.body.data(), n);
+    const WriteResult written = writeResFile(job.tag, job.body.data(), n);
+    saveFailed = written == WriteResult::NOT_WRITTEN;
+    badBody = written == WriteResult::NOT_OPENED;
   }
   bool completed = false;
   {
@@ -347,24 +350,48 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
   if (completed) raise(NOTIFY_RES_PROGRESS);
 }
 
-// Writes a whole file through a temporary one in the same folder, so that a failed write never
-// leaves a broken file behind.
-bool CResUpdate::writeResFile(const std::string& path, const char* data, size_t size) {
-  const std::string temp = path + ".part";
-  FILE* f = fopen(temp.c_str(), "wb");
-  if (f == nullptr) {
-    eng::log("CResUpdate::writeResFile  cannot open %s", temp.c_str());
-    return false;
+namespace {
+
+bool writeWhole(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t count = write(fd, data + done, size - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    done += static_cast<size_t>(count);
   }
-  bool ok = size == 0 || fwrite(data, 1, size, f) == size;
-  ok = fflush(f) == 0 && ok;
-  ok = fclose(f) == 0 && ok;
+  return fsync(fd) == 0;
+}
+
+}  // namespace
+
+// A whole file goes through a temporary one in the same folder, so that a failed write never
+// leaves a broken file behind. Nothing is written through a symbolic link: neither a folder of
+// the path nor the temporary file may be one.
+CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, const char* data, size_t size) {
+  const std::string path = m_strResPath + relative;
+  if (!CTools::foldersStayBelow(m_strResPath, relative)) {
+    eng::log("CResUpdate::writeResFile  a folder of %s is not a real folder, not written", relative.c_str());
+    return WriteResult::NOT_OPENED;
+  }
+  CTools::mkMultiDir(path);
+  const std::string temp = path + ".part";
+  unlink(temp.c_str());
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const bool full = errno == ENOSPC || errno == EDQUOT;
+    eng::log("CResUpdate::writeResFile  cannot open %s (%s)", temp.c_str(), strerror(errno));
+    return full ? WriteResult::NOT_WRITTEN : WriteResult::NOT_OPENED;
+  }
+  bool ok = writeWhole(fd, data, size);
+  ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     eng::log("CResUpdate::writeResFile  cannot write %s", path.c_str());
     unlink(temp.c_str());
+    return WriteResult::NOT_WRITTEN;
   }
-  return ok;
+  if (!CTools::syncFolderOf(path)) eng::log("CResUpdate::writeResFile  cannot flush the folder of %s", path.c_str());
+  return WriteResult::WRITTEN;
 }
 
 void CResUpdate::recordFailureLocked(const std::string& tag, bool fromWriter) {
@@ -385,7 +412,7 @@ void CResUpdate::applyEndRuleLocked(bool* completedNow) {
 
 void CResUpdate::finishRunLocked() {
   if (failedResList.empty() && !resIndexText.empty()) {
-    if (!writeResFile(m_strResPath + FILE_NAME_RES, resIndexText.data(), resIndexText.size())) {
+    if (writeResFile(FILE_NAME_RES, resIndexText.data(), resIndexText.size()) != WriteResult::WRITTEN) {
       failedResList.push_back(FILE_NAME_RES);
     }
   }

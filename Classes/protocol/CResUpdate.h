@@ -100,7 +100,10 @@ private:
   bool lazyInitThreadSemphore();
   void sendRequests();
   void handleSaveJob(SaveJob& job);
-  bool writeResFile(const std::string& path, const char* data, size_t size);
+  enum class WriteResult { WRITTEN, NOT_OPENED, NOT_WRITTEN };
+  // Writes a file below the resource folder (creating its folders) through a temporary file;
+  // NOT_OPENED when it cannot be created there, NOT_WRITTEN when the disk did not take it.
+  WriteResult writeResFile(const std::string& relative, const char* data, size_t size);
   void recordFailureLocked(const std::string& tag, bool fromWriter);
   void applyEndRuleLocked(bool* completedNow);
   void finishRunLocked();

@@ -67,15 +67,19 @@ int CResUpdate::getResVersion() {
 bool CResUpdate::isSafeResPath(const std::string& path) {
   if (path.empty() || path[0] == '/') return false;
   if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
-  if (path.find("..") != std::string::npos) return false;
+  // Only a ".." segment leads out of the folder; "a..b.png" is an ordinary name.
   for (const std::string& segment : CTools::split(path, "/")) {
-    if (segment.empty()) return false;
+    if (segment.empty() || segment == "..") return false;
   }
   return true;
 }
 
 void CResUpdate::parseServerResCfg(const std::string& text) {
-  const std::vector<std::string> lines = CTools::split(text, DELIMIT_LF);
+  std::vector<std::string> lines = CTools::split(text, DELIMIT_LF);
+  // An index written with CR-LF line ends reads like one with LF ends.
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
   if (!lines.empty()) eng::log("CResUpdate::parseServerResCfg  %s", lines[0].c_str());
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> fields = CTools::split(lines[i], DELIMIT_COMMA);

@@ -48,6 +48,11 @@ public:
   static int is_dir(const std::string& path);
   // Removes a directory tree without following symbolic links (a link is unlinked); 0 or -1.
   static int delete_dir(const std::string& path);
+  // True when every folder of the relative path that already exists below root is a real
+  // directory, not a symbolic link or a file: what is written there stays below root.
+  static bool foldersStayBelow(const std::string& root, const std::string& relative);
+  // Flushes the folder that holds the path to the disk, so that a rename in it survives a crash.
+  static bool syncFolderOf(const std::string& path);
   // XORs the first length bytes with the key, in place; returns the buffer.
   static char* xorBytes(char* buffer, int length, unsigned char key);
 

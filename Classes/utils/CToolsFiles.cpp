@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,26 @@ int CBaseTools::is_dir(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return -1;
   return S_ISDIR(st.st_mode) ? 0 : 1;
+}
+
+bool CBaseTools::foldersStayBelow(const std::string& root, const std::string& relative) {
+  for (size_t pos = relative.find('/'); pos != std::string::npos; pos = relative.find('/', pos + 1)) {
+    struct stat st;
+    const std::string folder = root + relative.substr(0, pos);
+    if (lstat(folder.c_str(), &st) != 0) return true;  // missing from here on: it will be made
+    if (!S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
+bool CBaseTools::syncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
 }
 
 namespace {

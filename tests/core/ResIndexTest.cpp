@@ -26,7 +26,8 @@ TEST(ResIndexText, SafePaths) {
       {"a.png", true},          {"ccbi/home.plist", true}, {"music/bgm_home.mp3", true},
       {"/etc/passwd", false},   {"../x", false},           {"a/../../x", false},
       {"a\\b", false},          {"a//b", false},           {"a/", false},
-      {"", false},              {"..", false},             {"a/..b", false},
+      {"", false},              {"..", false},             {"a/..", false},
+      {"a/../b", false},        {"a/..b", true},           {"a..b.png", true},
   };
   for (const auto& [path, safe] : cases) EXPECT_EQ(CResUpdate::isSafeResPath(path), safe) << path;
   EXPECT_FALSE(CResUpdate::isSafeResPath(std::string("a\0b", 3)));

@@ -34,19 +34,6 @@ Played play(const TempDir& dir) {
   return result;
 }
 
-// The screens printed, in order, each once.
-std::vector<std::string> screens(const std::string& output) {
-  std::vector<std::string> out;
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.compare(0, 7, "screen ") == 0 && (out.empty() || out.back() != line.substr(7))) {
-      out.push_back(line.substr(7));
-    }
-  }
-  return out;
-}
-
 bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
   size_t i = 0;
   for (const std::string& s : seen) {

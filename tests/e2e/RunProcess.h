@@ -161,6 +161,48 @@ private:
   std::string m_strLog;
 };
 
+inline std::string runnerBinary() { return std::string(testpaths::binaryDir()) + "/tools/game_runner"; }
+
+// A copy of the packaged resources whose server list names the given entry port (none: no file).
+inline std::string resourcesFor(const TempDir& dir, int entryPort) {
+  std::string copy = dir / "resources";
+  fs::copy(testpaths::resourcesDir(), copy, fs::copy_options::recursive);
+  if (entryPort > 0)
+    writeFile(copy + "/serv_addr", "127.0.0.1," + std::to_string(entryPort) + "\n");
+  else
+    fs::remove(copy + "/serv_addr");
+  return copy;
+}
+
+struct GameRun {
+  int status = -1;
+  std::string output;
+};
+
+// The game in the runner with a script, its writable folder in dir, at most two minutes.
+inline GameRun runGame(const TempDir& dir, const std::string& resources, const std::string& scriptFile) {
+  GameRun run;
+  Child child;
+  if (!child.start({runnerBinary(), "--script", scriptFile, "--resources", resources, "--writable", dir / "writable",
+                    "--log"},
+                   dir / "runner.out"))
+    return run;
+  run.status = child.wait(120.0);
+  if (run.status < 0) child.stop();
+  run.output = readFile(dir / "runner.out");
+  return run;
+}
+
+// The screens a runner printed, in order, each once.
+inline std::vector<std::string> screens(const std::string& output) {
+  std::vector<std::string> out;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.rfind("screen ", 0) == 0 && (out.empty() || out.back() != line.substr(7))) out.push_back(line.substr(7));
+  return out;
+}
+
 inline int connectTo(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};

@@ -19,7 +19,6 @@ using namespace runtest;
 using testnet::RecordedRequest;
 using testnet::ScriptedServer;
 
-std::string runnerBinary() { return std::string(testpaths::binaryDir()) + "/tools/game_runner"; }
 std::string script(const char* name) { return std::string(testpaths::sourceDir()) + "/tests/e2e/" + name; }
 
 std::string deflate(const std::string& plain) {
@@ -27,44 +26,6 @@ std::string deflate(const std::string& plain) {
   std::string out(size, '\0');
   compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(plain.data()), plain.size(), 9);
   out.resize(size);
-  return out;
-}
-
-// A copy of the packaged resources whose server list names the given entry port (none: no file).
-std::string resourcesFor(const TempDir& dir, int entryPort) {
-  std::string copy = dir / "resources";
-  fs::copy(testpaths::resourcesDir(), copy, fs::copy_options::recursive);
-  if (entryPort > 0)
-    writeFile(copy + "/serv_addr", "127.0.0.1," + std::to_string(entryPort) + "\n");
-  else
-    fs::remove(copy + "/serv_addr");
-  return copy;
-}
-
-struct GameRun {
-  int status = -1;
-  std::string output;
-};
-
-GameRun runGame(const TempDir& dir, const std::string& resources, const std::string& scriptFile) {
-  GameRun run;
-  Child child;
-  if (!child.start({runnerBinary(), "--script", scriptFile, "--resources", resources, "--writable", dir / "writable",
-                    "--log"},
-                   dir / "runner.out"))
-    return run;
-  run.status = child.wait(120.0);
-  if (run.status < 0) child.stop();
-  run.output = readFile(dir / "runner.out");
-  return run;
-}
-
-std::vector<std::string> screens(const std::string& output) {
-  std::vector<std::string> out;
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.rfind("screen ", 0) == 0 && (out.empty() || out.back() != line.substr(7))) out.push_back(line.substr(7));
   return out;
 }
 

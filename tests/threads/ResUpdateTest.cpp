@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "../core/CoreTestUtil.h"
@@ -172,6 +173,61 @@ TEST_F(ResUpdateTest, NothingDiffersRewritesTheIndexWithoutARequest) {
   EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
   EXPECT_EQ(m_observer.m_vecEvents, std::vector<int>{NOTIFY_RES_PROGRESS});
   EXPECT_FALSE(m_observer.m_bOffMain);
+}
+
+TEST_F(ResUpdateTest, AFreshFolderGetsTheIndexWhenNothingDiffers) {
+  // Nothing is downloaded, so nothing else has made the downloaded-resource folder yet.
+  std::filesystem::remove_all(m_strRes);
+  const std::string index = "Ver:9\n";
+  start(index, m_server.url("/res/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+  EXPECT_EQ(m_server.requests().size(), 0u);
+}
+
+TEST_F(ResUpdateTest, AnIndexWithCrLfLineEndsReadsLikeOneWithLf) {
+  ASSERT_TRUE(writeFile(m_strRes + "a.png", "AAA"));
+  m_server.serve("/res/b.png", 200, "BBB");
+  const std::string index = "Ver:9\r\na.png," + md5("AAA") + "\r\nb.png," + md5("BBB") + "\r\n";
+  start(index, m_server.url("/res/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_server.requests(), std::vector<std::string>{"/res/b.png"});
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  EXPECT_EQ(readFile(m_strRes + "b.png"), "BBB");
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+}
+
+TEST_F(ResUpdateTest, AFileThatCannotBeCreatedFailsWithoutTheDiskEvent) {
+  // A plain file stands where a folder of the path belongs, and a folder where a temporary file goes.
+  ASSERT_TRUE(writeFile(m_strRes + "sub", "a file"));
+  std::filesystem::create_directories(m_strRes + "d.png.part");
+  m_server.serve("/r/sub/x.png", 200, "x");
+  m_server.serve("/r/d.png", 200, "d");
+  m_server.serve("/r/ok.png", 200, "ok");
+  start("Ver:2\nsub/x.png," + md5("x") + "\nd.png," + md5("d") + "\nok.png," + md5("ok") + "\n", m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_observer.count(NOTIFY_RES_FAILED), 0);
+  std::vector<std::string> failed = m_pUpdate->getFailedResList();
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(failed, (std::vector<std::string>{"d.png", "sub/x.png"}));
+  EXPECT_EQ(readFile(m_strRes + "ok.png"), "ok");
+  EXPECT_FALSE(exists(m_strRes + "res_serv"));
+}
+
+TEST_F(ResUpdateTest, ALinkPlantedInASubFolderIsNeverWrittenThrough) {
+  const std::string outside = m_harness.writablePath() + "outside/";
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directories(m_strRes);
+  std::filesystem::create_directory_symlink(outside, m_strRes + "linked");
+  m_server.serve("/r/linked/evil.png", 200, "evil");
+  m_server.serve("/r/linked/deep/evil.png", 200, "evil");
+  start("Ver:2\nlinked/evil.png," + md5("evil") + "\nlinked/deep/evil.png," + md5("evil") + "\n", m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 2);
+  EXPECT_EQ(m_observer.count(NOTIFY_RES_FAILED), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  EXPECT_FALSE(exists(m_strRes + "res_serv"));
 }
 
 TEST_F(ResUpdateTest, ThreeFilesArriveAndTheIndexIsStored) {

@@ -222,6 +222,29 @@ TEST_F(ResourceUpdateFlow, DownloadsTheDifferingFilesWithProgressThenLogsIn) {
   EXPECT_EQ(m_vecProgress.back(), text("successUpdateResource"));
 }
 
+TEST_F(ResourceUpdateFlow, AFreshInstallWhoseIndexMatchesThePackageGoesToLogin) {
+  ASSERT_TRUE(m_http.ok());
+  std::filesystem::remove_all(CGameData::sharedGameData()->getResPath());
+  // The index names packaged files with their own digests: nothing is to be downloaded.
+  std::ostringstream index;
+  index << "Ver:9\n";
+  for (const char* file : {"config/string.csv", "serv_addr"}) {
+    std::ifstream in(eng::FileUtils::get()->fullPath(file), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << file;
+    index << file << "," << MD5_CTX::md5Text(bytes.data(), bytes.size()) << "\n";
+  }
+  pb::PBUpdateResponse answer;
+  answer.set_resourceurl(m_http.url("/res"));
+  answer.set_resoruces(deflate(index.str()));
+  answerUpdate(&answer);
+  ASSERT_TRUE(pump([&] { return screen() == "CLoginScene" || dialogCount() > 0; }));
+  EXPECT_EQ(screen(), "CLoginScene");
+  EXPECT_EQ(dialogCount(), 0);
+  EXPECT_TRUE(m_http.requests().empty());
+  EXPECT_EQ(downloaded("res_serv"), index.str());
+}
+
 TEST_F(ResourceUpdateFlow, FailedDownloadsShowTheirCountAndEndTheClient) {
   ASSERT_TRUE(m_http.ok());
   pb::PBUpdateResponse answer = updateWith(kFiles, false);
