@@ -1,5 +1,6 @@
 #include "eng/Action.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <limits>
@@ -12,6 +13,10 @@ namespace eng {
 namespace {
 
 int64_t addSat(int64_t a, int64_t b) { return (a >= kForeverUs - b) ? kForeverUs : a + b; }
+
+// A repeat restarts a zero-length action at most this many times in one step; the rest of its
+// count runs in the following frames, so that no count (or nesting of counts) holds up a frame.
+constexpr unsigned kZeroLengthRunsPerStep = 10000;
 
 int64_t durationFromSeconds(float d) {
   if (std::isinf(d) && d > 0) return kForeverUs;
@@ -328,9 +333,7 @@ Repeat* Repeat::create(Action* a, unsigned times) {
   if (a) a->retain();
   r->m_uTimes = times;
   int64_t d = a ? a->durationUs() : 0;
-  int64_t total = 0;
-  for (unsigned i = 0; i < times && total != kForeverUs; ++i) total = addSat(total, d);
-  r->m_iDurationUs = total;
+  r->m_iDurationUs = d == 0 ? 0 : d > kForeverUs / std::max(1u, times) ? kForeverUs : d * times;
   return made(r);
 }
 Repeat::~Repeat() {
@@ -346,15 +349,16 @@ void Repeat::onStart() {
 }
 int64_t Repeat::onStep(int64_t us) {
   if (!m_pInner || (!m_bForever && m_uTimes == 0)) return us;
-  for (;;) {
+  for (unsigned runs = 1;; ++runs) {
     int64_t left = m_pInner->step(us);
     if (isStopped() || left < 0) return -1;
     ++m_uCount;
     if (!m_bForever && m_uCount >= m_uTimes) return left;
     m_pInner->startWithTarget(m_pTarget);
     if (isStopped()) return -1;
-    // A zero-length action repeats once per frame when endless, so a frame always ends.
-    if (m_bForever && m_pInner->durationUs() == 0) return -1;
+    // A zero-length action repeats once per frame when endless, and a bounded number of times
+    // per frame otherwise, so a frame always ends.
+    if (m_pInner->durationUs() == 0 && (m_bForever || runs >= kZeroLengthRunsPerStep)) return -1;
     us = left;
   }
 }

@@ -156,6 +156,19 @@ std::string FileUtils::fullPath(const std::string& path) const {
   return found;
 }
 
+bool FileUtils::staysBelowRoots(const std::string& path) {
+  if (path.empty() || path[0] == '/') return false;
+  if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  for (;;) {
+    size_t end = path.find('/', start);
+    std::string segment = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (segment == "." || segment == "..") return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
 bool FileUtils::isFileExist(const std::string& path) const {
   if (path.empty()) return false;
   if (path[0] == '/') return isRegularFile(path);

@@ -154,6 +154,11 @@ bool FrameCache::parseSheet(const std::string& full, const std::string& sheetPat
       log("FrameCache: bad sheet %s: no texture", sheetPath.c_str());
       return false;
     }
+    if (!FileUtils::staysBelowRoots(root["texture"].asString())) {
+      log("FrameCache: bad sheet %s: texture %s leaves the resource folders", sheetPath.c_str(),
+          root["texture"].asString().c_str());
+      return false;
+    }
     texRel = folderOf(sheetPath) + root["texture"].asString();
   }
   Texture* tex = TextureCache::get()->addImage(texRel);

@@ -11,7 +11,13 @@
 namespace eng {
 namespace {
 
-enum class VT { Bool, Number, Int, Text, Vec2, Vec3, Vec4, Binding, Scale, Image, Children };
+enum class VT { Bool, Number, Int, Text, Path, Vec2, Color, Vec4, Binding, Scale, Image, Children };
+
+// Numbers beyond this magnitude are refused: no position, size, scale or font needs them, and
+// every one becomes a float.
+constexpr double kMaxNumber = 1000000;
+// One read builds at most this many nodes, sub-files counted each time they are included.
+constexpr uint64_t kMaxNodes = 100000;
 
 struct KeySpec {
   const char* key;
@@ -22,7 +28,7 @@ const std::vector<KeySpec> kCommonKeys = {
     {"kind", VT::Text},   {"class", VT::Text},  {"id", VT::Text},       {"member", VT::Binding},
     {"pos", VT::Vec2},    {"anchor", VT::Vec2}, {"size", VT::Vec2},     {"scale", VT::Scale},
     {"rotation", VT::Number}, {"visible", VT::Bool}, {"tag", VT::Int},  {"z", VT::Int},
-    {"color", VT::Vec3},  {"opacity", VT::Int}, {"children", VT::Children},
+    {"color", VT::Color}, {"opacity", VT::Int}, {"children", VT::Children},
 };
 
 const std::map<std::string, std::vector<KeySpec>>& kindKeys() {
@@ -30,18 +36,18 @@ const std::map<std::string, std::vector<KeySpec>>& kindKeys() {
       {"Node", {}},
       {"Layer", {{"touchEnabled", VT::Bool}, {"keypadEnabled", VT::Bool}}},
       {"ColorLayer", {{"touchEnabled", VT::Bool}, {"keypadEnabled", VT::Bool}}},
-      {"Sprite", {{"frame", VT::Text}, {"sheet", VT::Text}, {"file", VT::Text}, {"flipX", VT::Bool}, {"flipY", VT::Bool}}},
-      {"NinePatch", {{"file", VT::Text}, {"frame", VT::Text}, {"sheet", VT::Text}, {"preferredSize", VT::Vec2},
+      {"Sprite", {{"frame", VT::Text}, {"sheet", VT::Path}, {"file", VT::Path}, {"flipX", VT::Bool}, {"flipY", VT::Bool}}},
+      {"NinePatch", {{"file", VT::Path}, {"frame", VT::Text}, {"sheet", VT::Path}, {"preferredSize", VT::Vec2},
                      {"insets", VT::Vec4}}},
       {"Label", {{"text", VT::Text}, {"font", VT::Text}, {"fontSize", VT::Number}, {"dimensions", VT::Vec2},
                  {"hAlign", VT::Text}, {"vAlign", VT::Text}}},
-      {"BitmapLabel", {{"text", VT::Text}, {"fnt", VT::Text}, {"width", VT::Number}, {"align", VT::Text}}},
+      {"BitmapLabel", {{"text", VT::Text}, {"fnt", VT::Path}, {"width", VT::Number}, {"align", VT::Text}}},
       {"Menu", {{"enabled", VT::Bool}}},
-      {"MenuItemImage", {{"normal", VT::Image}, {"selected", VT::Image}, {"disabled", VT::Image}, {"sheet", VT::Text},
+      {"MenuItemImage", {{"normal", VT::Image}, {"selected", VT::Image}, {"disabled", VT::Image}, {"sheet", VT::Path},
                          {"enabled", VT::Bool}, {"callback", VT::Binding}}},
-      {"ProgressBar", {{"frame", VT::Text}, {"sheet", VT::Text}, {"file", VT::Text}, {"type", VT::Text},
+      {"ProgressBar", {{"frame", VT::Text}, {"sheet", VT::Path}, {"file", VT::Path}, {"type", VT::Text},
                        {"midpoint", VT::Vec2}, {"rate", VT::Vec2}, {"percent", VT::Number}}},
-      {"SubFile", {{"file", VT::Text}}},
+      {"SubFile", {{"file", VT::Path}}},
   };
   return k;
 }
@@ -55,15 +61,19 @@ const std::map<std::string, std::vector<std::string>>& choices() {
   return c;
 }
 
-bool finite(const Json::Value& v) { return v.isNumeric() && std::isfinite(v.asDouble()); }
+bool finite(const Json::Value& v) {
+  return v.isNumeric() && std::isfinite(v.asDouble()) && std::fabs(v.asDouble()) <= kMaxNumber;
+}
 
-bool numbers(const Json::Value& v, unsigned n) {
+bool numbers(const Json::Value& v, unsigned n, double low = -kMaxNumber, double high = kMaxNumber) {
   if (!v.isArray() || v.size() != n) return false;
   for (const Json::Value& e : v) {
-    if (!finite(e)) return false;
+    if (!finite(e) || e.asDouble() < low || e.asDouble() > high) return false;
   }
   return true;
 }
+
+bool pathOk(const Json::Value& v) { return v.isString() && FileUtils::staysBelowRoots(v.asString()); }
 
 bool bindingOk(const Json::Value& v) {
   if (v.isString()) return !v.asString().empty();
@@ -75,7 +85,7 @@ bool bindingOk(const Json::Value& v) {
 
 bool imageOk(const Json::Value& v) {
   if (v.isString()) return true;
-  return v.isObject() && v.size() == 1 && (v["frame"].isString() || v["file"].isString());
+  return v.isObject() && v.size() == 1 && (v["frame"].isString() || pathOk(v["file"]));
 }
 
 bool typeOk(const Json::Value& v, VT t) {
@@ -84,8 +94,9 @@ bool typeOk(const Json::Value& v, VT t) {
     case VT::Number: return finite(v);
     case VT::Int: return v.isInt();
     case VT::Text: return v.isString();
+    case VT::Path: return pathOk(v);
     case VT::Vec2: return numbers(v, 2);
-    case VT::Vec3: return numbers(v, 3);
+    case VT::Color: return numbers(v, 3, 0, 255);
     case VT::Vec4: return numbers(v, 4);
     case VT::Binding: return bindingOk(v);
     case VT::Scale: return finite(v) || numbers(v, 2);
@@ -100,6 +111,20 @@ const KeySpec* findKey(const std::vector<KeySpec>& specs, const std::string& key
     if (key == s.key) return &s;
   }
   return nullptr;
+}
+
+// A key of some other kind: the class a loader makes may be of that kind and apply it.
+const KeySpec* findAnyKindKey(const std::string& key) {
+  for (const auto& [kind, specs] : kindKeys()) {
+    if (const KeySpec* s = findKey(specs, key)) return s;
+  }
+  return nullptr;
+}
+
+const char* problemOf(const Json::Value& v, VT type) {
+  if (type == VT::Path && v.isString()) return "names a path outside the resource folders";
+  if (type == VT::Color) return "must be three numbers of 0-255";
+  return "has the wrong type";
 }
 
 }  // namespace
@@ -204,10 +229,13 @@ bool SceneReader::checkNode(Doc& doc, const Json::Value& v, const std::string& p
     const KeySpec* spec = findKey(kCommonKeys, key);
     if (!spec) spec = findKey(kindIt->second, key);
     if (!spec) {
-      log("SceneReader: %s: %s: unknown key '%s' ignored", doc.file.c_str(), path.c_str(), key.c_str());
-      continue;
+      spec = findAnyKindKey(key);
+      if (!spec) {
+        log("SceneReader: %s: %s: unknown key '%s' ignored", doc.file.c_str(), path.c_str(), key.c_str());
+        continue;
+      }
     }
-    if (!typeOk(v[key], spec->type)) return fail(where + "'" + key + "' has the wrong type");
+    if (!typeOk(v[key], spec->type)) return fail(where + "'" + key + "' " + problemOf(v[key], spec->type));
     auto c = choices().find(key);
     if (c != choices().end() && spec->type == VT::Text &&
         std::find(c->second.begin(), c->second.end(), v[key].asString()) == c->second.end())
@@ -226,13 +254,20 @@ bool SceneReader::checkNode(Doc& doc, const Json::Value& v, const std::string& p
     std::shared_ptr<Doc> sub = load(v["file"].asString(), chain);
     if (!sub) return false;
     doc.subDocs[&v] = sub;
-    return true;
+    return countNodes(doc, sub->nodes, where);
   }
+  if (!countNodes(doc, 1, where)) return false;
   const Json::Value& kids = v["children"];
   for (Json::ArrayIndex i = 0; i < kids.size(); ++i) {
     if (!checkNode(doc, kids[i], path + "/children[" + std::to_string(i) + "]", chain)) return false;
   }
   return true;
+}
+
+bool SceneReader::countNodes(Doc& doc, uint64_t count, const std::string& where) {
+  doc.nodes += count;
+  if (doc.nodes <= kMaxNodes) return true;
+  return fail(where + "the file builds more than " + std::to_string(kMaxNodes) + " nodes");
 }
 
 bool SceneReader::checkTimelines(Doc& doc) {

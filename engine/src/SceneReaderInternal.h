@@ -2,6 +2,7 @@
 // Shared between the scene reader's checking and building halves.
 #include <json/json.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@ struct SceneReader::Doc {
   std::string full;  // the resolved path
   Json::Value json;
   std::vector<std::string> ids;
+  uint64_t nodes = 0;  // the nodes a build of this file makes, its sub-files' included
   std::map<const Json::Value*, std::shared_ptr<Doc>> subDocs;  // by the SubFile node's description
 };
 

@@ -7,6 +7,7 @@
 
 #include "eng/Action.h"
 #include "eng/Animation.h"
+#include "eng/FileUtils.h"
 #include "eng/FrameCache.h"
 #include "eng/Log.h"
 #include "eng/Node.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 constexpr int kMaxTimes = 1000000;
+constexpr double kMaxNumber = 1000000;  // durations, distances, angles, scales
 
 std::set<const TimelineManager*>& liveManagers() {
   static std::set<const TimelineManager*> s;
@@ -58,7 +60,8 @@ float num(const Json::Value& d, const char* key) { return static_cast<float>(d[k
 std::string checkNumbers(const Json::Value& desc, const TypeSpec& spec) {
   for (const char* key : spec.numbers) {
     const Json::Value& v = desc[key];
-    if (!v.isNumeric() || !std::isfinite(v.asDouble())) return std::string("'") + key + "' must be a number";
+    if (!v.isNumeric() || !std::isfinite(v.asDouble()) || std::fabs(v.asDouble()) > kMaxNumber)
+      return std::string("'") + key + "' must be a number of at most 1000000";
     double d = v.asDouble();
     bool count = std::string(key) == "times" || std::string(key) == "jumps";
     if ((std::string(key) == "d" || std::string(key) == "delay") && d < 0) return std::string("'") + key + "' < 0";
@@ -68,16 +71,23 @@ std::string checkNumbers(const Json::Value& desc, const TypeSpec& spec) {
   return "";
 }
 
-std::string checkInner(const Json::Value& desc, const TypeSpec& spec, int depth) {
+// The runs of the inner action of a repeat: the enclosing runs times the count.
+int64_t innerRuns(const Json::Value& desc, int64_t runs) {
+  return desc["type"].asString() == "repeat" ? runs * desc["times"].asInt64() : runs;
+}
+
+std::string checkInner(const Json::Value& desc, const TypeSpec& spec, int depth, int64_t runs) {
   switch (spec.inner) {
     case Inner::None: return "";
     case Inner::Name: return desc["name"].isString() ? "" : "'name' must be a text";
-    case Inner::One: return desc["action"].isObject() ? TimelineManager::checkAction(desc["action"], depth + 1)
-                                                      : "'action' must be an object";
+    case Inner::One:
+      if (!desc["action"].isObject()) return "'action' must be an object";
+      if (innerRuns(desc, runs) > kMaxTimes) return "repeats nest to more than 1000000 runs";
+      return TimelineManager::checkAction(desc["action"], depth + 1, innerRuns(desc, runs));
     case Inner::Many:
       if (!desc["actions"].isArray()) return "'actions' must be an array";
       for (const Json::Value& a : desc["actions"]) {
-        std::string e = TimelineManager::checkAction(a, depth + 1);
+        std::string e = TimelineManager::checkAction(a, depth + 1, runs);
         if (!e.empty()) return e;
       }
       return "";
@@ -86,7 +96,8 @@ std::string checkInner(const Json::Value& desc, const TypeSpec& spec, int depth)
       for (const Json::Value& f : desc["frames"]) {
         if (!f.isString()) return "'frames' must hold texts";
       }
-      if (desc.isMember("sheet") && !desc["sheet"].isString()) return "'sheet' must be a text";
+      if (desc.isMember("sheet") && !(desc["sheet"].isString() && FileUtils::staysBelowRoots(desc["sheet"].asString())))
+        return "'sheet' must name a path inside the resource folders";
       if (desc.isMember("loops") && (!desc["loops"].isUInt() || desc["loops"].asUInt() > unsigned(kMaxTimes)))
         return "'loops' must be a count";
       return "";
@@ -116,13 +127,13 @@ Action* buildMany(const Json::Value& d, bool spawn) {
 
 }  // namespace
 
-std::string TimelineManager::checkAction(const Json::Value& desc, int depth) {
+std::string TimelineManager::checkAction(const Json::Value& desc, int depth, int64_t runs) {
   if (depth > kMaxDepth) return "actions nest too deep";
   if (!desc.isObject() || !desc["type"].isString()) return "an action needs a 'type'";
   const TypeSpec* spec = specOf(desc["type"].asString());
   if (!spec) return "unknown action type '" + desc["type"].asString() + "'";
   std::string e = checkNumbers(desc, *spec);
-  return e.empty() ? checkInner(desc, *spec, depth) : desc["type"].asString() + ": " + e;
+  return e.empty() ? checkInner(desc, *spec, depth, runs) : desc["type"].asString() + ": " + e;
 }
 
 Action* TimelineManager::buildAction(const Json::Value& d) {

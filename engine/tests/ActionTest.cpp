@@ -119,6 +119,29 @@ TEST_F(ActionTest, StartValuesAreReadAtTheFirstStepAndRepeatsReadThemAgain) {
   EXPECT_EQ(n->numberOfRunningActions(), 1u);
 }
 
+TEST_F(ActionTest, RepeatsOfZeroLengthActionsNeverHoldUpAFrame) {
+  eng::Node* n = runningNode();
+  int calls = 0;
+  auto counted = [&calls] { return eng::Call::create("count", [&calls] { ++calls; }); };
+  // Up to ten thousand runs a frame: a small count ends in its first frame, as before.
+  n->runAction(eng::Repeat::create(counted(), 3));
+  m_h.step();
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(n->numberOfRunningActions(), 0u);
+  // A million runs of a million runs take frames of bounded work instead of one endless frame.
+  calls = 0;
+  eng::Action* nested = eng::Repeat::create(eng::Repeat::create(counted(), 1000000), 1000000);
+  EXPECT_EQ(nested->durationUs(), 0);
+  n->runAction(nested);
+  m_h.step(3);
+  EXPECT_EQ(calls, 30000);
+  EXPECT_EQ(n->numberOfRunningActions(), 1u);
+  n->stopAllActions();
+  // The duration of a repeat is its count times the inner duration, without a walk over the count.
+  EXPECT_EQ(eng::Repeat::create(eng::Delay::create(1), 4000000000u)->durationUs(), int64_t{4000000000} * 1000000);
+  EXPECT_EQ(eng::Repeat::create(eng::Delay::create(0.5f), 3)->durationUs(), 1500000);
+}
+
 TEST_F(ActionTest, StoppingFromInsideACallAppliesNothingMore) {
   eng::Node* n = runningNode();
   n->runAction(eng::Sequence::create(eng::Call::create("stop", [n] { n->stopAllActions(); }),

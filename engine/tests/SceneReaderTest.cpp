@@ -238,6 +238,71 @@ TEST_F(BadFiles, SubFileCyclesAndDepthAreRefused) {
   EXPECT_NE(read("d2.ccbi"), nullptr);  // 8 levels of sub-files are fine
 }
 
+// Files that used to end the process, hang its first frame or reach outside the resource folders.
+TEST_F(BadFiles, HostileFilesAreRefusedWholeNamingTheFileAndTheKey) {
+  auto node = [&](const std::string& keys) { return doc(R"({"kind": "Node", )" + keys + "}"); };
+  const BadCase cases[] = {
+      {"colour of 1e10", R"({"format":1,"root":{"kind":"Node","color":[1e10,0,0]}})",
+       "x.ccbi: root: 'color' must be three numbers of 0-255"},
+      {"callback name not a text on a plain node", R"({"format":1,"root":{"kind":"Node","callback":{"name":[1]}}})",
+       "x.ccbi: root: 'callback' has the wrong type"},
+      // Checked as the key of a layer, which the class makes, not as one of the declared kind.
+      {"key of the real class", R"({"format":1,"root":{"kind":"Node","class":"CSampleLayer","touchEnabled":[1]}})",
+       "x.ccbi: root: 'touchEnabled' has the wrong type"},
+      {"repeat of repeats", R"({"format":1,"root":{"kind":"Node","id":"r","children":[{"kind":"Node","id":"n"}]},)"
+                            R"("timelines":{"t":{"tracks":[{"node":"n","action":{"type":"repeat","times":1000000,)"
+                            R"("action":{"type":"repeat","times":1000000,"action":{"type":"show"}}}}]}},"autoPlay":"t"})",
+       "x.ccbi: timeline t: repeats nest to more than 1000000 runs"},
+      {"number beyond a float", node(R"("pos": [1e300, 0])"), "x.ccbi: root: 'pos' has the wrong type"},
+      {"long action", node(R"("id": "n")").replace(0, 1, R"({"timelines": {"t": {"tracks": [{"node": "n", "action": {"type": "delay", "d": 1e12}}]}},)"),
+       "delay: 'd' must be a number of at most 1000000"},
+      {"absolute sub-file", node(R"("children": [{"kind": "SubFile", "file": "/etc/passwd"}])"),
+       "x.ccbi: root/children[0]: 'file' names a path outside the resource folders"},
+      {"climbing sub-file", node(R"("children": [{"kind": "SubFile", "file": "ccbi/../../x.ccbi"}])"),
+       "'file' names a path outside the resource folders"},
+      {"climbing sheet", doc(R"({"kind": "Sprite", "frame": "a.png", "sheet": "../a.plist"})"),
+       "'sheet' names a path outside the resource folders"},
+      {"absolute picture", doc(R"({"kind": "MenuItemImage", "normal": {"file": "/etc/x.png"}})"),
+       "'normal' has the wrong type"},
+      {"climbing font", doc(R"({"kind": "BitmapLabel", "fnt": "../f.fnt"})"), "'fnt' names a path outside"},
+      {"climbing sheet of frames", node(R"("id": "n")").replace(0, 1, R"({"timelines": {"t": {"tracks": [{"node": "n", "action": {"type": "frames", "delay": 0.1, "frames": ["a"], "sheet": "/a.plist"}}]}},)"),
+       "'sheet' must name a path inside the resource folders"},
+  };
+  for (const BadCase& c : cases) {
+    write("x.ccbi", c.content);
+    m_h.log().clear();
+    EXPECT_EQ(read("x.ccbi"), nullptr) << c.name;
+    EXPECT_TRUE(m_h.log().contains(c.logged)) << c.name;
+    EXPECT_TRUE(sample::journal().empty()) << c.name;
+  }
+}
+
+TEST_F(BadFiles, OneReadBuildsAtMostAHundredThousandNodes) {
+  // Each file names the next forty times: 2.6 million nodes from a few kilobytes.
+  std::filesystem::create_directories(m_strRoot + "ccbi");
+  auto fanOut = [](const std::string& child) {
+    std::string children;
+    for (int i = 0; i < 40; ++i) children += (i ? "," : "") + child;
+    return R"({"format":1,"root":{"kind":"Node","children":[)" + children + "]}}";
+  };
+  write("main.ccbi", fanOut(R"({"kind":"SubFile","file":"ccbi/f1.ccbi"})"));
+  write("ccbi/f1.ccbi", fanOut(R"({"kind":"SubFile","file":"ccbi/f2.ccbi"})"));
+  write("ccbi/f2.ccbi", fanOut(R"({"kind":"SubFile","file":"ccbi/f3.ccbi"})"));
+  write("ccbi/f3.ccbi", fanOut(R"({"kind":"Node"})"));
+  EXPECT_EQ(read("main.ccbi"), nullptr);
+  EXPECT_TRUE(m_h.log().contains("main.ccbi: root/children[1]: the file builds more than 100000 nodes"));
+  eng::Node* f2 = read("ccbi/f2.ccbi");  // 1 641 nodes
+  ASSERT_NE(f2, nullptr);
+  EXPECT_EQ(f2->childrenCount(), 40u);
+}
+
+TEST_F(BadFiles, ASheetWhoseTextureLeavesTheResourceFoldersAddsNothing) {
+  write("s.plist", R"({"texture": "../../etc/s.png", "frames": {"s.png": {"rect": [0, 0, 4, 4]}}})");
+  eng::FrameCache::get()->addSheet("s.plist");
+  EXPECT_FALSE(eng::FrameCache::get()->hasFrame("s.png"));
+  EXPECT_TRUE(m_h.log().contains("FrameCache: bad sheet s.plist: texture ../../etc/s.png leaves the resource folders"));
+}
+
 TEST_F(BadFiles, ALoaderThatMakesTheWrongKindFailsBeforeAnyHook) {
   eng::NodeLoaderLibrary* lib = sample::sampleLibrary();
   write("w.ccbi", doc(R"({"kind": "Sprite", "class": "CSampleLayer", "member": "m_pTitle"})"));

@@ -1,11 +1,15 @@
 // The eight feature buttons of the home: their gates, the guide steps they write, and what they
 // do while the screen they open is not there (nothing pushed, one log line, the home usable).
+#include <filesystem>
+#include <fstream>
+
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CHomeLayer.h"
 #include "CPbModel.h"
 #include "CRunTimeData.h"
 #include "HomeTestKit.h"
+#include "eng/FileUtils.h"
 
 using namespace hometest;
 
@@ -34,6 +38,30 @@ TEST_F(HomeGate, EveryFeatureWithoutItsScreenLogsAndLeavesTheHomeUsable) {
       {"smithyCallback", "ccbi/CSmithyLayer.ccbi"},   {"giftCenterCallback", "ccbi/CGiftRecvLayer.ccbi"}};
   for (const auto& button : buttons) pressAndExpectMissing(button.first, button.second);
   EXPECT_EQ(dialogCount(), 0);
+}
+
+// A downloaded screen file that would have ended the process or hung its first frame is refused
+// whole, and the button behaves as for a missing screen.
+TEST_F(HomeGate, AHostileDownloadedScreenIsRefusedLikeAMissingOne) {
+  enterHome(player(25, {{11, 6, 1}}));
+  const std::pair<const char*, const char*> files[] = {
+      {R"({"format":1,"root":{"kind":"Node","color":[1e10,0,0]}})", "'color' must be three numbers of 0-255"},
+      {R"({"format":1,"root":{"kind":"Node","callback":{"name":[1]}}})", "'callback' has the wrong type"},
+      {R"({"format":1,"root":{"kind":"Node","id":"r","children":[{"kind":"Node","id":"n"}]},"timelines":{"t":{)"
+       R"("tracks":[{"node":"n","action":{"type":"repeat","times":1000000,"action":{"type":"repeat",)"
+       R"("times":1000000,"action":{"type":"show"}}}}]}},"autoPlay":"t"})",
+       "repeats nest to more than 1000000 runs"},
+      {R"({"format":1,"root":{"kind":"Node","children":[{"kind":"SubFile","file":"/etc/passwd"}]}})",
+       "'file' names a path outside the resource folders"},
+  };
+  const std::string downloaded = eng::FileUtils::get()->downloadPath() + "ccbi/CStorageLayer.ccbi";
+  std::filesystem::create_directories(eng::FileUtils::get()->downloadPath() + "ccbi");
+  for (const auto& [content, why] : files) {
+    std::ofstream(downloaded, std::ios::trunc) << content;
+    pressAndExpectMissing("storageCallback", "ccbi/CStorageLayer.ccbi");
+    EXPECT_TRUE(logged(std::string("SceneReader: ccbi/CStorageLayer.ccbi: ")));
+    EXPECT_TRUE(logged(why));
+  }
 }
 
 struct GateCase {

@@ -53,6 +53,10 @@ public:
   // An absolute path is tested as it is; a relative one exists when fullPath found a candidate.
   bool isFileExist(const std::string& path) const;
 
+  // Whether a path named by a resource (a scene file, a sheet, an index) stays below the roots:
+  // relative, with no "." or ".." segment, no backslash and no NUL.
+  static bool staysBelowRoots(const std::string& path);
+
   // Reads the whole file at fullPath(path). A missing, unreadable or oversized file gives
   // ok = false, a log line and (when the notice is on) a message box. With decode, the bytes
   // pass through the decoding hook.

@@ -1,6 +1,7 @@
 #pragma once
 // The scene-file reader: builds a node tree from a scene file through a registry of loaders,
 // hands named nodes and button callbacks to the screen's hooks, and runs named timelines.
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -108,6 +109,7 @@ private:
   bool checkDoc(Doc& doc, std::vector<std::string>& chain);
   bool checkNode(Doc& doc, const Json::Value& v, const std::string& nodePath, std::vector<std::string>& chain);
   bool checkTimelines(Doc& doc);
+  bool countNodes(Doc& doc, uint64_t count, const std::string& where);
   Node* buildFile(const Doc& doc, Node* parent, Built& out);
   Node* buildNode(const Doc& doc, const Json::Value& v, const std::string& nodePath, Node* parent, Ctx ctx,
                   Built& out, int* z);

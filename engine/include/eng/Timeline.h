@@ -1,6 +1,7 @@
 #pragma once
 // Named timelines of a scene file: each track runs one action on a node of the file; one
 // manager per file root.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,8 +44,9 @@ public:
   static TimelineManager* attach(Node* root, const Json::Value& timelines, const std::map<std::string, Node*>& ids);
   // Builds one action description (already checked by the reader); null on failure.
   static Action* buildAction(const Json::Value& desc);
-  // Checks one action description; "" when good, else what is wrong.
-  static std::string checkAction(const Json::Value& desc, int depth = 0);
+  // Checks one action description; "" when good, else what is wrong. runs: how many times the
+  // enclosing repeats run it (their counts multiplied), bounded like one repeat count.
+  static std::string checkAction(const Json::Value& desc, int depth = 0, int64_t runs = 1);
 
   ~TimelineManager() override;
   void rootGone() { m_pRoot = nullptr; }
