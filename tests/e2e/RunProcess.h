@@ -124,17 +124,17 @@ inline std::string standinDataFile() { return std::string(testpaths::sourceDir()
 // The stand-in server on free ports, with its accounts in a folder of the test.
 class Standin {
 public:
-  bool start(const std::string& stateDir, const std::string& workDir, const std::string& dataFile = standinDataFile()) {
+  bool start(const std::string& stateDir, const std::string& workDir, const std::string& dataFile = standinDataFile(),
+             const std::vector<std::string>& moreOptions = {}) {
     m_strLog = workDir + "/standin.log";
     std::string ready = workDir + "/standin.ready";
     std::error_code ignored;
     fs::remove(ready, ignored);
-    if (!m_child.start({standinBinary(), "--data", dataFile, "--state", stateDir, "--resources",
-                        testpaths::resourcesDir(), "--entry-port", "0", "--game-port", "0", "--http-port", "0",
-                        "--ready-file", ready},
-                       m_strLog)) {
-      return false;
-    }
+    std::vector<std::string> argv = {standinBinary(), "--data", dataFile, "--state", stateDir, "--resources",
+                                     testpaths::resourcesDir(), "--entry-port", "0", "--game-port", "0",
+                                     "--http-port", "0", "--ready-file", ready};
+    argv.insert(argv.end(), moreOptions.begin(), moreOptions.end());
+    if (!m_child.start(argv, m_strLog)) return false;
     for (int i = 0; i < 400 && m_child.running(); ++i) {
       if (fs::exists(ready)) {
         std::istringstream in(readFile(ready));
@@ -203,8 +203,19 @@ inline std::vector<std::string> screens(const std::string& output) {
   return out;
 }
 
-inline int connectTo(int port) {
+// A connection to 127.0.0.1:port, from the local address `from` when one is given (any address
+// of 127.0.0.0/8 is this machine).
+inline int connectTo(int port, const char* from = nullptr) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd >= 0 && from) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      close(fd);
+      return -1;
+    }
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -235,7 +246,7 @@ inline bool readSome(int fd, std::string* buffer, size_t n, int maxMs) {
 // A game-protocol client that sends one frame and reads one frame at a time.
 class GameClient {
 public:
-  explicit GameClient(int port) : m_fd(connectTo(port)) {}
+  explicit GameClient(int port, const char* from = nullptr) : m_fd(connectTo(port, from)) {}
   ~GameClient() {
     if (m_fd >= 0) close(m_fd);
   }
@@ -290,6 +301,15 @@ public:
   template <class T>
   std::optional<pb::PBServerPacket> call(pb::PBClientRequestType type, const T& body) {
     return call(type, static_cast<const google::protobuf::Message*>(&body));
+  }
+  // The packets that have arrived by now, without waiting for more.
+  std::vector<pb::PBServerPacket> takeArrived() {
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) m_strPending.append(chunk, static_cast<size_t>(got));
+    std::vector<pb::PBServerPacket> packets;
+    while (auto packet = receive(0)) packets.push_back(*packet);
+    return packets;
   }
   // True when the server closed the connection within maxMs.
   bool closedByServer(int maxMs = 3000) {

@@ -279,18 +279,21 @@ TEST_F(RunStandin, EnterGameGivesTheDemoPlayerAndServesItsRecords) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->payloadtype(), pb::DUMMY_RESPONSE);
 
-  // Everything else gets a plain refusal; quitting gets no answer at all.
-  pb::PBBattleRequest battle;
-  battle.set_battletype(pb::EXPLOR);
-  battle.set_npcid(1);
-  for (auto type : {pb::BATTLE_REQUEST, pb::RANKING_REQUEST, pb::PAYMENT_REQUEST}) {
-    reply = game.call(type, battle);
+  // A request type nobody answers yet gets a plain refusal; quitting gets no answer at all.
+  pb::PBPaymentRequest payment;
+  payment.set_operation(pb::GENERATE_TRANSACTION_CODE);
+  for (auto type : {pb::PAYMENT_REQUEST, pb::UPDATE_PLAYER_REQUEST, pb::REFRESH_PLAYER_REQUEST}) {
+    reply = game.call(type, payment);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->payloadtype(), pb::BAD_REQUEST_RESPONSE);
     EXPECT_EQ(reply->code(), pb::BAD_REQUEST);
   }
   mail.set_operation(pb::DELETE_MAIL);
-  EXPECT_EQ(game.call(pb::MAIL_REQUEST, mail)->payloadtype(), pb::BAD_REQUEST_RESPONSE);
+  mail.set_mailid(424242);
+  reply = game.call(pb::MAIL_REQUEST, mail);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->payloadtype(), pb::MAIL_DELETE_RESPONSE);
+  EXPECT_EQ(reply->code(), pb::BAD_PARAMETER_ID_NOT_EXSIT);
   ASSERT_TRUE(game.send(pb::QUIT_GAME_REQUEST));
   reply = game.call(pb::DUMMY_REQUEST);
   ASSERT_TRUE(reply);
@@ -389,7 +392,7 @@ TEST_F(RunStandin, NewRoleIsCreatedWhenTheDataAsksForIt) {
 
   pb::PBInitPlayerRequest init;
   init.set_nickname("Rowan");
-  init.set_creatureid(7);
+  init.set_creatureid(21);
   reply = game.call(pb::INIT_PLAYER_REQUEST, init);
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->payloadtype(), pb::INIT_PLAYER_RESPONSE);
@@ -398,7 +401,7 @@ TEST_F(RunStandin, NewRoleIsCreatedWhenTheDataAsksForIt) {
   ASSERT_TRUE(created.ParseFromString(reply->payloaddata()));
   EXPECT_EQ(created.playerinfo().nickname(), "Rowan");
   ASSERT_GE(created.playerinfo().sprites_size(), 1);
-  EXPECT_EQ(created.playerinfo().sprites(0).creatureid(), 7);
+  EXPECT_EQ(created.playerinfo().sprites(0).creatureid(), 21);
 
   answer = bodyOf<pb::PBEnterGameResponse>(*enter(game, login));
   EXPECT_FALSE(answer.initplayerguideneeded());

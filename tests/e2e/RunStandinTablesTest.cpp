@@ -1,6 +1,8 @@
-// The stand-in's demo player and challenge records against the shipped game tables: every id
-// the data file names must be a row the game can look up.
+// The stand-in's starting player, challenge records and guide gifts against the shipped game
+// tables: every id the data file names must be a row the game can look up.
 #include <gtest/gtest.h>
+
+#include <json/json.h>
 
 #include "CConfig.h"
 #include "RunProcess.h"
@@ -67,6 +69,20 @@ TEST(RunStandinTables, DemoPlayerNamesRowsOfTheShippedTables) {
   for (const auto& a : player.playerachievements()) EXPECT_TRUE(tables.getAchievementDataCfg(a.achievementid()));
   ASSERT_GE(records.records_size(), 1);
   for (const auto& r : records.records()) EXPECT_TRUE(tables.getNpcDataCfg(r.npcid())) << r.npcid();
+
+  Json::Value data;
+  std::istringstream in(readFile(standinDataFile()));
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &data, nullptr));
+  ASSERT_GE(data["guideGifts"].size(), 1u);
+  for (const Json::Value& guide : data["guideGifts"]) {
+    for (const Json::Value& item : guide["gift"]["itemPacket"]) {
+      unsigned id = item["itemId"].asUInt();
+      EXPECT_TRUE(tables.getGoodsShelvesCfg(id) || tables.getEquipmentMaterialCfg(id) || tables.getQuestsCfg(id)) << id;
+    }
+    for (const Json::Value& piece : guide["gift"]["playerEquipment"]) {
+      EXPECT_TRUE(tables.getEquipmentDataCfg(piece["itemId"].asUInt()));
+    }
+  }
 }
 
 }  // namespace

@@ -2,14 +2,11 @@
 
 #include <json/json.h>
 #include <openssl/crypto.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
+#include "StateFiles.h"
 #include "eng/Log.h"
 
 namespace standin {
@@ -19,20 +16,6 @@ constexpr int64_t kLargestUserId = 0x7fffffff;  // the client keeps user ids in 
 constexpr size_t kMaxUsernameBytes = 64;
 constexpr size_t kMaxPhoneBytes = 32;
 constexpr size_t kMaxNickNameBytes = 64;
-
-bool makeFolder(const std::string& folder) {
-  std::string path;
-  std::stringstream parts(folder);
-  std::string part;
-  if (!folder.empty() && folder[0] == '/') path = "/";
-  while (std::getline(parts, part, '/')) {
-    if (part.empty()) continue;
-    path += part + "/";
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 Json::Value toJson(const _Account& a) {
   Json::Value v(Json::objectValue);
@@ -50,6 +33,11 @@ Json::Value toJson(const _Account& a) {
   return v;
 }
 
+// A field of the given kind, or the fallback when it is missing or of another kind.
+bool flag(const Json::Value& v, const char* key) { return v[key].isBool() && v[key].asBool(); }
+std::string text(const Json::Value& v, const char* key) { return v[key].isString() ? v[key].asString() : ""; }
+int number(const Json::Value& v, const char* key) { return v[key].isInt() ? v[key].asInt() : 0; }
+
 bool fromJson(const Json::Value& v, _Account* a) {
   if (!v.isObject() || !v["userId"].isInt64() || !v["username"].isString() || !v["salt"].isString() ||
       !v["hash"].isString() || !v["iterations"].isInt()) {
@@ -57,16 +45,17 @@ bool fromJson(const Json::Value& v, _Account* a) {
   }
   a->userId = v["userId"].asInt64();
   a->username = v["username"].asString();
-  a->generated = v.get("generated", false).asBool();
-  a->phone = v.get("phone", "").asString();
+  a->generated = flag(v, "generated");
+  a->phone = text(v, "phone");
   a->password.salt = v["salt"].asString();
   a->password.hash = v["hash"].asString();
   a->password.iterations = v["iterations"].asInt();
-  a->nickName = v.get("nickName", "").asString();
-  a->roleCreated = v.get("roleCreated", false).asBool();
-  a->starterCreature = v.get("starterCreature", 0).asInt();
-  a->enteredGame = v.get("enteredGame", false).asBool();
-  return a->userId > 0 && a->userId <= kLargestUserId && CAccountStore::validUsername(a->username);
+  a->nickName = text(v, "nickName");
+  a->roleCreated = flag(v, "roleCreated");
+  a->starterCreature = number(v, "starterCreature");
+  a->enteredGame = flag(v, "enteredGame");
+  return a->userId > 0 && a->userId <= kLargestUserId && CAccountStore::validUsername(a->username) &&
+         a->phone.size() <= kMaxPhoneBytes && a->nickName.size() <= kMaxNickNameBytes;
 }
 
 }  // namespace
@@ -92,20 +81,26 @@ bool CAccountStore::open(const std::string& folder, int hashIterations) {
 
 bool CAccountStore::load() {
   m_vecAccounts.clear();
-  std::ifstream in(m_strFile, std::ios::binary);
-  if (!in) return true;  // no accounts yet
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0);
+  std::string text;
+  ReadResult read = readBounded(m_strFile, MAX_FILE_BYTES, &text);
+  if (read == ReadResult::MISSING) return true;  // no accounts yet
   Json::Value root;
-  bool ok = size >= 0 && static_cast<size_t>(size) <= MAX_FILE_BYTES;
+  bool ok = read == ReadResult::OK;
   if (ok) {
     Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> parser(builder.newCharReader());
     std::string errors;
-    ok = Json::parseFromStream(builder, in, &root, &errors) && root.isObject() && root["accounts"].isArray();
+    ok = parser->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject() &&
+         root["accounts"].isArray();
+  }
+  if (!ok) {
+    std::string aside = moveAside(m_strFile, "unreadable");
+    eng::log("CAccountStore::load  %s is unreadable; kept as %s, starting without accounts", m_strFile.c_str(),
+             aside.c_str());
+    return !aside.empty();
   }
   std::vector<_Account> accounts;
-  for (Json::ArrayIndex i = 0; ok && i < root["accounts"].size() && i < MAX_ACCOUNTS; ++i) {
+  for (Json::ArrayIndex i = 0; i < root["accounts"].size() && i < MAX_ACCOUNTS; ++i) {
     _Account a;
     if (fromJson(root["accounts"][i], &a)) {
       accounts.push_back(a);
@@ -113,16 +108,9 @@ bool CAccountStore::load() {
       eng::log("CAccountStore::load  skipping a malformed account, entry %u", i);
     }
   }
-  if (!ok) {
-    std::string aside = m_strFile + ".unreadable-" + std::to_string(static_cast<long long>(time(nullptr)));
-    eng::log("CAccountStore::load  %s is unreadable; kept as %s, starting without accounts", m_strFile.c_str(),
-             aside.c_str());
-    in.close();
-    if (rename(m_strFile.c_str(), aside.c_str()) != 0) return false;
-    return true;
-  }
   m_vecAccounts = accounts;
-  m_iNextUserId = root.get("nextUserId", Json::Int64(10001)).asInt64();
+  const Json::Value& next = root["nextUserId"];
+  m_iNextUserId = next.isInt64() && next.asInt64() > 0 ? next.asInt64() : 10001;
   for (const _Account& a : m_vecAccounts) {
     if (a.userId >= m_iNextUserId) m_iNextUserId = a.userId + 1;
   }
@@ -138,19 +126,7 @@ bool CAccountStore::save() const {
   for (const _Account& a : m_vecAccounts) root["accounts"].append(toJson(a));
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "  ";
-  std::string temp = m_strFile + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << Json::writeString(builder, root) << "\n";
-    if (!out.flush()) return false;
-  }
-  chmod(temp.c_str(), 0600);
-  if (rename(temp.c_str(), m_strFile.c_str()) != 0) {
-    eng::log("CAccountStore::save  cannot write %s", m_strFile.c_str());
-    return false;
-  }
-  return true;
+  return writeFiles({{m_strFile, Json::writeString(builder, root) + "\n"}});
 }
 
 CAccountStore::Result CAccountStore::create(const std::string& username, const std::string& passwordDigest,
@@ -210,11 +186,14 @@ bool CAccountStore::usernameTaken(const std::string& username) const {
   return false;
 }
 
-bool CAccountStore::nickNameTaken(const std::string& nickName) const {
+bool CAccountStore::nickNameTaken(const std::string& nickName) const { return findByNickName(nickName) != nullptr; }
+
+const _Account* CAccountStore::findByNickName(const std::string& nickName) const {
+  if (nickName.empty()) return nullptr;
   for (const _Account& a : m_vecAccounts) {
-    if (!a.nickName.empty() && a.nickName == nickName) return true;
+    if (a.nickName == nickName) return &a;
   }
-  return false;
+  return nullptr;
 }
 
 bool CAccountStore::update(const _Account& account) {
@@ -227,6 +206,30 @@ bool CAccountStore::update(const _Account& account) {
   if (save()) return true;
   *stored = before;
   return false;
+}
+
+CAccountStore::Result CAccountStore::changeLogin(int64_t userId, const std::string& username,
+                                                 const std::string& passwordDigest, const std::string& phone) {
+  _Account* stored = findMutable(userId);
+  if (!stored) return Result::FAILED;
+  if (!validUsername(username) || !isMd5Hex(passwordDigest) || phone.size() > kMaxPhoneBytes) {
+    return Result::BAD_NAME;
+  }
+  bool renamed = username != stored->username;
+  if (renamed && usernameTaken(username)) return Result::EXISTS;
+  if (renamed && !stored->generated) return Result::LIMITED;
+  _Account before = *stored;
+  if (renamed) {
+    stored->username = username;
+    stored->generated = false;  // a chosen name is no longer a device account's
+  }
+  if (!verifySecret(passwordDigest, stored->password)) {
+    stored->password = hashSecret(passwordDigest, m_iHashIterations);
+  }
+  stored->phone = phone;
+  if (!stored->password.hash.empty() && save()) return Result::OK;
+  *stored = before;
+  return Result::FAILED;
 }
 
 std::string CAccountStore::issueToken(int64_t userId) {

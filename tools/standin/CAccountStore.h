@@ -25,7 +25,7 @@ struct _Account {
 
 class CAccountStore {
 public:
-  enum class Result { OK, EXISTS, BAD_NAME, FULL, FAILED };
+  enum class Result { OK, EXISTS, BAD_NAME, FULL, LIMITED, FAILED };
   static constexpr size_t MAX_ACCOUNTS = 10000;
   static constexpr size_t MAX_FILE_BYTES = 16u << 20;
   static constexpr size_t MAX_TOKENS_PER_ACCOUNT = 8;
@@ -44,8 +44,14 @@ public:
   const _Account* find(int64_t userId) const;
   bool usernameTaken(const std::string& username) const;
   bool nickNameTaken(const std::string& nickName) const;
+  // The account of a nickname (none for an empty one).
+  const _Account* findByNickName(const std::string& nickName) const;
   // Replaces the stored account of the same user id and saves.
   bool update(const _Account& account);
+  // The account's name, password digest and phone number from the profile editor. A name may be
+  // chosen once, for an account made by a quick registration (LIMITED otherwise).
+  Result changeLogin(int64_t userId, const std::string& username, const std::string& passwordDigest,
+                     const std::string& phone);
   size_t size() const { return m_vecAccounts.size(); }
 
   // A fresh login token for the account; the oldest is forgotten beyond MAX_TOKENS_PER_ACCOUNT.

@@ -53,11 +53,15 @@ std::string httpHead(int status, const char* reason, size_t length) {
 
 }  // namespace
 
-CNetLoop::CNetLoop(CStandinService& service, const CResourceIndex& resources)
-    : m_service(service), m_resources(resources) {}
+CNetLoop::CNetLoop(CStandinService& service, const CResourceIndex& resources, const _Limits& limits)
+    : m_service(service), m_resources(resources), m_limits(limits) {
+  m_service.hub().setSender([this](int connection, const pb::PBServerPacket& packet) { sendTo(connection, packet); });
+}
 
 CNetLoop::~CNetLoop() {
+  m_service.hub().setSender(nullptr);
   for (auto& c : m_vecConnections) {
+    m_service.hub().remove(c->session.connection);
     if (!c->closed) ::close(c->fd);
   }
   for (Listener& l : m_vecListeners) ::close(l.fd);
@@ -107,41 +111,70 @@ std::string CNetLoop::frame(const pb::PBServerPacket& packet) {
 
 void CNetLoop::run(volatile std::sig_atomic_t* stop) {
   std::vector<pollfd> fds;
+  bool waiting = false;  // a request is waiting in some connection's input
   while (!*stop) {
     fds.clear();
     for (const Listener& l : m_vecListeners) fds.push_back(pollfd{l.fd, POLLIN, 0});
     for (auto& c : m_vecConnections) {
-      short events = static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT));
+      bool read = c->in.size() < MAX_PENDING_INPUT;  // else its requests are answered first
+      short events = static_cast<short>((read ? POLLIN : 0) | (c->out.empty() ? 0 : POLLOUT));
       fds.push_back(pollfd{c->fd, events, 0});
     }
-    int ready = poll(fds.data(), fds.size(), 250);
+    int ready = poll(fds.data(), fds.size(), waiting ? 0 : 250);
     if (ready < 0 && errno != EINTR) {
       eng::log("standin: poll failed (%s)", strerror(errno));
       return;
     }
     size_t count = m_vecListeners.size();
-    size_t existing = m_vecConnections.size();  // accepted ones join the next round
+    size_t existing = m_vecConnections.size();  // accepted ones join the next turn
     for (size_t i = 0; ready > 0 && i < existing; ++i) {
       short revents = fds[count + i].revents;
       Connection& c = *m_vecConnections[i];
-      if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(c);
+      bool read = c.in.size() < MAX_PENDING_INPUT;
+      if ((revents & POLLIN) || (read && (revents & (POLLHUP | POLLERR)))) readFrom(c);
       if (!c.closed && (revents & POLLOUT)) writeTo(c);
+    }
+    waiting = false;
+    for (size_t i = 0; i < existing; ++i) {
+      Connection& c = *m_vecConnections[i];
+      answerOne(c);
+      waiting = waiting || requestWaiting(c);
     }
     for (size_t i = 0; ready > 0 && i < count; ++i) {
       if (fds[i].revents & POLLIN) accept(m_vecListeners[i]);
     }
     dropIdle();
-    m_vecConnections.erase(std::remove_if(m_vecConnections.begin(), m_vecConnections.end(),
-                                          [](const std::unique_ptr<Connection>& c) { return c->closed; }),
-                           m_vecConnections.end());
+    removeClosed();
   }
 }
 
+void CNetLoop::removeClosed() {
+  for (auto& c : m_vecConnections) {
+    if (c->closed) m_service.hub().remove(c->session.connection);
+  }
+  m_vecConnections.erase(std::remove_if(m_vecConnections.begin(), m_vecConnections.end(),
+                                        [](const std::unique_ptr<Connection>& c) { return c->closed; }),
+                         m_vecConnections.end());
+}
+
+bool CNetLoop::admit(uint32_t peerAddress, const std::string& listener) const {
+  size_t fromPeer = 0;
+  for (const auto& c : m_vecConnections) fromPeer += !c->closed && c->peerAddress == peerAddress;
+  if (m_vecConnections.size() < m_limits.maxConnections && fromPeer < m_limits.maxConnectionsPerPeer) return true;
+  char address[INET_ADDRSTRLEN] = "?";
+  in_addr a{peerAddress};
+  inet_ntop(AF_INET, &a, address, sizeof address);
+  eng::log("standin: %s refused a connection from %s (%zu open, %zu from that address)", listener.c_str(), address,
+           m_vecConnections.size(), fromPeer);
+  return false;
+}
+
 void CNetLoop::accept(const Listener& listener) {
-  int fd = ::accept(listener.fd, nullptr, nullptr);
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  int fd = ::accept(listener.fd, reinterpret_cast<sockaddr*>(&peer), &length);
   if (fd < 0) return;
-  if (m_vecConnections.size() >= MAX_CONNECTIONS || !nonBlocking(fd)) {
-    eng::log("standin: %s refused a connection (%zu open)", listener.name.c_str(), m_vecConnections.size());
+  if (!admit(peer.sin_addr.s_addr, listener.name) || !nonBlocking(fd)) {
     ::close(fd);
     return;
   }
@@ -151,13 +184,21 @@ void CNetLoop::accept(const Listener& listener) {
   c->fd = fd;
   c->kind = listener.kind;
   c->listener = listener.name;
-  c->lastActive = time(nullptr);
+  c->peerAddress = peer.sin_addr.s_addr;
+  c->lastActive = Clock::now();
   c->session.connection = m_iNextConnection++;
-  if (c->kind == Kind::GAME) eng::log("standin: %s connection %d opened", c->listener.c_str(), c->session.connection);
+  char address[INET_ADDRSTRLEN] = "?";
+  inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+  c->session.peer = address;
+  if (c->kind == Kind::GAME) {
+    eng::log("standin: %s connection %d opened from %s", c->listener.c_str(), c->session.connection, address);
+    m_service.hub().add(&c->session);
+  }
   m_vecConnections.push_back(std::move(c));
 }
 
 void CNetLoop::readFrom(Connection& c) {
+  if (c.closed) return;
   char buffer[16384];
   ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
   if (n == 0) {
@@ -168,35 +209,42 @@ void CNetLoop::readFrom(Connection& c) {
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) close(c, strerror(errno));
     return;
   }
-  c.lastActive = time(nullptr);
+  c.lastActive = Clock::now();
   if (c.closeWhenWritten) return;  // an answered HTTP request: the rest is ignored
   c.in.append(buffer, static_cast<size_t>(n));
-  if (c.kind == Kind::GAME) {
-    cutFrames(c);
-  } else {
-    answerHttp(c);
-  }
+  if (c.kind == Kind::HTTP) answerHttp(c);
 }
 
-void CNetLoop::cutFrames(Connection& c) {
-  while (!c.closed && !c.in.empty()) {
-    uint32_t length = 0;
-    int head = readLengthPrefix(c.in, &length);
-    if (head < 0 || length > MAX_FRAME_BYTES) {
-      close(c, head < 0 ? "malformed length prefix" : "frame too large");
-      return;
-    }
-    if (head == 0 || c.in.size() < head + static_cast<size_t>(length)) return;  // wait for the rest
-    pb::PBClientPacket packet;
-    bool ok = packet.ParsePartialFromArray(c.in.data() + head, static_cast<int>(length)) &&
-              packet.has_clientrequesttype();
-    c.in.erase(0, head + static_cast<size_t>(length));
-    if (!ok) {
-      eng::log("standin: connection %d sent a frame that is no request", c.session.connection);
-      queue(c, frame(CStandinService::refusal(pb::BAD_PROTOCOL)));
-      continue;
-    }
-    for (const pb::PBServerPacket& reply : m_service.handle(c.session, packet)) queue(c, frame(reply));
+bool CNetLoop::requestWaiting(const Connection& c) const {
+  if (c.closed || c.kind != Kind::GAME || c.in.empty()) return false;
+  uint32_t length = 0;
+  int head = readLengthPrefix(c.in, &length);
+  return head < 0 || length > MAX_FRAME_BYTES || (head > 0 && c.in.size() >= head + static_cast<size_t>(length));
+}
+
+void CNetLoop::answerOne(Connection& c) {
+  if (!requestWaiting(c)) return;
+  uint32_t length = 0;
+  int head = readLengthPrefix(c.in, &length);
+  if (head < 0 || length > MAX_FRAME_BYTES) {
+    close(c, head < 0 ? "malformed length prefix" : "frame too large");
+    return;
+  }
+  pb::PBClientPacket packet;
+  bool ok = packet.ParsePartialFromArray(c.in.data() + head, static_cast<int>(length)) &&
+            packet.has_clientrequesttype();
+  c.in.erase(0, head + static_cast<size_t>(length));
+  if (!ok) {
+    eng::log("standin: connection %d sent a frame that is no request", c.session.connection);
+    queue(c, frame(refusal(pb::BAD_PROTOCOL)));
+    return;
+  }
+  for (const pb::PBServerPacket& reply : m_service.handle(c.session, packet)) queue(c, frame(reply));
+}
+
+void CNetLoop::sendTo(int connection, const pb::PBServerPacket& packet) {
+  for (auto& c : m_vecConnections) {
+    if (c->session.connection == connection && c->kind == Kind::GAME) queue(*c, frame(packet));
   }
 }
 
@@ -262,10 +310,14 @@ void CNetLoop::close(Connection& c, const char* why) {
 }
 
 void CNetLoop::dropIdle() {
-  time_t now = time(nullptr);
+  Clock::time_point now = Clock::now();
   for (auto& c : m_vecConnections) {
-    int limit = c->kind == Kind::GAME ? GAME_IDLE_SECONDS : HTTP_IDLE_SECONDS;
-    if (!c->closed && now - c->lastActive > limit) close(*c, "idle");
+    int limit = c->kind == Kind::HTTP          ? m_limits.httpIdleSeconds
+                : c->session.authenticated() ? m_limits.idleSeconds
+                                               : m_limits.unauthenticatedIdleSeconds;
+    if (!c->closed && now - c->lastActive > std::chrono::seconds(limit)) {
+      close(*c, c->kind == Kind::GAME && !c->session.authenticated() ? "idle before logging in" : "idle");
+    }
   }
 }
 

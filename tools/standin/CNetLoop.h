@@ -2,8 +2,16 @@
 // The stand-in's sockets: listeners on 127.0.0.1 for the entry server, the game server and the
 // HTTP resource server, served by one thread with poll(). Game connections carry varint32-framed
 // PBClientPackets up and PBServerPackets down; HTTP connections answer one GET each and close.
+//
+// One client cannot hold the others up: each turn of the loop answers at most one request per
+// connection (a login's salted hash costs milliseconds, so a pipelined burst is spread over many
+// turns while every other connection is served in each), a connection whose unread requests pile
+// up is not read from until they are answered, one peer address may hold only part of the
+// connections, and a connection that has not logged in or entered the game is closed after a
+// short silence.
+#include <chrono>
 #include <csignal>
-#include <ctime>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,18 +21,24 @@
 
 namespace standin {
 
+struct _Limits {
+  size_t maxConnections = 128;
+  size_t maxConnectionsPerPeer = 32;
+  int idleSeconds = 600;                // a game connection that logged in or plays
+  int unauthenticatedIdleSeconds = 60;  // a game connection that has not
+  int httpIdleSeconds = 15;
+};
+
 class CNetLoop {
 public:
   static constexpr size_t MAX_FRAME_BYTES = 64u << 10;
+  static constexpr size_t MAX_PENDING_INPUT = MAX_FRAME_BYTES + (16u << 10);
   static constexpr size_t MAX_PENDING_OUTPUT = 4u << 20;
   static constexpr size_t MAX_HTTP_HEADER = 8u << 10;
-  static constexpr size_t MAX_CONNECTIONS = 128;
-  static constexpr int GAME_IDLE_SECONDS = 600;
-  static constexpr int HTTP_IDLE_SECONDS = 15;
 
   enum class Kind { GAME, HTTP };
 
-  CNetLoop(CStandinService& service, const CResourceIndex& resources);
+  CNetLoop(CStandinService& service, const CResourceIndex& resources, const _Limits& limits = _Limits());
   ~CNetLoop();
   CNetLoop(const CNetLoop&) = delete;
   CNetLoop& operator=(const CNetLoop&) = delete;
@@ -40,6 +54,8 @@ public:
   static std::string frame(const pb::PBServerPacket& packet);
 
 private:
+  typedef std::chrono::steady_clock Clock;
+
   struct Listener {
     int fd = -1;
     Kind kind = Kind::GAME;
@@ -49,24 +65,31 @@ private:
     int fd = -1;
     Kind kind = Kind::GAME;
     std::string listener;
+    uint32_t peerAddress = 0;  // IPv4, network order
     std::string in, out;
     bool closeWhenWritten = false;
     bool closed = false;
-    time_t lastActive = 0;
+    Clock::time_point lastActive;
     _Session session;
   };
 
   void accept(const Listener& listener);
+  bool admit(uint32_t peerAddress, const std::string& listener) const;
   void readFrom(Connection& c);
   void writeTo(Connection& c);
-  void cutFrames(Connection& c);
+  // Cuts and answers the first request waiting in the connection's input, if a whole one is there.
+  void answerOne(Connection& c);
+  bool requestWaiting(const Connection& c) const;
   void answerHttp(Connection& c);
   void queue(Connection& c, const std::string& bytes);
+  void sendTo(int connection, const pb::PBServerPacket& packet);
   void close(Connection& c, const char* why);
   void dropIdle();
+  void removeClosed();
 
   CStandinService& m_service;
   const CResourceIndex& m_resources;
+  _Limits m_limits;
   std::vector<Listener> m_vecListeners;
   std::vector<std::unique_ptr<Connection>> m_vecConnections;
   int m_iNextConnection = 1;

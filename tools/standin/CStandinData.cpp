@@ -96,6 +96,26 @@ bool readResources(const Json::Value& update, CStandinData* data, std::string* e
   return true;
 }
 
+bool readGuideGifts(const Json::Value& list, std::map<int, pb::PBGuideStartResponse>* out, std::string* error) {
+  if (!list.isNull() && (!list.isArray() || list.size() > 16)) {
+    *error = "guideGifts must be a list of at most 16 entries";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    const Json::Value& entry = list[i];
+    std::string where = "guideGifts[" + std::to_string(i) + "]";
+    if (!entry.isObject() || !entry["guideId"].isInt() || entry["guideId"].asInt() < 2 ||
+        entry["guideId"].asInt() > 12) {
+      *error = where + " needs a guideId of 2 to 12";
+      return false;
+    }
+    pb::PBGuideStartResponse gift;
+    if (!toMessage(entry["gift"], &gift, where + ".gift", error)) return false;
+    (*out)[entry["guideId"].asInt()] = gift;
+  }
+  return true;
+}
+
 bool plainWord(const std::string& word) {
   if (word.empty() || word.size() > 16) return false;
   for (char c : word) {
@@ -125,6 +145,15 @@ bool CStandinData::safeResourcePath(const std::string& path) {
 }
 
 bool CStandinData::load(const std::string& file, std::string* error) {
+  try {
+    return read(file, error);
+  } catch (const Json::Exception& e) {  // a value of the wrong kind
+    *error = file + ": " + e.what();
+    return false;
+  }
+}
+
+bool CStandinData::read(const std::string& file, std::string* error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     *error = "cannot read " + file;
@@ -151,6 +180,12 @@ bool CStandinData::load(const std::string& file, std::string* error) {
   m_strGeneratedNamePrefix = root["accounts"].get("generatedNamePrefix", "guest").asString();
   m_iHashIterations = root["accounts"].get("hashIterations", 20000).asInt();
   m_bNewRoleNeeded = root.get("newRoleNeeded", false).asBool();
+  const Json::Value& seed = root["seed"];
+  if (!seed.isNull() && !seed.isUInt64()) {
+    *error = "seed must be a whole number of 0 or more";
+    return false;
+  }
+  m_uSeed = seed.isNull() ? 1 : seed.asUInt64();
   if (m_iHashIterations < 1000 || m_iHashIterations > 1000000 ||
       !plainWord(m_strGeneratedNamePrefix)) {
     *error = "accounts: hashIterations must lie in 1000..1000000 and generatedNamePrefix be a plain word";
@@ -160,7 +195,8 @@ bool CStandinData::load(const std::string& file, std::string* error) {
          toMessage(root["player"], &m_player, "player", error) &&
          toMessage(root["roleLuckyDraw"], &m_roleLuckyDraw, "roleLuckyDraw", error) &&
          toMessages(root["mails"], kMaxMails, &m_vecMails, "mails", error) &&
-         toMessages(root["challengeRecords"], kMaxRecords, &m_vecChallengeRecords, "challengeRecords", error);
+         toMessages(root["challengeRecords"], kMaxRecords, &m_vecChallengeRecords, "challengeRecords", error) &&
+         readGuideGifts(root["guideGifts"], &m_mapGuideGifts, error);
 }
 
 }  // namespace standin

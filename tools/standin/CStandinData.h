@@ -1,11 +1,14 @@
 #pragma once
 // What the stand-in server says, read from its data file (standin_data.json): the game servers
-// of the server list, the resource files of the update, the demo player built from the shipped
-// tables, its mail and challenge records, and a few settings.
+// of the server list, the resource files of the update, the starting player built from the shipped
+// tables, its mail and challenge records, the gifts of the guides, and a few settings.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "commons.pb.h"
+#include "server.pb.h"
 
 namespace standin {
 
@@ -44,9 +47,14 @@ public:
   pb::PBEggLuckyDraw m_roleLuckyDraw;
   std::vector<pb::PBMail> m_vecMails;
   std::vector<pb::PBChanllengeRecord> m_vecChallengeRecords;
+  std::map<int, pb::PBGuideStartResponse> m_mapGuideGifts;  // by guide id
+  uint64_t m_uSeed = 1;                                     // of the seeded random source
 
   // Resource paths: relative, no "..", letters, digits and "._-/" only.
   static bool safeResourcePath(const std::string& path);
+
+private:
+  bool read(const std::string& file, std::string* error);
 };
 
 }  // namespace standin

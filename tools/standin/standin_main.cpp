@@ -3,6 +3,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <string>
 
 #include "CAccountStore.h"
+#include "CGameRules.h"
+#include "CGameStore.h"
 #include "CNetLoop.h"
 #include "CResourceIndex.h"
 #include "CStandinData.h"
@@ -26,12 +30,14 @@ void onSignal(int) { s_stop = 1; }
 const char* kUsage =
     "usage: standin_server [options]\n"
     "  --data FILE        the data file (default: tools/standin/standin_data.json of the source tree)\n"
-    "  --state DIR        where the accounts are kept (default: ./standin-state)\n"
+    "  --state DIR        where the accounts and their games are kept (default: ./standin-state)\n"
     "  --resources DIR    the packaged resources, for serv_addr and res_serv (default: Resources/ of the source tree)\n"
     "  --entry-port N     the entry server's port (default: the port on line 0 of serv_addr; 0: a free port)\n"
     "  --game-port N      the game server's port (default: the data file's; 0: a free port)\n"
     "  --http-port N      the resource server's port (default: the data file's; 0: a free port)\n"
     "  --fixed-ports      fail instead of taking a free port when a port is in use\n"
+    "  --seed N           the seed of battles, captures and draws (default: the data file's, else 1)\n"
+    "  --login-idle S     seconds a game connection may stay silent before it logs in (default 60)\n"
     "  --ready-file FILE  written with the ports (\"entry N\", \"game N\", \"http N\") once listening\n"
     "  --exit-with-parent stop when the process that started the server ends\n";
 
@@ -41,6 +47,8 @@ struct Options {
   std::string resources = STANDIN_RESOURCES_DIR;
   std::string readyFile;
   int entryPort = -1, gamePort = -1, httpPort = -1;
+  long long seed = -1;
+  int loginIdle = 60;
   bool fixedPorts = false, exitWithParent = false;
 };
 
@@ -49,6 +57,15 @@ bool parsePort(const char* text, int* port) {
   long value = strtol(text, &end, 10);
   if (!*text || *end || value < 0 || value > 65535) return false;
   *port = static_cast<int>(value);
+  return true;
+}
+
+bool parseWhole(const char* text, long long low, long long high, long long* value) {
+  char* end = nullptr;
+  errno = 0;
+  long long parsed = strtoll(text, &end, 10);
+  if (!*text || *end || errno != 0 || parsed < low || parsed > high) return false;
+  *value = parsed;
   return true;
 }
 
@@ -67,6 +84,12 @@ bool parseOptions(int argc, char** argv, Options* o) {
       *texts[arg] = argv[++i];
     } else if (ports.count(arg) && i + 1 < argc) {
       if (!parsePort(argv[++i], ports[arg])) return false;
+    } else if (arg == "--seed" && i + 1 < argc) {
+      if (!parseWhole(argv[++i], 0, LLONG_MAX, &o->seed)) return false;
+    } else if (arg == "--login-idle" && i + 1 < argc) {
+      long long seconds = 0;
+      if (!parseWhole(argv[++i], 1, 86400, &seconds)) return false;
+      o->loginIdle = static_cast<int>(seconds);
     } else {
       return false;
     }
@@ -124,15 +147,27 @@ int main(int argc, char** argv) {
   }
   CAccountStore accounts;
   if (!accounts.open(o.state, data.m_iHashIterations)) return 1;
+  CGameStore games;
+  if (!games.open(o.state)) return 1;
+  CGameRules rules;
+  if (!rules.load(o.resources + "/config", &error)) {
+    eng::log("standin: %s", error.c_str());
+    return 1;
+  }
 
   if (o.entryPort < 0) o.entryPort = entryPortOf(o.resources);
   if (o.entryPort < 0) {
     eng::log("standin: %s/serv_addr names no entry port; give --entry-port", o.resources.c_str());
     return 1;
   }
+  CSessionHub hub;
+  _Server server{data, resources, rules, accounts, games, hub, _Addresses(),
+                 o.seed >= 0 ? static_cast<uint64_t>(o.seed) : data.m_uSeed};
+  CStandinService service(server);
+  _Limits limits;
+  limits.unauthenticatedIdleSeconds = o.loginIdle;
+  CNetLoop loop(service, resources, limits);
   _Addresses addresses;
-  CStandinService service(data, resources, accounts, addresses);
-  CNetLoop loop(service, resources);
   bool fallback = !o.fixedPorts;
   int entry = loop.listenOn(CNetLoop::Kind::GAME, "entry server", addresses.host, o.entryPort, fallback);
   int game = loop.listenOn(CNetLoop::Kind::GAME, "game server", addresses.host,
@@ -147,7 +182,8 @@ int main(int argc, char** argv) {
   eng::log("standin: ready: entry server %s:%d, game server %s:%d, resources http://%s:%d%s (%zu files, version %d)",
            addresses.host.c_str(), entry, addresses.host.c_str(), game, addresses.host.c_str(), http,
            CResourceIndex::URL_PREFIX, resources.fileCount(), resources.version());
-  eng::log("standin: %zu accounts in %s", accounts.size(), accounts.filePath().c_str());
+  eng::log("standin: %zu accounts in %s, their games in %s; seed %llu", accounts.size(), accounts.filePath().c_str(),
+           games.folder().c_str(), static_cast<unsigned long long>(server.seed));
   if (!o.readyFile.empty() && !writeReadyFile(o.readyFile, entry, game, http)) {
     eng::log("standin: cannot write %s", o.readyFile.c_str());
     return 1;

@@ -1,0 +1,200 @@
+// The stand-in's game server as a separate process over real sockets: each account's own game,
+// kept in its file across restarts (a damaged file moved aside), the home's own requests (the
+// guide start with its gifts, the profile change, quitting), several players at once with the
+// pushes between them, and a refusal for every rule it applies, which changes nothing.
+#include <gtest/gtest.h>
+
+#include "CMD5.h"
+#include "StandinPlayer.h"
+
+namespace {
+
+using namespace runtest;
+
+std::string md5(const std::string& text) { return MD5_CTX::md5Text(text.data(), text.size()); }
+
+int countOf(const pb::PBPlayerInfo& player, int itemId) {
+  for (const auto* list : {&player.playercommodities(), &player.playermaterials(), &player.playerquestitems()}) {
+    for (const pb::PBItemInfo& item : *list) {
+      if (item.itemid() == itemId) return item.itemcount();
+    }
+  }
+  return 0;
+}
+
+std::vector<std::string> filesIn(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) out.push_back(entry.path().string());
+  }
+  return out;
+}
+
+pb::PBMailRequest mailOperation(pb::PBMailOperation operation, int64_t id = 0) {
+  pb::PBMailRequest request;
+  request.set_operation(operation);
+  if (id) request.set_mailid(id);
+  return request;
+}
+
+class RunStandinGame : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_dir.path().empty());
+    m_strData = dataVariant(m_dir.path(), [](Json::Value& data) { data["player"]["undoGuides"] = "3,6"; });
+    ASSERT_TRUE(start()) << m_server.log();
+  }
+  void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
+
+  bool start() { return m_server.start(m_dir / "state", m_dir.path(), m_strData); }
+  void restart() {
+    ASSERT_EQ(m_server.stop(), 0) << m_server.log();
+    ASSERT_TRUE(start()) << m_server.log();
+  }
+  std::string gameFile(const StandinPlayer& p) const {
+    return m_dir / ("state/games/" + std::to_string(p.login.userid()) + ".json");
+  }
+
+  TempDir m_dir;
+  std::string m_strData;
+  Standin m_server;
+};
+
+TEST_F(RunStandinGame, APlayersChangesOutliveARestart) {
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  const int gold = ann.player.gold();
+  const int potions = countOf(ann.player, 2);
+  auto list = bodyOf<pb::PBMailGetResponse>(*ann.call(pb::MAIL_REQUEST, mailOperation(pb::GET_MAIL_LIST)));
+  ASSERT_EQ(list.mail_size(), 1);
+  const pb::PBMail welcome = list.mail(0);
+  ASSERT_EQ(welcome.status(), pb::UNPICK);
+  auto reply = ann.call(pb::MAIL_REQUEST, mailOperation(pb::PICK_MAIL_ATTACHMENT, welcome.id()));
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->payloadtype(), pb::MAIL_PICK_ATTACHMENT_RESPONSE);
+  ASSERT_EQ(reply->code(), pb::OK);
+  pb::PBGuideStartRequest guide;
+  guide.set_guideid(3);
+  reply = ann.call(pb::GUIDE_START_REQUEST, guide);
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->code(), pb::OK);
+  EXPECT_TRUE(fs::exists(gameFile(ann)));
+
+  restart();
+  StandinPlayer again(m_server);
+  ASSERT_TRUE(again.logIn(ann.login.generatedusername(), md5(ann.login.generatedpassword())));
+  ASSERT_TRUE(again.enter());
+  EXPECT_EQ(again.player.playerid(), ann.login.userid());
+  EXPECT_EQ(again.player.gold(), gold + welcome.sendcoin());
+  EXPECT_EQ(countOf(again.player, 2), potions + welcome.attachment(0).itemcount());
+  EXPECT_EQ(countOf(again.player, 6), 10);  // guide 3's runes
+  list = bodyOf<pb::PBMailGetResponse>(*again.call(pb::MAIL_REQUEST, mailOperation(pb::GET_MAIL_LIST)));
+  ASSERT_EQ(list.mail_size(), 1);
+  EXPECT_EQ(list.mail(0).status(), pb::PICKED);
+  // The guide's gifts came once: a second start, after the restart too, gives nothing.
+  reply = again.call(pb::GUIDE_START_REQUEST, guide);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->code(), pb::OK);
+  auto given = bodyOf<pb::PBGuideStartResponse>(*reply);
+  EXPECT_EQ(given.itempacket_size(), 0);
+  EXPECT_FALSE(given.has_gold());
+}
+
+TEST_F(RunStandinGame, GuideStartGivesTheGiftsOfTheDataFile) {
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  pb::PBGuideStartRequest guide;
+  guide.set_guideid(6);
+  auto reply = ann.call(pb::GUIDE_START_REQUEST, guide);
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->payloadtype(), pb::GUIDE_START_RESPONSE);
+  ASSERT_EQ(reply->code(), pb::OK);
+  auto given = bodyOf<pb::PBGuideStartResponse>(*reply);
+  ASSERT_EQ(given.itempacket_size(), 1);
+  EXPECT_EQ(given.itempacket(0).itemid(), 30);
+  EXPECT_EQ(given.itempacket(0).itemcount(), 3);
+  ASSERT_TRUE(ann.enter());
+  EXPECT_EQ(countOf(ann.player, 30), 3);
+}
+
+TEST_F(RunStandinGame, ADamagedGameFileIsMovedAsideAndTheAccountStartsAnew) {
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  pb::PBGuideStartRequest guide;
+  guide.set_guideid(3);
+  ASSERT_EQ(ann.call(pb::GUIDE_START_REQUEST, guide)->code(), pb::OK);
+  ASSERT_EQ(m_server.stop(), 0);
+
+  const std::string damaged = R"({"format": 1, "userId": )" + std::to_string(ann.login.userid()) + R"(, "player": 7})";
+  writeFile(gameFile(ann), damaged);
+  ASSERT_TRUE(start()) << m_server.log();
+  StandinPlayer again(m_server);
+  ASSERT_TRUE(again.logIn(ann.login.generatedusername(), md5(ann.login.generatedpassword())));
+  ASSERT_TRUE(again.enter());
+  EXPECT_EQ(countOf(again.player, 6), 0);  // a new game: the starting player
+  std::vector<std::string> aside = filesIn(m_dir / "state/games", std::to_string(ann.login.userid()) + ".json.damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(readFile(aside[0]), damaged);
+  EXPECT_NE(m_server.log().find("is damaged"), std::string::npos) << m_server.log();
+  EXPECT_NE(readFile(gameFile(ann)), damaged);  // the new game has a file of its own
+}
+
+TEST_F(RunStandinGame, TwoPlayersPushToEachOther) {
+  StandinPlayer ann(m_server), bob(m_server);
+  ASSERT_TRUE(ann.join());
+  ASSERT_TRUE(bob.join());
+  ASSERT_NE(ann.player.nickname(), bob.player.nickname());
+
+  pb::PBMailRequest mail = mailOperation(pb::SEND_MAIL);
+  mail.set_receiver(bob.player.nickname());
+  mail.set_title("Hello");
+  mail.set_content("A potion for you");
+  pb::PBItemInfo* potion = mail.add_attachment();
+  potion->set_itemid(2);
+  potion->set_itemcount(1);
+  auto reply = ann.call(pb::MAIL_REQUEST, mail);
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->payloadtype(), pb::MAIL_SEND_RESPONSE);
+  ASSERT_EQ(reply->code(), pb::OK);
+  auto arrival = bob.awaitPacket(pb::MAIL_NOTIFICATION);
+  ASSERT_TRUE(arrival);
+  auto mails = bodyOf<pb::PBMailNotification>(*arrival);
+  ASSERT_EQ(mails.mail_size(), 1);
+  EXPECT_EQ(mails.mail(0).sendernickname(), ann.player.nickname());
+  EXPECT_EQ(mails.mail(0).type(), pb::TRADE);
+  EXPECT_EQ(mails.mail(0).attachment(0).itemid(), 2);
+
+  // And back: bob answers; a player who quit the game is pushed to no more.
+  mail.set_receiver(ann.player.nickname());
+  mail.clear_attachment();
+  ASSERT_EQ(bob.call(pb::MAIL_REQUEST, mail)->code(), pb::OK);
+  ASSERT_TRUE(ann.awaitPacket(pb::MAIL_NOTIFICATION));
+  ASSERT_TRUE(ann.game.send(pb::QUIT_GAME_REQUEST));
+  ASSERT_EQ(ann.call(pb::DUMMY_REQUEST)->payloadtype(), pb::DUMMY_RESPONSE);  // the quit is done
+  ASSERT_EQ(bob.call(pb::MAIL_REQUEST, mail)->code(), pb::OK);
+  // A push is written before the sender's answer, so it would come before this heartbeat's.
+  EXPECT_EQ(ann.call(pb::DUMMY_REQUEST)->payloadtype(), pb::DUMMY_RESPONSE);
+  ASSERT_TRUE(ann.enter());  // the mail waits in the mailbox
+  auto list = bodyOf<pb::PBMailGetResponse>(*ann.call(pb::MAIL_REQUEST, mailOperation(pb::GET_MAIL_LIST)));
+  EXPECT_EQ(list.mail_size(), 3);  // the welcome letter and bob's two
+}
+
+TEST_F(RunStandinGame, EnteringOnASecondConnectionTellsTheFirst) {
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  StandinPlayer elsewhere(m_server);
+  elsewhere.login = ann.login;
+  ASSERT_TRUE(elsewhere.enter());
+  auto event = ann.awaitPacket(pb::SYSTEM_EVENT_NOTIFICATION);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(bodyOf<pb::PBSystemEventNotification>(*event).eventtype(), pb::LOGIN_BY_OTHER);
+  // The first connection plays no more.
+  auto reply = ann.call(pb::CHALLENGE_RECORDS_REQUEST);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->code(), pb::BAD_REQUEST_STATE);
+  EXPECT_EQ(elsewhere.call(pb::CHALLENGE_RECORDS_REQUEST)->code(), pb::OK);
+}
+
+}  // namespace

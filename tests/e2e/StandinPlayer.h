@@ -1,0 +1,86 @@
+#pragma once
+// One player of the stand-in over real sockets, as the client plays: a quick registration (or a
+// login) on the entry server, then enter-game on the game server; and a data file of the test's
+// own, made from the stand-in's by changing a few values.
+#include <json/json.h>
+
+#include <functional>
+
+#include "RunProcess.h"
+
+namespace runtest {
+
+template <class T>
+T bodyOf(const pb::PBServerPacket& packet) {
+  T message;
+  message.ParseFromString(packet.payloaddata());
+  return message;
+}
+
+class StandinPlayer {
+public:
+  explicit StandinPlayer(const Standin& server) : entry(server.entry), game(server.game) {}
+
+  // A new account by quick registration.
+  bool registerQuickly() {
+    pb::PBRegistRequest request;
+    request.set_mac("02:00:00:00:00:01");
+    return loggedIn(entry.call(pb::REGIST_REQUEST, request));
+  }
+  bool logIn(const std::string& username, const std::string& digest) {
+    pb::PBLoginRequest request;
+    request.set_username(username);
+    request.set_password(digest);
+    return loggedIn(entry.call(pb::LOGIN_REQUEST, request));
+  }
+  // Enter-game on the game server; the player record of the answer is kept.
+  bool enter() {
+    pb::PBEnterGameRequest request;
+    request.set_userid(login.userid());
+    request.set_token(login.token());
+    auto reply = game.call(pb::ENTER_GAME_REQUEST, request);
+    if (!reply || reply->payloadtype() != pb::ENTER_GAME_RESPONSE || reply->code() != pb::OK) return false;
+    player = bodyOf<pb::PBEnterGameResponse>(*reply).playerinfo();
+    return true;
+  }
+  bool join() { return registerQuickly() && enter(); }
+
+  template <class T>
+  std::optional<pb::PBServerPacket> call(pb::PBClientRequestType type, const T& body) {
+    return game.call(type, body);
+  }
+  std::optional<pb::PBServerPacket> call(pb::PBClientRequestType type) { return game.call(type); }
+  // The next packet of that type on the game connection; others before it are passed over.
+  std::optional<pb::PBServerPacket> awaitPacket(pb::PBPayloadType type, int maxMs = 5000) {
+    for (;;) {
+      auto packet = game.receive(maxMs);
+      if (!packet || packet->payloadtype() == type) return packet;
+    }
+  }
+
+  GameClient entry;
+  GameClient game;
+  pb::PBLoginResponse login;
+  pb::PBPlayerInfo player;
+
+private:
+  bool loggedIn(const std::optional<pb::PBServerPacket>& reply) {
+    if (!reply || reply->payloadtype() != pb::LOGIN_RESPONSE || reply->code() != pb::OK) return false;
+    login = bodyOf<pb::PBLoginResponse>(*reply);
+    return true;
+  }
+};
+
+// The stand-in's data file with the changes applied, written into the folder; its path.
+inline std::string dataVariant(const std::string& folder, const std::function<void(Json::Value&)>& change) {
+  Json::Value data;
+  std::istringstream in(readFile(standinDataFile()));
+  Json::parseFromStream(Json::CharReaderBuilder(), in, &data, nullptr);
+  data["update"]["files"] = Json::Value(Json::arrayValue);  // the files live beside the real one
+  change(data);
+  std::string path = folder + "/standin_data.json";
+  writeFile(path, Json::writeString(Json::StreamWriterBuilder(), data));
+  return path;
+}
+
+}  // namespace runtest

@@ -1,0 +1,15 @@
+#pragma once
+// The feature groups of the game server's answers, one file each; HandlerGroups.cpp calls them all.
+#include "CHandlerRegistry.h"
+
+namespace standin {
+
+void addEntryHandlers(CHandlerRegistry& registry);  // heartbeat, update, registration, login, server list
+void addEnterHandlers(CHandlerRegistry& registry);  // enter-game, role creation, quit
+void addHomeHandlers(CHandlerRegistry& registry);   // challenge records, guide start, profile change
+void addMailHandlers(CHandlerRegistry& registry);   // the mailbox and sending mail
+
+// The answer code of an account store result.
+pb::PBResponseCode accountCode(CAccountStore::Result result);
+
+}  // namespace standin

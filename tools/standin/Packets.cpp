@@ -1,0 +1,19 @@
+#include "Packets.h"
+
+namespace standin {
+
+pb::PBServerPacket makePacket(pb::PBPayloadType type, pb::PBResponseCode code, const google::protobuf::Message* body) {
+  pb::PBServerPacket packet;
+  packet.set_payloadtype(type);
+  packet.set_code(code);
+  if (body) packet.set_payloaddata(body->SerializePartialAsString());
+  return packet;
+}
+
+pb::PBServerPacket refusal(pb::PBResponseCode code) { return makePacket(pb::BAD_REQUEST_RESPONSE, code); }
+
+bool parseBody(const std::string& body, google::protobuf::Message* message) {
+  return message->ParsePartialFromString(body) && message->IsInitialized();
+}
+
+}  // namespace standin
