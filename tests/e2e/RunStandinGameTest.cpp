@@ -32,13 +32,6 @@ std::vector<std::string> filesIn(const std::string& folder, const std::string& p
   return out;
 }
 
-pb::PBMailRequest mailOperation(pb::PBMailOperation operation, int64_t id = 0) {
-  pb::PBMailRequest request;
-  request.set_operation(operation);
-  if (id) request.set_mailid(id);
-  return request;
-}
-
 class RunStandinGame : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -67,16 +60,15 @@ TEST_F(RunStandinGame, APlayersChangesOutliveARestart) {
   ASSERT_TRUE(ann.join());
   const int gold = ann.player.gold();
   const int potions = countOf(ann.player, 2);
-  auto list = bodyOf<pb::PBMailGetResponse>(*ann.call(pb::MAIL_REQUEST, mailOperation(pb::GET_MAIL_LIST)));
+  auto list = bodyOf<pb::PBMailGetResponse>(*ann.call(pb::MAIL_REQUEST, mailRequest(pb::GET_MAIL_LIST)));
   ASSERT_EQ(list.mail_size(), 1);
   const pb::PBMail welcome = list.mail(0);
   ASSERT_EQ(welcome.status(), pb::UNPICK);
-  auto reply = ann.call(pb::MAIL_REQUEST, mailOperation(pb::PICK_MAIL_ATTACHMENT, welcome.id()));
+  auto reply = ann.call(pb::MAIL_REQUEST, mailRequest(pb::PICK_MAIL_ATTACHMENT, welcome.id()));
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->payloadtype(), pb::MAIL_PICK_ATTACHMENT_RESPONSE);
   ASSERT_EQ(reply->code(), pb::OK);
-  pb::PBGuideStartRequest guide;
-  guide.set_guideid(3);
+  pb::PBGuideStartRequest guide = guideRequest(3);
   reply = ann.call(pb::GUIDE_START_REQUEST, guide);
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->code(), pb::OK);
@@ -90,7 +82,7 @@ TEST_F(RunStandinGame, APlayersChangesOutliveARestart) {
   EXPECT_EQ(again.player.gold(), gold + welcome.sendcoin());
   EXPECT_EQ(countOf(again.player, 2), potions + welcome.attachment(0).itemcount());
   EXPECT_EQ(countOf(again.player, 6), 10);  // guide 3's runes
-  list = bodyOf<pb::PBMailGetResponse>(*again.call(pb::MAIL_REQUEST, mailOperation(pb::GET_MAIL_LIST)));
+  list = bodyOf<pb::PBMailGetResponse>(*again.call(pb::MAIL_REQUEST, mailRequest(pb::GET_MAIL_LIST)));
   ASSERT_EQ(list.mail_size(), 1);
   EXPECT_EQ(list.mail(0).status(), pb::PICKED);
   // The guide's gifts came once: a second start, after the restart too, gives nothing.
@@ -105,8 +97,7 @@ TEST_F(RunStandinGame, APlayersChangesOutliveARestart) {
 TEST_F(RunStandinGame, GuideStartGivesTheGiftsOfTheDataFile) {
   StandinPlayer ann(m_server);
   ASSERT_TRUE(ann.join());
-  pb::PBGuideStartRequest guide;
-  guide.set_guideid(6);
+  pb::PBGuideStartRequest guide = guideRequest(6);
   auto reply = ann.call(pb::GUIDE_START_REQUEST, guide);
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->payloadtype(), pb::GUIDE_START_RESPONSE);
@@ -122,8 +113,7 @@ TEST_F(RunStandinGame, GuideStartGivesTheGiftsOfTheDataFile) {
 TEST_F(RunStandinGame, ADamagedGameFileIsMovedAsideAndTheAccountStartsAnew) {
   StandinPlayer ann(m_server);
   ASSERT_TRUE(ann.join());
-  pb::PBGuideStartRequest guide;
-  guide.set_guideid(3);
+  pb::PBGuideStartRequest guide = guideRequest(3);
   ASSERT_EQ(ann.call(pb::GUIDE_START_REQUEST, guide)->code(), pb::OK);
   ASSERT_EQ(m_server.stop(), 0);
 
@@ -147,7 +137,7 @@ TEST_F(RunStandinGame, TwoPlayersPushToEachOther) {
   ASSERT_TRUE(bob.join());
   ASSERT_NE(ann.player.nickname(), bob.player.nickname());
 
-  pb::PBMailRequest mail = mailOperation(pb::SEND_MAIL);
+  pb::PBMailRequest mail = mailRequest(pb::SEND_MAIL);
   mail.set_receiver(bob.player.nickname());
   mail.set_title("Hello");
   mail.set_content("A potion for you");
@@ -177,8 +167,99 @@ TEST_F(RunStandinGame, TwoPlayersPushToEachOther) {
   // A push is written before the sender's answer, so it would come before this heartbeat's.
   EXPECT_EQ(ann.call(pb::DUMMY_REQUEST)->payloadtype(), pb::DUMMY_RESPONSE);
   ASSERT_TRUE(ann.enter());  // the mail waits in the mailbox
-  auto list = bodyOf<pb::PBMailGetResponse>(*ann.call(pb::MAIL_REQUEST, mailOperation(pb::GET_MAIL_LIST)));
+  auto list = bodyOf<pb::PBMailGetResponse>(*ann.call(pb::MAIL_REQUEST, mailRequest(pb::GET_MAIL_LIST)));
   EXPECT_EQ(list.mail_size(), 3);  // the welcome letter and bob's two
+}
+
+TEST_F(RunStandinGame, ChatReachesTheOtherPlayersByChannel) {
+  StandinPlayer ann(m_server), bob(m_server), cid(m_server);
+  ASSERT_TRUE(ann.join());
+  ASSERT_TRUE(bob.join());
+  ASSERT_TRUE(cid.join());
+  pb::PBChatRequest mute;
+  mute.set_operation(pb::MESSAGE_SWITCH);
+  mute.set_messagetype(pb::WORLD);
+  mute.set_messageswitch(false);
+  ASSERT_EQ(cid.call(pb::CHAT_REQUEST, mute)->payloadtype(), pb::CHAT_SWITCH_RESPONSE);
+
+  auto reply = ann.call(pb::CHAT_REQUEST, chatRequest(pb::WORLD, "hello all"));
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->payloadtype(), pb::CHAT_SEND_RESPONSE);
+  ASSERT_EQ(reply->code(), pb::OK);
+  auto heard = bob.awaitPacket(pb::CHAT_NOTIFICATION);
+  ASSERT_TRUE(heard);
+  auto message = bodyOf<pb::PBChatNotification>(*heard).message(0);
+  EXPECT_EQ(message.messagetype(), pb::WORLD);
+  EXPECT_EQ(message.message(), "hello all");
+  EXPECT_EQ(message.sender(), ann.player.nickname());
+  EXPECT_EQ(message.senderid(), ann.login.userid());
+  // The muted channel does not reach cid (a push would come before the heartbeat's answer).
+  EXPECT_EQ(cid.call(pb::DUMMY_REQUEST)->payloadtype(), pb::DUMMY_RESPONSE);
+
+  ASSERT_EQ(ann.call(pb::CHAT_REQUEST, chatRequest(pb::WHISPER, "psst", cid.player.nickname()))->code(), pb::OK);
+  heard = cid.awaitPacket(pb::CHAT_NOTIFICATION);
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(bodyOf<pb::PBChatNotification>(*heard).message(0).messagetype(), pb::WHISPER);
+  EXPECT_EQ(bob.call(pb::DUMMY_REQUEST)->payloadtype(), pb::DUMMY_RESPONSE);  // a whisper is for one
+
+  // A trumpet reaches everyone and costs one trumpet.
+  ASSERT_EQ(bob.call(pb::CHAT_REQUEST, chatRequest(pb::TRUMPET, "hear ye"))->code(), pb::OK);
+  for (StandinPlayer* listener : {&ann, &cid}) {
+    heard = listener->awaitPacket(pb::CHAT_NOTIFICATION);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(bodyOf<pb::PBChatNotification>(*heard).message(0).messagetype(), pb::TRUMPET);
+  }
+  const int trumpets = countOf(bob.player, 1);
+  ASSERT_TRUE(bob.enter());
+  EXPECT_EQ(countOf(bob.player, 1), trumpets - 1);
+}
+
+TEST_F(RunStandinGame, AFriendshipIsAskedAnsweredAndShownOnline) {
+  StandinPlayer ann(m_server), bob(m_server);
+  ASSERT_TRUE(ann.join());
+  ASSERT_TRUE(bob.join());
+  pb::PBFriendRequest search = friendRequest(pb::SEARCH_PLAYER);
+  search.set_keyword(bob.player.nickname());
+  auto found = bodyOf<pb::PBPlayerListResponse>(*ann.call(pb::FRIEND_REQUEST, search));
+  ASSERT_EQ(found.player_size(), 1);
+  EXPECT_EQ(found.player(0).id(), bob.login.userid());
+  EXPECT_TRUE(found.player(0).online());
+
+  auto reply = ann.call(pb::FRIEND_REQUEST, friendRequest(pb::ADD_FRIEND, bob.login.userid()));
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->payloadtype(), pb::ADD_FRIEND_RESPONSE);
+  ASSERT_EQ(reply->code(), pb::OK);
+  auto asked = bob.awaitPacket(pb::FRIEND_APPLICATION_NOTIFICATION);
+  ASSERT_TRUE(asked);
+  auto appliers = bodyOf<pb::PBFriendApplicationNotification>(*asked);
+  ASSERT_EQ(appliers.applier_size(), 1);
+  EXPECT_EQ(appliers.applier(0).id(), ann.login.userid());
+  auto held = bodyOf<pb::PBPlayerListResponse>(*bob.call(pb::FRIEND_REQUEST, friendRequest(pb::FRIEND_APPLICATION_LIST)));
+  ASSERT_EQ(held.player_size(), 1);
+
+  pb::PBFriendRequest approve = friendRequest(pb::HANDLE_FRIEND_APPLY, ann.login.userid());
+  approve.set_applicationoperation(pb::APPROVE);
+  ASSERT_EQ(bob.call(pb::FRIEND_REQUEST, approve)->code(), pb::OK);
+  auto answered = ann.awaitPacket(pb::FRIEND_APPLICATION_RESULT_NOTIFICATION);
+  ASSERT_TRUE(answered);
+  auto result = bodyOf<pb::PBFriendApplicationResultNotification>(*answered);
+  EXPECT_EQ(result.operation(), pb::APPROVE);
+  EXPECT_EQ(result.player().id(), bob.login.userid());
+
+  pb::PBFriendRequest page = friendRequest(pb::FRIEND_LIST);
+  page.set_page(0);
+  auto list = bodyOf<pb::PBPlayerListResponse>(*ann.call(pb::FRIEND_REQUEST, page));
+  ASSERT_EQ(list.player_size(), 1);
+  EXPECT_EQ(list.totalcount(), 1);
+  EXPECT_EQ(list.onlinecount(), 1);
+  EXPECT_TRUE(list.player(0).online());
+  // Bob leaves the game: he is a friend still, offline now.
+  ASSERT_TRUE(bob.game.send(pb::QUIT_GAME_REQUEST));
+  ASSERT_EQ(bob.call(pb::DUMMY_REQUEST)->payloadtype(), pb::DUMMY_RESPONSE);
+  list = bodyOf<pb::PBPlayerListResponse>(*ann.call(pb::FRIEND_REQUEST, page));
+  ASSERT_EQ(list.player_size(), 1);
+  EXPECT_EQ(list.onlinecount(), 0);
+  EXPECT_FALSE(list.player(0).online());
 }
 
 TEST_F(RunStandinGame, EnteringOnASecondConnectionTellsTheFirst) {

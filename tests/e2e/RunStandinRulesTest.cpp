@@ -21,19 +21,6 @@ std::optional<pb::PBServerPacket> callWith(GameClient& client, pb::PBClientReque
   return client.receive();
 }
 
-std::string guide(int id) {
-  pb::PBGuideStartRequest request;
-  request.set_guideid(id);
-  return bytes(request);
-}
-
-std::string mail(pb::PBMailOperation operation, int64_t id = 0) {
-  pb::PBMailRequest request;
-  request.set_operation(operation);
-  if (id) request.set_mailid(id);
-  return bytes(request);
-}
-
 std::string mailTo(const std::string& receiver, int sendCoin, int itemId, int itemCount) {
   pb::PBMailRequest request;
   request.set_operation(pb::SEND_MAIL);
@@ -61,6 +48,25 @@ std::string role(const std::string& nickname, int creature) {
   pb::PBInitPlayerRequest request;
   request.set_nickname(nickname);
   request.set_creatureid(creature);
+  return bytes(request);
+}
+
+std::string guide(int id) { return bytes(guideRequest(id)); }
+std::string mail(pb::PBMailOperation operation, int64_t id = 0) { return bytes(mailRequest(operation, id)); }
+std::string chat(pb::PBChatMessageType type, const std::string& text, const std::string& receiver = "") {
+  return bytes(chatRequest(type, text, receiver));
+}
+std::string friendOperation(pb::PBFriendOperation operation, int64_t playerId) {
+  pb::PBFriendRequest request = friendRequest(operation, playerId);
+  if (operation == pb::HANDLE_FRIEND_APPLY) request.set_applicationoperation(pb::APPROVE);
+  return bytes(request);
+}
+
+std::string battle(pb::PBBattleType type, int sceneId, int npcId) {
+  pb::PBBattleRequest request;
+  request.set_battletype(type);
+  if (sceneId) request.set_sceneid(sceneId);
+  if (npcId) request.set_npcid(npcId);
   return bytes(request);
 }
 
@@ -99,8 +105,15 @@ protected:
 };
 
 TEST_F(RunStandinRules, EachRuleRefusesWithItsCodeAndChangesNothing) {
-  StandinPlayer ann(m_server), bob(m_server);
+  StandinPlayer ann(m_server), bob(m_server), gone(m_server);
   ASSERT_TRUE(bob.join());
+  ASSERT_TRUE(gone.join());
+  ASSERT_TRUE(gone.game.send(pb::QUIT_GAME_REQUEST));
+  ASSERT_TRUE(gone.call(pb::DUMMY_REQUEST));
+  pb::PBFriendRequest closed;
+  closed.set_operation(pb::FRIEND_ADD_SWITCH);
+  closed.set_switchvalue(false);
+  ASSERT_EQ(callWith(bob.game, pb::FRIEND_REQUEST, bytes(closed))->code(), pb::OK);
   ASSERT_TRUE(ann.registerQuickly());
   expectRefusals(ann.game, {
       {"a game request before entering", pb::CHALLENGE_RECORDS_REQUEST, "", pb::CHANLLENGE_RECORDS_RESPONSE,
@@ -140,6 +153,31 @@ TEST_F(RunStandinRules, EachRuleRefusesWithItsCodeAndChangesNothing) {
       {"a password that is no digest", pb::UPDATE_PROFILE_REQUEST, account("annette", "secret1"),
        pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_PARAMETER_USERNAME},
       {"a second role", pb::INIT_PLAYER_REQUEST, role("Ann", 21), pb::INIT_PLAYER_RESPONSE, pb::BAD_REQUEST_STATE},
+      {"a whisper to nobody", pb::CHAT_REQUEST, chat(pb::WHISPER, "hi", "Nobody"), pb::CHAT_SEND_RESPONSE,
+       pb::BAD_PARAMETER_USER_NICKNAME},
+      {"a whisper to a player not in the game", pb::CHAT_REQUEST, chat(pb::WHISPER, "hi", gone.player.nickname()),
+       pb::CHAT_SEND_RESPONSE, pb::BAD_REQUEST_RECEIVER_OFFLINE},
+      {"an empty message", pb::CHAT_REQUEST, chat(pb::WORLD, ""), pb::CHAT_SEND_RESPONSE, pb::BAD_PARAMETER},
+      {"a message beyond 200 bytes", pb::CHAT_REQUEST, chat(pb::WORLD, std::string(201, 'a')), pb::CHAT_SEND_RESPONSE,
+       pb::BAD_PARAMETER},
+      {"friendship with oneself", pb::FRIEND_REQUEST, friendOperation(pb::ADD_FRIEND, ann.login.userid()),
+       pb::ADD_FRIEND_RESPONSE, pb::BAD_PARAMETER_ID_NOT_EXSIT},
+      {"friendship with nobody", pb::FRIEND_REQUEST, friendOperation(pb::ADD_FRIEND, 999999), pb::ADD_FRIEND_RESPONSE,
+       pb::BAD_PARAMETER_ID_NOT_EXSIT},
+      {"friendship with a player who takes none", pb::FRIEND_REQUEST,
+       friendOperation(pb::ADD_FRIEND, bob.login.userid()), pb::ADD_FRIEND_RESPONSE,
+       pb::BAD_REQUEST_PLAYER_DISABLE_FRIEND_ADD},
+      {"an application nobody sent", pb::FRIEND_REQUEST, friendOperation(pb::HANDLE_FRIEND_APPLY, bob.login.userid()),
+       pb::HANDLE_FRIEND_APPLICATION_RESPONSE, pb::BAD_PARAMETER_ID_NOT_EXSIT},
+      {"removing a player who is no friend", pb::FRIEND_REQUEST, friendOperation(pb::DELETE_FRIEND, bob.login.userid()),
+       pb::DELETE_FRIEND_RESPONSE, pb::BAD_REQUEST_NOT_FRIEND},
+      {"a place that does not exist", pb::BATTLE_REQUEST, battle(pb::EXPLOR, 99, 0), pb::BATTLE_RESPONSE,
+       pb::BAD_PARAMETER},
+      {"a place above the player's level", pb::BATTLE_REQUEST, battle(pb::EXPLOR, 3, 0), pb::BATTLE_RESPONSE,
+       pb::BAD_REQUEST_STATE},
+      {"an NPC without a team", pb::BATTLE_REQUEST, battle(pb::CHALLENGE, 0, 1), pb::BATTLE_RESPONSE, pb::BAD_PARAMETER},
+      {"a battle against players", pb::BATTLE_REQUEST, battle(pb::ARENA_FIGHT, 0, 0), pb::BATTLE_RESPONSE,
+       pb::BAD_REQUEST},
   });
   ASSERT_TRUE(ann.enter());
   EXPECT_EQ(ann.player.SerializeAsString(), before.SerializeAsString()) << ann.player.DebugString();
@@ -148,14 +186,25 @@ TEST_F(RunStandinRules, EachRuleRefusesWithItsCodeAndChangesNothing) {
   EXPECT_EQ(bodyOf<pb::PBMailGetResponse>(*callWith(bob.game, pb::MAIL_REQUEST, mail(pb::GET_MAIL_LIST))).mail_size(),
             1);
 
-  // Rules that refuse only the second time.
+  // Rules that refuse only the second time (or the fourth).
   ASSERT_EQ(callWith(ann.game, pb::MAIL_REQUEST, mail(pb::PICK_MAIL_ATTACHMENT, welcome))->code(), pb::OK);
   ASSERT_EQ(callWith(ann.game, pb::UPDATE_PROFILE_REQUEST, account("annette", md5("secret1")))->code(), pb::OK);
+  ASSERT_EQ(callWith(ann.game, pb::CHAT_REQUEST, chat(pb::WORLD, "hello"))->code(), pb::OK);
+  ASSERT_EQ(callWith(ann.game, pb::FRIEND_REQUEST, friendOperation(pb::ADD_FRIEND, gone.login.userid()))->code(),
+            pb::OK);
+  for (int trumpet = 0; trumpet < 3; ++trumpet)  // the starting player holds three
+    ASSERT_EQ(callWith(ann.game, pb::CHAT_REQUEST, chat(pb::TRUMPET, "hear ye"))->code(), pb::OK);
   expectRefusals(ann.game, {
       {"a mail taken already", pb::MAIL_REQUEST, mail(pb::PICK_MAIL_ATTACHMENT, welcome),
        pb::MAIL_PICK_ATTACHMENT_RESPONSE, pb::BAD_REQUEST_MAIL_INVALIDATED},
       {"an account name chosen already", pb::UPDATE_PROFILE_REQUEST, account("annabel", md5("secret1")),
        pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_REQUEST_UPDATE_ACCOUNT_LIMITED},
+      {"a world message within five minutes of the last", pb::CHAT_REQUEST, chat(pb::WORLD, "again"),
+       pb::CHAT_SEND_RESPONSE, pb::BAD_REQUEST_TRIES_LIMIT},
+      {"a second application", pb::FRIEND_REQUEST, friendOperation(pb::ADD_FRIEND, gone.login.userid()),
+       pb::ADD_FRIEND_RESPONSE, pb::BAD_REQUEST_APPLICATION_SENT},
+      {"a trumpet without one", pb::CHAT_REQUEST, chat(pb::TRUMPET, "hear ye"), pb::CHAT_SEND_RESPONSE,
+       pb::BAD_REQUEST_NOT_ENOUGH_ITEMS},
   });
   // The new name and password log in; the old ones no more.
   StandinPlayer renamed(m_server);

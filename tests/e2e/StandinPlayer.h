@@ -17,6 +17,37 @@ T bodyOf(const pb::PBServerPacket& packet) {
   return message;
 }
 
+// Requests as the client builds them.
+inline pb::PBMailRequest mailRequest(pb::PBMailOperation operation, int64_t mailId = 0) {
+  pb::PBMailRequest request;
+  request.set_operation(operation);
+  if (mailId) request.set_mailid(mailId);
+  return request;
+}
+
+inline pb::PBChatRequest chatRequest(pb::PBChatMessageType type, const std::string& text,
+                                     const std::string& receiver = "") {
+  pb::PBChatRequest request;
+  request.set_operation(pb::SEND_MESSAGE);
+  request.set_messagetype(type);
+  request.set_message(text);
+  if (!receiver.empty()) request.set_receiver(receiver);
+  return request;
+}
+
+inline pb::PBFriendRequest friendRequest(pb::PBFriendOperation operation, int64_t playerId = 0) {
+  pb::PBFriendRequest request;
+  request.set_operation(operation);
+  if (playerId) request.set_playerid(playerId);
+  return request;
+}
+
+inline pb::PBGuideStartRequest guideRequest(int guideId) {
+  pb::PBGuideStartRequest request;
+  request.set_guideid(guideId);
+  return request;
+}
+
 class StandinPlayer {
 public:
   explicit StandinPlayer(const Standin& server) : entry(server.entry), game(server.game) {}

@@ -188,6 +188,15 @@ bool CAccountStore::usernameTaken(const std::string& username) const {
 
 bool CAccountStore::nickNameTaken(const std::string& nickName) const { return findByNickName(nickName) != nullptr; }
 
+std::vector<int64_t> CAccountStore::nickNamesHolding(const std::string& text, size_t limit) const {
+  std::vector<int64_t> found;
+  for (const _Account& a : m_vecAccounts) {
+    if (found.size() >= limit) break;
+    if (!a.nickName.empty() && a.nickName.find(text) != std::string::npos) found.push_back(a.userId);
+  }
+  return found;
+}
+
 const _Account* CAccountStore::findByNickName(const std::string& nickName) const {
   if (nickName.empty()) return nullptr;
   for (const _Account& a : m_vecAccounts) {

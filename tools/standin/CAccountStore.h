@@ -44,6 +44,8 @@ public:
   const _Account* find(int64_t userId) const;
   bool usernameTaken(const std::string& username) const;
   bool nickNameTaken(const std::string& nickName) const;
+  // The user ids of the accounts whose nickname holds the text, at most limit of them.
+  std::vector<int64_t> nickNamesHolding(const std::string& text, size_t limit) const;
   // The account of a nickname (none for an empty one).
   const _Account* findByNickName(const std::string& nickName) const;
   // Replaces the stored account of the same user id and saves.

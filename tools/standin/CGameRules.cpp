@@ -9,6 +9,7 @@ namespace {
 constexpr int kMaterialsPerSlot = 20;
 constexpr int kQuestItemsPerSlot = 20;
 constexpr int kLevelCap = 1000;
+constexpr unsigned kLargestCreatureId = 10000;  // the creature table's ids lie below
 
 int64_t slotsOf(int64_t count, int unitsPerSlot) { return count <= 0 ? 0 : (count + unitsPerSlot - 1) / unitsPerSlot; }
 
@@ -28,6 +29,10 @@ int CGameRules::saturated(int64_t value) {
 bool CGameRules::load(const std::string& configFolder, std::string* error) {
   for (const CConfig::TableFile& table : CConfig::tableFiles()) {
     (m_tables.*table.load)((configFolder + "/" + table.file).c_str());
+  }
+  for (unsigned id = 1; id < kLargestCreatureId; ++id) {
+    const _PetDataCfg* row = m_tables.getPetDataCfg(id);
+    if (row && row->sceneId > 0) m_mapWildCreatures[row->sceneId].push_back(static_cast<int>(id));
   }
   if (!m_tables.getGoodsShelvesCfg(1) || !m_tables.getExperienceDataCfg(1) || !m_tables.getPetDataCfg(11)) {
     *error = "the game tables under " + configFolder + " are missing or empty";
@@ -181,6 +186,38 @@ void CGameRules::addPlayerExp(pb::PBPlayerInfo* player, int64_t exp) const {
 void CGameRules::addCreatureExp(pb::PBSpriteInfo* creature, int64_t exp) const {
   creature->set_exp(saturated(std::max<int64_t>(0, static_cast<int64_t>(creature->exp()) + exp)));
   creature->set_level(std::max(creature->level(), creatureLevelFor(creature->exp())));
+}
+
+const std::vector<int>& CGameRules::wildCreaturesOf(int sceneId) const {
+  static const std::vector<int> kNone;
+  auto it = m_mapWildCreatures.find(sceneId);
+  return it == m_mapWildCreatures.end() ? kNone : it->second;
+}
+
+pb::PBBriefPlayerInfo CGameRules::briefOf(const pb::PBPlayerInfo& player, bool online) const {
+  pb::PBBriefPlayerInfo card;
+  card.set_id(player.playerid());
+  card.set_nickname(player.nickname());
+  card.set_level(player.level());
+  const _CharacterAttributeListCfg* row =
+      m_tables.getCharacterAttributeListCfg(static_cast<unsigned>(std::max(1, player.level())));
+  card.set_hp(saturated(static_cast<int64_t>(row ? row->blood : 0) + player.hpplus()));
+  card.set_mp(saturated(static_cast<int64_t>(row ? row->mana : 0) + player.mpplus()));
+  card.set_ag(saturated(static_cast<int64_t>(row ? row->agile : 0) + player.agplus()));
+  card.set_def(saturated(static_cast<int64_t>(row ? row->defence : 0) + player.defplus()));
+  card.set_atk(saturated(static_cast<int64_t>(row ? row->attack : 0) + player.atkplus()));
+  card.set_online(online);
+  card.set_friendaddswitch(player.friendaddswitch());
+  card.set_friendfightswitch(player.friendfightswitch());
+  for (const pb::PBPlayerEquipment& piece : player.playerequipments()) {
+    if (piece.equipt()) card.add_equiptedequipment(piece.itemid());
+  }
+  for (const pb::PBSpriteInfo& creature : player.sprites()) {
+    if (creature.position() <= 0) continue;
+    card.add_battlesprite(creature.creatureid());
+    card.add_battlespritelevel(creature.level());
+  }
+  return card;
 }
 
 }  // namespace standin

@@ -4,7 +4,9 @@
 // earning coins, ingots and items, and levels from total experience. Amounts saturate at the
 // int range; every refusal is the response code the client knows.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "CConfig.h"
 #include "commons.pb.h"
@@ -49,12 +51,19 @@ public:
   void addPlayerExp(pb::PBPlayerInfo* player, int64_t exp) const;
   void addCreatureExp(pb::PBSpriteInfo* creature, int64_t exp) const;
 
+  // The player's card as other players see it: attributes of the level (the character table)
+  // with the player's bonuses, worn equipment, the creatures in battle slots.
+  pb::PBBriefPlayerInfo briefOf(const pb::PBPlayerInfo& player, bool online) const;
+  // The species that live wild in a place (the creature table's place column).
+  const std::vector<int>& wildCreaturesOf(int sceneId) const;
+
   static int saturated(int64_t value);
 
 private:
   int levelFor(int64_t totalExp, bool player) const;
 
   CConfig m_tables;
+  std::map<int, std::vector<int>> m_mapWildCreatures;  // by place
 };
 
 }  // namespace standin

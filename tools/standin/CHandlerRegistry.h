@@ -52,6 +52,18 @@ private:
   std::map<int, _Entry> m_mapEntries;
 };
 
+// A request whose operation field picks its answer: the handler of the operation in the table, or
+// the plain refusal BAD_REQUEST for an operation without one.
+template <class Body>
+using OperationHandler = void (*)(CRequest&, const Body&);
+template <class Body>
+void answerOperation(CRequest& request, const Body& body, int operation,
+                     const std::map<int, OperationHandler<Body>>& table) {
+  auto it = table.find(operation);
+  if (it == table.end()) return request.refuse(pb::BAD_REQUEST);
+  it->second(request, body);
+}
+
 // Every feature group's handlers (HandlerGroups.cpp).
 void addAllHandlers(CHandlerRegistry& registry);
 

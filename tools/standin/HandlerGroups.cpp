@@ -9,6 +9,9 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addEnterHandlers,
       addHomeHandlers,
       addMailHandlers,
+      addChatHandlers,
+      addFriendHandlers,
+      addBattleHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

@@ -8,6 +8,9 @@ void addEntryHandlers(CHandlerRegistry& registry);  // heartbeat, update, regist
 void addEnterHandlers(CHandlerRegistry& registry);  // enter-game, role creation, quit
 void addHomeHandlers(CHandlerRegistry& registry);   // challenge records, guide start, profile change
 void addMailHandlers(CHandlerRegistry& registry);   // the mailbox and sending mail
+void addChatHandlers(CHandlerRegistry& registry);   // world, whisper and trumpet messages, channel switches
+void addFriendHandlers(CHandlerRegistry& registry); // search, applications, the friend list
+void addBattleHandlers(CHandlerRegistry& registry); // seeded battles and their rewards
 
 // The answer code of an account store result.
 pb::PBResponseCode accountCode(CAccountStore::Result result);

@@ -1,5 +1,7 @@
 // Entering the game server: the enter-game answer with the account's own game (a new account gets
 // the starting player of the data file), the nickname check and role creation, and quitting.
+#include <algorithm>
+
 #include "Handlers.h"
 #include "eng/Log.h"
 
@@ -68,6 +70,9 @@ void enterGame(CRequest& r, const pb::PBEnterGameRequest& request) {
     PBGameRecord* game = r.gameOf(userId);
     if (!game) game = r.newGame(startingGame(r.server().data, *account));
     game->mutable_player()->set_nickname(account->nickName);
+    if (game->has_lastworldchatat()) {  // the time since the last world message
+      game->mutable_player()->set_worldchatcooldowntime(std::max<int64_t>(0, wallClockMs() - game->lastworldchatat()));
+    }
     *answer.mutable_playerinfo() = game->player();
   }
   r.reply(pb::ENTER_GAME_RESPONSE, pb::OK, &answer);

@@ -105,14 +105,11 @@ void send(CRequest& r, const pb::PBMailRequest& request) {
 }
 
 void mail(CRequest& r, const pb::PBMailRequest& request) {
-  typedef void (*Operation)(CRequest&, const pb::PBMailRequest&);
-  static const std::map<int, Operation> kOperations = {
+  static const std::map<int, OperationHandler<pb::PBMailRequest>> kOperations = {
       {pb::SEND_MAIL, send},  {pb::PICK_MAIL_ATTACHMENT, pick}, {pb::DELETE_MAIL, remove},
       {pb::OPEN_MAIL, open},  {pb::GET_MAIL_LIST, list},         {pb::CLEAR_MAIL_BOX, clear},
   };
-  auto it = kOperations.find(request.operation());
-  if (it == kOperations.end()) return r.refuse(pb::BAD_REQUEST);
-  it->second(r, request);
+  answerOperation(r, request, request.operation(), kOperations);
 }
 
 }  // namespace

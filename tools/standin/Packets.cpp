@@ -1,5 +1,7 @@
 #include "Packets.h"
 
+#include <chrono>
+
 namespace standin {
 
 pb::PBServerPacket makePacket(pb::PBPayloadType type, pb::PBResponseCode code, const google::protobuf::Message* body) {
@@ -14,6 +16,11 @@ pb::PBServerPacket refusal(pb::PBResponseCode code) { return makePacket(pb::BAD_
 
 bool parseBody(const std::string& body, google::protobuf::Message* message) {
   return message->ParsePartialFromString(body) && message->IsInitialized();
+}
+
+int64_t wallClockMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace standin

@@ -1,5 +1,6 @@
 #pragma once
 // Server packets as the stand-in builds them.
+#include <cstdint>
 #include <string>
 
 #include "server.pb.h"
@@ -15,5 +16,7 @@ pb::PBServerPacket makePacket(pb::PBPayloadType type, pb::PBResponseCode code,
 pb::PBServerPacket refusal(pb::PBResponseCode code);
 // A request body with every required field, or false.
 bool parseBody(const std::string& body, google::protobuf::Message* message);
+// Milliseconds since the epoch.
+int64_t wallClockMs();
 
 }  // namespace standin

@@ -1,0 +1,191 @@
+// Battles, resolved by the stand-in's own simple rule from the account's seeded stream: the
+// player's creatures in battle slots against the wild creatures of a place (exploring, capture) or
+// an NPC's team (challenge), turn by turn with common attacks, until one side is down or 30
+// rounds have passed. A won battle pays experience, coins and sometimes an item, shared as the
+// client shares them; a challenge keeps the NPC's best grade.
+#include <algorithm>
+
+#include "Handlers.h"
+
+namespace standin {
+namespace {
+
+constexpr int kMaxRounds = 30;
+constexpr int kMaxEnemies = 3;
+constexpr int kRewardItem = 2;         // an experience potion
+constexpr int kRewardItemChance = 30;  // percent
+
+struct Fighter {
+  int creatureId = 0;
+  int level = 1;
+  bool enemy = false;
+  int hp = 0;
+  int maxHp = 0;
+};
+
+int hpOf(int level) { return 100 + 25 * level; }
+int mpOf(int level) { return 50 + 10 * level; }
+
+bool alive(const std::vector<Fighter>& side, bool enemy) {
+  return std::any_of(side.begin(), side.end(), [enemy](const Fighter& f) { return f.enemy == enemy && f.hp > 0; });
+}
+
+// The enemies of the request, or a refusal code.
+pb::PBResponseCode enemiesOf(CRequest& r, const pb::PBBattleRequest& request, CSeededRandom& random,
+                             std::vector<Fighter>* out) {
+  const CConfig& tables = r.rules().tables();
+  const int playerLevel = r.player()->level();
+  if (request.battletype() == pb::CHALLENGE) {
+    const _NpcDataCfg* npc = request.npcid() > 0 ? tables.getNpcDataCfg(static_cast<unsigned>(request.npcid())) : nullptr;
+    if (!npc) return pb::BAD_PARAMETER;
+    size_t before = out->size();
+    for (int species : {npc->petId1, npc->petId2, npc->petId3}) {
+      if (species > 0) out->push_back(Fighter{species, std::max(1, npc->level), true});
+    }
+    return out->size() == before ? pb::BAD_PARAMETER : pb::OK;  // an NPC without a team
+  }
+  const _SceneInformationCfg* scene =
+      request.sceneid() > 0 ? tables.getSceneInformationCfg(static_cast<unsigned>(request.sceneid())) : nullptr;
+  if (!scene) return pb::BAD_PARAMETER;
+  if (playerLevel < scene->minLevel) return pb::BAD_REQUEST_STATE;  // the place opens at a higher level
+  const std::vector<int>& wild = r.rules().wildCreaturesOf(request.sceneid());
+  if (wild.empty()) return pb::BAD_PARAMETER;
+  int count = random.between(1, kMaxEnemies);
+  for (int i = 0; i < count; ++i) {
+    int species = wild[random.below(static_cast<uint32_t>(wild.size()))];
+    const _PetDataCfg* row = tables.getPetDataCfg(static_cast<unsigned>(species));
+    out->push_back(Fighter{species, std::max(1, row ? row->level : scene->minLevel), true});
+  }
+  return pb::OK;
+}
+
+void addFighter(const Fighter& f, pb::PBBattlepProcedure* procedure) {
+  pb::PBBattleCreature* creature = procedure->add_battlecreatures();
+  creature->set_creaturetype(f.enemy ? pb::MONSTER : pb::SPRITE);
+  creature->set_creatureid(f.creatureId);
+  creature->set_isenemy(f.enemy);
+  creature->set_inithp(f.maxHp);
+  creature->set_initmp(mpOf(f.level));
+  creature->set_level(f.level);
+}
+
+// One round: every fighter still standing hits a standing opponent picked at random.
+void fightRound(std::vector<Fighter>& fighters, CSeededRandom& random, pb::PBBattlepProcedure* procedure) {
+  for (size_t i = 0; i < fighters.size(); ++i) {
+    if (fighters[i].hp <= 0 || !alive(fighters, !fighters[i].enemy)) continue;
+    std::vector<size_t> targets;
+    for (size_t t = 0; t < fighters.size(); ++t) {
+      if (fighters[t].enemy != fighters[i].enemy && fighters[t].hp > 0) targets.push_back(t);
+    }
+    size_t target = targets[random.below(static_cast<uint32_t>(targets.size()))];
+    int level = fighters[i].level;
+    int damage = std::min(fighters[target].hp, random.between(8 + 2 * level, 14 + 3 * level));
+    fighters[target].hp -= damage;
+    pb::PBBattleStep* step = procedure->add_battlesteps();
+    step->set_creatureindex(static_cast<int>(i));
+    pb::PBActionInfo* action = step->add_actioninfolist();
+    action->set_actiontype(pb::COMMON_ATTACK);
+    action->set_state(pb::NORMAL);
+    pb::PBCreatureEffect* effect = action->add_creatureeffects();
+    effect->set_creatureindex(static_cast<int>(target));
+    pb::PBEffect* hp = effect->add_effects();
+    hp->set_effecttype(pb::HP);
+    hp->set_variation(-damage);
+  }
+}
+
+pb::PBBattleResultGrade gradeOf(const std::vector<Fighter>& fighters) {
+  if (!alive(fighters, false) || alive(fighters, true)) return pb::FAIL;
+  int64_t hp = 0, maxHp = 0;
+  bool allStanding = true;
+  for (const Fighter& f : fighters) {
+    if (f.enemy) continue;
+    hp += f.hp;
+    maxHp += f.maxHp;
+    allStanding = allStanding && f.hp > 0;
+  }
+  if (allStanding && hp * 10 >= maxHp * 7) return pb::PERFECT;
+  return allStanding ? pb::VICTORY : pb::NARROW_VICTORY;
+}
+
+// Experience and coins by the enemies' levels, sometimes an item (discarded when the bag is full);
+// the player and the creatures in battle slots get the experience.
+void reward(CRequest& r, const std::vector<Fighter>& fighters, CSeededRandom& random, pb::PBBattleReward* out) {
+  int exp = 0, money = 0;
+  for (const Fighter& f : fighters) {
+    if (!f.enemy) continue;
+    exp += 10 * f.level;
+    money += 5 * f.level;
+  }
+  out->set_exp(exp);
+  out->set_money(money);
+  pb::PBPlayerInfo* player = r.player();
+  r.rules().addPlayerExp(player, exp);
+  CGameRules::addGold(player, money);
+  for (pb::PBSpriteInfo& creature : *player->mutable_sprites()) {
+    if (creature.position() > 0) r.rules().addCreatureExp(&creature, exp);
+  }
+  if (random.chance(kRewardItemChance)) {
+    pb::PBBattleRewardItem* item = out->add_battlerewarditem();
+    item->set_itemid(kRewardItem);
+    item->set_itemcount(1);
+    if (r.rules().addItems(player, kRewardItem, 1) != pb::OK) item->set_discardcount(1);
+  }
+}
+
+void keepChallengeRecord(CRequest& r, int npcId, pb::PBBattleResultGrade grade) {
+  auto* records = r.game()->mutable_challengerecords();
+  for (pb::PBChanllengeRecord& record : *records) {
+    if (record.npcid() != npcId) continue;
+    if (grade > record.resultgrade()) record.set_resultgrade(grade);
+    return;
+  }
+  if (records->size() >= CGameStore::MAX_LIST) return;
+  pb::PBChanllengeRecord* record = records->Add();
+  record->set_npcid(npcId);
+  record->set_resultgrade(grade);
+}
+
+void battle(CRequest& r, const pb::PBBattleRequest& request) {
+  if (request.battletype() == pb::FRIEND_FIGHT || request.battletype() == pb::ARENA_FIGHT) {
+    return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST);  // no player battles yet
+  }
+  std::vector<Fighter> fighters;
+  std::vector<pb::PBSpriteInfo> team(r.player()->sprites().begin(), r.player()->sprites().end());
+  std::stable_sort(team.begin(), team.end(), [](const auto& a, const auto& b) { return a.position() < b.position(); });
+  for (const pb::PBSpriteInfo& creature : team) {
+    if (creature.position() > 0) fighters.push_back(Fighter{creature.creatureid(), std::max(1, creature.level()), false});
+  }
+  if (fighters.empty()) return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE);  // nobody in a battle slot
+  CSeededRandom random = r.random();
+  pb::PBResponseCode code = enemiesOf(r, request, random, &fighters);
+  if (code != pb::OK) return r.reply(pb::BATTLE_RESPONSE, code);
+
+  pb::PBBattleResponse answer;
+  pb::PBBattlepProcedure* procedure = answer.mutable_battleppocedure();
+  for (Fighter& f : fighters) {
+    f.hp = f.maxHp = hpOf(f.level);
+    addFighter(f, procedure);
+  }
+  for (int round = 0; round < kMaxRounds && alive(fighters, false) && alive(fighters, true); ++round) {
+    fightRound(fighters, random, procedure);
+  }
+  pb::PBBattleResultGrade grade = gradeOf(fighters);
+  answer.set_battleresultgrade(grade);
+  if (grade != pb::FAIL) reward(r, fighters, random, answer.mutable_battlereward());
+  if (request.battletype() == pb::CHALLENGE) keepChallengeRecord(r, request.npcid(), grade);
+  if (request.battletype() == pb::CAPTURE) {
+    for (const Fighter& f : fighters) {
+      if (f.enemy) answer.set_capturetarget(f.creatureId);
+    }
+  }
+  r.reply(pb::BATTLE_RESPONSE, pb::OK, &answer);
+}
+
+}  // namespace
+
+void addBattleHandlers(CHandlerRegistry& registry) {
+  registry.add<pb::PBBattleRequest>(pb::BATTLE_REQUEST, pb::BATTLE_RESPONSE, CHandlerRegistry::GAME, &battle);
+}
+
+}  // namespace standin
