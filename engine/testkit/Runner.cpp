@@ -365,6 +365,7 @@ std::map<std::string, Session::Command>& Session::commands() {
     };
     t["quit"] = [](Session&, const std::string&, const Args&, int) { return Outcome::Quit; };
     registerInputCommands(t);
+    registerIncludeCommand(t);
     return t;
   }();
   return table;

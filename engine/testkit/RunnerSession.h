@@ -67,6 +67,7 @@ public:
   bool stopRequested() const;
 
   // For the commands.
+  const Options& options() const { return m_options; }
   test::Harness& harness() { return *m_pHarness; }
   bool frame();  // one frame; false once the director has ended
   Outcome runFrames(long n);
@@ -94,6 +95,8 @@ private:
 
 // The input commands (tap, type, drag, back, dump), kept in their own source file.
 void registerInputCommands(std::map<std::string, Session::Command>& table);
+// include FILE (RunnerInclude.cpp).
+void registerIncludeCommand(std::map<std::string, Session::Command>& table);
 
 // "1,2" -> a point; false when it does not parse.
 bool parsePoint(const std::string& text, Point* out);

@@ -104,6 +104,39 @@ protected:
   svctest::TempDir m_dir;
 };
 
+TEST_F(SvcRunner, IncludeRunsAnotherScriptNamedFromTheFolderOfTheOneThatIncludesIt) {
+  m_dir.write("roads/first.txt", "frames 2\ninclude deeper/second.txt\nscreen\n");
+  m_dir.write("roads/deeper/second.txt", "until-screen CRunnerSecondLayer 2\n");
+  RunResult r = run("include roads/first.txt\nwait 0.1\nscreen\n");
+  EXPECT_EQ(r.status, 0);
+  int shown = 0;
+  for (const std::string& line : r.lines) shown += line == "screen CRunnerSecondLayer";
+  EXPECT_EQ(shown, 3);  // reached, and the two screen commands
+}
+
+TEST_F(SvcRunner, AFailureInsideAnIncludeNamesBothLinesAndEndsTheScript) {
+  m_dir.write("bad.txt", "frames 1\nnosuch\n");
+  m_dir.write("loop.txt", "include loop.txt\n");
+  struct Case {
+    std::string script, error;
+  } cases[] = {
+      {"frames 1\ninclude bad.txt\nscreen\n", "error 2: unknown command nosuch"},
+      {"include none.txt\n", "error 1: cannot read the script "},
+      {"include loop.txt\n", "error 1: include nested more than 8 deep"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run(c.script);
+    EXPECT_EQ(r.status, 1) << c.script;
+    bool found = false;
+    for (const std::string& line : r.lines) found = found || line.compare(0, c.error.size(), c.error) == 0;
+    EXPECT_TRUE(found) << c.script;
+  }
+  // The include line is named last: the line after it did not run.
+  RunResult r = run("frames 1\ninclude bad.txt\nscreen\n");
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back(), "error 2: in include bad.txt");
+}
+
 TEST_F(SvcRunner, PrintsEachScreenChangeOnceAndEndsAtTheEndOfTheScript) {
   RunResult r = run("# a comment\n\nframes 3\nuntil-screen CRunnerSecondLayer 2\nwait 1\nscreen\n");
   EXPECT_EQ(r.status, 0);

@@ -1,0 +1,89 @@
+// The tour (tools/scripts/tour.txt) in the runner as its own process against a fresh stand-in:
+// every road that is built, one after the other, each back to the home screen. Beside it a second
+// player (tools/scripts/second_player.txt, a writable folder and so an account of its own) is on
+// the home when a third player's trumpet is pushed to every player, and its marquee shows it.
+#include <gtest/gtest.h>
+
+#include "StandinPlayer.h"
+
+namespace {
+
+using namespace runtest;
+
+std::string road(const char* name) { return std::string(testpaths::sourceDir()) + "/tools/scripts/" + name; }
+
+bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+  size_t i = 0;
+  for (const std::string& s : seen)
+    if (i < wanted.size() && s == wanted[i]) ++i;
+  return i == wanted.size();
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Waits until the stand-in's log holds the text as often as asked, at most maxSeconds.
+bool awaitLog(const Standin& server, const std::string& text, size_t times, double maxSeconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+  while (countOf(server.log(), text) < times) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool startRunner(Child& child, const TempDir& dir, const std::string& resources, const std::string& script) {
+  return child.start({runnerBinary(), "--script", script, "--resources", resources, "--writable", dir / "writable",
+                      "--log"},
+                     dir / "runner.out");
+}
+
+TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
+  TempDir dir, first, second;
+  Standin server;
+  ASSERT_TRUE(server.start(dir / "state", dir.path())) << server.log();
+  const std::string resources = resourcesFor(dir, server.entry);
+  const std::string entered = "ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK";
+
+  Child secondPlayer;
+  ASSERT_TRUE(startRunner(secondPlayer, second, resources, road("second_player.txt")));
+  ASSERT_TRUE(awaitLog(server, entered, 1, 120)) << server.log();
+  Child tour;
+  ASSERT_TRUE(startRunner(tour, first, resources, road("tour.txt")));
+
+  // A third player's trumpet reaches every player in the game.
+  StandinPlayer herald(server);
+  ASSERT_TRUE(herald.join());
+  auto reply = herald.call(pb::CHAT_REQUEST, chatRequest(pb::TRUMPET, "Hear ye, travellers"));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->code(), pb::OK);
+
+  const int secondStatus = secondPlayer.wait(180);
+  const int tourStatus = tour.wait(300);
+  const std::string secondOut = readFile(second / "runner.out");
+  const std::string tourOut = readFile(first / "runner.out");
+  const std::string log = server.log();
+
+  EXPECT_EQ(tourStatus, 0) << tourOut;
+  EXPECT_EQ(tourOut.find("error "), std::string::npos) << tourOut;
+  // The main road, then the settings road on the home, then the logout road back to the home.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer",
+                                         "CLoginScene", "CServerChooseLayer", "CHomeLayer"}))
+      << tourOut;
+  EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
+  EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
+  EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 1u) << log;  // after the logout, with the new password
+  EXPECT_EQ(countOf(log, entered), 4u) << log;  // the tour twice, the second player and the herald
+
+  EXPECT_EQ(secondStatus, 0) << secondOut;
+  EXPECT_TRUE(inOrder(screens(secondOut), {"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer"}))
+      << secondOut;
+  EXPECT_NE(secondOut.find("Hear ye, travellers"), std::string::npos) << secondOut;
+  EXPECT_EQ(countOf(log, "generated for a device"), 3u) << log;  // three accounts
+  EXPECT_EQ(server.stop(), 0) << log;
+}
+
+}  // namespace
