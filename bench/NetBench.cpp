@@ -92,7 +92,7 @@ double receivePathSeconds(CProtocolClient* client) {
     size_t size = std::min<size_t>(kChunk, stream.size() - at);
     CProtocolClient::messageReceived(reinterpret_cast<const unsigned char*>(stream.data() + at),
                                      static_cast<int>(size));
-    decoded += client->discardQueued();
+    decoded += CProtocolClient::TestSeam::discardQueued(*client);
   }
   auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return decoded == kFrames ? seconds : -1;
@@ -184,7 +184,7 @@ void BM_IdleConnectionCpu(benchmark::State& state) {
     double cpu = processCpuSeconds() - cpuBefore;
     state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;  // under 1 is the goal
     client->disconnectServer();
-    client->discardQueued();
+    CProtocolClient::TestSeam::discardQueued(*client);
   }
 }
 BENCHMARK(BM_IdleConnectionCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -6,13 +6,13 @@
 
 #include "CConfig.h"
 #include "CConstants.h"
+#include "CLifetime.h"
 #include "CTools.h"
 #include "eng/Action.h"
 #include "eng/Animation.h"
 #include "eng/FileUtils.h"
 #include "eng/FrameCache.h"
 #include "eng/Log.h"
-#include "eng/Reset.h"
 
 std::map<std::string, eng::Animation*> CAnimateFactory::m_animations;
 
@@ -75,7 +75,7 @@ bool isSharedSheet(const std::string& sheet) {
 eng::Animate* animateOver(eng::Animation* animation) { return eng::Animate::create(animation); }
 
 // A reset engine has dropped every sheet, so nothing built from them may stay.
-const bool s_bResetHooked = (eng::addResetHook([] { CAnimateFactory::releaseAll(); }), true);
+const bool s_bResetHooked = (CLifetime::registerPurge(CLifetime::ANIMATIONS, &CAnimateFactory::releaseAll), true);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CLifetime.h"
 #include "ConfigLoad.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
@@ -9,8 +10,17 @@
 CConfig* CConfig::s_pSharedConfig = nullptr;
 
 CConfig* CConfig::sharedConfig() {
-  if (s_pSharedConfig == nullptr) s_pSharedConfig = new CConfig();
+  if (s_pSharedConfig == nullptr) {
+    CLifetime::registerPurge(CLifetime::TABLES, &CConfig::purgeSharedConfig);
+    s_pSharedConfig = new CConfig();
+  }
   return s_pSharedConfig;
+}
+
+void CConfig::purgeSharedConfig() {
+  CConfig* config = s_pSharedConfig;
+  s_pSharedConfig = nullptr;
+  delete config;
 }
 
 const std::vector<CConfig::TableFile>& CConfig::tableFiles() {

@@ -31,6 +31,8 @@ public:
 
   // The one store of the process, created empty on first use.
   static CConfig* sharedConfig();
+  // Frees every table (process end, tests); the next sharedConfig() starts empty.
+  static void purgeSharedConfig();
 
   // A store of its own, empty (tests and tools); the game uses sharedConfig().
   CConfig();

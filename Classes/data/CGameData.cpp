@@ -10,10 +10,10 @@
 #include <cstring>
 #include <memory>
 
+#include "CLifetime.h"
 #include "CTools.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
-#include "eng/Reset.h"
 
 CGameData* CGameData::s_pInstance = nullptr;
 
@@ -40,11 +40,7 @@ bool writeAll(FILE* f, const std::string& bytes) {
 
 CGameData* CGameData::sharedGameData() {
   if (s_pInstance == nullptr) {
-    static bool s_bHooked = false;
-    if (!s_bHooked) {
-      s_bHooked = true;
-      eng::addResetHook(purgeSharedGameData);
-    }
+    CLifetime::registerPurge(CLifetime::GAME_DATA, &CGameData::purgeSharedGameData);
     s_pInstance = new CGameData();
     s_pInstance->load();
   }

@@ -1,19 +1,15 @@
 #include "CLoginModel.h"
 
-#include "eng/Reset.h"
+#include "CLifetime.h"
 
 using namespace com::brisvale::vesko::zav::protocol;
 
 CLoginModel* CLoginModel::s_pSharedLoginModel = nullptr;
 
 CLoginModel* CLoginModel::sharedLoginModel() {
-  static bool s_bResetHooked = false;
   if (!s_pSharedLoginModel) {
+    CLifetime::registerPurge(CLifetime::LOGIN_MODEL, &CLoginModel::purgeSharedLoginModel);
     s_pSharedLoginModel = new CLoginModel();
-    if (!s_bResetHooked) {
-      s_bResetHooked = true;
-      eng::addResetHook([] { CLoginModel::purgeSharedLoginModel(); });
-    }
   }
   return s_pSharedLoginModel;
 }

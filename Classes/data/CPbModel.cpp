@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "CLifetime.h"
 #include "CRunTimeData.h"
 #include "eng/Log.h"
-#include "eng/Reset.h"
 #include "eng/Time.h"
 #include "server.pb.h"
 
@@ -68,13 +68,9 @@ bool isValidSlot(int slot) { return slot >= 0 && slot < CPbModel::MODEL_COUNT; }
 CPbModel* CPbModel::s_pPbModel = nullptr;
 
 CPbModel* CPbModel::sharedPbModel() {
-  static bool s_bResetHooked = false;
   if (!s_pPbModel) {
+    CLifetime::registerPurge(CLifetime::PB_MODEL, &CPbModel::purgeSharedPbModel);
     s_pPbModel = new CPbModel();
-    if (!s_bResetHooked) {
-      s_bResetHooked = true;
-      eng::addResetHook([] { CPbModel::purgeSharedPbModel(); });
-    }
   }
   return s_pPbModel;
 }

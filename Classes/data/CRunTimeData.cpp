@@ -1,17 +1,13 @@
 #include "CRunTimeData.h"
 
-#include "eng/Reset.h"
+#include "CLifetime.h"
 
 CRunTimeData* CRunTimeData::s_pRunTimeData = nullptr;
 
 CRunTimeData* CRunTimeData::sharedRunTimeData() {
-  static bool s_bResetHooked = false;
   if (!s_pRunTimeData) {
+    CLifetime::registerPurge(CLifetime::RUN_TIME_DATA, &CRunTimeData::purgeSharedRunTimeData);
     s_pRunTimeData = new CRunTimeData();
-    if (!s_bResetHooked) {
-      s_bResetHooked = true;
-      eng::addResetHook([] { CRunTimeData::purgeSharedRunTimeData(); });
-    }
   }
   return s_pRunTimeData;
 }

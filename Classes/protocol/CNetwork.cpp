@@ -14,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "CLifetime.h"
 #include "eng/Log.h"
-#include "eng/Reset.h"
 
 namespace {
 
@@ -34,13 +34,9 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 CNetwork* CNetwork::s_pNetwork = nullptr;
 
 CNetwork* CNetwork::sharedNetwork() {
-  static bool s_bResetHooked = false;
   if (!s_pNetwork) {
+    CLifetime::registerPurge(CLifetime::NETWORK, &CNetwork::purgeSharedNetwork);
     s_pNetwork = new CNetwork();
-    if (!s_bResetHooked) {
-      s_bResetHooked = true;
-      eng::addResetHook([] { CNetwork::purgeSharedNetwork(); });
-    }
   }
   return s_pNetwork;
 }
@@ -93,6 +89,10 @@ void CNetwork::setHeartbeatInteval(int seconds) { setHeartbeatIntervalMs(seconds
 void CNetwork::setHeartbeatIntervalMs(int milliseconds) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_heartbeatIntervalMs = milliseconds;
+}
+
+void CNetwork::TestSeam::setHeartbeatIntervalMs(CNetwork& network, int milliseconds) {
+  network.setHeartbeatIntervalMs(milliseconds);
 }
 
 void CNetwork::setSendTimeoutMs(int milliseconds) {

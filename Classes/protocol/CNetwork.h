@@ -50,7 +50,6 @@ public:
   // the main thread, in order with the chunks received before them.
   void setEventSink(EventSink sink);
   void setHeartbeatInteval(int seconds);
-  void setHeartbeatIntervalMs(int milliseconds);
   // How long a send may wait for the socket to take the whole frame before the connection is lost.
   void setSendTimeoutMs(int milliseconds);
 
@@ -70,6 +69,12 @@ public:
   // client or superseded by a newer one since it was posted.
   void deliverEvent(const NetEvent& event);
 
+  // ---- the test seam: for tests only; the game never calls these ----
+  struct TestSeam {
+    // A heartbeat interval other than the default, in milliseconds (the silence limit is three).
+    static void setHeartbeatIntervalMs(CNetwork& network, int milliseconds);
+  };
+
 private:
   typedef std::chrono::steady_clock Clock;
   struct Worker {
@@ -78,6 +83,7 @@ private:
   };
 
   CNetwork();
+  void setHeartbeatIntervalMs(int milliseconds);
   void recvData(uint64_t id, std::string host, int port, bool byIp, int delayMs);
   bool waitDelay(uint64_t id, int delayMs);
   // The silence check of a receive thread: true (and logged) when nothing has been received for

@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "CConnectionUi.h"
+#include "CLifetime.h"
 #include "CMessageHandler.h"
 #include "CPbCallback.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
-#include "eng/Reset.h"
 
 using namespace com::brisvale::vesko::zav::protocol;
 
@@ -49,14 +49,8 @@ std::vector<unsigned char> frameOf(const PBClientPacket& packet) {
 CProtocolClient* CProtocolClient::s_pProtocolClient = nullptr;
 
 CProtocolClient* CProtocolClient::sharedProtocolClient() {
-  static bool s_bResetHooked = false;
   if (!s_pProtocolClient) {
-    // The transport registers its teardown first, so that the client's runs before it.
-    CNetwork::sharedNetwork();
-    if (!s_bResetHooked) {
-      s_bResetHooked = true;
-      eng::addResetHook([] { CProtocolClient::purgeSharedProtocolClient(); });
-    }
+    CLifetime::registerPurge(CLifetime::PROTOCOL_CLIENT, &CProtocolClient::purgeSharedProtocolClient);
     s_pProtocolClient = new CProtocolClient();
     s_pProtocolClient->init();
   }
@@ -248,15 +242,6 @@ void CProtocolClient::dispatchQueued() {
   }
 }
 
-int CProtocolClient::discardQueued() {
-  std::deque<QueueItem> batch;
-  {
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    batch.swap(m_queue);
-    m_bDrainPosted = false;
-  }
-  return static_cast<int>(batch.size());
-}
 
 // ---- observer ----
 
@@ -322,10 +307,26 @@ void CProtocolClient::stopHeartbeat() {
   m_cvHeartbeat.notify_all();
 }
 
-void CProtocolClient::setHeartbeatIntervalMs(int milliseconds) {
+// ---- the test seam ----
+
+int CProtocolClient::TestSeam::discardQueued(CProtocolClient& client) {
+  std::deque<QueueItem> batch;
   {
-    std::lock_guard<std::mutex> lock(m_heartbeatMutex);
-    m_heartbeatIntervalMs = milliseconds;
+    std::lock_guard<std::mutex> lock(client.m_queueMutex);
+    batch.swap(client.m_queue);
+    client.m_bDrainPosted = false;
   }
-  CNetwork::sharedNetwork()->setHeartbeatIntervalMs(milliseconds);
+  return static_cast<int>(batch.size());
+}
+
+void CProtocolClient::TestSeam::setHeartbeatIntervalMs(CProtocolClient& client, int milliseconds) {
+  {
+    std::lock_guard<std::mutex> lock(client.m_heartbeatMutex);
+    client.m_heartbeatIntervalMs = milliseconds;
+  }
+  CNetwork::TestSeam::setHeartbeatIntervalMs(*CNetwork::sharedNetwork(), milliseconds);
+}
+
+const std::vector<unsigned char>& CProtocolClient::TestSeam::heartbeatFrame(const CProtocolClient& client) {
+  return client.m_vecHeartbeatFrame;
 }

@@ -64,17 +64,12 @@ public:
   // Hands everything queued to the dispatcher, the connection handler and the observer, in order.
   // Runs on the main thread: posted there whenever the queue stops being empty.
   void dispatchQueued();
-  // Drops everything queued without handing it on; the count dropped (benchmarks, tests).
-  int discardQueued();
   // Queues an IObserver::notify for the main thread (any thread; the resource updater's events).
   void postObserverNotify(int code);
   // How work reaches the main thread; by default the engine director's runOnMainThread.
   void setMainThreadPoster(MainThreadPoster poster);
   // Logs every frame cut (off by default).
   void setFrameTrace(bool trace) { m_cutter.setTrace(trace); }
-  // Tests: a shorter heartbeat (and silence check) than the 90 seconds.
-  void setHeartbeatIntervalMs(int milliseconds);
-  const std::vector<unsigned char>& heartbeatFrame() const { return m_vecHeartbeatFrame; }
 
   // ---- request functions, one per operation ----
   void update(const char* clientVersion, int resourceVersion, const char* platform, int language, int width,
@@ -131,6 +126,15 @@ public:
                         const std::string& username, const std::string& hashedPassword,
                         const std::string& phoneNumber, const std::string& nickname);
   void quitGame();
+
+  // ---- the test seam: for tests and benchmarks only; the game never calls these ----
+  struct TestSeam {
+    // Drops everything queued without handing it on; the count dropped.
+    static int discardQueued(CProtocolClient& client);
+    // A heartbeat interval (and silence check) other than the 90 seconds.
+    static void setHeartbeatIntervalMs(CProtocolClient& client, int milliseconds);
+    static const std::vector<unsigned char>& heartbeatFrame(const CProtocolClient& client);
+  };
 
 private:
   struct QueueItem {

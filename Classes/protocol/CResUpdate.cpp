@@ -32,8 +32,8 @@ std::mutex& queryMutex() {
   return m;
 }
 
-CResUpdate::FreeSpaceQuery& freeSpaceQuery() {
-  static CResUpdate::FreeSpaceQuery q;
+CResUpdate::TestSeam::FreeSpaceQuery& freeSpaceQuery() {
+  static CResUpdate::TestSeam::FreeSpaceQuery q;
   return q;
 }
 
@@ -103,13 +103,13 @@ CResUpdate* CResUpdate::liveRun(uint64_t runId) {
   return (s_pThis != nullptr && s_pThis->m_uRunId == runId) ? s_pThis : nullptr;
 }
 
-void CResUpdate::setFreeSpaceQuery(FreeSpaceQuery query) {
+void CResUpdate::TestSeam::setFreeSpaceQuery(FreeSpaceQuery query) {
   std::lock_guard<std::mutex> lock(queryMutex());
   freeSpaceQuery() = std::move(query);
 }
 
 int64_t CResUpdate::freeSpaceOf(const std::string& path) {
-  FreeSpaceQuery q;
+  TestSeam::FreeSpaceQuery q;
   {
     std::lock_guard<std::mutex> lock(queryMutex());
     q = freeSpaceQuery();

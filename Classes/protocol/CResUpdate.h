@@ -41,9 +41,7 @@ public:
   // The inflated index is refused beyond this size.
   static constexpr long MAX_INDEX_SIZE = 16L * 1024L * 1024L;
 
-  // Free bytes of the file system holding a path, or -1 when unknown. Replaceable for tests.
-  using FreeSpaceQuery = std::function<int64_t(const std::string& path)>;
-  static void setFreeSpaceQuery(FreeSpaceQuery query);
+  // Free bytes of the file system holding a path, or -1 when unknown.
   static int64_t freeSpaceOf(const std::string& path);
 
   // The local resource version at start-up (-1 when no index exists). Deletes the downloaded
@@ -87,6 +85,13 @@ public:
 
   // Completion of one download (main thread); ignored once the updater is gone.
   void httpResponseCallback(eng::HttpClient* client, eng::HttpResponse* response);
+
+  // ---- the test seam: for tests only; the game never calls these ----
+  struct TestSeam {
+    // Answers freeSpaceOf in place of the file system (null: the file system again).
+    using FreeSpaceQuery = std::function<int64_t(const std::string& path)>;
+    static void setFreeSpaceQuery(FreeSpaceQuery query);
+  };
 
 private:
   struct SaveJob {

@@ -1,9 +1,9 @@
 #include "CMusicManage.h"
 
+#include "CLifetime.h"
 #include "CSetting.h"
 #include "eng/AudioEngine.h"
 #include "eng/FileUtils.h"
-#include "eng/Reset.h"
 
 const char* const CMusicManage::m_sBgMusic[BGM_COUNT] = {"bgm_login.mp3", "bgm_home.mp3", "bgm_battle.mp3"};
 const char* const CMusicManage::m_sSoundEffect[SE_COUNT] = {
@@ -17,7 +17,7 @@ bool validMusic(int id) { return id >= 0 && id < CMusicManage::BGM_COUNT; }
 bool validEffect(int id) { return id >= 0 && id < CMusicManage::SE_COUNT; }
 
 // A reset engine has no music playing, so nothing counts as started any more.
-const bool s_bResetHooked = (eng::addResetHook([] { CMusicManage::m_lastBgmId = -1; }), true);
+const bool s_bResetHooked = (CLifetime::registerPurge(CLifetime::MUSIC, [] { CMusicManage::m_lastBgmId = -1; }), true);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "eng/Director.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "eng/Action.h"
 #include "eng/Log.h"
@@ -12,7 +13,9 @@
 
 namespace eng {
 namespace {
-Director* s_pDirector = nullptr;
+// Read by existing() from any thread (the game's receive, updater and Java threads); created and
+// destroyed on the main thread only.
+std::atomic<Director*> s_pDirector{nullptr};
 View* s_pView = nullptr;
 }  // namespace
 
@@ -61,23 +64,25 @@ Director::Director()
 }
 
 Director* Director::get() {
-  if (!s_pDirector) {
+  Director* d = s_pDirector.load(std::memory_order_acquire);
+  if (!d) {
     static bool hooked = false;
     if (!hooked) {
       hooked = true;
       addResetHook(&Director::destroy);
     }
-    s_pDirector = new Director();
+    d = new Director();
+    s_pDirector.store(d, std::memory_order_release);
   }
-  return s_pDirector;
+  return d;
 }
 
-Director* Director::existing() { return s_pDirector; }
+Director* Director::existing() { return s_pDirector.load(std::memory_order_acquire); }
 
 void Director::destroy() {
-  if (Director* d = s_pDirector) {
+  if (Director* d = s_pDirector.load(std::memory_order_acquire)) {
     d->tearDown();
-    s_pDirector = nullptr;  // destructors that run from here on see no director
+    s_pDirector.store(nullptr, std::memory_order_release);  // destructors from here on see no director
     delete d;
   }
   if (s_pView) s_pView->reset();

@@ -25,12 +25,10 @@ protected:
     return o;
   }
   void SetUp() override {
-    CConfig::sharedConfig()->removeStringCfg();
     ASSERT_TRUE(writeFile(m_packaged.path() + "config/string.csv", "hello,ni hao,hello there\n"));
     ASSERT_TRUE(writeFile(m_packaged.path() + "res_serv", "Ver:4\n"));
   }
   void TearDown() override {
-    CConfig::sharedConfig()->removeStringCfg();
     CConstants::VERSION = "27.1.0";
     CConstants::MAC = "mac_address";
     CConstants::RES_VER = 0;
@@ -62,7 +60,6 @@ TEST_F(GameAppTest, ScaleFactorsFollowTheFrameHeight) {
     EXPECT_EQ(d->winSize(), eng::Size(480, 320));
     EXPECT_DOUBLE_EQ(d->animationInterval(), 1.0 / 60.0);
     EXPECT_EQ(eng::FileUtils::get()->resourceDirectory(), "ccbi/");
-    CConfig::sharedConfig()->removeStringCfg();
   }
 }
 

@@ -129,11 +129,11 @@ TEST(TextFormat, TableTextsAreCheckedToo) {
   const std::string csv = "updatingResource,%d/%d zh,Updating %d of %d\ndownloadFailedRes,%n%s,%n%s\n";
   ASSERT_EQ(write(fd, csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
   close(fd);
-  CConfig::sharedConfig()->removeStringCfg();
+  CConfig::purgeSharedConfig();
   CConfig::sharedConfig()->loadStringCfg(path, 1);
   EXPECT_EQ(CTools::formatString("updatingResource", 2, 5), "Updating 2 of 5");
   EXPECT_EQ(CTools::formatString("downloadFailedRes", 3), "#downloadFailedRes#");
   EXPECT_EQ(CTools::formatString("noSuchKeyAnywhere", 1, 2), "#noSuchKeyAnywhere#");
-  CConfig::sharedConfig()->removeStringCfg();
+  CConfig::purgeSharedConfig();
   remove(path);
 }

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(NetProtocolClient, HeartbeatFrameIsTheKnownEightBytes) {
   const std::vector<unsigned char> expected{0x07, 0x08, 0x00, 0x12, 0x03, 0x0A, 0x01, 0x30};
-  EXPECT_EQ(client->heartbeatFrame(), expected);
+  EXPECT_EQ(CProtocolClient::TestSeam::heartbeatFrame(*client), expected);
 }
 
 TEST_F(NetProtocolClient, ConnectSendsTheHeartbeatAtOnce) {
@@ -186,7 +186,7 @@ TEST_F(NetProtocolClient, DisconnectedSendRuleByType) {
 }
 
 TEST_F(NetProtocolClient, HeartbeatStartedTwiceRunsOneThread) {
-  client->setHeartbeatIntervalMs(300);
+  CProtocolClient::TestSeam::setHeartbeatIntervalMs(*client, 300);
   connect();
   client->startHeartBeat();
   client->startHeartBeat();

@@ -240,7 +240,7 @@ TEST_F(NetTransport, SendingToAClosedPeerNeverRaisesSigpipe) {
 }
 
 TEST_F(NetTransport, SilentServerIsReportedLostOnceAfterThreeIntervals) {
-  probe.network->setHeartbeatIntervalMs(100);
+  CNetwork::TestSeam::setHeartbeatIntervalMs(*probe.network, 100);
   probe.network->connectServerByIP("127.0.0.1", server.port());
   ASSERT_TRUE(probe.awaitEvents(1));
   eng::LogCapture log;
@@ -252,7 +252,7 @@ TEST_F(NetTransport, SilentServerIsReportedLostOnceAfterThreeIntervals) {
 }
 
 TEST_F(NetTransport, DataKeepsASlowServerAlive) {
-  probe.network->setHeartbeatIntervalMs(100);
+  CNetwork::TestSeam::setHeartbeatIntervalMs(*probe.network, 100);
   probe.network->connectServerByIP("127.0.0.1", server.port());
   ASSERT_TRUE(probe.awaitEvents(1));
   for (int i = 0; i < 8; ++i) {

@@ -114,7 +114,7 @@ protected:
   void TearDown() override {
     if (m_pUpdate) m_pUpdate->release();
     m_pUpdate = nullptr;
-    CResUpdate::setFreeSpaceQuery(nullptr);
+    CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
   }
 
   // Steps frames, in real time, until pred holds (at most 10 s), then a few more so that every
@@ -345,7 +345,7 @@ TEST_F(ResUpdateTest, ABodyWhoseDigestDiffersIsNotSaved) {
 
 TEST_F(ResUpdateTest, AFullDiskRaisesTheSaveEventAndKeepsTheIndex) {
   std::atomic<int64_t> space{0};
-  CResUpdate::setFreeSpaceQuery([&space](const std::string&) { return space.load(); });
+  CResUpdate::TestSeam::setFreeSpaceQuery([&space](const std::string&) { return space.load(); });
   m_server.serve("/r/a.png", 200, "aaaa");
   m_server.serve("/r/b.png", 200, "bbbb", 0.3);
   start("Ver:2\na.png," + md5("aaaa") + "\nb.png," + md5("bbbb") + "\n", m_server.url("/r/"));

@@ -273,11 +273,11 @@ TEST_F(ResourceUpdateFlow, LostEntryConnectionDuringTheDownloadCannotConnect) {
 
 TEST_F(ResourceUpdateFlow, AFullDiskShowsItsDialog) {
   ASSERT_TRUE(m_http.ok());
-  CResUpdate::setFreeSpaceQuery([](const std::string&) { return int64_t{0}; });
+  CResUpdate::TestSeam::setFreeSpaceQuery([](const std::string&) { return int64_t{0}; });
   pb::PBUpdateResponse answer = updateWith(kFiles, true);
   answerUpdate(&answer);
   const bool shown = pump([&] { return dialogCount() > 0; });
-  CResUpdate::setFreeSpaceQuery(nullptr);
+  CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
   ASSERT_TRUE(shown);
   settle(10);
   // The download-failure dialog may follow; the disk dialog is among those shown.

@@ -18,8 +18,6 @@
 
 namespace uitest {
 
-int UiFlowTest::s_iEntryPort = 0;
-
 std::vector<eng::Node*> allNodes(eng::Node* root) {
   std::vector<eng::Node*> out;
   if (!root) return out;
@@ -85,22 +83,19 @@ void UiFlowTest::startHarness() {
 
 void UiFlowTest::loadScreenText() {
   CConfig::sharedConfig()->loadStringCfg(eng::FileUtils::get()->fullPath("config/string.csv").c_str(), 0);
+  // The tables go with every engine restart: the entry-server list names this test's server.
+  const std::string path = harness().writablePath() + "serv_addr";
+  std::ofstream(path) << "127.0.0.1," << m_entry.port() << "\n";
+  CConfig::sharedConfig()->loadServAddr(path.c_str());
   CUiTools::installConnectionUi();
 }
 
 void UiFlowTest::SetUp() {
   startHarness();
 
-  ASSERT_TRUE(m_entry.start(s_iEntryPort)) << "entry server on port " << s_iEntryPort;
+  ASSERT_TRUE(m_entry.start());
   m_strTempDir = harness().writablePath() + "uitest/";
   std::filesystem::create_directories(m_strTempDir);
-  if (s_iEntryPort == 0) {
-    // The server list is read once per process, so every later test listens on this port too.
-    s_iEntryPort = m_entry.port();
-    const std::string path = m_strTempDir + "serv_addr";
-    std::ofstream(path) << "127.0.0.1," << s_iEntryPort << "\n";
-    CConfig::sharedConfig()->loadServAddr(path.c_str());
-  }
   loadScreenText();
 }
 

@@ -55,7 +55,8 @@ protected:
   void SetUp() override;
   // A fresh harness on the 480x320 design size, reading scene files from the ccbi folder.
   void startHarness();
-  // The string table and the connection's dialogs and toasts.
+  // The string table, the entry-server list naming this test's entry server, and the
+  // connection's dialogs and toasts (every engine restart purges the tables).
   void loadScreenText();
   void TearDown() override;
 
@@ -100,9 +101,6 @@ protected:
   std::unique_ptr<eng::test::Harness> m_pHarness;
   ScriptedServer m_entry;
   std::string m_strTempDir;
-
-  // One entry port per test process: the server list is read once per process.
-  static int s_iEntryPort;
 };
 
 }  // namespace uitest

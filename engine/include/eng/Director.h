@@ -48,7 +48,9 @@ private:
 class Director {
 public:
   static Director* get();
-  // The director if one exists; never creates one (for destructors during teardown).
+  // The director if one exists; never creates one (for destructors during teardown). Safe from any
+  // thread: other threads use it to reach runOnMainThread, and the director outlives them, since
+  // the application's teardown ends its threads before the engine's.
   static Director* existing();
 
   // Scene operations change the stack at once; the running scene changes at the next frame.
