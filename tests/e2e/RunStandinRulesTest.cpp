@@ -36,6 +36,14 @@ std::string mailTo(const std::string& receiver, int sendCoin, int itemId, int it
   return bytes(request);
 }
 
+std::string mailText(const std::string& receiver, const std::string& content) {
+  pb::PBMailRequest request = mailRequest(pb::SEND_MAIL);
+  request.set_receiver(receiver);
+  request.set_title("t");
+  request.set_content(content);
+  return bytes(request);
+}
+
 std::string account(const std::string& username, const std::string& digest) {
   pb::PBUpdateProfileRequest request;
   request.set_operation(pb::UPDATE_ACCOUNT);
@@ -147,6 +155,10 @@ TEST_F(RunStandinRules, EachRuleRefusesWithItsCodeAndChangesNothing) {
        pb::MAIL_SEND_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_ITEMS},
       {"an item that is no table row", pb::MAIL_REQUEST, mailTo(bob.player.nickname(), 0, 999, 1),
        pb::MAIL_SEND_RESPONSE, pb::BAD_PARAMETER},
+      {"a mail whose text is not UTF-8", pb::MAIL_REQUEST, mailText(bob.player.nickname(), "\xc0\xaf"),
+       pb::MAIL_SEND_RESPONSE, pb::BAD_PARAMETER},
+      {"a message that is not UTF-8", pb::CHAT_REQUEST, chat(pb::WORLD, "caf\xe9"), pb::CHAT_SEND_RESPONSE,
+       pb::BAD_PARAMETER},
       {"an account name another account has", pb::UPDATE_PROFILE_REQUEST,
        account(bob.login.generatedusername(), md5("secret1")), pb::UPDATE_AUTO_ACCOUNT_RESPONSE,
        pb::BAD_PARAMETER_USERNAME_EXIST},

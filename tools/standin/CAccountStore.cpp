@@ -34,6 +34,15 @@ Json::Value toJson(const _Account& a) {
 }
 
 // A field of the given kind, or the fallback when it is missing or of another kind.
+// A phone number in printable ASCII (the file keeps its bytes as they were), or none.
+bool plainPhone(const std::string& phone) {
+  if (phone.size() > kMaxPhoneBytes) return false;
+  for (unsigned char c : phone) {
+    if (c <= 0x20 || c >= 0x7f) return false;
+  }
+  return true;
+}
+
 bool flag(const Json::Value& v, const char* key) { return v[key].isBool() && v[key].asBool(); }
 std::string text(const Json::Value& v, const char* key) { return v[key].isString() ? v[key].asString() : ""; }
 int number(const Json::Value& v, const char* key) { return v[key].isInt() ? v[key].asInt() : 0; }
@@ -55,7 +64,7 @@ bool fromJson(const Json::Value& v, _Account* a) {
   a->starterCreature = number(v, "starterCreature");
   a->enteredGame = flag(v, "enteredGame");
   return a->userId > 0 && a->userId <= kLargestUserId && CAccountStore::validUsername(a->username) &&
-         a->phone.size() <= kMaxPhoneBytes && a->nickName.size() <= kMaxNickNameBytes;
+         plainPhone(a->phone) && a->nickName.size() <= kMaxNickNameBytes;
 }
 
 }  // namespace
@@ -131,7 +140,7 @@ bool CAccountStore::save() const {
 
 CAccountStore::Result CAccountStore::create(const std::string& username, const std::string& passwordDigest,
                                             const std::string& phone, bool generated, _Account* created) {
-  if (!validUsername(username) || !isMd5Hex(passwordDigest) || phone.size() > kMaxPhoneBytes) {
+  if (!validUsername(username) || !isMd5Hex(passwordDigest) || !plainPhone(phone)) {
     return Result::BAD_NAME;
   }
   if (usernameTaken(username)) return Result::EXISTS;
@@ -221,7 +230,7 @@ CAccountStore::Result CAccountStore::changeLogin(int64_t userId, const std::stri
                                                  const std::string& passwordDigest, const std::string& phone) {
   _Account* stored = findMutable(userId);
   if (!stored) return Result::FAILED;
-  if (!validUsername(username) || !isMd5Hex(passwordDigest) || phone.size() > kMaxPhoneBytes) {
+  if (!validUsername(username) || !isMd5Hex(passwordDigest) || !plainPhone(phone)) {
     return Result::BAD_NAME;
   }
   bool renamed = username != stored->username;

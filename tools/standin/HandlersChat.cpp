@@ -65,7 +65,8 @@ void whisper(CRequest& r, const pb::PBChatRequest& request) {
 }
 
 void send(CRequest& r, const pb::PBChatRequest& request) {
-  if (request.message().size() > kMaxMessageBytes || request.item_size() > kMaxItemLinks ||
+  if (request.message().size() > kMaxMessageBytes || !validUtf8(request.message()) ||
+      request.item_size() > kMaxItemLinks ||
       (request.message().empty() && request.item_size() == 0)) {
     return r.reply(pb::CHAT_SEND_RESPONSE, pb::BAD_PARAMETER);
   }

@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kMaxNickNameBytes = 24;
 
 bool plainNickName(const std::string& name) {
-  if (name.empty() || name.size() > kMaxNickNameBytes) return false;
+  if (name.empty() || name.size() > kMaxNickNameBytes || !validUtf8(name)) return false;
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7f || c == ',') return false;
   }

@@ -87,7 +87,7 @@ void updateAccount(CRequest& r, const pb::PBUpdateProfileRequest& request) {
 
 void updateNickname(CRequest& r, const pb::PBUpdateProfileRequest& request) {
   const std::string& name = request.nickname();
-  bool free = !name.empty() && name.size() <= 24 && !r.server().accounts.nickNameTaken(name) &&
+  bool free = !name.empty() && name.size() <= 24 && validUtf8(name) && !r.server().accounts.nickNameTaken(name) &&
               name.find(',') == std::string::npos;
   if (!free) return r.reply(pb::UPDATE_NICKNAME_RESPONSE, pb::BAD_PARAMETER_USER_NICKNAME);
   _Account changed = *r.account();

@@ -76,6 +76,7 @@ void send(CRequest& r, const pb::PBMailRequest& request) {
   PBGameRecord* to = receiver && receiver->userId != r.session().playingUser ? r.gameOf(receiver->userId) : nullptr;
   if (!to) return r.reply(pb::MAIL_SEND_RESPONSE, pb::BAD_REQUEST_RECEIVER_NOTEXIST);
   if (request.title().size() > kMaxTitleBytes || request.content().size() > kMaxContentBytes ||
+      !validUtf8(request.title()) || !validUtf8(request.content()) ||
       request.attachment_size() > kMaxAttachments || request.offer() < 0 || request.sendcoin() < 0) {
     return r.reply(pb::MAIL_SEND_RESPONSE, pb::BAD_PARAMETER);
   }

@@ -16,6 +16,9 @@ pb::PBServerPacket makePacket(pb::PBPayloadType type, pb::PBResponseCode code,
 pb::PBServerPacket refusal(pb::PBResponseCode code);
 // A request body with every required field, or false.
 bool parseBody(const std::string& body, google::protobuf::Message* message);
+// Well-formed UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF): the only text
+// a game keeps, as its files and the protocol's strings hold nothing else.
+bool validUtf8(const std::string& text);
 // Milliseconds since the epoch.
 int64_t wallClockMs();
 
