@@ -402,6 +402,14 @@ TEST_F(RunStandin, NewRoleIsCreatedWhenTheDataAsksForIt) {
   EXPECT_EQ(created.playerinfo().nickname(), "Rowan");
   ASSERT_GE(created.playerinfo().sprites_size(), 1);
   EXPECT_EQ(created.playerinfo().sprites(0).creatureid(), 21);
+  // The new role has the guides to do; the first one's start gives its gifts.
+  EXPECT_EQ(created.playerinfo().undoguides(), data["newRoleUndoGuides"].asString());
+  pb::PBGuideStartRequest guide;
+  guide.set_guideid(2);
+  reply = game.call(pb::GUIDE_START_REQUEST, guide);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->code(), pb::OK);
+  EXPECT_EQ(bodyOf<pb::PBGuideStartResponse>(*reply).gold(), 500);
 
   answer = bodyOf<pb::PBEnterGameResponse>(*enter(game, login));
   EXPECT_FALSE(answer.initplayerguideneeded());

@@ -50,7 +50,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
 
   Child secondPlayer;
   ASSERT_TRUE(startRunner(secondPlayer, second, resources, road("second_player.txt")));
-  ASSERT_TRUE(awaitLog(server, entered, 1, 120)) << server.log();
+  // The home asks for the challenge records once it observes the connection.
+  ASSERT_TRUE(awaitLog(server, "CHALLENGE_RECORDS_REQUEST -> CHANLLENGE_RECORDS_RESPONSE OK", 1, 120)) << server.log();
   Child tour;
   ASSERT_TRUE(startRunner(tour, first, resources, road("tour.txt")));
 

@@ -180,6 +180,7 @@ bool CStandinData::read(const std::string& file, std::string* error) {
   m_strGeneratedNamePrefix = root["accounts"].get("generatedNamePrefix", "guest").asString();
   m_iHashIterations = root["accounts"].get("hashIterations", 20000).asInt();
   m_bNewRoleNeeded = root.get("newRoleNeeded", false).asBool();
+  m_strNewRoleUndoGuides = root.get("newRoleUndoGuides", "").asString();
   const Json::Value& seed = root["seed"];
   if (!seed.isNull() && !seed.isUInt64()) {
     *error = "seed must be a whole number of 0 or more";

@@ -43,6 +43,7 @@ public:
   std::string m_strGeneratedNamePrefix = "guest";
   int m_iHashIterations = 20000;
   bool m_bNewRoleNeeded = false;
+  std::string m_strNewRoleUndoGuides;  // the guides a role made on this server has still to do
   pb::PBPlayerInfo m_player;
   pb::PBEggLuckyDraw m_roleLuckyDraw;
   std::vector<pb::PBMail> m_vecMails;

@@ -106,6 +106,7 @@ void initPlayer(CRequest& r, const pb::PBInitPlayerRequest& request) {
   changed.starterCreature = request.creatureid();
   if (!r.server().accounts.update(changed)) return r.reply(pb::INIT_PLAYER_RESPONSE, pb::SERVER_ERROR);
   PBGameRecord* game = r.newGame(startingGame(r.server().data, changed));
+  game->mutable_player()->set_undoguides(r.server().data.m_strNewRoleUndoGuides);  // the guides begin
   pb::PBInitPlayerResponse answer;
   *answer.mutable_playerinfo() = game->player();
   *answer.mutable_lucydraw() = r.server().data.m_roleLuckyDraw;
