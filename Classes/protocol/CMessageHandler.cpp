@@ -1,5 +1,7 @@
 #include "CMessageHandler.h"
 
+#include <google/protobuf/unknown_field_set.h>
+
 #include <string>
 
 #include "CGameData.h"
@@ -15,6 +17,20 @@ namespace {
 
 bool isNotification(int payloadType) {
   return payloadType >= QUEST_NOTIFICATION && payloadType <= SYSTEM_EVENT_NOTIFICATION;
+}
+
+// The envelope's code field. A value the client does not know is kept among the unknown fields
+// and would read as no code at all; it is a refusal the client cannot name.
+int codeOf(const PBServerPacket& packet) {
+  if (packet.has_code()) return packet.code();
+  const google::protobuf::UnknownFieldSet& unknown = packet.GetReflection()->GetUnknownFields(packet);
+  for (int i = 0; i < unknown.field_count(); ++i) {
+    if (unknown.field(i).number() != PBServerPacket::kCodeFieldNumber) continue;
+    eng::log("CMessageHandler::messageProc  payloadType=%d carries an unknown code, handled as a failure",
+             packet.payloadtype());
+    return ERROR_UNKOWN;
+  }
+  return OK;
 }
 
 bool isLoginModule(int payloadType) {
@@ -35,11 +51,11 @@ IObserver* CMessageHandler::getObserver() const { return m_pObserver; }
 void CMessageHandler::messageProc(PBServerPacket& packet) {
   CPbModel* model = CPbModel::sharedPbModel();
   int payloadType = packet.payloadtype();
-  int code = packet.has_code() ? packet.code() : OK;
+  int code = codeOf(packet);
   if (code != OK) {
     model->m_lastPayloadType = payloadType;
     model->m_lastCode = code;
-    requestFail(packet);
+    requestFail(packet, code);
     return;
   }
   if (payloadType == DUMMY_RESPONSE) return;
@@ -56,11 +72,20 @@ void CMessageHandler::messageProc(PBServerPacket& packet) {
   }
 }
 
-void CMessageHandler::requestFail(PBServerPacket& packet) {
+void CMessageHandler::requestFail(PBServerPacket& packet, int code) {
   std::string desc = packet.desc().substr(0, 200);
-  eng::log("CMessageHandler::requestFail  payloadType=%d code=%d desc=%s", packet.payloadtype(), packet.code(),
-           desc.c_str());
-  callUpdate(packet.code(), packet.payloadtype());
+  eng::log("CMessageHandler::requestFail  payloadType=%d code=%d desc=%s", packet.payloadtype(), code, desc.c_str());
+  callUpdate(code, packet.payloadtype());
+}
+
+void CMessageHandler::logMalformedBody(const PBServerPacket& packet) {
+  eng::log("CMessageHandler::messageProc  the body of payloadType=%d (%d bytes) does not parse", packet.payloadtype(),
+           static_cast<int>(packet.payloaddata().size()));
+}
+
+void CMessageHandler::malformedReply(const PBServerPacket& packet) {
+  CPbModel::sharedPbModel()->m_lastCode = ERROR_UNKOWN;
+  callUpdate(ERROR_UNKOWN, packet.payloadtype());
 }
 
 void CMessageHandler::callUpdate(int code, int payloadType) {
@@ -69,32 +94,40 @@ void CMessageHandler::callUpdate(int code, int payloadType) {
 
 void CMessageHandler::loginModuleSuccess(PBServerPacket& packet) {
   CLoginModel* store = CLoginModel::sharedLoginModel();
+  bool parsed = true;
   switch (packet.payloadtype()) {
     case LOGIN_RESPONSE:
-      onLoginResponse(packet);
+      parsed = onLoginResponse(packet);
       break;
-    case SERVER_LIST_RESPONSE: {
-      PBServerListResponse* list = new PBServerListResponse();
-      list->ParsePartialFromString(packet.payloaddata());
-      store->setServerListResponse(list);
+    case SERVER_LIST_RESPONSE:
+      if (auto list = parseBody<PBServerListResponse>(packet)) {
+        store->setServerListResponse(list.release());
+      } else {
+        parsed = false;
+      }
       break;
-    }
-    case UPDATE_RESPONSE: {
-      PBUpdateResponse* update = new PBUpdateResponse();
-      update->ParsePartialFromString(packet.payloaddata());
-      store->setUpdateResponse(update);
-      CRunTimeData::sharedRunTimeData()->setDataBool(CRunTimeData::RT_UPDATE_RECEIVED, true);
+    case UPDATE_RESPONSE:
+      if (auto update = parseBody<PBUpdateResponse>(packet)) {
+        store->setUpdateResponse(update.release());
+        CRunTimeData::sharedRunTimeData()->setDataBool(CRunTimeData::RT_UPDATE_RECEIVED, true);
+      } else {
+        parsed = false;
+      }
       break;
-    }
     default:
       break;  // the user-name check carries no body
+  }
+  if (!parsed) {
+    malformedReply(packet);
+    return;
   }
   callUpdate(OK, packet.payloadtype());
 }
 
-void CMessageHandler::onLoginResponse(const PBServerPacket& packet) {
-  PBLoginResponse* login = new PBLoginResponse();
-  login->ParsePartialFromString(packet.payloaddata());
+bool CMessageHandler::onLoginResponse(const PBServerPacket& packet) {
+  std::unique_ptr<PBLoginResponse> parsed = parseBody<PBLoginResponse>(packet);
+  if (!parsed) return false;
+  PBLoginResponse* login = parsed.release();
   CLoginModel::sharedLoginModel()->setLoginResponse(login);
 
   CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
@@ -125,4 +158,5 @@ void CMessageHandler::onLoginResponse(const PBServerPacket& packet) {
   }
   runTime->setDataBool(CRunTimeData::RT_LOGGED_IN, true);
   save->save();
+  return true;
 }

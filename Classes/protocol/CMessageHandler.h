@@ -16,19 +16,24 @@ public:
   void setObserver(IObserver* observer);
   IObserver* getObserver() const;
 
-  // The packet's body as T, used as far as it parsed.
+  // The packet's body as T, used as far as it parsed (a missing required field is no failure);
+  // null, with a log line, when its bytes do not parse at all.
   template <class T>
   static std::unique_ptr<T> parseBody(const PBServerPacket& packet) {
     std::unique_ptr<T> body(new T());
-    body->ParsePartialFromString(packet.payloaddata());
-    return body;
+    if (body->ParsePartialFromString(packet.payloaddata())) return body;
+    logMalformedBody(packet);
+    return nullptr;
   }
+  static void logMalformedBody(const PBServerPacket& packet);
 
   // The entry point, once per packet.
   void messageProc(PBServerPacket& packet);
 
   // A packet with a non-zero code: nothing is parsed; the observer hears the code.
-  void requestFail(PBServerPacket& packet);
+  void requestFail(PBServerPacket& packet, int code);
+  // A reply whose body does not parse: nothing is applied; the observer hears ERROR_UNKOWN.
+  void malformedReply(const PBServerPacket& packet);
   // Update, login (and registration), server-list and user-name check replies.
   void loginModuleSuccess(PBServerPacket& packet);
   // The server's notifications, 150 to 158.
@@ -38,7 +43,8 @@ public:
 
 private:
   void callUpdate(int code, int payloadType);
-  void onLoginResponse(const PBServerPacket& packet);
+  bool onLoginResponse(const PBServerPacket& packet);
+  bool onSystemEvent(const PBServerPacket& packet);
 
   IObserver* m_pObserver;
 };

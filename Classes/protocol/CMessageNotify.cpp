@@ -18,7 +18,8 @@ using namespace com::brisvale::vesko::zav::protocol;
 
 namespace {
 
-typedef void (*NotifyHandler)(const PBServerPacket& packet);
+// Applies a notification's body; false when the body does not parse (nothing is applied then).
+typedef bool (*NotifyHandler)(const PBServerPacket& packet);
 
 constexpr size_t kToastBytes = 127;  // a formatted toast text is cut to this many bytes
 constexpr size_t kMaxIncomingChat = 100;
@@ -71,10 +72,11 @@ _PlayerQuest* heldQuest(_PlayerInfo* player, int questId) {
   return nullptr;
 }
 
-void onQuest(const PBServerPacket& packet) {
-  _PlayerInfo* player = model()->player();
-  if (!player) return;
+bool onQuest(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBQuestNotification>(packet);
+  if (!notification) return false;
+  _PlayerInfo* player = model()->player();
+  if (!player) return true;
   for (const PBQuestProgress& entry : notification->questprogress()) {
     _PlayerQuest* quest = heldQuest(player, entry.questid());
     if (entry.progress() == 0) {
@@ -99,12 +101,14 @@ void onQuest(const PBServerPacket& packet) {
       quest->status = STARTED;
     }
   }
+  return true;
 }
 
 // ---- 151 achievements ----
 
-void onAchievement(const PBServerPacket& packet) {
+bool onAchievement(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBAchievementNotification>(packet);
+  if (!notification) return false;
   _PlayerInfo* player = model()->player();
   for (int id : notification->achievementid()) {
     if (player) {
@@ -122,19 +126,22 @@ void onAchievement(const PBServerPacket& packet) {
       CConnectionUi::notify(formatted("achievementFinish", row->name));
     }
   }
+  return true;
 }
 
 // ---- 152 handbook ----
 
-void onIllustration(const PBServerPacket& packet) {
-  _PlayerInfo* player = model()->player();
-  if (!player) return;
+bool onIllustration(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBIllustrationNotification>(packet);
+  if (!notification) return false;
+  _PlayerInfo* player = model()->player();
+  if (!player) return true;
   for (int id : notification->illustrations()) {
     auto& held = player->illustrations;
     if (std::find(held.begin(), held.end(), id) == held.end()) held.push_back(id);
     CConnectionUi::illustrationTips(id);
   }
+  return true;
 }
 
 // ---- 153 mail ----
@@ -156,12 +163,14 @@ void storeMail(EmailList* mails, const PBMail& mail) {
   mails->push_back(makePlayerEmail(mail, PICKED));
 }
 
-void onMail(const PBServerPacket& packet) {
+bool onMail(const PBServerPacket& packet) {
+  auto notification = CMessageHandler::parseBody<PBMailNotification>(packet);
+  if (!notification) return false;
   if (EmailList* mails = static_cast<EmailList*>(model()->getData(CPbModel::MODEL_MAIL_LIST))) {
-    auto notification = CMessageHandler::parseBody<PBMailNotification>(packet);
     for (const PBMail& mail : notification->mail()) storeMail(mails, mail);
   }
   CConnectionUi::notify(toastText(tableText("emailNew")));
+  return true;
 }
 
 // ---- 154 chat ----
@@ -175,16 +184,18 @@ ChatMessageList* heldChatList(CPbModel::Model_Data_Type slot) {
   return list;
 }
 
-void onChat(const PBServerPacket& packet) {
+bool onChat(const PBServerPacket& packet) {
+  auto notification = CMessageHandler::parseBody<PBChatNotification>(packet);
+  if (!notification) return false;
   ChatMessageList* incoming = heldChatList(CPbModel::MODEL_CHAT_INCOMING);
   ChatMessageList* trumpets = heldChatList(CPbModel::MODEL_TRUMPET_QUEUE);
-  auto notification = CMessageHandler::parseBody<PBChatNotification>(packet);
   for (const PBChatMessage& message : notification->message()) {
     if (incoming->size() > kMaxIncomingChat) incoming->pop_front();
     std::shared_ptr<_ChatMessage> record(makeChatMessage(message));
     incoming->push_back(record);
     if (record->messageType == TRUMPET) trumpets->push_back(record);
   }
+  return true;
 }
 
 // ---- 155, 156 friends ----
@@ -198,13 +209,16 @@ BriefPlayerList* heldCardList(CPbModel::Model_Data_Type slot) {
   return list;
 }
 
-void onFriendApplication(const PBServerPacket& packet) {
-  addBriefPlayer(CMessageHandler::parseBody<PBPlayerListResponse>(packet)->player(),
-                 heldCardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
+bool onFriendApplication(const PBServerPacket& packet) {
+  auto notification = CMessageHandler::parseBody<PBPlayerListResponse>(packet);
+  if (!notification) return false;
+  addBriefPlayer(notification->player(), heldCardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
+  return true;
 }
 
-void onFriendApplicationResult(const PBServerPacket& packet) {
+bool onFriendApplicationResult(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBFriendApplicationResultNotification>(packet);
+  if (!notification) return false;
   const PBBriefPlayerInfo& player = notification->player();
   bool approved = notification->operation() == APPROVE;
   if (approved) {
@@ -216,14 +230,16 @@ void onFriendApplicationResult(const PBServerPacket& packet) {
   }
   std::string text = player.nickname() + " " + tableText(approved ? "agreeAddFriend" : "rejectAddFriend");
   CConnectionUi::notify(toastText(text));
+  return true;
 }
 
 // ---- 157 training ----
 
-void onTrainingFinished(const PBServerPacket& packet) {
-  _PlayerInfo* player = model()->player();
-  if (!player) return;
+bool onTrainingFinished(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBSpriteTrainingFinishedNotification>(packet);
+  if (!notification) return false;
+  _PlayerInfo* player = model()->player();
+  if (!player) return true;
   for (int index : notification->spriteindex()) {
     if (index < 0 || index >= static_cast<int>(player->sprites.size())) {
       eng::log("CMessageHandler::notifySuccess  training of creature %d of %d ignored", index,
@@ -237,6 +253,7 @@ void onTrainingFinished(const PBServerPacket& packet) {
     sprite->exp = statmath::addSaturated(sprite->exp, row->trainExp);
     CTools::calcPetLevel(sprite);
   }
+  return true;
 }
 
 const std::map<int, NotifyHandler>& notifyHandlers() {
@@ -255,19 +272,29 @@ const std::map<int, NotifyHandler>& notifyHandlers() {
 
 }  // namespace
 
+// Only an explicit "logged in elsewhere" logs the player out: the observer is dropped and the
+// kick-out dialog shows. An announcement changes nothing; an event without a known type is logged.
+// False when the observer is not to hear of the event.
+bool CMessageHandler::onSystemEvent(const PBServerPacket& packet) {
+  auto event = CMessageHandler::parseBody<PBSystemEventNotification>(packet);
+  if (!event) return false;
+  if (event->has_eventtype() && event->eventtype() == LOGIN_BY_OTHER) {
+    m_pObserver = nullptr;
+    CConnectionUi::kickOut();
+    return false;
+  }
+  if (!event->has_eventtype()) eng::log("CMessageHandler::notifySuccess  system event without a known type ignored");
+  return true;
+}
+
 void CMessageHandler::notifySuccess(PBServerPacket& packet) {
   int payloadType = packet.payloadtype();
   if (payloadType == SYSTEM_EVENT_NOTIFICATION) {
-    auto event = CMessageHandler::parseBody<PBSystemEventNotification>(packet);
-    // A type outside the enum, or none, reads as the first value: logged in elsewhere.
-    if (event->eventtype() != ANNOUNCEMENT) {
-      m_pObserver = nullptr;
-      CConnectionUi::kickOut();
-      return;
-    }
+    if (!onSystemEvent(packet)) return;
   } else {
     auto it = notifyHandlers().find(payloadType);
-    if (it != notifyHandlers().end()) it->second(packet);
+    // A body that does not parse changes nothing, and the observer hears nothing of it.
+    if (it != notifyHandlers().end() && !it->second(packet)) return;
   }
   if (m_pObserver) m_pObserver->notify(payloadType);
 }

@@ -14,56 +14,70 @@ using namespace com::brisvale::vesko::zav::protocol;
 namespace {
 
 typedef CPbModel::Model_Data_Type Slot;
-typedef void (*ReplyHandler)(const PBServerPacket& packet);
+// Applies a reply's body; false when the body does not parse (nothing is applied then).
+typedef bool (*ReplyHandler)(const PBServerPacket& packet);
 
 CPbModel* model() { return CPbModel::sharedPbModel(); }
 
 template <class T, Slot slot>
-void keepWhole(const PBServerPacket& packet) {
-  model()->setData(slot, CMessageHandler::parseBody<T>(packet).release());
+bool keepWhole(const PBServerPacket& packet) {
+  std::unique_ptr<T> body = CMessageHandler::parseBody<T>(packet);
+  if (!body) return false;
+  model()->setData(slot, body.release());
+  return true;
 }
 
 void keepLuckyDraw(const PBEggLuckyDraw& draw) {
   model()->setData(CPbModel::MODEL_EGG_LUCKY_DRAW, new PBEggLuckyDraw(draw));
 }
 
-void onEnterGame(const PBServerPacket& packet) {
+bool onEnterGame(const PBServerPacket& packet) {
   PBEnterGameResponse* response = CMessageHandler::parseBody<PBEnterGameResponse>(packet).release();
+  if (!response) return false;
   model()->setData(CPbModel::MODEL_ENTER_GAME_RESPONSE, response);
   if (response->has_playerinfo()) parsePlayerInfo(&response->playerinfo());
   if (response->has_lucydraw()) keepLuckyDraw(response->lucydraw());
+  return true;
 }
 
-void onInitPlayer(const PBServerPacket& packet) {
+bool onInitPlayer(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBInitPlayerResponse>(packet);
+  if (!response) return false;
   if (response->has_playerinfo()) parsePlayerInfo(&response->playerinfo());
   if (response->has_lucydraw()) keepLuckyDraw(response->lucydraw());
+  return true;
 }
 
-void onPlayerInfo(const PBServerPacket& packet) {
+bool onPlayerInfo(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBPlayerInfoResponse>(packet);
+  if (!response) return false;
   if (response->has_briefplayerinfo()) {
     model()->setData(CPbModel::MODEL_BRIEF_PLAYER_INFO, makeBriefPlayer(response->briefplayerinfo()));
   }
+  return true;
 }
 
-void onGuideStart(const PBServerPacket& packet) {
+bool onGuideStart(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBGuideStartResponse>(packet);
+  if (!response) return false;
   for (const PBItemInfo& item : response->itempacket()) model()->addItem(item.itemid(), item.itemcount(), false);
   for (const PBPlayerEquipment& piece : response->playerequipment()) model()->addEquipment(&piece);
   if (_PlayerInfo* player = model()->player()) {
     if (response->has_gold()) player->gold = statmath::addSaturated(player->gold, response->gold());
     if (response->has_ingots()) player->ingots = statmath::addSaturated(player->ingots, response->ingots());
   }
+  return true;
 }
 
-void onMailList(const PBServerPacket& packet) {
+bool onMailList(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBMailGetResponse>(packet);
+  if (!response) return false;
   EmailList* mails = new EmailList();
   for (int i = response->mail_size() - 1; i >= 0; --i) {
     mails->push_back(makePlayerEmail(response->mail(i), response->mail(i).status()));
   }
   model()->setData(CPbModel::MODEL_MAIL_LIST, mails);
+  return true;
 }
 
 BriefPlayerList* heldCardList(Slot slot) {
@@ -81,12 +95,16 @@ void replaceCardList(Slot slot, const google::protobuf::RepeatedPtrField<PBBrief
   model()->setData(slot, list);
 }
 
-void onSearchPlayer(const PBServerPacket& packet) {
-  replaceCardList(CPbModel::MODEL_SEARCH_PLAYER_LIST, CMessageHandler::parseBody<PBPlayerListResponse>(packet)->player());
+bool onSearchPlayer(const PBServerPacket& packet) {
+  auto response = CMessageHandler::parseBody<PBPlayerListResponse>(packet);
+  if (!response) return false;
+  replaceCardList(CPbModel::MODEL_SEARCH_PLAYER_LIST, response->player());
+  return true;
 }
 
-void onFriendList(const PBServerPacket& packet) {
+bool onFriendList(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBPlayerListResponse>(packet);
+  if (!response) return false;
   _FriendCount* count = static_cast<_FriendCount*>(model()->getData(CPbModel::MODEL_FRIEND_COUNT));
   if (!count) {
     count = new _FriendCount();
@@ -95,19 +113,26 @@ void onFriendList(const PBServerPacket& packet) {
   if (response->has_totalcount()) count->totalCount = response->totalcount();
   if (response->has_onlinecount()) count->onlineCount = response->onlinecount();
   addBriefPlayer(response->player(), heldCardList(CPbModel::MODEL_FRIEND_LIST));
+  return true;
 }
 
-void onFriendApplications(const PBServerPacket& packet) {
-  addBriefPlayer(CMessageHandler::parseBody<PBPlayerListResponse>(packet)->player(),
-                 heldCardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
+bool onFriendApplications(const PBServerPacket& packet) {
+  auto response = CMessageHandler::parseBody<PBPlayerListResponse>(packet);
+  if (!response) return false;
+  addBriefPlayer(response->player(), heldCardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
+  return true;
 }
 
-void onRivalList(const PBServerPacket& packet) {
-  replaceCardList(CPbModel::MODEL_ARENA_RIVAL_LIST, CMessageHandler::parseBody<PBPlayerListResponse>(packet)->player());
+bool onRivalList(const PBServerPacket& packet) {
+  auto response = CMessageHandler::parseBody<PBPlayerListResponse>(packet);
+  if (!response) return false;
+  replaceCardList(CPbModel::MODEL_ARENA_RIVAL_LIST, response->player());
+  return true;
 }
 
-void onArenaInfo(const PBServerPacket& packet) {
+bool onArenaInfo(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBArenaInfoResponse>(packet);
+  if (!response) return false;
   _ArenaInfo* arena = new _ArenaInfo();
   arena->lastSeasonRank = response->lastseasonrank();
   arena->currentSeasonScore = response->currentseasonscore();
@@ -124,6 +149,7 @@ void onArenaInfo(const PBServerPacket& packet) {
   arena->todayReward = response->todayreward();
   model()->setData(CPbModel::MODEL_ARENA_INFO, arena);
   replaceCardList(CPbModel::MODEL_ARENA_RIVAL_LIST, response->player());
+  return true;
 }
 
 // Ranking rows: the three common fields, then the kind's own.
@@ -149,8 +175,9 @@ void fillRank(_RankItemExperience* row, const PBRanking& r) { row->knowledges = 
 void fillRank(_RankItemIllustrated* row, const PBRanking& r) { row->illustrations = r.illustrations(); }
 
 template <class Row, Slot slot>
-void onRankings(const PBServerPacket& packet) {
+bool onRankings(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBRankingsResponse>(packet);
+  if (!response) return false;
   auto* rows = new std::vector<Row*>();
   for (const PBRanking& ranking : response->rankings()) {
     Row* row = rankRow<Row>(ranking);
@@ -158,21 +185,25 @@ void onRankings(const PBServerPacket& packet) {
     rows->push_back(row);
   }
   model()->setData(slot, rows);
+  return true;
 }
 
-void onForge(const PBServerPacket& packet) {
+bool onForge(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBEquiptForgeResponse>(packet);
-  if (!model()->player()) return;
+  if (!response) return false;
+  if (!model()->player()) return true;
   _PlayerEquipment* piece = new _PlayerEquipment();
   piece->itemId = response->itemid();
   piece->equipId = response->equiptid();
   piece->bound = true;
   model()->addEquipment(piece);
   model()->setData(CPbModel::MODEL_FORGED_EQUIPMENT, piece);
+  return true;
 }
 
-void onChallengeRecords(const PBServerPacket& packet) {
+bool onChallengeRecords(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBChanllengeRecordsResponse>(packet);
+  if (!response) return false;
   CGameData* save = CGameData::sharedGameData();
   for (const PBChanllengeRecord& record : response->records()) {
     int grade = record.resultgrade();
@@ -180,12 +211,15 @@ void onChallengeRecords(const PBServerPacket& packet) {
     save->setNpcBattleRecord(record.npcid(), grade);
   }
   save->save();
+  return true;
 }
 
-void onNewbieGiftBag(const PBServerPacket& packet) {
+bool onNewbieGiftBag(const PBServerPacket& packet) {
   PBReceiveNewbieGiftBagResponse* response = CMessageHandler::parseBody<PBReceiveNewbieGiftBagResponse>(packet).release();
+  if (!response) return false;
   model()->addItem(response->itemid(), 1, false);
   model()->setData(CPbModel::MODEL_NEWBIE_GIFTBAG_RESPONSE, response);
+  return true;
 }
 
 // Payload types that carry a body the client reads; every other reply only reaches the observer.
@@ -224,6 +258,9 @@ const std::map<int, ReplyHandler>& replyHandlers() {
 
 void CMessageHandler::requestSuccess(PBServerPacket& packet) {
   auto it = replyHandlers().find(packet.payloadtype());
-  if (it != replyHandlers().end()) it->second(packet);
+  if (it != replyHandlers().end() && !it->second(packet)) {
+    malformedReply(packet);
+    return;
+  }
   callUpdate(OK, packet.payloadtype());
 }

@@ -112,6 +112,36 @@ TEST_F(NetDispatch, CodeOkBehavesAsNoCode) {
   EXPECT_EQ(observer.calls[0].code, 0);
 }
 
+TEST_F(NetDispatch, ABodyThatDoesNotParseIsAFailureAndChangesNothing) {
+  const std::string truncated("\x0a\x05" "ab", 4);  // a field of five bytes, two of them sent
+  runTime->setDataInt64(CRunTimeData::RT_USER_ID, 5);
+  const pb::PBPayloadType kinds[] = {pb::BATTLE_RESPONSE,     pb::ENTER_GAME_RESPONSE,  pb::MAIL_GET_RESPONSE,
+                                     pb::LOGIN_RESPONSE,      pb::SERVER_LIST_RESPONSE, pb::UPDATE_RESPONSE,
+                                     pb::RANKINGS_LEVEL_RESPONSE};
+  for (pb::PBPayloadType type : kinds) {
+    SCOPED_TRACE(type);
+    observer.calls.clear();
+    eng::LogCapture log;
+    pb::PBServerPacket packet = packetOf(type);
+    packet.set_payloaddata(truncated);
+    handler->messageProc(packet);
+    ASSERT_EQ(observer.calls.size(), 1u);
+    EXPECT_TRUE(observer.calls[0].isUpdate);
+    EXPECT_EQ(observer.calls[0].code, pb::ERROR_UNKOWN);
+    EXPECT_EQ(observer.calls[0].payloadType, type);
+    EXPECT_EQ(observer.calls[0].lastCode, pb::ERROR_UNKOWN);
+    EXPECT_EQ(log.count("does not parse"), 1);
+  }
+  for (int slotIndex = 0; slotIndex < CPbModel::MODEL_COUNT; ++slotIndex)
+    EXPECT_EQ(model->getData(static_cast<CPbModel::Model_Data_Type>(slotIndex)), nullptr) << slotIndex;
+  EXPECT_EQ(runTime->getDataInt64(CRunTimeData::RT_USER_ID), 5);
+  EXPECT_FALSE(runTime->getDataBool(CRunTimeData::RT_UPDATE_RECEIVED));
+  CLoginModel* store = CLoginModel::sharedLoginModel();
+  EXPECT_EQ(store->m_pLoginResponse, nullptr);
+  EXPECT_EQ(store->m_pServerListResponse, nullptr);
+  EXPECT_EQ(store->m_pUpdateResponse, nullptr);
+}
+
 TEST_F(NetDispatch, RefusedReplyChangesNothingButTheLastCodeAndType) {
   pb::PBBattleResponse kept;
   kept.set_capturetarget(1);

@@ -9,6 +9,7 @@
 #include "CMessageHandler.h"
 #include "CTools.h"
 #include "NetTestSupport.h"
+#include "eng/Log.h"
 
 namespace {
 
@@ -298,12 +299,40 @@ TEST_F(NetNotify, LoggedInElsewhereDropsTheObserverAndShowsTheKickOut) {
   EXPECT_EQ(observer.notifies(pb::SYSTEM_EVENT_NOTIFICATION), 1);
 }
 
-TEST_F(NetNotify, AnEventWithoutAKnownTypeReadsAsLoggedInElsewhere) {
-  pb::PBServerPacket packet;
-  packet.set_payloadtype(pb::SYSTEM_EVENT_NOTIFICATION);
-  packet.set_payloaddata(std::string("\x08\x07", 2));  // event type 7
-  handler->messageProc(packet);
-  EXPECT_EQ(kickOuts, 1);
+TEST_F(NetNotify, AnEmptyOrUnknownSystemEventIsLoggedAndLogsNobodyOut) {
+  for (const std::string& body : {std::string(), std::string("\x08\x07", 2)}) {  // no type; type 7
+    SCOPED_TRACE(body.size());
+    eng::LogCapture log;
+    pb::PBServerPacket packet;
+    packet.set_payloadtype(pb::SYSTEM_EVENT_NOTIFICATION);
+    packet.set_payloaddata(body);
+    handler->messageProc(packet);
+    EXPECT_EQ(kickOuts, 0);
+    EXPECT_EQ(client->getObserver(), &observer);
+    EXPECT_EQ(log.count("system event without a known type ignored"), 1);
+  }
+  EXPECT_EQ(observer.notifies(pb::SYSTEM_EVENT_NOTIFICATION), 2);
+}
+
+TEST_F(NetNotify, ANotificationWhoseBodyDoesNotParseChangesNothing) {
+  _PlayerInfo* player = holdPlayer();
+  model->setData(CPbModel::MODEL_MAIL_LIST, new EmailList());
+  for (pb::PBPayloadType kind : {pb::MAIL_NOTIFICATION, pb::QUEST_NOTIFICATION, pb::CHAT_NOTIFICATION,
+                                 pb::SYSTEM_EVENT_NOTIFICATION}) {
+    SCOPED_TRACE(kind);
+    eng::LogCapture log;
+    pb::PBServerPacket packet;
+    packet.set_payloadtype(kind);
+    packet.set_payloaddata(std::string("\x0a\x05" "ab", 4));
+    handler->messageProc(packet);
+    EXPECT_EQ(log.count("does not parse"), 1);
+  }
+  EXPECT_TRUE(observer.calls.empty());
+  EXPECT_TRUE(risingToasts.empty());
+  EXPECT_EQ(kickOuts, 0);
+  EXPECT_TRUE(static_cast<EmailList*>(model->getData(CPbModel::MODEL_MAIL_LIST))->empty());
+  EXPECT_EQ(model->getData(CPbModel::MODEL_CHAT_INCOMING), nullptr);
+  EXPECT_TRUE(player->quests.empty());
 }
 
 TEST_F(NetNotify, EveryNotificationEndsWithNotifyNotUpdate) {

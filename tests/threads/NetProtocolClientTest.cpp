@@ -67,6 +67,21 @@ TEST_F(NetProtocolClient, TwoFramesInOneWriteArriveAsTwoPacketsInOrder) {
   EXPECT_EQ(observer.calls[1].code, 107);
 }
 
+TEST_F(NetProtocolClient, ACodeTheClientDoesNotKnowIsARefusal) {
+  connect();
+  observer.calls.clear();
+  pb::PBBattleResponse battle;
+  battle.set_capturetarget(3);
+  // The code field with 999, which no value of the enum names, behind a battle reply's envelope.
+  const std::string envelope = ScriptedServer::packetBytes(pb::BATTLE_RESPONSE, &battle) + std::string("\x10\xe7\x07", 3);
+  ASSERT_TRUE(server.sendRaw(ScriptedServer::frame(envelope)));
+  ASSERT_TRUE(awaitUpdates(1));
+  EXPECT_EQ(observer.calls[0].payloadType, pb::BATTLE_RESPONSE);
+  EXPECT_EQ(observer.calls[0].code, pb::ERROR_UNKOWN);
+  EXPECT_EQ(CPbModel::sharedPbModel()->m_lastCode, pb::ERROR_UNKOWN);
+  EXPECT_EQ(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE), nullptr);
+}
+
 TEST_F(NetProtocolClient, FrameSplitOverThreeWritesArrivesOnceWhole) {
   connect();
   observer.calls.clear();
