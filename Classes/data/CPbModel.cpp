@@ -106,9 +106,37 @@ void CPbModel::erase(Model_Data_Type slot) {
   m_mapData.erase(it);
   clearPointersInto(slot, data);
   kSlotFree[slot](data);
+  if (slot == MODEL_PLAYER_INFO && !m_bReplacingPlayer) tellPlayerRecordListeners();
 }
 
 _PlayerInfo* CPbModel::player() const { return static_cast<_PlayerInfo*>(getData(MODEL_PLAYER_INFO)); }
+
+void CPbModel::addPlayerRecordListener(IPlayerRecordListener* listener) {
+  if (listener && std::find(m_vecRecordListeners.begin(), m_vecRecordListeners.end(), listener) ==
+                      m_vecRecordListeners.end())
+    m_vecRecordListeners.push_back(listener);
+}
+
+void CPbModel::removePlayerRecordListener(IPlayerRecordListener* listener) {
+  m_vecRecordListeners.erase(std::remove(m_vecRecordListeners.begin(), m_vecRecordListeners.end(), listener),
+                             m_vecRecordListeners.end());
+}
+
+void CPbModel::beginPlayerReplacement() { m_bReplacingPlayer = true; }
+
+void CPbModel::endPlayerReplacement() {
+  m_bReplacingPlayer = false;
+  tellPlayerRecordListeners();
+}
+
+void CPbModel::tellPlayerRecordListeners() {
+  // A listener told may leave the list (a screen that closes); each one still listening is told once.
+  const std::vector<IPlayerRecordListener*> listeners = m_vecRecordListeners;
+  for (IPlayerRecordListener* listener : listeners) {
+    if (std::find(m_vecRecordListeners.begin(), m_vecRecordListeners.end(), listener) != m_vecRecordListeners.end())
+      listener->onPlayerRecordReplaced();
+  }
+}
 
 // Forgets the run-time and slot pointers that lead into an object about to be freed.
 void CPbModel::clearPointersInto(Model_Data_Type slot, void* data) {

@@ -4,6 +4,7 @@
 // after a successful reply, and the millisecond clock. Main thread only.
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "ClientRecords.h"
 
@@ -11,6 +12,15 @@ namespace com::brisvale::vesko::zav::protocol {
 class PBPlayerEquipment;
 class PBSpriteInfo;
 }  // namespace com::brisvale::vesko::zav::protocol
+
+// Told when the player record is replaced (a new enter-game or role-creation reply) or dropped:
+// whoever keeps pointers into the record (creatures, equipment, items) reads them again from
+// CPbModel::player(), which may be null then. Main thread.
+class IPlayerRecordListener {
+public:
+  virtual ~IPlayerRecordListener() = default;
+  virtual void onPlayerRecordReplaced() = 0;
+};
 
 class CPbModel {
 public:
@@ -46,6 +56,8 @@ public:
   static constexpr int MODEL_COUNT = 27;
 
   static CPbModel* sharedPbModel();
+  // The model when it exists, else null (destructors that must not make a new one).
+  static CPbModel* existing() { return s_pPbModel; }
   // Frees every slot and the model (process end, tests).
   static void purgeSharedPbModel();
 
@@ -67,6 +79,12 @@ public:
   void erase(Model_Data_Type slot);
   // The held player record, or null.
   _PlayerInfo* player() const;
+  // Listeners of the player record; one that is told may remove itself or another.
+  void addPlayerRecordListener(IPlayerRecordListener* listener);
+  void removePlayerRecordListener(IPlayerRecordListener* listener);
+  // Around the building of a new record: the listeners hear of it once, when it is complete.
+  void beginPlayerReplacement();
+  void endPlayerReplacement();
 
   // Removes one card from a held card list, frees it and clears the battle rival that pointed at it.
   void removeBriefPlayer(Model_Data_Type slot, _BriefPlayerInfo* card);
@@ -107,7 +125,10 @@ private:
   CPbModel();
   ItemMap* itemMapOf(int itemId, int* unitsPerSlot) const;
   void clearPointersInto(Model_Data_Type slot, void* data);
+  void tellPlayerRecordListeners();
 
   static CPbModel* s_pPbModel;
   std::map<Model_Data_Type, void*> m_mapData;
+  std::vector<IPlayerRecordListener*> m_vecRecordListeners;
+  bool m_bReplacingPlayer = false;
 };

@@ -34,6 +34,8 @@ void addItems(CPbModel* model, _PlayerInfo* player, ItemMap& items,
 void parsePlayerInfo(const PBPlayerInfo* message) {
   if (!message) return;
   CPbModel* model = CPbModel::sharedPbModel();
+  // Screens that point into the old record hear of the new one once it is complete.
+  model->beginPlayerReplacement();
   model->erase(CPbModel::MODEL_PLAYER_INFO);
   _PlayerInfo* player = new _PlayerInfo();
   model->setData(CPbModel::MODEL_PLAYER_INFO, player);
@@ -103,4 +105,5 @@ void parsePlayerInfo(const PBPlayerInfo* message) {
     save->clearNpcBattleRecord();
     save->setPlayerId(player->playerId);
   }
+  model->endPlayerReplacement();
 }

@@ -248,15 +248,20 @@ void CAccountLoginLayer::cfReconnectAndLogin(float) {
   showDialog(text("cannotConnectServer"));
 }
 
-void CAccountLoginLayer::update(PBResponseCode, PBPayloadType) {
+void CAccountLoginLayer::update(PBResponseCode code, PBPayloadType payloadType) {
   eng::log("--------------CAccountLoginLayer update.");
+  m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CAccountLoginLayer::cfUpdate), 0);
 }
 
 void CAccountLoginLayer::notify(int) { scheduleOnce(ENG_SEL(CAccountLoginLayer::cfNotify), 0); }
 
 void CAccountLoginLayer::cfUpdate(float) {
-  const int code = CPbModel::sharedPbModel()->m_lastCode;
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
+}
+
+void CAccountLoginLayer::onReply(const CReplyInbox::Reply& reply) {
+  const int code = reply.code;
   if (m_bPendingLogin && code == 0) {
     showRotateLoadingLayer();
     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());

@@ -71,6 +71,7 @@ private:
   // The digest to send, or "" after showing the failed check's text.
   std::string passwordToSend(const std::string& account, const std::string& password);
   void sendLogin(const std::string& account, const std::string& passwordMd5);
+  void onReply(const CReplyInbox::Reply& reply);
 
   eng::EditBox* m_pEditAccount = nullptr;
   eng::EditBox* m_pEditPassword = nullptr;
@@ -85,6 +86,7 @@ private:
   bool m_bPendingLogin = false;
   std::string m_account;
   std::string m_passwordMd5;
+  CReplyInbox m_replies;
 };
 
 class CAccountLoginLayerLoader : public CUiLoader<CAccountLoginLayerLoader, CAccountLoginLayer> {};

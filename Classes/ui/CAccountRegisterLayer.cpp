@@ -92,11 +92,14 @@ void CAccountRegisterLayer::genEditBoxPhone() {
   addChild(m_pEditPhone);
 }
 
-void CAccountRegisterLayer::update(PBResponseCode, PBPayloadType payloadType) {
-  if (payloadType == com::brisvale::vesko::zav::protocol::USERNAME_CHECK_RESPONSE)
+void CAccountRegisterLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  if (payloadType == com::brisvale::vesko::zav::protocol::USERNAME_CHECK_RESPONSE) {
+    m_nameChecks.push(payloadType, code);
     scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfCheckUsername), 0);
-  else
+  } else {
+    m_replies.push(payloadType, code);
     scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfUpdate), 0);
+  }
 }
 
 void CAccountRegisterLayer::notify(int) { scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfNotify), 0); }
@@ -185,8 +188,12 @@ void CAccountRegisterLayer::cfReconnectAndLogin(float) {
 }
 
 void CAccountRegisterLayer::cfCheckUsername(float) {
+  for (const CReplyInbox::Reply& reply : m_nameChecks.take()) onNameCheck(reply);
+}
+
+void CAccountRegisterLayer::onNameCheck(const CReplyInbox::Reply& reply) {
   cfRemoveRotateLaod(0);
-  const int code = CPbModel::sharedPbModel()->m_lastCode;
+  const int code = reply.code;
   if (code == 0)
     showCheckResult("accountOk");
   else if (code == com::brisvale::vesko::zav::protocol::BAD_PARAMETER_USERNAME_EXIST)
@@ -196,7 +203,11 @@ void CAccountRegisterLayer::cfCheckUsername(float) {
 }
 
 void CAccountRegisterLayer::cfUpdate(float) {
-  const int code = CPbModel::sharedPbModel()->m_lastCode;
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
+}
+
+void CAccountRegisterLayer::onReply(const CReplyInbox::Reply& reply) {
+  const int code = reply.code;
   if (m_bPendingRegist && code == 0) {
     showRotateLoadingLayer();
     sendRegist(m_account, m_passwordMd5, m_phone);

@@ -53,6 +53,8 @@ private:
   // The string-table key of the first failed check of the form, or null when all pass.
   const char* checkForm(bool withPassword) const;
   void sendRegist(const std::string& account, const std::string& passwordMd5, const std::string& phone);
+  void onNameCheck(const CReplyInbox::Reply& reply);
+  void onReply(const CReplyInbox::Reply& reply);
 
   bool m_bShowPassword = false;
   eng::MenuItemImage* m_mShowPass = nullptr;
@@ -68,6 +70,8 @@ private:
   std::string m_passwordMd5;
   std::string m_phone;
   int m_requestKind = REQUEST_NAME_CHECK;
+  CReplyInbox m_nameChecks;  // the name check's answers
+  CReplyInbox m_replies;     // every other reply
 };
 
 class CAccountRegisterLayerLoader : public CUiLoader<CAccountRegisterLayerLoader, CAccountRegisterLayer> {};

@@ -140,13 +140,20 @@ bool CGuideLayer::ccTouchBegan(eng::Touch* touch) {
 
 // ---- replies ----
 
-void CGuideLayer::update(PBResponseCode, PBPayloadType) { scheduleOnce(ENG_SEL(CGuideLayer::cfUpdate), 0); }
+void CGuideLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  m_replies.push(payloadType, code);
+  scheduleOnce(ENG_SEL(CGuideLayer::cfUpdate), 0);
+}
 
 void CGuideLayer::notify(int) {}
 
 void CGuideLayer::cfUpdate(float) {
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
+}
+
+void CGuideLayer::onReply(const CReplyInbox::Reply& reply) {
   CPbModel* model = CPbModel::sharedPbModel();
-  if (model->m_lastCode != 0) {
+  if (reply.code != 0) {
     if (m_pBuildRoleLayer) {
       m_pBuildRoleLayer->checkNicknameResult(false);
       m_pBuildRoleLayer->cfRemoveRotateLaod(0);
@@ -157,12 +164,12 @@ void CGuideLayer::cfUpdate(float) {
     updateStep();
     return;
   }
-  if (model->m_lastPayloadType == pb::NICKNAME_CHECK_RESPONSE) {
+  if (reply.payloadType == pb::NICKNAME_CHECK_RESPONSE) {
     if (m_pBuildRoleLayer) {
       m_pBuildRoleLayer->cfRemoveRotateLaod(0);
       m_pBuildRoleLayer->checkNicknameResult(true);
     }
-  } else if (model->m_lastPayloadType == pb::INIT_PLAYER_RESPONSE) {
+  } else if (reply.payloadType == pb::INIT_PLAYER_RESPONSE) {
     model->erase(CPbModel::MODEL_ENTER_GAME_RESPONSE);
     eng::Director::get()->popScene();
   }

@@ -50,6 +50,7 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
+  void onReply(const CReplyInbox::Reply& reply);
   void showStarters(bool visible);
   void showNicknameStep();
   void showChooseStep();
@@ -70,6 +71,7 @@ private:
   std::string m_strNickname;
   int m_nPetId = 0;
   int m_nPetIndex = 0;
+  CReplyInbox m_replies;
 };
 
 class CGuideLayerLoader : public CUiLoader<CGuideLayerLoader, CGuideLayer> {};

@@ -30,6 +30,7 @@ CItemChooseLayer::CellMaker CItemChooseLayer::s_cellMaker = nullptr;
 CItemChooseLayer* CItemChooseLayer::create() { return CUiTools::createNode<CItemChooseLayer>(); }
 
 CItemChooseLayer::~CItemChooseLayer() {
+  if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
   for (eng::Node* node : {static_cast<eng::Node*>(m_mMenu), static_cast<eng::Node*>(m_mLeft),
                           static_cast<eng::Node*>(m_mRight), static_cast<eng::Node*>(m_pStrip),
                           static_cast<eng::Node*>(m_pScrollView)})
@@ -189,9 +190,19 @@ void CItemChooseLayer::closeCallback(eng::Ref*) {
 
 void CItemChooseLayer::removeSelf() { removeFromParentAndCleanup(true); }
 
+void CItemChooseLayer::onPlayerRecordReplaced() {
+  if (m_pOwner) updateRquire(m_pOwner, m_ePurpose, m_iRequiredItemId, m_iRequiredCount);
+}
+
 void CItemChooseLayer::onEnter() {
   eng::Layer::onEnter();
+  CPbModel::sharedPbModel()->addPlayerRecordListener(this);
   CTools::scaleChild(this);
+}
+
+void CItemChooseLayer::onExit() {
+  CPbModel::sharedPbModel()->removePlayerRecordListener(this);
+  eng::Layer::onExit();
 }
 
 eng::MenuHandler CItemChooseLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {

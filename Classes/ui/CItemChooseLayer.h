@@ -4,6 +4,7 @@
 // screen that opened it. Six cells show at a time; the arrows page by one cell.
 #include <vector>
 
+#include "CPbModel.h"
 #include "CUiTools.h"
 #include "IFrameHooks.h"
 
@@ -11,7 +12,8 @@ class CItemChooseLayer : public eng::Layer,
                          public eng::SelectorResolver,
                          public eng::MemberAssigner,
                          public eng::NodeLoadedListener,
-                         public IItemQuantityOwner {
+                         public IItemQuantityOwner,
+                         public IPlayerRecordListener {
 public:
   enum CHOOSE_PURPOSE { CHOOSE_QUEST_ITEM = 1, CHOOSE_MAIL_ATTACHMENT = 2, CHOOSE_CHAT_ITEM = 3 };
 
@@ -42,7 +44,11 @@ public:
   int getCellCount() const { return m_iCellCount; }
   eng::ScrollView* getScrollView() const { return m_pScrollView; }
 
+  // The cells point into the player record: a new record fills the strip again from it.
+  void onPlayerRecordReplaced() override;
+
   void onEnter() override;
+  void onExit() override;
   eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
   eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
   bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;

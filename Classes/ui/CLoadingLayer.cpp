@@ -75,7 +75,8 @@ void CLoadingLayer::onEnter() {
   CTools::scaleChild(this);
 }
 
-void CLoadingLayer::update(PBResponseCode, PBPayloadType) {
+void CLoadingLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CLoadingLayer::cfUpdate), 0);
 }
 
@@ -121,7 +122,11 @@ void CLoadingLayer::finishResUpdate() {
 }
 
 void CLoadingLayer::cfUpdate(float) {
-  const int code = CPbModel::sharedPbModel()->m_lastCode;
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
+}
+
+void CLoadingLayer::onReply(const CReplyInbox::Reply& reply) {
+  const int code = reply.code;
   if (code != 0) {
     if (code == com::brisvale::vesko::zav::protocol::BAD_REQUEST_CLIENT_VERSION_LIMITED) {
       showExitDialog(text("clientVersionLimited"));

@@ -39,6 +39,7 @@ public:
   void cbUpdateCancel(eng::Ref* sender);
 
 private:
+  void onReply(const CReplyInbox::Reply& reply);
   void setProgressText(const std::string& text);
   void showDialog(const std::string& text, const eng::MenuHandler& onClose, const eng::MenuHandler& onOk);
   void showExitDialog(const std::string& text);
@@ -53,6 +54,7 @@ private:
   eng::SpriteNode* m_pCursor = nullptr;
   eng::Label* m_pTtfVersion = nullptr;
   std::string m_clientUrl;
+  CReplyInbox m_replies;
 };
 
 class CLoadingLayerLoader : public CUiLoader<CLoadingLayerLoader, CLoadingLayer> {};

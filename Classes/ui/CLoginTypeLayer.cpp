@@ -99,6 +99,7 @@ void CLoginTypeLayer::keyBackClicked() {
 
 void CLoginTypeLayer::update(PBResponseCode code, PBPayloadType payloadType) {
   eng::log("CLoginTypeLayer::update  code %d type %d", static_cast<int>(code), static_cast<int>(payloadType));
+  m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CLoginTypeLayer::cfUpdate), 0);
 }
 
@@ -161,7 +162,11 @@ void CLoginTypeLayer::cfNotify(float) {
 }
 
 void CLoginTypeLayer::cfUpdate(float) {
-  const int code = CPbModel::sharedPbModel()->m_lastCode;
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
+}
+
+void CLoginTypeLayer::onReply(const CReplyInbox::Reply& reply) {
+  const int code = reply.code;
   if (m_bPendingLogin && code == 0) {
     showRotateLoadingLayer();
     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());

@@ -41,6 +41,7 @@ public:
 private:
   static void loadGameTables();
   void showDialog(const std::string& text);
+  void onReply(const CReplyInbox::Reply& reply);
 
   eng::Menu* m_mMenu = nullptr;
   CRotateLoadingLayer* m_pRotateLoading = nullptr;
@@ -48,6 +49,7 @@ private:
   bool m_bPendingLogin = false;
   std::string m_account;
   std::string m_passwordMd5;
+  CReplyInbox m_replies;
 };
 
 class CLoginTypeLayerLoader : public CUiLoader<CLoginTypeLayerLoader, CLoginTypeLayer> {};

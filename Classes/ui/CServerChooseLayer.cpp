@@ -245,8 +245,10 @@ void CServerChooseLayer::cfOnConnect(float) {
   // under the screens that point into it, so the screen sends none of its own.
 }
 
-void CServerChooseLayer::update(PBResponseCode, PBPayloadType payloadType) {
-  if (payloadType == pb::ENTER_GAME_RESPONSE) scheduleOnce(ENG_SEL(CServerChooseLayer::cfUpdate), 0);
+void CServerChooseLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  if (payloadType != pb::ENTER_GAME_RESPONSE) return;
+  m_replies.push(payloadType, code);
+  scheduleOnce(ENG_SEL(CServerChooseLayer::cfUpdate), 0);
 }
 
 void CServerChooseLayer::notify(int event) {
@@ -257,9 +259,14 @@ void CServerChooseLayer::notify(int event) {
 }
 
 void CServerChooseLayer::cfUpdate(float) {
-  cfRemoveRotateLaod(0);
-  if (CPbModel::sharedPbModel()->m_lastCode != 0) return;
-  if (CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ENTER_GAME_RESPONSE)) enterHome();
+  for (const CReplyInbox::Reply& reply : m_replies.take()) {
+    cfRemoveRotateLaod(0);
+    // The first accepted answer leads into the game; the stack is replaced, so nothing follows.
+    if (reply.code == 0 && CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ENTER_GAME_RESPONSE)) {
+      enterHome();
+      return;
+    }
+  }
 }
 
 void CServerChooseLayer::enterHome() {

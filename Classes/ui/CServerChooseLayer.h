@@ -105,6 +105,7 @@ private:
   CRotateLoadingLayer* m_pRotateLoading = nullptr;
   PBServer* m_pSelectedServer = nullptr;
   eng::Menu* m_pMenu = nullptr;
+  CReplyInbox m_replies;
 };
 
 class CServerChooseLayerLoader : public CUiLoader<CServerChooseLayerLoader, CServerChooseLayer> {};

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "eng/Action.h"
 #include "eng/Director.h"
@@ -28,6 +29,33 @@
 
 class CDialogLayer;
 class CRotateLoadingLayer;
+
+// The replies a screen was told of, oldest first, for its next-frame continuation. Each reply
+// keeps its own payload type and code, so that a second reply in the same frame (a reconnect's
+// enter-game answer) never hides the one the screen waits for. Main thread.
+class CReplyInbox {
+public:
+  struct Reply {
+    int payloadType;
+    int code;
+  };
+  // Replies a screen has not read yet, kept at most; the oldest goes first.
+  static constexpr size_t MAX_HELD = 64;
+
+  void push(int payloadType, int code) {
+    if (m_replies.size() >= MAX_HELD) m_replies.erase(m_replies.begin());
+    m_replies.push_back({payloadType, code});
+  }
+  // Every reply held, oldest first; the inbox is empty afterwards.
+  std::vector<Reply> take() {
+    std::vector<Reply> out;
+    out.swap(m_replies);
+    return out;
+  }
+
+private:
+  std::vector<Reply> m_replies;
+};
 
 class CUiTools {
 public:

@@ -7,6 +7,7 @@
 #include "CItemQuantityChooseLayer.h"
 #include "CMyMenu.h"
 #include "CPbModel.h"
+#include "CRunTimeData.h"
 #include "ConfigRows.h"
 #include "HomeTestKit.h"
 #include "eng/Touch.h"
@@ -130,6 +131,33 @@ TEST_F(Chooser, ChatLinksListQuestItemsGoodsUnwornEquipmentAndMaterials) {
   settle(1);
   EXPECT_EQ(firstOf<CItemChooseLayer>(scene()), nullptr);
   EXPECT_TRUE(owner->menus.empty());
+}
+
+TEST_F(Chooser, AReconnectsNewPlayerRecordFillsTheOpenStripAgain) {
+  CRunTimeData::sharedRunTimeData()->setDataInt64(CRunTimeData::RT_USER_ID, 501);
+  enterWithGoods({1});
+  CItemChooseLayer* chooser = openFor(ChatOwner::create(), CItemChooseLayer::CHOOSE_CHAT_ITEM);
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_EQ(cells(chooser).size(), 2u);
+
+  // The game server drops the connection; the automatic reconnect enters again and the answer
+  // brings a new record with another unworn piece.
+  m_game.closeConnection();
+  auto enter = nextRequest(m_game, pb::ENTER_GAME_REQUEST);
+  ASSERT_TRUE(enter);
+  EXPECT_TRUE(enter->as<pb::PBEnterGameRequest>().reenter());
+  pb::PBPlayerInfo info = player(10);
+  addEquipment(info, 103, 9003, false);
+  deliverEnterGame(&info, false, false);
+  settle(1);
+
+  _PlayerInfo* record = CPbModel::sharedPbModel()->player();
+  ASSERT_NE(record, nullptr);
+  std::vector<TestCell*> now = cells(chooser);
+  ASSERT_EQ(now.size(), 1u);
+  ASSERT_NE(now[0]->getEquipInfo(), nullptr);
+  EXPECT_EQ(now[0]->getEquipInfo(), record->equipments.at(0));
+  EXPECT_EQ(now[0]->getEquipInfo()->equipId, 9003);
 }
 
 TEST_F(Chooser, LeftArrowPagesCellByCellUntilTheLastSix) {

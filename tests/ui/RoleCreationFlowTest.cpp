@@ -168,6 +168,23 @@ TEST_F(RoleCreation, StartersFormsAndTheCreationRequest) {
   EXPECT_TRUE(nextRequest(m_game, pb::CHALLENGE_RECORDS_REQUEST).has_value());
 }
 
+TEST_F(RoleCreation, TheCreationAnswerCountsWhenAnEnterGameAnswerFollowsInTheSameFrame) {
+  toStarters("Ann");
+  harness().tapNode(pet(1));
+  tapIn(petPanel(), "okCallback");
+  ASSERT_TRUE(nextRequest(m_game, pb::INIT_PLAYER_REQUEST).has_value());
+  // The creation's answer and, right behind it in one write, an enter-game answer such as a
+  // reconnect brings: both reach the guide before its continuation runs.
+  pb::PBInitPlayerResponse made;
+  *made.mutable_playerinfo() = player(1, {{pet(1)->getTag(), 1, 1}});
+  pb::PBEnterGameResponse entered;
+  *entered.mutable_playerinfo() = player(1, {{pet(1)->getTag(), 1, 1}});
+  ASSERT_TRUE(m_game.sendRaw(ScriptedServer::framedPacket(pb::INIT_PLAYER_RESPONSE, &made, 0) +
+                             ScriptedServer::framedPacket(pb::ENTER_GAME_RESPONSE, &entered, 0)));
+  EXPECT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  EXPECT_EQ(harness().stackDepth(), 1u);
+}
+
 TEST_F(RoleCreation, ARefusedCreationGoesBackToTheNickname) {
   toStarters("Ann");
   harness().tapNode(pet(1));
