@@ -1,4 +1,4 @@
-// The update run: inflating the index, the checking thread, the downloads and the writing thread.
+// The update run: inflating the index, the checking thread, the downloads and the writing threads.
 #include "CResUpdate.h"
 
 #include <fcntl.h>
@@ -130,7 +130,7 @@ CResUpdate::~CResUpdate() {
   }
   m_saveCond.notify_all();
   if (m_checkThread.joinable()) m_checkThread.join();
-  if (m_saveThread.joinable()) m_saveThread.join();
+  for (std::thread& writer : m_vecSaveThreads) writer.join();
   eng::HttpClient::get()->cancelAll(m_pReceiver);
   m_pReceiver->release();
   updateResList.clear();
@@ -229,7 +229,7 @@ bool CResUpdate::lazyInitThreadSemphore() {
   if (m_bMachinery) return true;
   m_saveQueue.clear();
   m_bSaveThreadStop = false;
-  m_saveThread = std::thread(&CResUpdate::save2FileThread, this);
+  for (int i = 0; i < SAVE_THREADS; ++i) m_vecSaveThreads.emplace_back(&CResUpdate::save2FileThread, this);
   m_bMachinery = true;
   return true;
 }

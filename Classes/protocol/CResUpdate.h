@@ -4,9 +4,10 @@
 //
 // A run: doResUpdate inflates the index; a checking thread compares every listed file with the
 // local copy by MD5; the differing files are requested over HTTP (main thread); each received
-// body is written by a writing thread; when every file arrived and was saved, the server's index
-// is stored as the downloaded "res_serv". Progress reaches the observer the screen handed in as the events -4
-// (the run moved on) and -5 (a file could not be saved), always delivered on the main thread.
+// body is checked and written by one of the writing threads; when every file arrived and was
+// saved, the server's index is stored as the downloaded "res_serv". Progress reaches the observer
+// the screen handed in as the events -4 (the run moved on) and -5 (a file could not be saved),
+// always delivered on the main thread.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -40,6 +41,9 @@ public:
   static constexpr const char* DELIMIT_COMMA = ",";
   // The inflated index is refused beyond this size.
   static constexpr long MAX_INDEX_SIZE = 16L * 1024L * 1024L;
+  // Writing threads: checking a body's digest and writing it take longer than its download over a
+  // fast link, so as many files are checked and written at once as the HTTP client downloads.
+  static constexpr int SAVE_THREADS = 4;
 
   // Free bytes of the file system holding a path, or -1 when unknown.
   static int64_t freeSpaceOf(const std::string& path);
@@ -126,7 +130,7 @@ private:
   std::string m_strResPath;
   std::string m_strDataRootPath;
   uint64_t m_uRunId;
-  int m_iOuterFailures = 0;  // failures not handled by the writing thread
+  int m_iOuterFailures = 0;  // failures not handled by the writing threads
   bool m_bSaveFailed = false;
   std::atomic<bool> m_bCancel{false};
   mutable std::mutex m_mutex;  // guards the run's state above, the queue and the stop flag
@@ -135,7 +139,7 @@ private:
   std::condition_variable m_saveCond;
   bool m_bSaveThreadStop = false;
   bool m_bMachinery = false;
-  std::thread m_saveThread;
+  std::vector<std::thread> m_vecSaveThreads;
   std::thread m_checkThread;
   eng::Ref* m_pReceiver = nullptr;  // receives the HTTP completions on the updater's behalf
   IObserver* m_pObserver = nullptr;  // main thread only

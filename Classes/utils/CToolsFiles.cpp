@@ -12,6 +12,10 @@ void CBaseTools::mkMultiDir(const char* path) {
 }
 
 void CBaseTools::mkMultiDir(const std::string& path) {
+  // The common case first, as when many files are written into the same folders: the folder of
+  // the path is already there, and one look is enough.
+  const size_t last = path.find_last_of('/');
+  if (last == std::string::npos || access(path.substr(0, last + 1).c_str(), R_OK | W_OK) == 0) return;
   for (size_t pos = path.find('/'); pos != std::string::npos; pos = path.find('/', pos + 1)) {
     const std::string prefix = path.substr(0, pos + 1);
     if (access(prefix.c_str(), R_OK | W_OK) != 0) mkdir(prefix.c_str(), 0777);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "CConfig.h"
@@ -65,12 +66,14 @@ protected:
     m_entry.reply(*request, type, answer, code);
   }
   // Frames until the predicate holds, noting every progress text shown on the way.
-  bool pumpNoting(const std::function<bool()>& until) {
-    return pump([&] {
-      std::string now = progress();
-      if (now != "<none>" && (m_vecProgress.empty() || m_vecProgress.back() != now)) m_vecProgress.push_back(now);
-      return until();
-    });
+  bool pumpNoting(const std::function<bool()>& until, int maxFrames = 600) {
+    return pump(
+        [&] {
+          std::string now = progress();
+          if (now != "<none>" && (m_vecProgress.empty() || m_vecProgress.back() != now)) m_vecProgress.push_back(now);
+          return until();
+        },
+        maxFrames);
   }
   bool ended() { return eng::Director::get()->endRequested(); }
   void tapDialogButton(const char* member) {
@@ -243,6 +246,33 @@ TEST_F(ResourceUpdateFlow, AFreshInstallWhoseIndexMatchesThePackageGoesToLogin) 
   EXPECT_EQ(dialogCount(), 0);
   EXPECT_TRUE(m_http.requests().empty());
   EXPECT_EQ(downloaded("res_serv"), index.str());
+}
+
+// Hundreds of files: the text counts the saved files as they land, never goes back, and shows the
+// last but one while the last file is still on its way.
+TEST_F(ResourceUpdateFlow, ManyFilesShowTheirProgressAsTheyLand) {
+  ASSERT_TRUE(m_http.ok());
+  constexpr int kCount = 300;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::map<std::string, int> countOf;  // each progress text and the files it counts
+  for (int i = 0; i < kCount; ++i) {
+    files.emplace_back("help/many/f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+    countOf[CTools::formatText("updatingResource", text("updatingResource"), i, kCount)] = i;
+  }
+  pb::PBUpdateResponse answer = updateWith(files, true);
+  m_http.serve("/res/" + files.back().first, 200, files.back().second, 1.0);
+  answerUpdate(&answer);
+  ASSERT_TRUE(pumpNoting([&] { return screen() == "CLoginScene"; }, 3000));
+  int shown = -1;
+  for (const std::string& progressText : m_vecProgress) {
+    auto it = countOf.find(progressText);
+    if (it == countOf.end()) continue;
+    EXPECT_GT(it->second, shown) << progressText;
+    shown = it->second;
+  }
+  EXPECT_EQ(shown, kCount - 1);
+  EXPECT_EQ(m_vecProgress.back(), text("successUpdateResource"));
+  EXPECT_EQ(downloaded(files.back().first), files.back().second);
 }
 
 TEST_F(ResourceUpdateFlow, FailedDownloadsShowTheirCountAndEndTheClient) {
