@@ -1,7 +1,9 @@
 // The update run of a first launch (2,000 files of 20 KB, none of them on the device) against a
 // real HTTP server on loopback, side by side in the same run with curl --parallel --parallel-max 4
 // (the HTTP client's parallelism) fetching the same list. Counters: both times, the ratio of curl's
-// time to the run's (1 = as fast as curl) and the connections the server saw for each.
+// time to the run's (1 = as fast as curl) and the connections the server saw for each. The run
+// ends with one wait for the disk before it stores the index (update_flush_s, part of update_s);
+// curl does not wait, so the same flush is timed after it (curl_flush_s) for ratio_flushed.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -71,14 +73,32 @@ struct ServedFiles {
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// A timed download: its seconds (negative on a failure), and of those the wait for the disk
+// that makes the files durable.
+struct Timing {
+  double seconds = -1;
+  double flushSeconds = 0;
+};
+
+// The seconds the run waited for the disk, from its log line.
+double flushSecondsOf(eng::test::Harness& harness) {
+  const std::string marker = "the files are on the disk after ";
+  for (const std::string& line : harness.log().lines()) {
+    const size_t at = line.find(marker);
+    if (at != std::string::npos) return atof(line.c_str() + at + marker.size()) / 1000.0;
+  }
+  return 0;
+}
+
 // One first-launch run in a fresh engine, its frames stepped at 60 per second as the game steps
-// them; the seconds from doResUpdate until the run finished, or a negative number on a failure.
-double runUpdate(const ServedFiles& files, const std::string& baseUrl) {
+// them, from doResUpdate until the run finished (every file saved and the index stored).
+Timing runUpdate(const ServedFiles& files, const std::string& baseUrl) {
   eng::test::Harness harness;
   eng::test::EmptyApp app;
   // The game's log goes where the runner sends it without --log: nowhere (the harness keeps a copy).
   eng::setLogSink([](const std::string&) {});
-  if (!harness.launch(app)) return -1;
+  Timing timing;
+  if (!harness.launch(app)) return timing;
   harness.step();
   auto* update = new CResUpdate();
   const Clock::time_point start = Clock::now();
@@ -91,32 +111,40 @@ double runUpdate(const ServedFiles& files, const std::string& baseUrl) {
   const double seconds = secondsSince(start);
   const bool ok = update->checkFinished() && update->getDownloadFailedCount() == 0 &&
                   update->getCurrentUpdateIndex() == kFiles;
+  for (const std::string& path : update->getFailedResList()) {
+    fprintf(stderr, "bench: the run failed %s\n", path.c_str());
+  }
   update->release();
   eng::setLogSink(nullptr);
-  return ok ? seconds : -1;
+  if (ok) timing = Timing{seconds, flushSecondsOf(harness)};
+  return timing;
 }
 
-// curl on the same URLs, each saved under its own name in a fresh folder; seconds, or negative.
-double runCurl(const ServedFiles& files, const std::string& baseUrl, int parallel) {
+// curl on the same URLs, each saved under its own name in a fresh folder; then, timed apart, the
+// same wait for the disk as the run's.
+Timing runCurl(const ServedFiles& files, const std::string& baseUrl, int parallel) {
   const std::string out = tempDir("benchcurl"), list = out + "urls.txt";
   {
     std::ofstream config(list);
     for (const std::string& path : files.paths) config << "url = \"" << baseUrl << path << "\"\n";
   }
-  const std::string outDir = out + "files";
-  std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--show-error", "--fail", "--parallel", "--parallel-max",
-                                   std::to_string(parallel), "--remote-name-all", "--create-dirs", "--output-dir",
-                                   outDir, "--config", list};
+  std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--show-error", "--fail", "--parallel",
+                                   "--parallel-max", std::to_string(parallel), "--remote-name-all", "--create-dirs",
+                                   "--output-dir", out + "files", "--config", list};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
+  Timing timing;
   const Clock::time_point start = Clock::now();
   pid_t pid = -1;
   int status = -1;
   if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
   const double seconds = secondsSince(start);
+  const Clock::time_point flushStart = Clock::now();
+  CTools::syncFileSystemOf(out);
+  if (status == 0) timing = Timing{seconds, secondsSince(flushStart)};
   CTools::delete_dir(out);
-  return status == 0 ? seconds : -1;
+  return timing;
 }
 
 // The requests of a run reach the server's log a moment after the client has them.
@@ -132,27 +160,35 @@ void BM_UpdateRunAgainstCurl(benchmark::State& state) {
   std::unique_ptr<bench::BenchHttpServer> server = bench::BenchHttpServer::start(files.root, files.paths);
   if (!server) return state.SkipWithError("no HTTP server on loopback");
   const int workers = eng::HttpClient::get()->maxParallel();  // curl gets the same parallelism
-  double updateTotal = 0, curlTotal = 0;
-  int updateConnections = 0, curlConnections = 0;
+  Timing update, curl, sum[2] = {{0, 0}, {0, 0}};
+  int connections[2] = {0, 0};
   for (auto _ : state) {
     server->mark();
-    const double update = runUpdate(files, server->baseUrl());
-    updateConnections = std::max(updateConnections, connectionsOf(*server));
+    update = runUpdate(files, server->baseUrl());
+    connections[0] = std::max(connections[0], connectionsOf(*server));
     server->mark();
-    const double curl = runCurl(files, server->baseUrl(), workers);
-    curlConnections = std::max(curlConnections, connectionsOf(*server));
-    if (update < 0 || curl < 0) return state.SkipWithError(update < 0 ? "the update run failed" : "curl failed");
-    state.SetIterationTime(update);
-    updateTotal += update;
-    curlTotal += curl;
+    curl = runCurl(files, server->baseUrl(), workers);
+    connections[1] = std::max(connections[1], connectionsOf(*server));
+    if (update.seconds < 0 || curl.seconds < 0) {
+      return state.SkipWithError(update.seconds < 0 ? "the update run failed" : "curl failed");
+    }
+    state.SetIterationTime(update.seconds);
+    for (int i = 0; i < 2; ++i) {
+      sum[i].seconds += (i == 0 ? update : curl).seconds;
+      sum[i].flushSeconds += (i == 0 ? update : curl).flushSeconds;
+    }
   }
   const double n = static_cast<double>(state.iterations());
   state.SetLabel(server->name());
-  state.counters["update_s"] = updateTotal / n;
-  state.counters["curl_s"] = curlTotal / n;
-  state.counters["ratio"] = curlTotal / updateTotal;
-  state.counters["update_conns"] = updateConnections;
-  state.counters["curl_conns"] = curlConnections;
+  state.counters["update_s"] = sum[0].seconds / n;
+  state.counters["update_flush_s"] = sum[0].flushSeconds / n;  // included in update_s
+  state.counters["curl_s"] = sum[1].seconds / n;
+  state.counters["curl_flush_s"] = sum[1].flushSeconds / n;  // after curl_s
+  state.counters["ratio"] = sum[1].seconds / sum[0].seconds;
+  // Both with their files on the disk: curl's time and its flush against the run's.
+  state.counters["ratio_flushed"] = (sum[1].seconds + sum[1].flushSeconds) / sum[0].seconds;
+  state.counters["update_conns"] = connections[0];
+  state.counters["curl_conns"] = connections[1];
   state.counters["workers"] = workers;
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -195,25 +196,16 @@ void CResUpdate::checkResThread() {
   parseServerResCfg(index);
   std::vector<std::string> refused;
   std::map<std::string, _ResCfg*> differing = findDiffering(serverResList, m_strResPath, &refused, &m_bCancel);
-  bool completed = false;
-  bool nothing = false;
+  EndStep step = EndStep::NOT_YET;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bCancel) return;
     updateResList = std::move(differing);
     for (const std::string& path : refused) recordFailureLocked(path, false);
-    nothing = updateResList.empty();
-    if (nothing) {
-      if (writeResFile(FILE_NAME_RES, resIndexText.data(), resIndexText.size()) != WriteResult::WRITTEN) {
-        failedResList.push_back(FILE_NAME_RES);
-      }
-      finished = true;
-    } else {
-      applyEndRuleLocked(&completed);
-    }
+    step = applyEndRuleLocked();  // nothing differs, or every differing path was refused
   }
-  if (nothing || completed) {
-    raise(NOTIFY_RES_PROGRESS);
+  if (step != EndStep::NOT_YET) {
+    finishRun(step);
     return;
   }
   const uint64_t runId = m_uRunId;
@@ -284,18 +276,18 @@ void CResUpdate::httpResponseCallback(eng::HttpClient*, eng::HttpResponse* respo
   } else {
     failed = false;
   }
-  bool completed = false;
+  EndStep step = EndStep::NOT_YET;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (failed) {
       recordFailureLocked(tag, false);
-      applyEndRuleLocked(&completed);
+      step = applyEndRuleLocked();  // a failure was recorded: never an index to store
     } else {
       m_saveQueue.push_back(SaveJob{tag, expected, response->getResponseData()});
     }
   }
   if (!failed) m_saveCond.notify_one();
-  if (completed) raise(NOTIFY_RES_PROGRESS);
+  finishRun(step);
 }
 
 void CResUpdate::save2FileThread() {
@@ -330,11 +322,11 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
     eng::log("index %d, %s", getCurrentUpdateIndex(), path.c_str());
     eng::log("%s", path.c_str());
     eng::log("file size %zu", n);
-    const WriteResult written = writeResFile(job.tag, job.body.data(), n);
+    const WriteResult written = writeResFile(job.tag, job.body.data(), n, Flush::LATER);
     saveFailed = written == WriteResult::NOT_WRITTEN;
     badBody = written == WriteResult::NOT_OPENED;
   }
-  bool completed = false;
+  EndStep step = EndStep::NOT_YET;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (saveFailed || badBody) recordFailureLocked(job.tag, true);
@@ -343,31 +335,34 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
       m_bSaveFailed = true;
     }
     ++currentUpdateIndex;
-    applyEndRuleLocked(&completed);
+    step = applyEndRuleLocked();
   }
   if (saveFailed) raise(NOTIFY_RES_FAILED);
   raise(NOTIFY_RES_PROGRESS);
-  if (completed) raise(NOTIFY_RES_PROGRESS);
+  finishRun(step);
 }
 
 namespace {
 
-bool writeWhole(int fd, const char* data, size_t size) {
+bool writeWhole(int fd, const char* data, size_t size, bool flush) {
   for (size_t done = 0; done < size;) {
     const ssize_t count = write(fd, data + done, size - done);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return false;
     done += static_cast<size_t>(count);
   }
-  return fsync(fd) == 0;
+  return !flush || fsync(fd) == 0;
 }
 
 }  // namespace
 
 // A whole file goes through a temporary one in the same folder, so that a failed write never
 // leaves a broken file behind. Nothing is written through a symbolic link: neither a folder of
-// the path nor the temporary file may be one.
-CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, const char* data, size_t size) {
+// the path nor the temporary file may be one. A file flushed LATER reaches the disk with the
+// others of the run before the index is stored (one flush for thousands of files, instead of
+// one wait for the disk per file); the index is flushed at once, with its folder.
+CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, const char* data, size_t size,
+                                                 Flush flush) {
   const std::string path = m_strResPath + relative;
   if (!CTools::foldersStayBelow(m_strResPath, relative)) {
     eng::log("CResUpdate::writeResFile  a folder of %s is not a real folder, not written", relative.c_str());
@@ -382,7 +377,7 @@ CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, co
     eng::log("CResUpdate::writeResFile  cannot open %s (%s)", temp.c_str(), strerror(errno));
     return full ? WriteResult::NOT_WRITTEN : WriteResult::NOT_OPENED;
   }
-  bool ok = writeWhole(fd, data, size);
+  bool ok = writeWhole(fd, data, size, flush == Flush::NOW);
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -390,8 +385,22 @@ CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, co
     unlink(temp.c_str());
     return WriteResult::NOT_WRITTEN;
   }
-  if (!CTools::syncFolderOf(path)) eng::log("CResUpdate::writeResFile  cannot flush the folder of %s", path.c_str());
+  if (flush == Flush::NOW && !CTools::syncFolderOf(path)) {
+    eng::log("CResUpdate::writeResFile  cannot flush the folder of %s", path.c_str());
+  }
   return WriteResult::WRITTEN;
+}
+
+// One wait for the disk for every file of the run (they were written with Flush::LATER).
+bool CResUpdate::flushRunFiles() {
+  const auto start = std::chrono::steady_clock::now();
+  if (!CTools::syncFileSystemOf(existingAncestor(m_strResPath))) {
+    eng::log("CResUpdate::storeIndex  cannot flush %s, the index is not stored", m_strResPath.c_str());
+    return false;
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  eng::log("CResUpdate::storeIndex  the files are on the disk after %lld ms", static_cast<long long>(ms.count()));
+  return true;
 }
 
 void CResUpdate::recordFailureLocked(const std::string& tag, bool fromWriter) {
@@ -400,22 +409,40 @@ void CResUpdate::recordFailureLocked(const std::string& tag, bool fromWriter) {
 }
 
 // The run is complete after a failed save, or once every requested file was handled or failed.
-// Completing it stores the new index when nothing failed, and marks the run finished for good.
-void CResUpdate::applyEndRuleLocked(bool* completedNow) {
-  *completedNow = false;
-  if (finished) return;
+// Completing it stores the new index when nothing failed (one thread does, outside the lock), and
+// marks the run finished for good.
+CResUpdate::EndStep CResUpdate::applyEndRuleLocked() {
+  if (finished || m_bStoringIndex) return EndStep::NOT_YET;
   const int accounted = currentUpdateIndex + m_iOuterFailures;
-  if (!m_bSaveFailed && accounted < static_cast<int>(updateResList.size())) return;
-  finishRunLocked();
-  *completedNow = true;
+  if (!m_bSaveFailed && accounted < static_cast<int>(updateResList.size())) return EndStep::NOT_YET;
+  if (failedResList.empty() && !resIndexText.empty()) {
+    m_bStoringIndex = true;
+    return EndStep::STORE_INDEX;
+  }
+  finished = true;
+  return EndStep::COMPLETED;
 }
 
-void CResUpdate::finishRunLocked() {
-  if (failedResList.empty() && !resIndexText.empty()) {
-    if (writeResFile(FILE_NAME_RES, resIndexText.data(), resIndexText.size()) != WriteResult::WRITTEN) {
-      failedResList.push_back(FILE_NAME_RES);
-    }
+void CResUpdate::finishRun(EndStep step) {
+  if (step == EndStep::STORE_INDEX) storeIndex();
+  if (step != EndStep::NOT_YET) raise(NOTIFY_RES_PROGRESS);
+}
+
+// The index is stored only once every file the run wrote is on the disk, so that a stored index
+// never names a file that a power cut could still take away (a file lost before that is found by
+// the next start's digests and downloaded again).
+void CResUpdate::storeIndex() {
+  std::string index;
+  bool wroteFiles = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    index = resIndexText;
+    wroteFiles = currentUpdateIndex > 0;
   }
+  const bool stored = (!wroteFiles || flushRunFiles()) &&
+                      writeResFile(FILE_NAME_RES, index.data(), index.size(), Flush::NOW) == WriteResult::WRITTEN;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!stored) failedResList.push_back(FILE_NAME_RES);
   finished = true;
 }
 

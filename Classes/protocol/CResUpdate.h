@@ -110,12 +110,20 @@ private:
   void sendRequests();
   void handleSaveJob(SaveJob& job);
   enum class WriteResult { WRITTEN, NOT_OPENED, NOT_WRITTEN };
+  // When a written file reaches the disk: LATER for the run's files (all of them at once, before
+  // the index is stored), NOW for the index itself.
+  enum class Flush { LATER, NOW };
   // Writes a file below the resource folder (creating its folders) through a temporary file;
   // NOT_OPENED when it cannot be created there, NOT_WRITTEN when the disk did not take it.
-  WriteResult writeResFile(const std::string& relative, const char* data, size_t size);
+  WriteResult writeResFile(const std::string& relative, const char* data, size_t size, Flush flush);
   void recordFailureLocked(const std::string& tag, bool fromWriter);
-  void applyEndRuleLocked(bool* completedNow);
-  void finishRunLocked();
+  // What the end rule leaves to do: nothing yet, raising the end, or storing the index first.
+  enum class EndStep { NOT_YET, COMPLETED, STORE_INDEX };
+  EndStep applyEndRuleLocked();
+  // Carries out the end rule's step, outside the lock: storing the index may wait for the disk.
+  void finishRun(EndStep step);
+  void storeIndex();
+  bool flushRunFiles();
   void raise(int code);
 
   std::map<std::string, _ResCfg*> serverResList;  // owns the records
@@ -132,6 +140,7 @@ private:
   uint64_t m_uRunId;
   int m_iOuterFailures = 0;  // failures not handled by the writing threads
   bool m_bSaveFailed = false;
+  bool m_bStoringIndex = false;  // the run is complete and one thread stores the index
   std::atomic<bool> m_bCancel{false};
   mutable std::mutex m_mutex;  // guards the run's state above, the queue and the stop flag
 

@@ -53,6 +53,9 @@ public:
   static bool foldersStayBelow(const std::string& root, const std::string& relative);
   // Flushes the folder that holds the path to the disk, so that a rename in it survives a crash.
   static bool syncFolderOf(const std::string& path);
+  // Flushes everything written so far to the file system that holds the folder: one wait for
+  // the disk for any number of files.
+  static bool syncFileSystemOf(const std::string& folder);
   // XORs the first length bytes with the key, in place; returns the buffer.
   static char* xorBytes(char* buffer, int length, unsigned char key);
 

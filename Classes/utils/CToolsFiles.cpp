@@ -48,6 +48,14 @@ bool CBaseTools::syncFolderOf(const std::string& path) {
   return ok;
 }
 
+bool CBaseTools::syncFileSystemOf(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = syncfs(fd) == 0;
+  close(fd);
+  return ok;
+}
+
 namespace {
 
 int removeEntries(const std::string& dir);

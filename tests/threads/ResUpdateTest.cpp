@@ -173,6 +173,7 @@ TEST_F(ResUpdateTest, NothingDiffersRewritesTheIndexWithoutARequest) {
   EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
   EXPECT_EQ(m_observer.m_vecEvents, std::vector<int>{NOTIFY_RES_PROGRESS});
   EXPECT_FALSE(m_observer.m_bOffMain);
+  EXPECT_EQ(m_harness.log().count("the files are on the disk after"), 0);  // it wrote none
 }
 
 TEST_F(ResUpdateTest, AFreshFolderGetsTheIndexWhenNothingDiffers) {
@@ -282,6 +283,8 @@ TEST_F(ResUpdateTest, ManyFilesOverKeptConnectionsAndConnectionsTheServerCloses)
     EXPECT_EQ(m_pUpdate->getCurrentUpdateIndex(), kFiles);
     EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
     EXPECT_EQ(readFile(m_strRes + dir + "d3/f10.png"), dir + "d3/f10.png" + std::string(10, '#'));
+    // One wait for the disk for the whole run, before the index was stored.
+    EXPECT_EQ(m_harness.log().count("the files are on the disk after"), closeAfter == 0 ? 1 : 2);
     const int opened = m_server.connectionCount() - before;
     if (closeAfter == 0) {
       EXPECT_LE(opened, workers);
