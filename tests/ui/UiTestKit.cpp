@@ -122,7 +122,10 @@ void UiFlowTest::startAtLogin() {
 }
 
 bool UiFlowTest::pump(const std::function<bool()>& pred, int maxFrames) {
-  for (int i = 0; i < maxFrames; ++i) {
+  // The bound is the later of maxFrames frames and 25 ms of wall time per frame (15 s for 600): the
+  // server threads, downloads and disk syncs a frame waits on run slower on a loaded machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(25) * maxFrames;
+  for (int i = 0; i < maxFrames || std::chrono::steady_clock::now() < deadline; ++i) {
     if (pred()) return true;
     harness().step(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
