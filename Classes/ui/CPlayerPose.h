@@ -1,0 +1,58 @@
+#pragma once
+// The paper-doll figure of a player: one body picture with up to four worn pictures over it
+// (head, coat, trousers, weapon) from the equipment table, drawn as designed or mirrored. It has
+// no buttons, sends nothing and never observes the connection.
+#include "CConstants.h"
+#include "CUiTools.h"
+
+class CPlayerPose : public eng::Layer,
+                    public eng::SelectorResolver,
+                    public eng::MemberAssigner,
+                    public eng::NodeLoadedListener {
+public:
+  static constexpr const char* CCBI = "ccbi/CPlayerPose.ccbi";
+  enum Part { PART_HEAD = 0, PART_COAT = 1, PART_TROUSERS = 2, PART_WEAPON = 3, PART_COUNT = 4 };
+
+  static CPlayerPose* create();
+  ~CPlayerPose() override;
+
+  // 1 mirrors the body and the parts (each part's x mirrored about the body); others are stored.
+  void setFaceDirection(CConstants::FaceDir dir);
+  // Moves the body and every part with it.
+  void setPlayerPos(float x, float y);
+  // Dress one part with an equipment id: the same id again changes nothing, below 0 hides the
+  // part, an id without an equipment row keeps what the part shows.
+  void setHeadEquipId(int id) { dress(PART_HEAD, id); }
+  void setCoatEquipId(int id) { dress(PART_COAT, id); }
+  void setTrousersEquipId(int id) { dress(PART_TROUSERS, id); }
+  void setWeaponEquiptId(int id) { dress(PART_WEAPON, id); }
+  void dress(int part, int id);
+
+  eng::SpriteNode* body() const { return m_pNude; }
+  eng::SpriteNode* partPicture(int part) const;
+  int partId(int part) const;
+  CConstants::FaceDir faceDirection() const { return m_nFaceDir; }
+  // False when the scene file bound the body to a node that is not a picture.
+  bool isWellFormed() const { return !m_bBadMember; }
+
+  void onEnter() override;
+  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
+  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
+  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  struct Worn {
+    eng::SpriteNode* picture = nullptr;  // a child of the figure
+    int id = 0;
+    eng::Point offset;
+  };
+  void placeParts();
+
+  CConstants::FaceDir m_nFaceDir = CConstants::FACE_NORMAL;
+  eng::SpriteNode* m_pNude = nullptr;
+  Worn m_parts[PART_COUNT];
+  bool m_bBadMember = false;
+};
+
+class CPlayerPoseLoader : public CUiLoader<CPlayerPoseLoader, CPlayerPose> {};
