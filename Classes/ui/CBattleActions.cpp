@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CBattleLayer.h"
+#include "CStatMath.h"
 #include "CBattleNumbers.h"
 #include "CConfig.h"
 #include "CMusicManage.h"
@@ -207,7 +208,7 @@ void CBattleLayer::playCreatureEffect(const CreatureEffect& target) {
     int& mp = m_nRoleMp[role];
     switch (rule->change) {
       case Change::HP:
-        hp = CBattleFx::sum(hp, v);
+        hp = statmath::addSaturated(hp, v);
         if (hp <= 0) {
           hp = 0;
           roleDie(index);
@@ -217,16 +218,16 @@ void CBattleLayer::playCreatureEffect(const CreatureEffect& target) {
         updateRole(role, index);
         break;
       case Change::MP:
-        mp = std::max(0, std::min(CBattleFx::sum(mp, v), creature.initmp()));
+        mp = std::max(0, std::min(statmath::addSaturated(mp, v), creature.initmp()));
         updateRole(role, index);
         break;
       case Change::HP_LIMIT:
-        hp = std::max(0, CBattleFx::sum(hp, v));
-        creature.set_inithp(CBattleFx::sum(creature.inithp(), v));
+        hp = std::max(0, statmath::addSaturated(hp, v));
+        creature.set_inithp(statmath::addSaturated(creature.inithp(), v));
         break;
       case Change::MP_LIMIT:
-        mp = std::max(0, CBattleFx::sum(mp, v));
-        creature.set_initmp(CBattleFx::sum(creature.initmp(), v));
+        mp = std::max(0, statmath::addSaturated(mp, v));
+        creature.set_initmp(statmath::addSaturated(creature.initmp(), v));
         break;
       case Change::NONE:
         break;

@@ -11,11 +11,6 @@ float CBattleFx::scale() { return eng::Director::get()->relativeScaleFactor(); }
 
 eng::Size CBattleFx::window() { return eng::Director::get()->winSize(); }
 
-int CBattleFx::sum(int a, int b) {
-  const long long total = static_cast<long long>(a) + b;
-  return total > INT_MAX ? INT_MAX : total < INT_MIN ? INT_MIN : static_cast<int>(total);
-}
-
 int CBattleFx::magnitude(int v) { return v == INT_MIN ? INT_MAX : v < 0 ? -v : v; }
 
 double CBattleFx::draw() { return eng::random01(); }

@@ -23,8 +23,6 @@ public:
   static float scale();
   // The window size.
   static eng::Size window();
-  // a + b held at the int range.
-  static int sum(int a, int b);
   // |v| held at the int range.
   static int magnitude(int v);
   // A uniform draw in [0, 1) from the engine's seeded source.

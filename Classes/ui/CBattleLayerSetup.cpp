@@ -1,6 +1,7 @@
 // The battle screen's set-up once its scene file is read: bars, tables, background, the initial
 // step's raised maxima, the roles given out at the start and the single-creature bar frames.
 #include "CBattleLayer.h"
+#include "CStatMath.h"
 #include "CConfig.h"
 #include "CPbModel.h"
 #include "CRunTimeData.h"
@@ -125,8 +126,8 @@ void CBattleLayer::applyInitialStep() {
       }
       pb::PBBattleCreature* creature = procedure->mutable_battlecreatures(index);
       for (const pb::PBEffect& effect : target.effects()) {
-        if (effect.effecttype() == pb::HP_LIMIT) creature->set_inithp(CBattleFx::sum(creature->inithp(), effect.variation()));
-        if (effect.effecttype() == pb::MP_LIMIT) creature->set_initmp(CBattleFx::sum(creature->initmp(), effect.variation()));
+        if (effect.effecttype() == pb::HP_LIMIT) creature->set_inithp(statmath::addSaturated(creature->inithp(), effect.variation()));
+        if (effect.effecttype() == pb::MP_LIMIT) creature->set_initmp(statmath::addSaturated(creature->initmp(), effect.variation()));
       }
     }
 }

@@ -52,7 +52,7 @@ const char* const kStringKeys[] = {
     "activeArenaNeed20Lv", "activeCaptureNeed10Lv", "activeResearchNeed5Lv", "activeSkillNeed5Lv",
     "activeSpriteStrengthNeed25Lv", "addPoint", "advance", "agile", "agreeAddFriend", "alreadyIsYourFriend",
     "applyHasSent", "assistskill", "attachskill", "attack", "attackTo", "badRequest", "bagExpandaFail",
-    "bagExpandaSuccess", "blood", "buyFail", "buysuccess", "cannotAddMyself", "cannotConnectServer",
+    "bagExpandaSuccess", "battleRival", "blood", "buyFail", "buysuccess", "cannotAddMyself", "cannotConnectServer",
     "capacity", "card", "ccoinlack", "challengeRemainTime", "chatFail", "chatGetPlayerInfoFail",
     "chatItemLimit", "chatReceiveLimit", "chatReceiveNoExist", "chatReceiveNoOnLine", "chatSuccess",
     "checkResource", "clientVersionLimited", "closeFightSwitch", "coat", "coin", "coinNotEnough", "coinlack",
@@ -539,7 +539,7 @@ void expectStringTable(int language) {
 TEST(ShippedTables, StringTableHoldsEveryKeyWithItsConversions) {
   expectStringTable(0);
   expectStringTable(1);
-  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 377u);
+  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 378u);
   for (const auto& format : kFormats) {
     bool listed = false;
     for (const char* key : kStringKeys) listed = listed || format.first == key;

@@ -70,8 +70,7 @@ pb::PBServer server(const std::string& name, int port, pb::PBServerState state, 
   return entry;
 }
 
-void UiFlowTest::startHarness() {
-  eng::test::HarnessOptions options;
+void UiFlowTest::startHarness(eng::test::HarnessOptions options) {
   options.resources = testpaths::resourcesDir();
   m_pHarness = std::make_unique<eng::test::Harness>(options);
   eng::Director* director = eng::Director::get();

@@ -53,8 +53,9 @@ pb::PBServer server(const std::string& name, int port, pb::PBServerState state =
 class UiFlowTest : public ::testing::Test {
 protected:
   void SetUp() override;
-  // A fresh harness on the 480x320 design size, reading scene files from the ccbi folder.
-  void startHarness();
+  // A fresh harness on the 480x320 design size, reading scene files from the ccbi folder (the
+  // options' resources are the game's).
+  void startHarness(eng::test::HarnessOptions options = eng::test::HarnessOptions());
   // The string table, the entry-server list naming this test's entry server, and the
   // connection's dialogs and toasts (every engine restart purges the tables).
   void loadScreenText();
