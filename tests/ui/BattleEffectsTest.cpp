@@ -48,6 +48,18 @@ protected:
   float untilGone(eng::Node* node, float maxSeconds = 10) {
     return until([&] { return node->getParent() == nullptr; }, maxSeconds);
   }
+  // A banner on the screen with the head, started; the screen holds it.
+  CReleaseSkill* startBanner(eng::Node* head, CConstants::FaceDir facing) {
+    CReleaseSkill* banner = CReleaseSkill::create();
+    m_pScreen->addChild(banner, CBattleLayer::Z_POPUP);
+    banner->setFaceDir(facing);
+    banner->setHead(head);
+    banner->doAction();
+    return banner;
+  }
+  static CPlayerPose* figure() {
+    return CUiTools::readLayer<CPlayerPose>(CPlayerPose::CCBI, {{"CPlayerPose", CPlayerPoseLoader::loader()}}, nullptr);
+  }
   StepCounter* m_pScreen = nullptr;
   const eng::Point m_ptTarget{300, 100};
 };
@@ -205,34 +217,27 @@ TEST_F(BattleEffects, ANumberJumpsToItsSideAndIsGoneAfterItsDelayAndEightTenths)
 }
 
 TEST_F(BattleEffects, TheBannerUnrollsWithItsHeadAndGivesAPlayerFigureBackUntouched) {
-  CPlayerPose* figure = CUiTools::readLayer<CPlayerPose>(CPlayerPose::CCBI, {{"CPlayerPose", CPlayerPoseLoader::loader()}}, nullptr);
-  ASSERT_NE(figure, nullptr);
-  eng::RefGuard holdFigure(figure);
-  CReleaseSkill* banner = CReleaseSkill::create();
+  CPlayerPose* pose = figure();
+  ASSERT_NE(pose, nullptr);
+  eng::RefGuard holdFigure(pose);
+  CReleaseSkill* banner = startBanner(pose, CConstants::FACE_NORMAL);
   eng::RefGuard holdBanner(banner);
-  m_pScreen->addChild(banner, CBattleLayer::Z_POPUP);
-  banner->setFaceDir(CConstants::FACE_NORMAL);
-  banner->setHead(figure);
-  banner->doAction();
   EXPECT_TRUE(banner->banner()->isFlipX());
-  EXPECT_EQ(figure->getPosition(), eng::Point(480 - 100, -50));
+  EXPECT_EQ(pose->getPosition(), eng::Point(480 - 100, -50));
   EXPECT_EQ(banner->banner()->getContentSize().height, 120);
   // 120 texture points at 10 a frame: 12 frames, then whole for 0.5 s.
   const float whole = until([&] { return !banner->isScheduled(ENG_SEL(CReleaseSkill::cfUpdateHeadBg)); }, 2);
   EXPECT_NEAR(whole, 13 / 60.0f, 0.001f);
   EXPECT_EQ(banner->banner()->getContentSize().height, 120);
   EXPECT_NEAR(untilGone(banner), 0.5f, 0.04f);
-  EXPECT_EQ(figure->getParent(), nullptr);
-  EXPECT_EQ(figure->getPosition(), eng::Point(480 - 100, 50)) << "the head rose into the banner";
+  EXPECT_EQ(pose->getParent(), nullptr);
+  EXPECT_EQ(pose->getPosition(), eng::Point(480 - 100, 50)) << "the head rose into the banner";
 
   // A creature picture as head goes with the banner.
   eng::SpriteNode* picture = eng::SpriteNode::create();
   eng::RefGuard holdPicture(picture);
-  CReleaseSkill* second = CReleaseSkill::create();
+  CReleaseSkill* second = startBanner(picture, CConstants::FACE_MIRRORED);
   eng::RefGuard holdSecond(second);
-  m_pScreen->addChild(second, CBattleLayer::Z_POPUP);
-  second->setHead(picture);
-  second->doAction();
   EXPECT_FALSE(second->banner()->isFlipX());
   EXPECT_EQ(picture->getPosition(), eng::Point(100, 50));
   second->removeFromParentAndCleanup(true);
@@ -240,17 +245,14 @@ TEST_F(BattleEffects, TheBannerUnrollsWithItsHeadAndGivesAPlayerFigureBackUntouc
 }
 
 TEST_F(BattleEffects, ABannerRemovedMidwayLeavesTheFiguresRiseForItsNextUse) {
-  CPlayerPose* figure = CUiTools::readLayer<CPlayerPose>(CPlayerPose::CCBI, {{"CPlayerPose", CPlayerPoseLoader::loader()}}, nullptr);
-  eng::RefGuard holdFigure(figure);
-  CReleaseSkill* banner = CReleaseSkill::create();
+  CPlayerPose* pose = figure();
+  eng::RefGuard holdFigure(pose);
+  CReleaseSkill* banner = startBanner(pose, CConstants::FACE_MIRRORED);
   eng::RefGuard holdBanner(banner);
-  m_pScreen->addChild(banner, CBattleLayer::Z_POPUP);
-  banner->setHead(figure);
-  banner->doAction();
   harness().step(3);
   banner->removeFromParentAndCleanup(true);
-  EXPECT_EQ(figure->getParent(), nullptr);
-  EXPECT_EQ(figure->numberOfRunningActions(), 1u) << "detached without cleanup";
+  EXPECT_EQ(pose->getParent(), nullptr);
+  EXPECT_EQ(pose->numberOfRunningActions(), 1u) << "detached without cleanup";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "CTools.h"
 #include "ConfigRows.h"
 #include "HomeTestKit.h"
+#include "eng/FileUtils.h"
+#include "eng/Texture.h"
 
 using namespace hometest;
 
@@ -139,7 +141,12 @@ TEST_F(RoleCreation, StartersFormsAndTheCreationRequest) {
   }
   tapIn(petPanel(), "prevLevelCallback");
   EXPECT_EQ(petPanel()->getLevelIndex(), 2);
-  EXPECT_TRUE(logged("sprite/" + CConfig::sharedConfig()->getPetDataCfg(base + 2)->bodyImage + ".png"));
+  // The third form's full picture is shown.
+  auto* picture = dynamic_cast<eng::SpriteNode*>(findMember(petPanel(), "m_pPet"));
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->texture(), nullptr);
+  EXPECT_EQ(picture->texture()->path(),
+            eng::FileUtils::get()->fullPath("sprite/" + CConfig::sharedConfig()->getPetDataCfg(base + 2)->bodyImage + ".png"));
 
   // Back and another starter: its first form.
   tapIn(petPanel(), "returnCallback");
