@@ -15,7 +15,6 @@
 #include "CTools.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CAccountLoginLayer";
 const char* const kInputBack = "ccbi/input_back.9.png";
 const float kReconnectDelay = 1.0f;
 const eng::Size kBoxSize(150, 25);
@@ -47,26 +46,18 @@ eng::EditBox* makeBox(const eng::Point& pos, const char* placeholderKey, int max
 }
 }  // namespace
 
-CAccountLoginLayer* CAccountLoginLayer::create() { return CUiTools::createNode<CAccountLoginLayer>(); }
-
 CAccountLoginLayer::~CAccountLoginLayer() {
   eng::log("CAccountLoginLayer::~CAccountLoginLayer()");
-  if (m_mMenu) m_mMenu->release();
 }
 
-eng::MenuHandler CAccountLoginLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CAccountLoginLayer::accountListCallback), ENG_SEL(CAccountLoginLayer::forgetPswCallback),
-                           ENG_SEL(CAccountLoginLayer::returnCallback), ENG_SEL(CAccountLoginLayer::registerCallback),
-                           ENG_SEL(CAccountLoginLayer::loginCallback)});
+CAccountLoginLayer::Callbacks CAccountLoginLayer::callbacks() {
+  return {ENG_SEL(CAccountLoginLayer::accountListCallback), ENG_SEL(CAccountLoginLayer::forgetPswCallback),
+          ENG_SEL(CAccountLoginLayer::returnCallback), ENG_SEL(CAccountLoginLayer::registerCallback),
+          ENG_SEL(CAccountLoginLayer::loginCallback)};
 }
 
-eng::ControlHandler CAccountLoginLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CAccountLoginLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CAccountLoginLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_mMenu", m_mMenu, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CAccountLoginLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
@@ -210,7 +201,7 @@ std::string CAccountLoginLayer::passwordToSend(const std::string& account, const
   const char* key = CUiTools::accountCheckKey(account);
   if (!key) key = CUiTools::passwordCheckKey(password);
   if (key) {
-    showDialog(text(key));
+    m_popups.showDialog(text(key));
     return "";
   }
   return MD5_CTX::md5Text(password.data(), password.size());
@@ -218,7 +209,7 @@ std::string CAccountLoginLayer::passwordToSend(const std::string& account, const
 
 void CAccountLoginLayer::loginCallback(eng::Ref*) {
   eng::log("%s", "here is loginCallback.");
-  if (!m_pEditAccount || !m_pEditPassword || m_pRotateLoading) return;
+  if (!m_pEditAccount || !m_pEditPassword || m_popups.spinnerShown()) return;
   const std::string account = m_pEditAccount->getText();
   const std::string digest = passwordToSend(account, m_pEditPassword->getText());
   if (!digest.empty()) sendLogin(account, digest);
@@ -226,7 +217,7 @@ void CAccountLoginLayer::loginCallback(eng::Ref*) {
 
 void CAccountLoginLayer::sendLogin(const std::string& account, const std::string& passwordMd5) {
   m_bPendingLogin = false;
-  showRotateLoadingLayer();
+  m_popups.showSpinner();
   CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
   if (!rt->getDataBool(CRunTimeData::RT_LOGGED_IN)) {
     CProtocolClient::sharedProtocolClient()->login(account.c_str(), passwordMd5.c_str());
@@ -244,8 +235,8 @@ void CAccountLoginLayer::sendLogin(const std::string& account, const std::string
 void CAccountLoginLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;
   m_bPendingLogin = false;
-  cfRemoveRotateLaod(0);
-  showDialog(text("cannotConnectServer"));
+  m_popups.removeSpinner();
+  m_popups.showDialog(text("cannotConnectServer"));
 }
 
 void CAccountLoginLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -263,14 +254,14 @@ void CAccountLoginLayer::cfUpdate(float) {
 void CAccountLoginLayer::onReply(const CReplyInbox::Reply& reply) {
   const int code = reply.code;
   if (m_bPendingLogin && code == 0) {
-    showRotateLoadingLayer();
+    m_popups.showSpinner();
     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());
     m_bPendingLogin = false;
   } else if (code != 0) {
-    cfRemoveRotateLaod(0);
-    showDialog(text("loginFail"));
+    m_popups.removeSpinner();
+    m_popups.showDialog(text("loginFail"));
   } else {
-    CUiTools::continueLogin(this);
+    CUiTools::continueLogin(m_popups);
   }
 }
 
@@ -279,12 +270,12 @@ void CAccountLoginLayer::cfNotify(float) {
     if (m_bPendingLogin) CUiTools::sendUpdateRequest(true);
     return;
   }
-  showDialog(text("cannotConnectServer"));
+  m_popups.showDialog(text("cannotConnectServer"));
 }
 
 // ---- other buttons, spinner and dialog ----
 
-void CAccountLoginLayer::forgetPswCallback(eng::Ref*) { showDialog(text("forgetPwdTips")); }
+void CAccountLoginLayer::forgetPswCallback(eng::Ref*) { m_popups.showDialog(text("forgetPwdTips")); }
 
 void CAccountLoginLayer::returnCallback(eng::Ref*) { eng::Director::get()->popScene(); }
 
@@ -294,18 +285,3 @@ void CAccountLoginLayer::registerCallback(eng::Ref*) {
                         {"CAccountRegisterLayer", CAccountRegisterLayerLoader::loader()}});
 }
 
-void CAccountLoginLayer::enterServerChooseLayer() { CUiTools::pushServerChoice(); }
-
-void CAccountLoginLayer::showRotateLoadingLayer() {
-  CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CAccountLoginLayer::cfRemoveRotateLaod));
-}
-
-void CAccountLoginLayer::cfRemoveRotateLaod(float) {
-  CUiTools::removeSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CAccountLoginLayer::cfRemoveRotateLaod));
-}
-
-void CAccountLoginLayer::showDialog(const std::string& value) {
-  CUiTools::showDialog(this, m_pDialog, m_mMenu, value, eng::MenuHandler::bind(this, ENG_SEL(CAccountLoginLayer::cfRemoveDialog)));
-}
-
-void CAccountLoginLayer::cfRemoveDialog(eng::Ref*) { CUiTools::removeDialog(m_pDialog, m_mMenu); }

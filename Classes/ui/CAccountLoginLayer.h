@@ -4,15 +4,10 @@
 #include <string>
 
 #include "IObserver.h"
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 
-class CDialogLayer;
-class CRotateLoadingLayer;
-
-class CAccountLoginLayer : public eng::Layer,
-                           public eng::SelectorResolver,
-                           public eng::MemberAssigner,
-                           public eng::NodeLoadedListener,
+class CAccountLoginLayer : public CUiScreen<CAccountLoginLayer>,
                            public IObserver,
                            public eng::TableViewDataSource,
                            public eng::TableViewDelegate,
@@ -23,14 +18,12 @@ public:
   static constexpr int TOGGLE_PLACE_TAG = 123;
   static constexpr int ROW_LABEL_TAG = 123;
 
-  static CAccountLoginLayer* create();
   ~CAccountLoginLayer() override;
 
   void onEnter() override;
   void onExit() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
   void didScroll(eng::ScrollView* view) override;
@@ -54,10 +47,6 @@ public:
   void registerCallback(eng::Ref* sender);
   void loginCallback(eng::Ref* sender);
 
-  void enterServerChooseLayer();
-  void showRotateLoadingLayer();
-  void cfRemoveRotateLaod(float elapsed);
-  void cfRemoveDialog(eng::Ref* sender);
   void cfReconnectAndLogin(float elapsed);
   void cfUpdate(float elapsed);
   void cfNotify(float elapsed);
@@ -65,7 +54,6 @@ public:
   void genEditBoxPassword();
 
 private:
-  void showDialog(const std::string& text);
   void closeAccountList();
   void showRememberedAccount();
   // The digest to send, or "" after showing the failed check's text.
@@ -75,9 +63,8 @@ private:
 
   eng::EditBox* m_pEditAccount = nullptr;
   eng::EditBox* m_pEditPassword = nullptr;
-  CDialogLayer* m_pDialog = nullptr;
-  eng::Menu* m_mMenu = nullptr;
-  CRotateLoadingLayer* m_pRotateLoading = nullptr;
+  eng::Retained<eng::Menu> m_mMenu;
+  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
   eng::TableView* m_pAccountList = nullptr;
   eng::NinePatch* m_pAccountListBg = nullptr;
   eng::MenuItemToggle* m_pAccountListToggle = nullptr;

@@ -13,7 +13,6 @@
 #include "CTools.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CAccountRegisterLayer";
 const char* const kInputBack = "ccbi/input_back.9.png";
 const float kReconnectDelay = 1.0f;
 const int kPhoneTooShort = 1;
@@ -31,29 +30,15 @@ eng::EditBox* makeBox(eng::Size size, eng::Point pos, const char* placeholderKey
 }
 }  // namespace
 
-CAccountRegisterLayer* CAccountRegisterLayer::create() { return CUiTools::createNode<CAccountRegisterLayer>(); }
-
-CAccountRegisterLayer::~CAccountRegisterLayer() {
-  if (m_mShowPass) m_mShowPass->release();
-  if (m_mMenu) m_mMenu->release();
-  if (m_pTtfUsernameCheckResult) m_pTtfUsernameCheckResult->release();
+CAccountRegisterLayer::Callbacks CAccountRegisterLayer::callbacks() {
+  return {ENG_SEL(CAccountRegisterLayer::accountConfirmCallback), ENG_SEL(CAccountRegisterLayer::showPasswordCallback),
+          ENG_SEL(CAccountRegisterLayer::cancelCallback), ENG_SEL(CAccountRegisterLayer::okCallback)};
 }
 
-eng::MenuHandler CAccountRegisterLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CAccountRegisterLayer::accountConfirmCallback),
-                           ENG_SEL(CAccountRegisterLayer::showPasswordCallback),
-                           ENG_SEL(CAccountRegisterLayer::cancelCallback), ENG_SEL(CAccountRegisterLayer::okCallback)});
-}
-
-eng::ControlHandler CAccountRegisterLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CAccountRegisterLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CAccountRegisterLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_mShowPass", m_mShowPass, __LINE__);
   binder.bind("m_mMenu", m_mMenu, __LINE__);
   binder.bind("m_pTtfUsernameCheckResult", m_pTtfUsernameCheckResult, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CAccountRegisterLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
@@ -129,27 +114,27 @@ const char* CAccountRegisterLayer::checkForm(bool withPassword) const {
 }
 
 void CAccountRegisterLayer::accountConfirmCallback(eng::Ref*) {
-  if (!m_pEditAccount || m_pRotateLoading) return;
+  if (!m_pEditAccount || m_popups.spinnerShown()) return;
   if (const char* key = checkForm(false)) {
     if (m_pTtfUsernameCheckResult) m_pTtfUsernameCheckResult->setVisible(false);
-    showDialog(text(key));
+    m_popups.showDialog(text(key));
     return;
   }
   m_requestKind = REQUEST_NAME_CHECK;
-  showRotateLoadingLayer();
+  m_popups.showSpinner();
   CProtocolClient::sharedProtocolClient()->checkUsername(m_pEditAccount->getText().c_str());
 }
 
 void CAccountRegisterLayer::okCallback(eng::Ref*) {
-  if (!m_pEditAccount || !m_pEditPassword || m_pRotateLoading) return;
+  if (!m_pEditAccount || !m_pEditPassword || m_popups.spinnerShown()) return;
   if (const char* key = checkForm(true)) {
     if (m_pTtfUsernameCheckResult) m_pTtfUsernameCheckResult->setVisible(false);
-    showDialog(text(key));
+    m_popups.showDialog(text(key));
     return;
   }
   m_requestKind = REQUEST_REGIST;
   m_bPendingRegist = false;
-  showRotateLoadingLayer();
+  m_popups.showSpinner();
   const std::string password = m_pEditPassword->getText();
   const std::string digest = MD5_CTX::md5Text(password.data(), password.size());
   const std::string phone = m_pEditPhone ? m_pEditPhone->getText() : "";
@@ -176,15 +161,13 @@ void CAccountRegisterLayer::sendRegist(const std::string& account, const std::st
 
 void CAccountRegisterLayer::cancelCallback(eng::Ref*) { eng::Director::get()->popScene(); }
 
-void CAccountRegisterLayer::enterServerChooseLayer() { CUiTools::pushServerChoice(); }
-
 // ---- continuations ----
 
 void CAccountRegisterLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;
   m_bPendingRegist = false;
-  cfRemoveRotateLaod(0);
-  showDialog(text("cannotConnectServer"));
+  m_popups.removeSpinner();
+  m_popups.showDialog(text("cannotConnectServer"));
 }
 
 void CAccountRegisterLayer::cfCheckUsername(float) {
@@ -192,7 +175,7 @@ void CAccountRegisterLayer::cfCheckUsername(float) {
 }
 
 void CAccountRegisterLayer::onNameCheck(const CReplyInbox::Reply& reply) {
-  cfRemoveRotateLaod(0);
+  m_popups.removeSpinner();
   const int code = reply.code;
   if (code == 0)
     showCheckResult("accountOk");
@@ -209,19 +192,19 @@ void CAccountRegisterLayer::cfUpdate(float) {
 void CAccountRegisterLayer::onReply(const CReplyInbox::Reply& reply) {
   const int code = reply.code;
   if (m_bPendingRegist && code == 0) {
-    showRotateLoadingLayer();
+    m_popups.showSpinner();
     sendRegist(m_account, m_passwordMd5, m_phone);
     m_bPendingRegist = false;
   } else if (code != 0) {
-    cfRemoveRotateLaod(0);
+    m_popups.removeSpinner();
     if (code != com::brisvale::vesko::zav::protocol::BAD_PARAMETER_USERNAME_EXIST) {
-      showDialog(text("registerFail"));
+      m_popups.showDialog(text("registerFail"));
       return;
     }
     showCheckResult("accountExist");
-    if (m_requestKind == REQUEST_REGIST) showDialog(text("userNameExist"));
+    if (m_requestKind == REQUEST_REGIST) m_popups.showDialog(text("userNameExist"));
   } else {
-    CUiTools::continueLogin(this);
+    CUiTools::continueLogin(m_popups);
   }
 }
 
@@ -230,7 +213,7 @@ void CAccountRegisterLayer::cfNotify(float) {
     if (m_bPendingRegist) CUiTools::sendUpdateRequest(true);
     return;
   }
-  showDialog(text("cannotConnectServer"));
+  m_popups.showDialog(text("cannotConnectServer"));
 }
 
 // ---- spinner, dialog and result label ----
@@ -241,16 +224,3 @@ void CAccountRegisterLayer::showCheckResult(const char* textKey) {
   m_pTtfUsernameCheckResult->setString(text(textKey));
 }
 
-void CAccountRegisterLayer::showRotateLoadingLayer() {
-  CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod));
-}
-
-void CAccountRegisterLayer::cfRemoveRotateLaod(float) {
-  CUiTools::removeSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CAccountRegisterLayer::cfRemoveRotateLaod));
-}
-
-void CAccountRegisterLayer::showDialog(const std::string& value) {
-  CUiTools::showDialog(this, m_pDialog, m_mMenu, value, eng::MenuHandler::bind(this, ENG_SEL(CAccountRegisterLayer::cfRemoveDialog)));
-}
-
-void CAccountRegisterLayer::cfRemoveDialog(eng::Ref*) { CUiTools::removeDialog(m_pDialog, m_mMenu); }

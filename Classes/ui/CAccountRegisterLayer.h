@@ -4,27 +4,18 @@
 #include <string>
 
 #include "IObserver.h"
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 
-class CDialogLayer;
-class CRotateLoadingLayer;
-
-class CAccountRegisterLayer : public eng::Layer,
-                              public eng::SelectorResolver,
-                              public eng::MemberAssigner,
-                              public eng::NodeLoadedListener,
+class CAccountRegisterLayer : public CUiScreen<CAccountRegisterLayer>,
                               public IObserver {
 public:
   // What the last request was, to tell a refused name check from a refused registration.
   enum RequestKind { REQUEST_NAME_CHECK = 0, REQUEST_REGIST = 1 };
 
-  static CAccountRegisterLayer* create();
-  ~CAccountRegisterLayer() override;
-
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
   void update(PBResponseCode code, PBPayloadType payloadType) override;
@@ -35,10 +26,6 @@ public:
   void cancelCallback(eng::Ref* sender);
   void okCallback(eng::Ref* sender);
 
-  void enterServerChooseLayer();
-  void showRotateLoadingLayer();
-  void cfRemoveRotateLaod(float elapsed);
-  void cfRemoveDialog(eng::Ref* sender);
   void cfReconnectAndLogin(float elapsed);
   void cfCheckUsername(float elapsed);
   void cfUpdate(float elapsed);
@@ -48,7 +35,6 @@ public:
 
 private:
   void genEditBoxPhone();
-  void showDialog(const std::string& text);
   void showCheckResult(const char* textKey);
   // The string-table key of the first failed check of the form, or null when all pass.
   const char* checkForm(bool withPassword) const;
@@ -57,14 +43,13 @@ private:
   void onReply(const CReplyInbox::Reply& reply);
 
   bool m_bShowPassword = false;
-  eng::MenuItemImage* m_mShowPass = nullptr;
-  CDialogLayer* m_pDialog = nullptr;
+  eng::Retained<eng::MenuItemImage> m_mShowPass;
   eng::EditBox* m_pEditAccount = nullptr;
   eng::EditBox* m_pEditPassword = nullptr;
   eng::EditBox* m_pEditPhone = nullptr;
-  CRotateLoadingLayer* m_pRotateLoading = nullptr;
-  eng::Menu* m_mMenu = nullptr;
-  eng::Label* m_pTtfUsernameCheckResult = nullptr;
+  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
+  eng::Retained<eng::Menu> m_mMenu;
+  eng::Retained<eng::Label> m_pTtfUsernameCheckResult;
   bool m_bPendingRegist = false;
   std::string m_account;
   std::string m_passwordMd5;

@@ -11,7 +11,6 @@
 #include "CUiTools.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CDialogLayer";
 const float kContentFontSize = 15.0f;
 const eng::Size kContentBox(220, 60);
 const eng::Point kContentPos(237, 155);
@@ -27,32 +26,17 @@ void showFrame(eng::SpriteNode* sprite, const char* frameName) {
 
 int CDialogLayer::s_iPendingDisConnect = 0;
 
-CDialogLayer* CDialogLayer::create() { return CUiTools::createNode<CDialogLayer>(); }
-
-CDialogLayer::~CDialogLayer() {
-  for (eng::Node* node : {static_cast<eng::Node*>(m_sTitle), static_cast<eng::Node*>(m_sOk),
-                          static_cast<eng::Node*>(m_pMenuItemClose), static_cast<eng::Node*>(m_pMenuItemOk)})
-    if (node) node->release();
-}
-
 void CDialogLayer::onEnter() {
   eng::Layer::onEnter();
   CTools::scaleChild(this);
 }
 
-eng::MenuHandler CDialogLayer::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
-eng::ControlHandler CDialogLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CDialogLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CDialogLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_sTitle", m_sTitle, __LINE__);
   binder.bind("m_sOk", m_sOk, __LINE__);
   binder.bind("m_pMenuItemClose", m_pMenuItemClose, __LINE__);
   binder.bind("m_pMenuItemOk", m_pMenuItemOk, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
-
-void CDialogLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}
 
 void CDialogLayer::setTitleDisplayFrame(const char* frameName) { showFrame(m_sTitle, frameName); }
 void CDialogLayer::setOkDisplayFrame(const char* frameName) { showFrame(m_sOk, frameName); }

@@ -4,24 +4,15 @@
 // Two static helpers raise the kick-out and the disconnection dialogs, which lead back to login.
 #include <string>
 
-#include "CUiTools.h"
+#include "CUiScreen.h"
 
-class CDialogLayer : public eng::Layer,
-                     public eng::SelectorResolver,
-                     public eng::MemberAssigner,
-                     public eng::NodeLoadedListener {
+class CDialogLayer : public CUiScreen<CDialogLayer> {
 public:
   static constexpr const char* TIPS_TITLE = "public_tipsdialog_title.png";
   static constexpr const char* CCBI = "ccbi/CDialogLayer.ccbi";
 
-  static CDialogLayer* create();
-  ~CDialogLayer() override;
-
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
-  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+  void bindMembers(eng::MemberBinder& binder);
 
   void setTitleDisplayFrame(const char* frameName);
   // Adds one more text label; two calls show both texts on top of each other.
@@ -63,10 +54,10 @@ public:
 private:
   static void showOnRunningScene(const char* textKey);
 
-  eng::SpriteNode* m_sTitle = nullptr;
-  eng::SpriteNode* m_sOk = nullptr;
-  eng::MenuItemImage* m_pMenuItemClose = nullptr;
-  eng::MenuItemImage* m_pMenuItemOk = nullptr;
+  eng::Retained<eng::SpriteNode> m_sTitle;
+  eng::Retained<eng::SpriteNode> m_sOk;
+  eng::Retained<eng::MenuItemImage> m_pMenuItemClose;
+  eng::Retained<eng::MenuItemImage> m_pMenuItemOk;
 
   static int s_iPendingDisConnect;
 };

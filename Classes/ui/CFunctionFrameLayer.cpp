@@ -8,7 +8,6 @@
 #include "CUiKit.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CFunctionFrameLayer";
 
 int guideId() { return CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_GUIDE_ID); }
 int guideStep() { return CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_GUIDE_STEP); }
@@ -19,18 +18,6 @@ void enable(eng::Menu* menu, bool on) {
   if (menu) menu->setEnabled(on);
 }
 }  // namespace
-
-CFunctionFrameLayer* CFunctionFrameLayer::create() { return CUiTools::createNode<CFunctionFrameLayer>(); }
-
-CFunctionFrameLayer::~CFunctionFrameLayer() {
-  for (eng::Node* node :
-       {static_cast<eng::Node*>(m_mMenu), static_cast<eng::Node*>(m_mSprite), static_cast<eng::Node*>(m_mMission),
-        static_cast<eng::Node*>(m_mPackage), static_cast<eng::Node*>(m_mCard), static_cast<eng::Node*>(m_mIllustrated),
-        static_cast<eng::Node*>(m_mAchievement), static_cast<eng::Node*>(m_mRank), static_cast<eng::Node*>(m_mSet),
-        static_cast<eng::Node*>(m_mMainMenu), static_cast<eng::Node*>(m_mSubMenu), static_cast<eng::Node*>(m_sBg),
-        static_cast<eng::Node*>(m_lButtonLayer)})
-    if (node) node->release();
-}
 
 IFrameHolder* CFunctionFrameLayer::holder() const { return dynamic_cast<IFrameHolder*>(getParent()); }
 
@@ -199,20 +186,15 @@ void CFunctionFrameLayer::onEnter() {
   if (guideId() < 0) restoreState();
 }
 
-eng::MenuHandler CFunctionFrameLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(
-      this, target, name,
-      {ENG_SEL(CFunctionFrameLayer::menuCallback), ENG_SEL(CFunctionFrameLayer::spriteCallback),
-       ENG_SEL(CFunctionFrameLayer::missionCallback), ENG_SEL(CFunctionFrameLayer::packageCallback),
-       ENG_SEL(CFunctionFrameLayer::cardCallback), ENG_SEL(CFunctionFrameLayer::illustratedCallback),
-       ENG_SEL(CFunctionFrameLayer::achievementCallback), ENG_SEL(CFunctionFrameLayer::rankCallback),
-       ENG_SEL(CFunctionFrameLayer::setCallback)});
+CFunctionFrameLayer::Callbacks CFunctionFrameLayer::callbacks() {
+  return {ENG_SEL(CFunctionFrameLayer::menuCallback), ENG_SEL(CFunctionFrameLayer::spriteCallback),
+          ENG_SEL(CFunctionFrameLayer::missionCallback), ENG_SEL(CFunctionFrameLayer::packageCallback),
+          ENG_SEL(CFunctionFrameLayer::cardCallback), ENG_SEL(CFunctionFrameLayer::illustratedCallback),
+          ENG_SEL(CFunctionFrameLayer::achievementCallback), ENG_SEL(CFunctionFrameLayer::rankCallback),
+          ENG_SEL(CFunctionFrameLayer::setCallback)};
 }
 
-eng::ControlHandler CFunctionFrameLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CFunctionFrameLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CFunctionFrameLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_mMenu", m_mMenu, __LINE__);
   binder.bind("m_mSprite", m_mSprite, __LINE__);
   binder.bind("m_mMission", m_mMission, __LINE__);
@@ -226,7 +208,6 @@ bool CFunctionFrameLayer::onAssignCCBMemberVariable(eng::Ref* target, const char
   binder.bind("m_mSubMenu", m_mSubMenu, __LINE__);
   binder.bind("m_sBg", m_sBg, __LINE__);
   binder.bind("m_lButtonLayer", m_lButtonLayer, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CFunctionFrameLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) { animationEnd(); }

@@ -3,19 +3,13 @@
 // closes a bar of eight buttons (creature team, quests, bag, card, handbook, achievements,
 // rankings, settings). Every feature but the settings is pushed as a scene of its own; the
 // settings panel is added to the frame. Guides 2 and 7 lead through it.
-#include "CUiTools.h"
+#include "CUiScreen.h"
 #include "IFrameHooks.h"
 
-class CFunctionFrameLayer : public eng::Layer,
-                            public eng::SelectorResolver,
-                            public eng::MemberAssigner,
-                            public eng::NodeLoadedListener,
+class CFunctionFrameLayer : public CUiScreen<CFunctionFrameLayer>,
                             public IGuideFrame {
 public:
   static constexpr float SLIDE_SECONDS = 0.75f;
-
-  static CFunctionFrameLayer* create();
-  ~CFunctionFrameLayer() override;
 
   void setMenuEnable(bool enable) override;
   void restoreState() override;
@@ -35,9 +29,8 @@ public:
   void setCallback(eng::Ref* sender);
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
@@ -47,19 +40,19 @@ private:
   void applyTeamGuideLook();
   void openFeature(const char* caller, const char* path, const char* loaderName, int tag);
 
-  eng::MenuItemImage* m_mMenu = nullptr;
-  eng::MenuItemImage* m_mSprite = nullptr;
-  eng::MenuItemImage* m_mMission = nullptr;
-  eng::MenuItemImage* m_mPackage = nullptr;
-  eng::MenuItemImage* m_mCard = nullptr;
-  eng::MenuItemImage* m_mIllustrated = nullptr;
-  eng::MenuItemImage* m_mAchievement = nullptr;
-  eng::MenuItemImage* m_mRank = nullptr;
-  eng::MenuItemImage* m_mSet = nullptr;
-  eng::Menu* m_mMainMenu = nullptr;
-  eng::Menu* m_mSubMenu = nullptr;
-  eng::SpriteNode* m_sBg = nullptr;
-  eng::Layer* m_lButtonLayer = nullptr;
+  eng::Retained<eng::MenuItemImage> m_mMenu;
+  eng::Retained<eng::MenuItemImage> m_mSprite;
+  eng::Retained<eng::MenuItemImage> m_mMission;
+  eng::Retained<eng::MenuItemImage> m_mPackage;
+  eng::Retained<eng::MenuItemImage> m_mCard;
+  eng::Retained<eng::MenuItemImage> m_mIllustrated;
+  eng::Retained<eng::MenuItemImage> m_mAchievement;
+  eng::Retained<eng::MenuItemImage> m_mRank;
+  eng::Retained<eng::MenuItemImage> m_mSet;
+  eng::Retained<eng::Menu> m_mMainMenu;
+  eng::Retained<eng::Menu> m_mSubMenu;
+  eng::Retained<eng::SpriteNode> m_sBg;
+  eng::Retained<eng::Layer> m_lButtonLayer;
   bool m_bOpen = false;
 };
 

@@ -7,7 +7,6 @@
 #include "CUiKit.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CGuideBuildRoleLayer";
 const eng::Size kBoxSize(155, 25);
 const eng::Point kBoxPos(220, 157);
 // CTools::checkNickName result -> the text shown; 0 passes.
@@ -15,11 +14,7 @@ const char* const kCheckKeys[] = {nullptr, "nicknameSizeError", "nicknameMatchEr
 const int kEmptyNickname = 3;
 }  // namespace
 
-CGuideBuildRoleLayer* CGuideBuildRoleLayer::create() { return CUiTools::createNode<CGuideBuildRoleLayer>(); }
-
 CGuideBuildRoleLayer::~CGuideBuildRoleLayer() {
-  if (m_pMenu) m_pMenu->release();
-  if (m_pTtfCheckResult) m_pTtfCheckResult->release();
   if (m_pEditBoxNickname) m_pEditBoxNickname->setDelegate(nullptr);
 }
 
@@ -51,7 +46,7 @@ void CGuideBuildRoleLayer::editBoxTextChanged(eng::EditBox*, const std::string& 
 }
 
 void CGuideBuildRoleLayer::checkNameCallback(eng::Ref*) {
-  if (m_pRotateLoading) return;
+  if (m_popups.spinnerShown()) return;
   const std::string name = nickname();
   const int result = CTools::checkNickName(name.c_str());
   if (result >= 1 && result <= 3) {
@@ -60,7 +55,7 @@ void CGuideBuildRoleLayer::checkNameCallback(eng::Ref*) {
   }
   m_bNicknameOk = false;
   m_strCheckedNickname = name;
-  showRotateLoadingLayer();
+  m_popups.showSpinner();
   CProtocolClient::sharedProtocolClient()->checkNickname(name.c_str());
 }
 
@@ -81,40 +76,17 @@ void CGuideBuildRoleLayer::checkNicknameResult(bool accepted) {
   showCheckResult(accepted ? "nicknameOk" : "nicknameExist");
 }
 
-void CGuideBuildRoleLayer::showRotateLoadingLayer() {
-  if (m_pRotateLoading) return;
-  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
-  if (!m_pRotateLoading) return;
-  if (m_pMenu) m_pMenu->setEnabled(false);
-  scheduleOnce(ENG_SEL(CGuideBuildRoleLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
-}
-
-void CGuideBuildRoleLayer::cfRemoveRotateLaod(float) {
-  if (!m_pRotateLoading) return;
-  // The time-out belongs to this spinner; a later one gets a full wait of its own.
-  unschedule(ENG_SEL(CGuideBuildRoleLayer::cfRemoveRotateLaod));
-  m_pRotateLoading->removeFromParentAndCleanup(true);
-  m_pRotateLoading = nullptr;
-  if (m_pMenu) m_pMenu->setEnabled(true);
-}
-
 void CGuideBuildRoleLayer::onEnter() {
   eng::Layer::onEnter();
   CTools::scaleChild(this);
 }
 
-eng::MenuHandler CGuideBuildRoleLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CGuideBuildRoleLayer::okCallback), ENG_SEL(CGuideBuildRoleLayer::checkNameCallback)});
+CGuideBuildRoleLayer::Callbacks CGuideBuildRoleLayer::callbacks() {
+  return {ENG_SEL(CGuideBuildRoleLayer::okCallback), ENG_SEL(CGuideBuildRoleLayer::checkNameCallback)};
 }
 
-eng::ControlHandler CGuideBuildRoleLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CGuideBuildRoleLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CGuideBuildRoleLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pMenu", m_pMenu, __LINE__);
   binder.bind("m_pTtfCheckResult", m_pTtfCheckResult, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
-void CGuideBuildRoleLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}

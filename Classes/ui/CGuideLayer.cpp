@@ -11,7 +11,6 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-const char* const kSource = "Classes/ui/CGuideLayer";
 const char* const kConfirmKeys[] = {"guideConfirmChoosePet1", "guideConfirmChoosePet2", "guideConfirmChoosePet3"};
 
 void loadTable(void (CConfig::*load)(const char*), const char* file) {
@@ -37,18 +36,6 @@ bool showPetBody(eng::SpriteNode* node, int creatureId) {
   if (CTools::checkResName(row->bodyImage, false, "showPetBody"))
     CGuidePromptLayer::showPicture(node, std::string(CConfig::FOLDER_PET) + row->bodyImage + CConstants::EXT_PNG);
   return true;
-}
-
-CGuideLayer* CGuideLayer::create() { return CUiTools::createNode<CGuideLayer>(); }
-
-CGuideLayer::~CGuideLayer() {
-  for (eng::Node* node :
-       {static_cast<eng::Node*>(m_pPet1), static_cast<eng::Node*>(m_pPet2), static_cast<eng::Node*>(m_pPet3),
-        static_cast<eng::Node*>(m_pPet1Halo), static_cast<eng::Node*>(m_pPet2Halo),
-        static_cast<eng::Node*>(m_pPet3Halo), static_cast<eng::Node*>(m_pTtfNpcName),
-        static_cast<eng::Node*>(m_pContent), static_cast<eng::Node*>(m_pGuideNpc),
-        static_cast<eng::Node*>(m_pBuildRoleLayer), static_cast<eng::Node*>(m_pPetChooseLayer)})
-    if (node) node->release();
 }
 
 // ---- steps ----
@@ -156,17 +143,17 @@ void CGuideLayer::onReply(const CReplyInbox::Reply& reply) {
   if (reply.code != 0) {
     if (m_pBuildRoleLayer) {
       m_pBuildRoleLayer->checkNicknameResult(false);
-      m_pBuildRoleLayer->cfRemoveRotateLaod(0);
+      m_pBuildRoleLayer->popups().removeSpinner();
     }
     // The refusal is the answer the confirmation waited for.
-    if (m_pPetChooseLayer) m_pPetChooseLayer->cfRemoveRotateLaod(0);
+    if (m_pPetChooseLayer) m_pPetChooseLayer->popups().removeSpinner();
     m_nStep = STEP_NICKNAME;
     updateStep();
     return;
   }
   if (reply.payloadType == pb::NICKNAME_CHECK_RESPONSE) {
     if (m_pBuildRoleLayer) {
-      m_pBuildRoleLayer->cfRemoveRotateLaod(0);
+      m_pBuildRoleLayer->popups().removeSpinner();
       m_pBuildRoleLayer->checkNicknameResult(true);
     }
   } else if (reply.payloadType == pb::INIT_PLAYER_RESPONSE) {
@@ -189,12 +176,7 @@ void CGuideLayer::onExit() {
   eng::Layer::onExit();
 }
 
-eng::MenuHandler CGuideLayer::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
-
-eng::ControlHandler CGuideLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CGuideLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CGuideLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pPet1", m_pPet1, __LINE__);
   binder.bind("m_pPet2", m_pPet2, __LINE__);
   binder.bind("m_pPet3", m_pPet3, __LINE__);
@@ -206,7 +188,6 @@ bool CGuideLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, 
   binder.bind("m_pGuideNpc", m_pGuideNpc, __LINE__);
   binder.bind("m_pBuildRoleLayer", m_pBuildRoleLayer, __LINE__);
   binder.bind("m_pPetChooseLayer", m_pPetChooseLayer, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CGuideLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

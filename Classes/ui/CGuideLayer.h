@@ -4,16 +4,14 @@
 // starter creatures, looks at its three forms and confirms; the server then creates the role.
 #include <string>
 
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 #include "IObserver.h"
 
 class CGuideBuildRoleLayer;
 class CGuidePetChooseLayer;
 
-class CGuideLayer : public eng::Layer,
-                    public eng::SelectorResolver,
-                    public eng::MemberAssigner,
-                    public eng::NodeLoadedListener,
+class CGuideLayer : public CUiScreen<CGuideLayer>,
                     public IObserver {
 public:
   static constexpr const char* CCBI = "ccbi/CGuideLayer.ccbi";
@@ -22,9 +20,6 @@ public:
   // The longest NPC speech, in bytes.
   static constexpr size_t CONTENT_MAX = 1023;
   enum { STEP_NICKNAME = 0, STEP_CHOOSE_PET = 1, STEP_CONFIRM = 2 };
-
-  static CGuideLayer* create();
-  ~CGuideLayer() override;
 
   void setNickname(const std::string& nickName) { m_strNickname = nickName; }
   const std::string& getNickname() const { return m_strNickname; }
@@ -44,9 +39,7 @@ public:
   bool ccTouchBegan(eng::Touch* touch) override;
   void onEnter() override;
   void onExit() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
@@ -56,17 +49,17 @@ private:
   void showChooseStep();
   void showConfirmStep();
 
-  eng::SpriteNode* m_pPet1 = nullptr;
-  eng::SpriteNode* m_pPet2 = nullptr;
-  eng::SpriteNode* m_pPet3 = nullptr;
-  eng::SpriteNode* m_pPet1Halo = nullptr;
-  eng::SpriteNode* m_pPet2Halo = nullptr;
-  eng::SpriteNode* m_pPet3Halo = nullptr;
-  eng::Label* m_pTtfNpcName = nullptr;
-  eng::Label* m_pContent = nullptr;
-  eng::SpriteNode* m_pGuideNpc = nullptr;
-  CGuideBuildRoleLayer* m_pBuildRoleLayer = nullptr;
-  CGuidePetChooseLayer* m_pPetChooseLayer = nullptr;
+  eng::Retained<eng::SpriteNode> m_pPet1;
+  eng::Retained<eng::SpriteNode> m_pPet2;
+  eng::Retained<eng::SpriteNode> m_pPet3;
+  eng::Retained<eng::SpriteNode> m_pPet1Halo;
+  eng::Retained<eng::SpriteNode> m_pPet2Halo;
+  eng::Retained<eng::SpriteNode> m_pPet3Halo;
+  eng::Retained<eng::Label> m_pTtfNpcName;
+  eng::Retained<eng::Label> m_pContent;
+  eng::Retained<eng::SpriteNode> m_pGuideNpc;
+  eng::Retained<CGuideBuildRoleLayer> m_pBuildRoleLayer;
+  eng::Retained<CGuidePetChooseLayer> m_pPetChooseLayer;
   int m_nStep = STEP_NICKNAME;
   std::string m_strNickname;
   int m_nPetId = 0;
@@ -80,15 +73,11 @@ class CGuideLayerLoader : public CUiLoader<CGuideLayerLoader, CGuideLayer> {};
 bool showPetBody(eng::SpriteNode* node, int creatureId);
 
 // The nickname panel of the role creation.
-class CGuideBuildRoleLayer : public eng::Layer,
-                             public eng::SelectorResolver,
-                             public eng::MemberAssigner,
-                             public eng::NodeLoadedListener,
+class CGuideBuildRoleLayer : public CUiScreen<CGuideBuildRoleLayer>,
                              public eng::EditBoxDelegate {
 public:
   static constexpr int NICKNAME_MAX_CHARS = 7;
 
-  static CGuideBuildRoleLayer* create();
   ~CGuideBuildRoleLayer() override;
 
   void checkNameCallback(eng::Ref* sender);
@@ -97,8 +86,7 @@ public:
   void checkNicknameResult(bool accepted);
   void genEditBoxNickname();
   void removeEditBoxNickname();
-  void showRotateLoadingLayer();
-  void cfRemoveRotateLaod(float elapsed);
+  CSpinnerDialog& popups() { return m_popups; }
 
   eng::EditBox* getEditBox() const { return m_pEditBoxNickname; }
   bool isNicknameOk() const { return m_bNicknameOk; }
@@ -106,19 +94,17 @@ public:
   void editBoxTextChanged(eng::EditBox* box, const std::string& text) override;
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
-  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
 
 private:
   std::string nickname() const;
   void showCheckResult(const char* key);
 
   eng::EditBox* m_pEditBoxNickname = nullptr;
-  eng::Menu* m_pMenu = nullptr;
-  eng::Node* m_pRotateLoading = nullptr;
-  eng::Label* m_pTtfCheckResult = nullptr;
+  eng::Retained<eng::Menu> m_pMenu;
+  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu), CSpinnerDialog::Form::GUARDED};
+  eng::Retained<eng::Label> m_pTtfCheckResult;
   bool m_bNicknameOk = false;
   // The nickname the pending or last verdict is about.
   std::string m_strCheckedNickname;
@@ -127,15 +113,9 @@ private:
 class CGuideBuildRoleLayerLoader : public CUiLoader<CGuideBuildRoleLayerLoader, CGuideBuildRoleLayer> {};
 
 // The confirmation panel: the chosen starter's three forms and the role creation.
-class CGuidePetChooseLayer : public eng::Layer,
-                             public eng::SelectorResolver,
-                             public eng::MemberAssigner,
-                             public eng::NodeLoadedListener {
+class CGuidePetChooseLayer : public CUiScreen<CGuidePetChooseLayer> {
 public:
   static constexpr int FORMS = 3;
-
-  static CGuidePetChooseLayer* create();
-  ~CGuidePetChooseLayer() override;
 
   void setPetId(int creatureId);
   int getLevelIndex() const { return m_nLevelIndex; }
@@ -143,19 +123,16 @@ public:
   void returnCallback(eng::Ref* sender);
   void prevLevelCallback(eng::Ref* sender);
   void nextLevelCallback(eng::Ref* sender);
-  void showRotateLoadingLayer();
-  void cfRemoveRotateLaod(float elapsed);
+  CSpinnerDialog& popups() { return m_popups; }
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
-  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
 
 private:
-  eng::Menu* m_pMenu = nullptr;
-  eng::Node* m_pRotateLoading = nullptr;
-  eng::SpriteNode* m_pPet = nullptr;
+  eng::Retained<eng::Menu> m_pMenu;
+  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu), CSpinnerDialog::Form::GUARDED};
+  eng::Retained<eng::SpriteNode> m_pPet;
   int m_nPetId = 0;
   int m_nLevelIndex = 0;
 };

@@ -5,17 +5,6 @@
 #include "CTools.h"
 #include "CUiKit.h"
 
-namespace {
-const char* const kSource = "Classes/ui/CGuidePetChooseLayer";
-}  // namespace
-
-CGuidePetChooseLayer* CGuidePetChooseLayer::create() { return CUiTools::createNode<CGuidePetChooseLayer>(); }
-
-CGuidePetChooseLayer::~CGuidePetChooseLayer() {
-  if (m_pMenu) m_pMenu->release();
-  if (m_pPet) m_pPet->release();
-}
-
 void CGuidePetChooseLayer::setPetId(int creatureId) {
   m_nPetId = creatureId;
   m_nLevelIndex = 0;
@@ -38,26 +27,10 @@ void CGuidePetChooseLayer::returnCallback(eng::Ref*) {
 
 void CGuidePetChooseLayer::okCallback(eng::Ref*) {
   auto* guide = CUiKit::ancestorOf<CGuideLayer>(this);
-  if (!guide || m_pRotateLoading) return;
-  showRotateLoadingLayer();
+  if (!guide || m_popups.spinnerShown()) return;
+  m_popups.showSpinner();
   // The base form's id, whatever form the preview shows.
   CProtocolClient::sharedProtocolClient()->initPlayer(guide->getNickname().c_str(), m_nPetId);
-}
-
-void CGuidePetChooseLayer::showRotateLoadingLayer() {
-  if (m_pRotateLoading) return;
-  m_pRotateLoading = CRotateLoadingLayer::showOn(this);
-  if (!m_pRotateLoading) return;
-  if (m_pMenu) m_pMenu->setEnabled(false);
-  scheduleOnce(ENG_SEL(CGuidePetChooseLayer::cfRemoveRotateLaod), CUiTools::SPINNER_TIMEOUT);
-}
-
-void CGuidePetChooseLayer::cfRemoveRotateLaod(float) {
-  if (!m_pRotateLoading) return;
-  unschedule(ENG_SEL(CGuidePetChooseLayer::cfRemoveRotateLaod));
-  m_pRotateLoading->removeFromParentAndCleanup(true);
-  m_pRotateLoading = nullptr;
-  if (m_pMenu) m_pMenu->setEnabled(true);
 }
 
 void CGuidePetChooseLayer::onEnter() {
@@ -65,20 +38,13 @@ void CGuidePetChooseLayer::onEnter() {
   CTools::scaleChild(this);
 }
 
-eng::MenuHandler CGuidePetChooseLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CGuidePetChooseLayer::okCallback), ENG_SEL(CGuidePetChooseLayer::returnCallback),
-                           ENG_SEL(CGuidePetChooseLayer::prevLevelCallback),
-                           ENG_SEL(CGuidePetChooseLayer::nextLevelCallback)});
+CGuidePetChooseLayer::Callbacks CGuidePetChooseLayer::callbacks() {
+  return {ENG_SEL(CGuidePetChooseLayer::okCallback), ENG_SEL(CGuidePetChooseLayer::returnCallback),
+          ENG_SEL(CGuidePetChooseLayer::prevLevelCallback), ENG_SEL(CGuidePetChooseLayer::nextLevelCallback)};
 }
 
-eng::ControlHandler CGuidePetChooseLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CGuidePetChooseLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CGuidePetChooseLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pMenu", m_pMenu, __LINE__);
   binder.bind("m_pPet", m_pPet, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
-void CGuidePetChooseLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}

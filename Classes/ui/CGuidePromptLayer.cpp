@@ -7,21 +7,12 @@
 #include "eng/Texture.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CGuidePromptLayer";
 
 void loadNpcTable() {
   std::string path = eng::FileUtils::get()->fullPath(std::string(CConfig::FOLDER_CONFIG) + "NpcData.csv");
   CConfig::sharedConfig()->loadNpcDataCfg(path.c_str());
 }
 }  // namespace
-
-CGuidePromptLayer* CGuidePromptLayer::create() { return CUiTools::createNode<CGuidePromptLayer>(); }
-
-CGuidePromptLayer::~CGuidePromptLayer() {
-  for (eng::Node* node : {static_cast<eng::Node*>(m_pTtfNpcName), static_cast<eng::Node*>(m_pContent),
-                          static_cast<eng::Node*>(m_pGuideNpc)})
-    if (node) node->release();
-}
 
 void CGuidePromptLayer::guidePrompt(const std::string& text) {
   if (text.empty()) return;
@@ -62,16 +53,10 @@ void CGuidePromptLayer::onEnter() {
   CTools::scaleChild(this);
 }
 
-eng::MenuHandler CGuidePromptLayer::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
-
-eng::ControlHandler CGuidePromptLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CGuidePromptLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CGuidePromptLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pTtfNpcName", m_pTtfNpcName, __LINE__);
   binder.bind("m_pContent", m_pContent, __LINE__);
   binder.bind("m_pGuideNpc", m_pGuideNpc, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CGuidePromptLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

@@ -3,18 +3,12 @@
 // prompt goes through guidePrompt.
 #include <string>
 
-#include "CUiTools.h"
+#include "CUiScreen.h"
 
-class CGuidePromptLayer : public eng::Layer,
-                          public eng::SelectorResolver,
-                          public eng::MemberAssigner,
-                          public eng::NodeLoadedListener {
+class CGuidePromptLayer : public CUiScreen<CGuidePromptLayer> {
 public:
   static constexpr const char* CCBI = "CGuidePromptLayer.ccbi";
   static constexpr float SHOW_SECONDS = 4.0f;
-
-  static CGuidePromptLayer* create();
-  ~CGuidePromptLayer() override;
 
   // Shows the bubble with the text on the running display scene; nothing for an empty text.
   static void guidePrompt(const std::string& text);
@@ -28,15 +22,13 @@ public:
   static bool showPicture(eng::SpriteNode* node, const std::string& file);
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
-  eng::Label* m_pTtfNpcName = nullptr;
-  eng::Label* m_pContent = nullptr;
-  eng::SpriteNode* m_pGuideNpc = nullptr;
+  eng::Retained<eng::Label> m_pTtfNpcName;
+  eng::Retained<eng::Label> m_pContent;
+  eng::Retained<eng::SpriteNode> m_pGuideNpc;
 };
 
 class CGuidePromptLayerLoader : public CUiLoader<CGuidePromptLayerLoader, CGuidePromptLayer> {};

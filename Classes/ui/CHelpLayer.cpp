@@ -7,17 +7,6 @@
 #include "CGuidePromptLayer.h"
 #include "CTools.h"
 
-namespace {
-const char* const kSource = "Classes/ui/CHelpLayer";
-}  // namespace
-
-CHelpLayer* CHelpLayer::create() { return CUiTools::createNode<CHelpLayer>(); }
-
-CHelpLayer::~CHelpLayer() {
-  if (m_pGuideNpc) m_pGuideNpc->release();
-  if (m_pTtfNpcName) m_pTtfNpcName->release();
-}
-
 CHelpLayer* CHelpLayer::createLayer(int helpId) {
   eng::FileUtils* files = eng::FileUtils::get();
   CConfig::sharedConfig()->loadNpcDataCfg(files->fullPath(std::string(CConfig::FOLDER_CONFIG) + "NpcData.csv").c_str());
@@ -76,17 +65,12 @@ void CHelpLayer::onEnter() {
   CTools::scaleChild(this);
 }
 
-eng::MenuHandler CHelpLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name, {ENG_SEL(CHelpLayer::returnCallback)});
+CHelpLayer::Callbacks CHelpLayer::callbacks() {
+  return {ENG_SEL(CHelpLayer::returnCallback)};
 }
 
-eng::ControlHandler CHelpLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CHelpLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CHelpLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pGuideNpc", m_pGuideNpc, __LINE__);
   binder.bind("m_pTtfNpcName", m_pTtfNpcName, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
-void CHelpLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}

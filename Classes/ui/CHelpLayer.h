@@ -1,12 +1,9 @@
 #pragma once
 // The help screen: the guide NPC beside a scrolling help text read from "help/<id>.txt", pushed
 // as a display scene of its own by the help buttons of the feature screens.
-#include "CUiTools.h"
+#include "CUiScreen.h"
 
-class CHelpLayer : public eng::Layer,
-                   public eng::SelectorResolver,
-                   public eng::MemberAssigner,
-                   public eng::NodeLoadedListener {
+class CHelpLayer : public CUiScreen<CHelpLayer> {
 public:
   static constexpr const char* CCBI = "CHelpLayer.ccbi";
   static constexpr float TEXT_WIDTH = 260.0f;
@@ -16,25 +13,20 @@ public:
   // The longest help file name, in bytes.
   static constexpr size_t FILE_NAME_MAX = 63;
 
-  static CHelpLayer* create();
-  ~CHelpLayer() override;
-
   // Pushes the help scene for the help id and returns its layer; null, showing nothing, when
   // the help file or the scene file cannot be read.
   static CHelpLayer* createLayer(int helpId);
   void returnCallback(eng::Ref* sender);
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
-  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
 
 private:
   void addHelpText(const std::string& text);
 
-  eng::SpriteNode* m_pGuideNpc = nullptr;
-  eng::Label* m_pTtfNpcName = nullptr;
+  eng::Retained<eng::SpriteNode> m_pGuideNpc;
+  eng::Retained<eng::Label> m_pTtfNpcName;
 };
 
 class CHelpLayerLoader : public CUiLoader<CHelpLayerLoader, CHelpLayer> {};

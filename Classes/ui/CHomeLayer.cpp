@@ -49,21 +49,6 @@ bool researchOpen(const _PlayerInfo& player) {
 }
 }  // namespace
 
-CHomeLayer* CHomeLayer::create() { return CUiTools::createNode<CHomeLayer>(); }
-
-CHomeLayer::~CHomeLayer() {
-  for (eng::Node* node :
-       {static_cast<eng::Node*>(m_pMenu), static_cast<eng::Node*>(m_pMiiStorage), static_cast<eng::Node*>(m_pMiiShop),
-        static_cast<eng::Node*>(m_pMiiGo), static_cast<eng::Node*>(m_pMiiSpriteTree),
-        static_cast<eng::Node*>(m_pMiiResearch), static_cast<eng::Node*>(m_pMiiArena),
-        static_cast<eng::Node*>(m_pMiiSmithy), static_cast<eng::Node*>(m_pMiiGiftcenter),
-        static_cast<eng::Node*>(m_pGiftcenter), static_cast<eng::Node*>(m_pUserFrameLayer),
-        static_cast<eng::Node*>(m_pFuncFrameLayer), static_cast<eng::Node*>(m_pChatFrameLayer),
-        static_cast<eng::Node*>(m_pSocialFrameLayer)})
-    if (node) node->release();
-  if (m_pAnimationManager) m_pAnimationManager->release();
-}
-
 eng::Scene* CHomeLayer::createScene() {
   CUiKit::Loaders loaders;
   CUiKit::addFrameLoaders(loaders);
@@ -79,13 +64,9 @@ eng::Scene* CHomeLayer::createScene() {
   return home ? scene : nullptr;
 }
 
-void CHomeLayer::setAnimationManager(eng::TimelineManager* manager) {
-  if (manager) manager->retain();
-  if (m_pAnimationManager) m_pAnimationManager->release();
-  m_pAnimationManager = manager;
-}
+void CHomeLayer::setAnimationManager(eng::TimelineManager* manager) { m_pAnimationManager = manager; }
 
-IChatFrame* CHomeLayer::getChatFrame() const { return dynamic_cast<IChatFrame*>(m_pChatFrameLayer); }
+IChatFrame* CHomeLayer::getChatFrame() const { return dynamic_cast<IChatFrame*>(m_pChatFrameLayer.get()); }
 
 std::vector<IGuideFrame*> CHomeLayer::frames() const {
   std::vector<IGuideFrame*> out;
@@ -122,11 +103,6 @@ void CHomeLayer::onPrivateMessage(const std::string& nickName) {
 void CHomeLayer::updateGiftCenter() {
   _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (player && player->newbieGiftBagReceived && m_pGiftcenter) m_pGiftcenter->stopAllActions();
-}
-
-void CHomeLayer::cfRemoveDialog(eng::Ref*) {
-  CUiTools::removeDialog(m_pDialog, nullptr);
-  setMenuEnable(true);
 }
 
 // ---- the connection ----
@@ -232,9 +208,7 @@ void CHomeLayer::reopenAfterMissing() {
 }
 
 void CHomeLayer::openGateDialog(const char* textKey) {
-  m_pDialog = CDialogLayer::open(this, CConfig::sharedConfig()->getString(textKey),
-                                 eng::MenuHandler::bind(this, ENG_SEL(CHomeLayer::cfRemoveDialog)));
-  if (m_pDialog) setMenuEnable(false);
+  m_popups.showDialog(CConfig::sharedConfig()->getString(textKey));
 }
 
 void CHomeLayer::goCallback(eng::Ref*) {
@@ -313,19 +287,14 @@ void CHomeLayer::giftCenterCallback(eng::Ref*) {
 
 // ---- scene-file hooks ----
 
-eng::MenuHandler CHomeLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CHomeLayer::goCallback), ENG_SEL(CHomeLayer::helpCallback),
-                           ENG_SEL(CHomeLayer::shopCallback), ENG_SEL(CHomeLayer::storageCallback),
-                           ENG_SEL(CHomeLayer::giftCenterCallback), ENG_SEL(CHomeLayer::smithyCallback),
-                           ENG_SEL(CHomeLayer::researchCallback), ENG_SEL(CHomeLayer::arenaCallback),
-                           ENG_SEL(CHomeLayer::spriteTreeCallback)});
+CHomeLayer::Callbacks CHomeLayer::callbacks() {
+  return {ENG_SEL(CHomeLayer::goCallback), ENG_SEL(CHomeLayer::helpCallback), ENG_SEL(CHomeLayer::shopCallback),
+          ENG_SEL(CHomeLayer::storageCallback), ENG_SEL(CHomeLayer::giftCenterCallback),
+          ENG_SEL(CHomeLayer::smithyCallback), ENG_SEL(CHomeLayer::researchCallback),
+          ENG_SEL(CHomeLayer::arenaCallback), ENG_SEL(CHomeLayer::spriteTreeCallback)};
 }
 
-eng::ControlHandler CHomeLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CHomeLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CHomeLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pMenu", m_pMenu, __LINE__);
   binder.bind("m_pMiiStorage", m_pMiiStorage, __LINE__);
   binder.bind("m_pMiiShop", m_pMiiShop, __LINE__);
@@ -340,13 +309,10 @@ bool CHomeLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, e
   binder.bind("m_pFuncFrameLayer", m_pFuncFrameLayer, __LINE__);
   binder.bind("m_pChatFrameLayer", m_pChatFrameLayer, __LINE__);
   binder.bind("m_pSocialFrameLayer", m_pSocialFrameLayer, __LINE__);
-  const bool matched = CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
   // The chat frame is bound as a layer; it must also be the chat ticker.
   if (binder.bound() && binder.name() == "m_pChatFrameLayer" && !getChatFrame()) {
     eng::messageBox(std::string(kSource) + " function:onAssignCCBMemberVariable line:" + std::to_string(__LINE__),
                     "Assert error");
-    m_pChatFrameLayer->release();
     m_pChatFrameLayer = nullptr;
   }
-  return matched;
 }

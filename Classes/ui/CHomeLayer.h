@@ -5,20 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
 
-class CDialogLayer;
 class CFunctionFrameLayer;
 class CGuideSign;
 class CSocialFrameLayer;
 class CUserFrameLayer;
 
-class CHomeLayer : public eng::Layer,
-                   public eng::SelectorResolver,
-                   public eng::MemberAssigner,
-                   public eng::NodeLoadedListener,
+class CHomeLayer : public CUiScreen<CHomeLayer>,
                    public IObserver,
                    public IFrameHolder {
 public:
@@ -31,9 +28,6 @@ public:
   // The longest formatted guide prompt, in bytes.
   static constexpr size_t PROMPT_MAX = 255;
 
-  static CHomeLayer* create();
-  ~CHomeLayer() override;
-
   // A display scene holding the home read from its scene file with the frames' loaders and its
   // timelines handed over; null when the file does not read.
   static eng::Scene* createScene();
@@ -44,7 +38,6 @@ public:
   void setChatMenuEnable(bool enable);
   void onPrivateMessage(const std::string& nickName) override;
   void updateGiftCenter();
-  void cfRemoveDialog(eng::Ref* sender);
 
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int code) override;
@@ -75,9 +68,8 @@ public:
   IChatFrame* getChatFrame() const;
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
@@ -98,22 +90,22 @@ private:
   void pointAt(eng::Node* button);
   std::string formatPrompt(const char* key, const std::string& name) const;
 
-  eng::TimelineManager* m_pAnimationManager = nullptr;
-  CDialogLayer* m_pDialog = nullptr;
-  eng::Menu* m_pMenu = nullptr;
-  eng::MenuItemImage* m_pMiiStorage = nullptr;
-  eng::MenuItemImage* m_pMiiShop = nullptr;
-  eng::MenuItemImage* m_pMiiGo = nullptr;
-  eng::MenuItemImage* m_pMiiSpriteTree = nullptr;
-  eng::MenuItemImage* m_pMiiResearch = nullptr;
-  eng::MenuItemImage* m_pMiiArena = nullptr;
-  eng::MenuItemImage* m_pMiiSmithy = nullptr;
-  eng::MenuItemImage* m_pMiiGiftcenter = nullptr;
-  eng::SpriteNode* m_pGiftcenter = nullptr;
-  CUserFrameLayer* m_pUserFrameLayer = nullptr;
-  CFunctionFrameLayer* m_pFuncFrameLayer = nullptr;
-  eng::Layer* m_pChatFrameLayer = nullptr;  // an IChatFrame
-  CSocialFrameLayer* m_pSocialFrameLayer = nullptr;
+  eng::Retained<eng::TimelineManager> m_pAnimationManager;
+  CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
+  eng::Retained<eng::Menu> m_pMenu;
+  eng::Retained<eng::MenuItemImage> m_pMiiStorage;
+  eng::Retained<eng::MenuItemImage> m_pMiiShop;
+  eng::Retained<eng::MenuItemImage> m_pMiiGo;
+  eng::Retained<eng::MenuItemImage> m_pMiiSpriteTree;
+  eng::Retained<eng::MenuItemImage> m_pMiiResearch;
+  eng::Retained<eng::MenuItemImage> m_pMiiArena;
+  eng::Retained<eng::MenuItemImage> m_pMiiSmithy;
+  eng::Retained<eng::MenuItemImage> m_pMiiGiftcenter;
+  eng::Retained<eng::SpriteNode> m_pGiftcenter;
+  eng::Retained<CUserFrameLayer> m_pUserFrameLayer;
+  eng::Retained<CFunctionFrameLayer> m_pFuncFrameLayer;
+  eng::Retained<eng::Layer> m_pChatFrameLayer;  // an IChatFrame
+  eng::Retained<CSocialFrameLayer> m_pSocialFrameLayer;
   CGuideSign* m_pGuideSign = nullptr;
 };
 

@@ -5,7 +5,6 @@
 #include "CTools.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CItemChooseLayer";
 const float kCellY = 7.0f;
 const float kStripHeight = 61.0f;
 const eng::Size kViewSize(410, 75);
@@ -27,14 +26,8 @@ int unequippedCount(const _PlayerInfo& player) {
 
 CItemChooseLayer::CellMaker CItemChooseLayer::s_cellMaker = nullptr;
 
-CItemChooseLayer* CItemChooseLayer::create() { return CUiTools::createNode<CItemChooseLayer>(); }
-
 CItemChooseLayer::~CItemChooseLayer() {
   if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
-  for (eng::Node* node : {static_cast<eng::Node*>(m_mMenu), static_cast<eng::Node*>(m_mLeft),
-                          static_cast<eng::Node*>(m_mRight), static_cast<eng::Node*>(m_pStrip),
-                          static_cast<eng::Node*>(m_pScrollView)})
-    if (node) node->release();
 }
 
 void CItemChooseLayer::updateRquire(eng::Node* owner, CHOOSE_PURPOSE purpose, int requiredItemId, int requiredCount) {
@@ -66,7 +59,6 @@ void CItemChooseLayer::updateRquire(eng::Node* owner, CHOOSE_PURPOSE purpose, in
   m_pSelectedCell = nullptr;
   if (!m_pStrip) {
     m_pStrip = eng::Layer::create();
-    m_pStrip->retain();
   }
   m_pStrip->removeAllChildrenWithCleanup(true);
 
@@ -91,7 +83,6 @@ void CItemChooseLayer::updateRquire(eng::Node* owner, CHOOSE_PURPOSE purpose, in
   m_pStrip->setContentSize(eng::Size(width, kStripHeight));
   if (!m_pScrollView) {
     m_pScrollView = eng::ScrollView::create(kViewSize, m_pStrip);
-    m_pScrollView->retain();
     m_pScrollView->setContentOffset(eng::Point(0, 0), false);
     m_pScrollView->setDirection(eng::ScrollDirection::Horizontal);
     m_pScrollView->setPosition(kViewPos);
@@ -205,20 +196,14 @@ void CItemChooseLayer::onExit() {
   eng::Layer::onExit();
 }
 
-eng::MenuHandler CItemChooseLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CItemChooseLayer::leftCallback), ENG_SEL(CItemChooseLayer::rightCallback),
-                           ENG_SEL(CItemChooseLayer::closeCallback)});
+CItemChooseLayer::Callbacks CItemChooseLayer::callbacks() {
+  return {ENG_SEL(CItemChooseLayer::leftCallback), ENG_SEL(CItemChooseLayer::rightCallback),
+          ENG_SEL(CItemChooseLayer::closeCallback)};
 }
 
-eng::ControlHandler CItemChooseLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CItemChooseLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CItemChooseLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_mMenu", m_mMenu, __LINE__);
   binder.bind("m_mLeft", m_mLeft, __LINE__);
   binder.bind("m_mRight", m_mRight, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
-void CItemChooseLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}

@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "CPbModel.h"
-#include "CUiTools.h"
+#include "CUiScreen.h"
 #include "IFrameHooks.h"
 
-class CItemChooseLayer : public eng::Layer,
-                         public eng::SelectorResolver,
-                         public eng::MemberAssigner,
-                         public eng::NodeLoadedListener,
+class CItemChooseLayer : public CUiScreen<CItemChooseLayer>,
                          public IItemQuantityOwner,
                          public IPlayerRecordListener {
 public:
@@ -27,10 +24,9 @@ public:
   typedef eng::Node* (*CellMaker)(eng::Node* owner, int itemType, int itemId, int count, _PlayerEquipment* equip);
   static void setCellMaker(CellMaker maker) { s_cellMaker = maker; }
 
-  static CItemChooseLayer* create();
+  // Fills the chooser for the owner and purpose (the name keeps its historical spelling).
   ~CItemChooseLayer() override;
 
-  // Fills the chooser for the owner and purpose (the name keeps its historical spelling).
   void updateRquire(eng::Node* owner, CHOOSE_PURPOSE purpose, int requiredItemId, int requiredCount);
   IItemCell* getSelectedItem() const { return dynamic_cast<IItemCell*>(m_pSelectedCell); }
   void onItemClicked(eng::Node* cell);
@@ -49,23 +45,21 @@ public:
 
   void onEnter() override;
   void onExit() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
-  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
 
 private:
   void addCell(int itemType, int itemId, int count, _PlayerEquipment* equip);
   void moveTo(float offsetX);
   void removeSelf();
 
-  eng::Menu* m_mMenu = nullptr;
-  eng::MenuItemImage* m_mLeft = nullptr;
-  eng::MenuItemImage* m_mRight = nullptr;
+  eng::Retained<eng::Menu> m_mMenu;
+  eng::Retained<eng::MenuItemImage> m_mLeft;
+  eng::Retained<eng::MenuItemImage> m_mRight;
   std::vector<eng::Node*> m_vecCells;  // children of the strip
   eng::Node* m_pSelectedCell = nullptr;
-  eng::Layer* m_pStrip = nullptr;          // retained
-  eng::ScrollView* m_pScrollView = nullptr;  // retained
+  eng::Retained<eng::Layer> m_pStrip;          // retained
+  eng::Retained<eng::ScrollView> m_pScrollView;  // retained
   int m_iCellCount = 0;
   eng::Node* m_pOwner = nullptr;
   CHOOSE_PURPOSE m_ePurpose = CHOOSE_QUEST_ITEM;

@@ -12,7 +12,6 @@
 #include "ConfigRows.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CItemQuantityChooseLayer";
 const eng::Size kBoxSize(30, 25);
 const eng::Point kBoxPos(240, 145);
 const int kBoxMaxChars = 2;
@@ -38,15 +37,7 @@ std::string itemName(int itemId) {
 }
 }  // namespace
 
-CItemQuantityChooseLayer* CItemQuantityChooseLayer::create() {
-  return CUiTools::createNode<CItemQuantityChooseLayer>();
-}
-
 CItemQuantityChooseLayer::~CItemQuantityChooseLayer() {
-  for (eng::Node* node : {static_cast<eng::Node*>(m_mMenu), static_cast<eng::Node*>(m_mClose),
-                          static_cast<eng::Node*>(m_mOk), static_cast<eng::Node*>(m_mReduce),
-                          static_cast<eng::Node*>(m_mPlus), static_cast<eng::Node*>(m_lContent)})
-    if (node) node->release();
   if (m_pEditQuantity) m_pEditQuantity->setDelegate(nullptr);
 }
 
@@ -129,24 +120,18 @@ void CItemQuantityChooseLayer::onEnter() {
   if (m_pEditQuantity) m_pEditQuantity->setText("1");
 }
 
-eng::MenuHandler CItemQuantityChooseLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CItemQuantityChooseLayer::closeCallback), ENG_SEL(CItemQuantityChooseLayer::okCallback),
-                           ENG_SEL(CItemQuantityChooseLayer::reduceCallback),
-                           ENG_SEL(CItemQuantityChooseLayer::plusCallback)});
+CItemQuantityChooseLayer::Callbacks CItemQuantityChooseLayer::callbacks() {
+  return {ENG_SEL(CItemQuantityChooseLayer::closeCallback), ENG_SEL(CItemQuantityChooseLayer::okCallback),
+          ENG_SEL(CItemQuantityChooseLayer::reduceCallback), ENG_SEL(CItemQuantityChooseLayer::plusCallback)};
 }
 
-eng::ControlHandler CItemQuantityChooseLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CItemQuantityChooseLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CItemQuantityChooseLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_mMenu", m_mMenu, __LINE__);
   binder.bind("m_mClose", m_mClose, __LINE__);
   binder.bind("m_mOk", m_mOk, __LINE__);
   binder.bind("m_mReduce", m_mReduce, __LINE__);
   binder.bind("m_mPlus", m_mPlus, __LINE__);
   binder.bind("m_lContent", m_lContent, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CItemQuantityChooseLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

@@ -1,13 +1,10 @@
 #pragma once
 // A small pop-up that asks how many of a stack to use: 1 to at most 20, never more than held.
 // Opened by the item chooser for a mail attachment and by the bag for selling.
-#include "CUiTools.h"
+#include "CUiScreen.h"
 #include "IFrameHooks.h"
 
-class CItemQuantityChooseLayer : public eng::Layer,
-                                 public eng::SelectorResolver,
-                                 public eng::MemberAssigner,
-                                 public eng::NodeLoadedListener,
+class CItemQuantityChooseLayer : public CUiScreen<CItemQuantityChooseLayer>,
                                  public eng::EditBoxDelegate {
 public:
   static constexpr const char* CCBI = "ccbi/CItemQuantityChooseLayer.ccbi";
@@ -15,7 +12,6 @@ public:
   // The longest title, in bytes.
   static constexpr size_t TITLE_MAX = 127;
 
-  static CItemQuantityChooseLayer* create();
   ~CItemQuantityChooseLayer() override;
 
   // Sets the chooser up for a stack; called right after it is added to its owner.
@@ -34,9 +30,8 @@ public:
   eng::EditBox* getEditBox() const { return m_pEditQuantity; }
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
@@ -45,12 +40,12 @@ private:
   void showQuantity(int value);
 
   eng::Node* m_pOwner = nullptr;
-  eng::Menu* m_mMenu = nullptr;
-  eng::MenuItemImage* m_mClose = nullptr;
-  eng::MenuItemImage* m_mOk = nullptr;
-  eng::MenuItemImage* m_mReduce = nullptr;
-  eng::MenuItemImage* m_mPlus = nullptr;
-  eng::Label* m_lContent = nullptr;
+  eng::Retained<eng::Menu> m_mMenu;
+  eng::Retained<eng::MenuItemImage> m_mClose;
+  eng::Retained<eng::MenuItemImage> m_mOk;
+  eng::Retained<eng::MenuItemImage> m_mReduce;
+  eng::Retained<eng::MenuItemImage> m_mPlus;
+  eng::Retained<eng::Label> m_lContent;
   int m_iItemId = 0;
   int m_iCountHeld = 0;
   int m_iItemType = 0;

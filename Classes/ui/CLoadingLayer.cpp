@@ -13,34 +13,23 @@
 #include "CTools.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CLoadingLayer";
 const float kCursorSeconds = 3.0f;
 
 std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
 std::string fullPath(const std::string& path) { return eng::FileUtils::get()->fullPath(path); }
 }  // namespace
 
-CLoadingLayer* CLoadingLayer::create() { return CUiTools::createNode<CLoadingLayer>(); }
-
 CLoadingLayer::~CLoadingLayer() {
   eng::log("CLoadingLayer::~CLoadingLayer()");
   if (m_pResUpdate) m_pResUpdate->release();
   if (m_pCursor) m_pCursor->stopAllActions();
-  for (eng::Node* node : {static_cast<eng::Node*>(m_pLbTtfProcTips), static_cast<eng::Node*>(m_pCursorBg),
-                          static_cast<eng::Node*>(m_pCursor), static_cast<eng::Node*>(m_pTtfVersion)})
-    if (node) node->release();
 }
 
-eng::MenuHandler CLoadingLayer::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
-eng::ControlHandler CLoadingLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CLoadingLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CLoadingLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pLbTtfProcTips", m_pLbTtfProcTips, __LINE__);
   binder.bind("m_pCursorBg", m_pCursorBg, __LINE__);
   binder.bind("m_pCursor", m_pCursor, __LINE__);
   binder.bind("m_pTtfVersion", m_pTtfVersion, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CLoadingLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

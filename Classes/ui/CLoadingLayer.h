@@ -5,26 +5,20 @@
 #include <string>
 
 #include "IObserver.h"
-#include "CUiTools.h"
+#include "CUiScreen.h"
 
 class CDialogLayer;
 class CResUpdate;
 
-class CLoadingLayer : public eng::Layer,
-                      public eng::SelectorResolver,
-                      public eng::MemberAssigner,
-                      public eng::NodeLoadedListener,
+class CLoadingLayer : public CUiScreen<CLoadingLayer>,
                       public IObserver {
 public:
   static constexpr const char* CCBI = "ccbi/CLoadingLayer.ccbi";
 
-  static CLoadingLayer* create();
   ~CLoadingLayer() override;
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
   void update(PBResponseCode code, PBPayloadType payloadType) override;
@@ -47,12 +41,12 @@ private:
   void startResUpdate();
   void finishResUpdate();
 
-  eng::Label* m_pLbTtfProcTips = nullptr;
+  eng::Retained<eng::Label> m_pLbTtfProcTips;
   CResUpdate* m_pResUpdate = nullptr;
   CDialogLayer* m_pDialog = nullptr;
-  eng::SpriteNode* m_pCursorBg = nullptr;
-  eng::SpriteNode* m_pCursor = nullptr;
-  eng::Label* m_pTtfVersion = nullptr;
+  eng::Retained<eng::SpriteNode> m_pCursorBg;
+  eng::Retained<eng::SpriteNode> m_pCursor;
+  eng::Retained<eng::Label> m_pTtfVersion;
   std::string m_clientUrl;
   CReplyInbox m_replies;
 };

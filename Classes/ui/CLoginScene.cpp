@@ -5,10 +5,6 @@
 #include "CLoginTypeLayer.h"
 #include "CTools.h"
 
-namespace {
-const char* const kSource = "Classes/ui/CLoginBgLayer";
-}  // namespace
-
 CLoginScene* CLoginScene::scene() { return create(); }
 
 CLoginScene* CLoginScene::create() { return CUiTools::createNode<CLoginScene>(); }
@@ -22,27 +18,17 @@ bool CLoginScene::init() {
   return true;
 }
 
-CLoginBgLayer* CLoginBgLayer::create() { return CUiTools::createNode<CLoginBgLayer>(); }
-
-CLoginBgLayer::~CLoginBgLayer() {
-  if (m_pTtfVersion) m_pTtfVersion->release();
-}
-
 void CLoginBgLayer::onEnter() {
   eng::Layer::onEnter();
   CTools::scaleChild(this);
 }
 
-eng::MenuHandler CLoginBgLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name, {ENG_SEL(CLoginBgLayer::shareCallback)});
+CLoginBgLayer::Callbacks CLoginBgLayer::callbacks() {
+  return {ENG_SEL(CLoginBgLayer::shareCallback)};
 }
 
-eng::ControlHandler CLoginBgLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CLoginBgLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CLoginBgLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pTtfVersion", m_pTtfVersion, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CLoginBgLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

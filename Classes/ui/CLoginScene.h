@@ -1,7 +1,7 @@
 #pragma once
 // The login scene and its background layer, which the account login, registration and
 // server-choice screens share.
-#include "CUiTools.h"
+#include "CUiScreen.h"
 
 class CLoginScene : public eng::Scene {
 public:
@@ -15,25 +15,17 @@ public:
 private:
 };
 
-class CLoginBgLayer : public eng::Layer,
-                      public eng::SelectorResolver,
-                      public eng::MemberAssigner,
-                      public eng::NodeLoadedListener {
+class CLoginBgLayer : public CUiScreen<CLoginBgLayer> {
 public:
-  static CLoginBgLayer* create();
-  ~CLoginBgLayer() override;
-
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
   void shareCallback(eng::Ref* sender);
 
 private:
-
-  eng::Label* m_pTtfVersion = nullptr;
+  eng::Retained<eng::Label> m_pTtfVersion;
 };
 
 class CLoginBgLayerLoader : public CUiLoader<CLoginBgLayerLoader, CLoginBgLayer> {};

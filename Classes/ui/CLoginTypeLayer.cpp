@@ -15,7 +15,6 @@
 #include "CTools.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CLoginTypeLayer";
 const float kReconnectDelay = 1.0f;
 
 // The game tables, in the order they are loaded; each loader reads its file only while its table
@@ -51,23 +50,12 @@ const TableFile kTables[] = {
 };
 }  // namespace
 
-CLoginTypeLayer* CLoginTypeLayer::create() { return CUiTools::createNode<CLoginTypeLayer>(); }
-
-CLoginTypeLayer::~CLoginTypeLayer() {
-  if (m_mMenu) m_mMenu->release();
+CLoginTypeLayer::Callbacks CLoginTypeLayer::callbacks() {
+  return {ENG_SEL(CLoginTypeLayer::quickLoginCallback), ENG_SEL(CLoginTypeLayer::accountLoginCallback)};
 }
 
-eng::MenuHandler CLoginTypeLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CLoginTypeLayer::quickLoginCallback), ENG_SEL(CLoginTypeLayer::accountLoginCallback)});
-}
-
-eng::ControlHandler CLoginTypeLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CLoginTypeLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CLoginTypeLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_mMenu", m_mMenu, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CLoginTypeLayer::loadGameTables() {
@@ -106,8 +94,8 @@ void CLoginTypeLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 void CLoginTypeLayer::notify(int) { scheduleOnce(ENG_SEL(CLoginTypeLayer::cfNotify), 0); }
 
 void CLoginTypeLayer::quickLoginCallback(eng::Ref*) {
-  if (m_pRotateLoading) return;
-  showRotateLoadingLayer();
+  if (m_popups.spinnerShown()) return;
+  m_popups.showSpinner();
   m_bPendingLogin = false;
   const _UserInfo* user = CGameData::sharedGameData()->getUserInfo(0);
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
@@ -130,27 +118,11 @@ void CLoginTypeLayer::accountLoginCallback(eng::Ref*) {
                                                         {"CAccountLoginLayer", CAccountLoginLayerLoader::loader()}});
 }
 
-void CLoginTypeLayer::enterServerChooseLayer() { CUiTools::pushServerChoice(); }
-
-void CLoginTypeLayer::showRotateLoadingLayer() {
-  CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod));
-}
-
-void CLoginTypeLayer::cfRemoveRotateLaod(float) {
-  CUiTools::removeSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CLoginTypeLayer::cfRemoveRotateLaod));
-}
-
-void CLoginTypeLayer::showDialog(const std::string& text) {
-  CUiTools::showDialog(this, m_pDialog, m_mMenu, text, eng::MenuHandler::bind(this, ENG_SEL(CLoginTypeLayer::cfRemoveDialog)));
-}
-
-void CLoginTypeLayer::cfRemoveDialog(eng::Ref*) { CUiTools::removeDialog(m_pDialog, m_mMenu); }
-
 void CLoginTypeLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;
   m_bPendingLogin = false;
-  cfRemoveRotateLaod(0);
-  showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
+  m_popups.removeSpinner();
+  m_popups.showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
 }
 
 void CLoginTypeLayer::cfNotify(float) {
@@ -158,7 +130,7 @@ void CLoginTypeLayer::cfNotify(float) {
     if (m_bPendingLogin) CUiTools::sendUpdateRequest(true);
     return;
   }
-  showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
+  m_popups.showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
 }
 
 void CLoginTypeLayer::cfUpdate(float) {
@@ -168,14 +140,14 @@ void CLoginTypeLayer::cfUpdate(float) {
 void CLoginTypeLayer::onReply(const CReplyInbox::Reply& reply) {
   const int code = reply.code;
   if (m_bPendingLogin && code == 0) {
-    showRotateLoadingLayer();
+    m_popups.showSpinner();
     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());
     m_bPendingLogin = false;
   } else if (code == 0) {
-    if (CUiTools::continueLogin(this) == CUiTools::LoginStep::SERVER_CHOICE_OPENED && m_mMenu) m_mMenu->setEnabled(true);
+    if (CUiTools::continueLogin(m_popups) == CUiTools::LoginStep::SERVER_CHOICE_OPENED && m_mMenu) m_mMenu->setEnabled(true);
   } else {
-    cfRemoveRotateLaod(0);
+    m_popups.removeSpinner();
     const bool badParameter = code == com::brisvale::vesko::zav::protocol::BAD_PARAMETER_LOGIN;
-    showDialog(CConfig::sharedConfig()->getString(badParameter ? "loginFailErrParam" : "loginFail"));
+    m_popups.showDialog(CConfig::sharedConfig()->getString(badParameter ? "loginFailErrParam" : "loginFail"));
   }
 }

@@ -4,23 +4,15 @@
 #include <string>
 
 #include "IObserver.h"
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 
-class CDialogLayer;
-
-class CLoginTypeLayer : public eng::Layer,
-                        public eng::SelectorResolver,
-                        public eng::MemberAssigner,
-                        public eng::NodeLoadedListener,
+class CLoginTypeLayer : public CUiScreen<CLoginTypeLayer>,
                         public IObserver {
 public:
-  static CLoginTypeLayer* create();
-  ~CLoginTypeLayer() override;
-
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
   void keyBackClicked() override;
 
@@ -30,22 +22,16 @@ public:
   void quickLoginCallback(eng::Ref* sender);
   void accountLoginCallback(eng::Ref* sender);
 
-  void showRotateLoadingLayer();
-  void cfRemoveRotateLaod(float elapsed);
-  void cfRemoveDialog(eng::Ref* sender);
   void cfReconnectAndLogin(float elapsed);
   void cfUpdate(float elapsed);
   void cfNotify(float elapsed);
-  void enterServerChooseLayer();
 
 private:
   static void loadGameTables();
-  void showDialog(const std::string& text);
   void onReply(const CReplyInbox::Reply& reply);
 
-  eng::Menu* m_mMenu = nullptr;
-  CRotateLoadingLayer* m_pRotateLoading = nullptr;
-  CDialogLayer* m_pDialog = nullptr;
+  eng::Retained<eng::Menu> m_mMenu;
+  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
   bool m_bPendingLogin = false;
   std::string m_account;
   std::string m_passwordMd5;

@@ -6,7 +6,6 @@
 #include "CPbModel.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CMarqueeLayer";
 const eng::Size kStripSize(340, 27);
 const eng::Size kLayerSize(377, 27);
 const eng::Point kLayerPos(50, 250);
@@ -22,14 +21,6 @@ std::pair<ChatMessageList*, bool> trumpetQueue() {
   return {queue, false};
 }
 }  // namespace
-
-CMarqueeLayer* CMarqueeLayer::create() { return CUiTools::createNode<CMarqueeLayer>(); }
-
-CMarqueeLayer::~CMarqueeLayer() {
-  for (eng::Node* node : {static_cast<eng::Node*>(m_lTrumpetContent), static_cast<eng::Node*>(m_lContainer),
-                          static_cast<eng::Node*>(m_sBg), static_cast<eng::Node*>(m_sIcon)})
-    if (node) node->release();
-}
 
 void CMarqueeLayer::show() {
   eng::Scene* scene = eng::Director::get()->runningScene();
@@ -85,17 +76,10 @@ void CMarqueeLayer::setMessageVisible(bool visible) {
     if (node) node->setVisible(visible);
 }
 
-eng::MenuHandler CMarqueeLayer::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
-
-eng::ControlHandler CMarqueeLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CMarqueeLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CMarqueeLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_lTrumpetContent", m_lTrumpetContent, __LINE__);
   binder.bind("m_lContainer", m_lContainer, __LINE__);
   binder.bind("m_sBg", m_sBg, __LINE__);
   binder.bind("m_sIcon", m_sIcon, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
-void CMarqueeLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}

@@ -1,12 +1,9 @@
 #pragma once
 // The one-line strip near the top of the running display scene that scrolls the paid broadcast
 // chat messages of the trumpet queue, one every 10 seconds.
-#include "CUiTools.h"
+#include "CUiScreen.h"
 
-class CMarqueeLayer : public eng::Layer,
-                      public eng::SelectorResolver,
-                      public eng::MemberAssigner,
-                      public eng::NodeLoadedListener {
+class CMarqueeLayer : public CUiScreen<CMarqueeLayer> {
 public:
   static constexpr const char* CCBI = "CMarqueeLayer.ccbi";
   static constexpr int TAG = 109;
@@ -14,9 +11,6 @@ public:
   static constexpr float SCROLL_SECONDS = 8.0f;
   // The longest line, in bytes.
   static constexpr size_t MESSAGE_TEXT_MAX = 511;
-
-  static CMarqueeLayer* create();
-  ~CMarqueeLayer() override;
 
   // Builds the marquee on the running scene on the next frame, unless that scene has one.
   static void show();
@@ -27,16 +21,13 @@ public:
   void runAnimation();
   void setMessageVisible(bool visible);
 
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
-  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+  void bindMembers(eng::MemberBinder& binder);
 
 private:
-  eng::Label* m_lTrumpetContent = nullptr;
-  eng::Layer* m_lContainer = nullptr;
-  eng::SpriteNode* m_sBg = nullptr;
-  eng::SpriteNode* m_sIcon = nullptr;
+  eng::Retained<eng::Label> m_lTrumpetContent;
+  eng::Retained<eng::Layer> m_lContainer;
+  eng::Retained<eng::SpriteNode> m_sBg;
+  eng::Retained<eng::SpriteNode> m_sIcon;
 };
 
 class CMarqueeLayerLoader : public CUiLoader<CMarqueeLayerLoader, CMarqueeLayer> {};

@@ -15,7 +15,6 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-const char* const kSource = "Classes/ui/CModifyPlayerInfoLayer";
 
 struct Field {
   eng::Size size;
@@ -60,14 +59,6 @@ const ReplyRoute kReplyRoutes[] = {
 };
 }  // namespace
 
-CModifyPlayerInfoLayer* CModifyPlayerInfoLayer::create() { return CUiTools::createNode<CModifyPlayerInfoLayer>(); }
-
-CModifyPlayerInfoLayer::~CModifyPlayerInfoLayer() {
-  for (eng::Node* node : {static_cast<eng::Node*>(m_mMenu), static_cast<eng::Node*>(m_mAccountCheck),
-                          static_cast<eng::Node*>(m_lTips)})
-    if (node) node->release();
-}
-
 void CModifyPlayerInfoLayer::setMenuEnable(bool enable) {
   if (m_mMenu) m_mMenu->setEnabled(enable);
 }
@@ -78,17 +69,17 @@ void CModifyPlayerInfoLayer::accountCheckCallback(eng::Ref*) {
   if (!m_pEditAccount) return;
   const std::string account = m_pEditAccount->getText();
   if (const char* error = CUiTools::accountCheckKey(account)) {
-    showDialog(error);
+    m_popups.showDialog(text(error), "onDialogCloseCallback");
     return;
   }
-  if (m_pRotateLoading) return;
+  if (m_popups.spinnerShown()) return;
   setMenuEnable(false);
   CProtocolClient::sharedProtocolClient()->checkUsername(account.c_str());
-  showRotateLoadingLayer();
+  m_popups.showSpinner();
 }
 
 void CModifyPlayerInfoLayer::modifyCallback(eng::Ref*) {
-  if (m_pRotateLoading) return;
+  if (m_popups.spinnerShown()) return;
   setMenuEnable(false);
   _UserInfo* last = lastAccount();
 
@@ -108,12 +99,12 @@ void CModifyPlayerInfoLayer::modifyCallback(eng::Ref*) {
   if (!error && !m_strPhone.empty() && CTools::checkPhoneNumber(m_strPhone.c_str()) == 1) error = "phoneNumberSizeError";
 
   if (error) {
-    showDialog(error);
+    m_popups.showDialog(text(error), "onDialogCloseCallback");
     return;
   }
   CProtocolClient::sharedProtocolClient()->playerInfoManage(pb::UPDATE_ACCOUNT, m_strAccount, m_strPassword, m_strPhone,
                                                             std::string());
-  showRotateLoadingLayer();
+  m_popups.showSpinner();
 }
 
 void CModifyPlayerInfoLayer::cancelCallback(eng::Ref*) {
@@ -123,23 +114,6 @@ void CModifyPlayerInfoLayer::cancelCallback(eng::Ref*) {
 }
 
 // ---- dialog and spinner ----
-
-void CModifyPlayerInfoLayer::showDialog(const char* textKey) {
-  CUiTools::showDialog(this, m_pDialog, m_mMenu, text(textKey),
-                       eng::MenuHandler::bind(this, ENG_SEL(CModifyPlayerInfoLayer::onDialogCloseCallback)));
-}
-
-void CModifyPlayerInfoLayer::onDialogCloseCallback(eng::Ref*) {
-  CUiTools::removeDialog(m_pDialog, m_mMenu);
-}
-
-void CModifyPlayerInfoLayer::showRotateLoadingLayer() {
-  CUiTools::showSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CModifyPlayerInfoLayer::cfRemoveRotateLaod));
-}
-
-void CModifyPlayerInfoLayer::cfRemoveRotateLaod(float) {
-  CUiTools::removeSpinner(this, m_pRotateLoading, m_mMenu, ENG_SEL(CModifyPlayerInfoLayer::cfRemoveRotateLaod));
-}
 
 // ---- replies ----
 
@@ -155,7 +129,7 @@ void CModifyPlayerInfoLayer::notify(int) {}
 
 void CModifyPlayerInfoLayer::finishReply(const char* textKey) {
   // The answer came, so its time-out goes with the spinner.
-  cfRemoveRotateLaod(0);
+  m_popups.removeSpinner();
   CNotifyLayer::tips(text(textKey).c_str());
 }
 
@@ -190,21 +164,15 @@ void CModifyPlayerInfoLayer::onEnter() {
   CProtocolClient::sharedProtocolClient()->setObserver(this);
 }
 
-eng::MenuHandler CModifyPlayerInfoLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CModifyPlayerInfoLayer::accountCheckCallback),
-                           ENG_SEL(CModifyPlayerInfoLayer::modifyCallback),
-                           ENG_SEL(CModifyPlayerInfoLayer::cancelCallback)});
+CModifyPlayerInfoLayer::Callbacks CModifyPlayerInfoLayer::callbacks() {
+  return {ENG_SEL(CModifyPlayerInfoLayer::accountCheckCallback), ENG_SEL(CModifyPlayerInfoLayer::modifyCallback),
+          ENG_SEL(CModifyPlayerInfoLayer::cancelCallback)};
 }
 
-eng::ControlHandler CModifyPlayerInfoLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CModifyPlayerInfoLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CModifyPlayerInfoLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_mMenu", m_mMenu, __LINE__);
   binder.bind("m_mAccountCheck", m_mAccountCheck, __LINE__);
   binder.bind("m_lTips", m_lTips, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CModifyPlayerInfoLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

@@ -3,7 +3,6 @@
 #include "CConfig.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CNotifyLayer";
 const char* const kCcbi = "CNotifyLayer.ccbi";
 // A rising toast leaves once it is this far above the middle of the window.
 const float kRiseAboveMiddle = 20.0f;
@@ -20,13 +19,6 @@ void scheduleOnRunningScene(const eng::TimerHandler& handler) {
 
 std::string CNotifyLayer::s_strNotifyContent;
 std::string CNotifyLayer::s_strTipsContent;
-
-CNotifyLayer* CNotifyLayer::create() { return CUiTools::createNode<CNotifyLayer>(); }
-
-CNotifyLayer::~CNotifyLayer() {
-  if (m_pBg) m_pBg->release();
-  if (m_pTtfNotification) m_pTtfNotification->release();
-}
 
 void CNotifyLayer::notify(const char* text) {
   if (!text || !*text) return;
@@ -75,14 +67,8 @@ void CNotifyLayer::cfUpdate(float) {
 
 void CNotifyLayer::cfTimeout(float) { removeFromParentAndCleanup(true); }
 
-eng::MenuHandler CNotifyLayer::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
-eng::ControlHandler CNotifyLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CNotifyLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CNotifyLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pBg", m_pBg, __LINE__);
   binder.bind("m_pTtfNotification", m_pTtfNotification, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
-void CNotifyLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}

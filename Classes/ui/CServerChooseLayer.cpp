@@ -13,8 +13,6 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-const char* const kButtonSource = "Classes/ui/CServerButtonLayer";
-const char* const kSource = "Classes/ui/CServerChooseLayer";
 const float kConnectDelay = 1.0f;
 const float kEnterGameDelay = 0.5f;
 
@@ -40,35 +38,21 @@ const StateLook* lookOf(int status) {
 
 // ---- one server button ----
 
-CServerButtonLayer* CServerButtonLayer::create() { return CUiTools::createNode<CServerButtonLayer>(); }
-
-CServerButtonLayer::~CServerButtonLayer() {
-  for (eng::Node* node : {static_cast<eng::Node*>(m_sServerNew), static_cast<eng::Node*>(m_sServerState),
-                          static_cast<eng::Node*>(m_mServer), static_cast<eng::Node*>(m_lServerName)})
-    if (node) node->release();
-}
-
 void CServerButtonLayer::onEnter() {
   eng::Layer::onEnter();
   CTools::scaleChild(this);
 }
 
-eng::MenuHandler CServerButtonLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name, {ENG_SEL(CServerButtonLayer::serverChooseCallback)});
+CServerButtonLayer::Callbacks CServerButtonLayer::callbacks() {
+  return {ENG_SEL(CServerButtonLayer::serverChooseCallback)};
 }
 
-eng::ControlHandler CServerButtonLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CServerButtonLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CServerButtonLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_sServerNew", m_sServerNew, __LINE__);
   binder.bind("m_sServerState", m_sServerState, __LINE__);
   binder.bind("m_mServer", m_mServer, __LINE__);
   binder.bind("m_lServerName", m_lServerName, __LINE__);
-  return CUiTools::finishBinding(binder, kButtonSource, "onAssignCCBMemberVariable");
 }
-
-void CServerButtonLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}
 
 void CServerButtonLayer::updateInfo(PBServer server) {
   m_server = server;
@@ -121,23 +105,12 @@ CServerChooseLayer::CServerChooseLayer()
       m_recommendServerPos{{150, 120}, {235, 120}, {320, 120}},
       m_serverPos{{150, 90}, {235, 90}, {320, 90}, {150, 63}, {235, 63}, {320, 63}} {}
 
-CServerChooseLayer* CServerChooseLayer::create() { return CUiTools::createNode<CServerChooseLayer>(); }
-
-CServerChooseLayer::~CServerChooseLayer() {
-  if (m_pMenu) m_pMenu->release();
+CServerChooseLayer::Callbacks CServerChooseLayer::callbacks() {
+  return {ENG_SEL(CServerChooseLayer::returnCallback), ENG_SEL(CServerChooseLayer::okCallback)};
 }
 
-eng::MenuHandler CServerChooseLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CServerChooseLayer::returnCallback), ENG_SEL(CServerChooseLayer::okCallback)});
-}
-
-eng::ControlHandler CServerChooseLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CServerChooseLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CServerChooseLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pMenu", m_pMenu, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CServerChooseLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
@@ -220,7 +193,7 @@ void CServerChooseLayer::returnCallback(eng::Ref*) {
 void CServerChooseLayer::okCallback(eng::Ref*) {
   if (!m_pSelectedServer) return;
   m_bConnecting = false;
-  showRotateLoadingLayer();
+  m_popups.showSpinner();
   CProtocolClient::sharedProtocolClient()->disconnectServer();
   scheduleOnce(ENG_SEL(CServerChooseLayer::cfDelayConnect), kConnectDelay);
 }
@@ -260,7 +233,7 @@ void CServerChooseLayer::notify(int event) {
 
 void CServerChooseLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    cfRemoveRotateLaod(0);
+    m_popups.removeSpinner();
     // The first accepted answer leads into the game; the stack is replaced, so nothing follows.
     if (reply.code == 0 && CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ENTER_GAME_RESPONSE)) {
       enterHome();
@@ -281,28 +254,10 @@ void CServerChooseLayer::enterHome() {
 }
 
 void CServerChooseLayer::cfNotify(float) {
-  cfRemoveRotateLaod(0);
-  if (CPbModel::sharedPbModel()->isConnect() || !m_bConnecting || m_pDialog) return;
-  m_pDialog = CDialogLayer::open(this, CConfig::sharedConfig()->getString("cannotConnectServer"),
-                                 eng::MenuHandler::bind(this, ENG_SEL(CServerChooseLayer::cbOk)), nullptr);
-  setMenuEnable(false);
+  m_popups.removeSpinner();
+  if (CPbModel::sharedPbModel()->isConnect() || !m_bConnecting || m_popups.dialog()) return;
+  m_popups.showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"), "cbOk", nullptr);
 }
 
 // ---- spinner and dialog ----
 
-void CServerChooseLayer::showRotateLoadingLayer() {
-  // A spinner already up is replaced, so the new one gets the full wait.
-  if (m_pRotateLoading) cfRemoveRotateLaod(0);
-  CUiTools::showSpinner(this, m_pRotateLoading, nullptr, ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod));
-  setMenuEnable(false);
-}
-
-void CServerChooseLayer::cfRemoveRotateLaod(float) {
-  CUiTools::removeSpinner(this, m_pRotateLoading, nullptr, ENG_SEL(CServerChooseLayer::cfRemoveRotateLaod));
-  setMenuEnable(true);
-}
-
-void CServerChooseLayer::cbOk(eng::Ref*) {
-  CUiTools::removeDialog(m_pDialog, nullptr);
-  setMenuEnable(true);
-}

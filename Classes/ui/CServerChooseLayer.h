@@ -3,28 +3,18 @@
 // ones and the first six of the list), connecting to it and entering the game.
 #include "IObserver.h"
 #include "commons.pb.h"
-#include "CUiTools.h"
-
-class CDialogLayer;
-class CRotateLoadingLayer;
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 
 // One server button: name, state picture and a mark for new servers.
-class CServerButtonLayer : public eng::Layer,
-                           public eng::SelectorResolver,
-                           public eng::MemberAssigner,
-                           public eng::NodeLoadedListener {
+class CServerButtonLayer : public CUiScreen<CServerButtonLayer> {
 public:
   using PBServer = com::brisvale::vesko::zav::protocol::PBServer;
   static constexpr const char* CCBI = "ccbi/CServerButtonLayer.ccbi";
 
-  static CServerButtonLayer* create();
-  ~CServerButtonLayer() override;
-
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
-  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
 
   void updateInfo(PBServer server);
   void serverChooseCallback(eng::Ref* sender);
@@ -36,19 +26,16 @@ public:
 private:
   void applyState();
 
-  eng::SpriteNode* m_sServerNew = nullptr;
-  eng::SpriteNode* m_sServerState = nullptr;
-  eng::MenuItemImage* m_mServer = nullptr;
-  eng::Label* m_lServerName = nullptr;
+  eng::Retained<eng::SpriteNode> m_sServerNew;
+  eng::Retained<eng::SpriteNode> m_sServerState;
+  eng::Retained<eng::MenuItemImage> m_mServer;
+  eng::Retained<eng::Label> m_lServerName;
   PBServer m_server;
 };
 
 class CServerButtonLayerLoader : public CUiLoader<CServerButtonLayerLoader, CServerButtonLayer> {};
 
-class CServerChooseLayer : public eng::Layer,
-                           public eng::SelectorResolver,
-                           public eng::MemberAssigner,
-                           public eng::NodeLoadedListener,
+class CServerChooseLayer : public CUiScreen<CServerChooseLayer>,
                            public IObserver {
 public:
   using PBServer = CServerButtonLayer::PBServer;
@@ -61,14 +48,11 @@ public:
     int y;
   };
 
-  static CServerChooseLayer* create();
   CServerChooseLayer();
-  ~CServerChooseLayer() override;
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
   void update(PBResponseCode code, PBPayloadType payloadType) override;
@@ -78,9 +62,6 @@ public:
   void okCallback(eng::Ref* sender);
   void onServerSelected(CServerButtonLayer* button);
   void setMenuEnable(bool enable);
-  void showRotateLoadingLayer();
-  void cfRemoveRotateLaod(float elapsed);
-  void cbOk(eng::Ref* sender);
   void cfDelayConnect(float elapsed);
   void cfOnConnect(float elapsed);
   void cfUpdate(float elapsed);
@@ -101,10 +82,9 @@ private:
   CServerButtonLayer* m_pRecommendServerButtons[RECOMMEND_SLOTS] = {};
   CServerButtonLayer* m_pServerButtons[LIST_SLOTS] = {};
   bool m_bConnecting = false;
-  CDialogLayer* m_pDialog = nullptr;
-  CRotateLoadingLayer* m_pRotateLoading = nullptr;
+  CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }, CSpinnerDialog::Form::REPLACES};
   PBServer* m_pSelectedServer = nullptr;
-  eng::Menu* m_pMenu = nullptr;
+  eng::Retained<eng::Menu> m_pMenu;
   CReplyInbox m_replies;
 };
 

@@ -13,7 +13,6 @@
 #include "CUiKit.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CSetLayer";
 const int kHomeMusic = 1;
 void showSwitch(eng::MenuItem* item, bool on) {
   if (!item) return;
@@ -23,14 +22,6 @@ void showSwitch(eng::MenuItem* item, bool on) {
     item->unselected();
 }
 }  // namespace
-
-CSetLayer* CSetLayer::create() { return CUiTools::createNode<CSetLayer>(); }
-
-CSetLayer::~CSetLayer() {
-  for (eng::Node* node : {static_cast<eng::Node*>(m_pMenu), static_cast<eng::Node*>(m_pMiiMusic),
-                          static_cast<eng::Node*>(m_pMiiSound), static_cast<eng::Node*>(m_pMiiVibrate)})
-    if (node) node->release();
-}
 
 void CSetLayer::setMenuEnable(bool enable) {
   if (m_pMenu) m_pMenu->setEnabled(enable);
@@ -135,23 +126,17 @@ void CSetLayer::onEnter() {
   CTools::scaleChild(this);
 }
 
-eng::MenuHandler CSetLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CSetLayer::musicCallback), ENG_SEL(CSetLayer::soundCallback),
-                           ENG_SEL(CSetLayer::vibrateCallback), ENG_SEL(CSetLayer::giftCallback),
-                           ENG_SEL(CSetLayer::modifyCallback), ENG_SEL(CSetLayer::aboutCallback),
-                           ENG_SEL(CSetLayer::logoutCallback), ENG_SEL(CSetLayer::closeCallback)});
+CSetLayer::Callbacks CSetLayer::callbacks() {
+  return {ENG_SEL(CSetLayer::musicCallback), ENG_SEL(CSetLayer::soundCallback), ENG_SEL(CSetLayer::vibrateCallback),
+          ENG_SEL(CSetLayer::giftCallback), ENG_SEL(CSetLayer::modifyCallback), ENG_SEL(CSetLayer::aboutCallback),
+          ENG_SEL(CSetLayer::logoutCallback), ENG_SEL(CSetLayer::closeCallback)};
 }
 
-eng::ControlHandler CSetLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CSetLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CSetLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pMenu", m_pMenu, __LINE__);
   binder.bind("m_pMiiMusic", m_pMiiMusic, __LINE__);
   binder.bind("m_pMiiSound", m_pMiiSound, __LINE__);
   binder.bind("m_pMiiVibrate", m_pMiiVibrate, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CSetLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

@@ -1,22 +1,16 @@
 #pragma once
 // The settings panel, a child of the function frame: the three user switches (music, sound
 // effects, vibration), the gift-code, profile-change and about panels, and logging out.
-#include "CUiTools.h"
+#include "CUiScreen.h"
 #include "IFrameHooks.h"
 
-class CSetLayer : public eng::Layer,
-                  public eng::SelectorResolver,
-                  public eng::MemberAssigner,
-                  public eng::NodeLoadedListener,
+class CSetLayer : public CUiScreen<CSetLayer>,
                   public IMenuSwitch {
 public:
   static constexpr const char* CCBI = "ccbi/CSetLayer.ccbi";
   static constexpr float LOGOUT_DELAY = 0.5f;
   static constexpr float LOGIN_FADE = 1.0f;
   static constexpr float RECONNECT_DELAY = 1.0f;
-
-  static CSetLayer* create();
-  ~CSetLayer() override;
 
   void setMenuEnable(bool enable) override;
 
@@ -35,18 +29,17 @@ public:
   static void cfConnectServ(float elapsed);
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
   void openSubPanel(const char* caller, const char* path, const char* className, eng::NodeLoader* loader);
 
-  eng::Menu* m_pMenu = nullptr;
-  eng::MenuItemImage* m_pMiiMusic = nullptr;
-  eng::MenuItemImage* m_pMiiSound = nullptr;
-  eng::MenuItemImage* m_pMiiVibrate = nullptr;
+  eng::Retained<eng::Menu> m_pMenu;
+  eng::Retained<eng::MenuItemImage> m_pMiiMusic;
+  eng::Retained<eng::MenuItemImage> m_pMiiSound;
+  eng::Retained<eng::MenuItemImage> m_pMiiVibrate;
 };
 
 class CSetLayerLoader : public CUiLoader<CSetLayerLoader, CSetLayer> {};

@@ -7,23 +7,11 @@
 #include "CUiKit.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CSocialFrameLayer";
 
 void enable(eng::Menu* menu, bool on) {
   if (menu) menu->setEnabled(on);
 }
 }  // namespace
-
-CSocialFrameLayer* CSocialFrameLayer::create() { return CUiTools::createNode<CSocialFrameLayer>(); }
-
-CSocialFrameLayer::~CSocialFrameLayer() {
-  for (eng::Node* node :
-       {static_cast<eng::Node*>(m_mSocial), static_cast<eng::Node*>(m_mEmail), static_cast<eng::Node*>(m_mCorporation),
-        static_cast<eng::Node*>(m_mFriend), static_cast<eng::Node*>(m_mMainMenu), static_cast<eng::Node*>(m_mSubMenu),
-        static_cast<eng::Node*>(m_sEmailExclamation), static_cast<eng::Node*>(m_sCorporationExclamation),
-        static_cast<eng::Node*>(m_sFriendExclamation), static_cast<eng::Node*>(m_lSocialLayer)})
-    if (node) node->release();
-}
 
 IFrameHolder* CSocialFrameLayer::holder() const { return dynamic_cast<IFrameHolder*>(getParent()); }
 
@@ -84,16 +72,8 @@ void CSocialFrameLayer::emailCallback(eng::Ref*) {
 }
 
 void CSocialFrameLayer::corporationCallback(eng::Ref*) {
-  if (m_pDialog) return;
-  m_pDialog = CDialogLayer::open(this, CConfig::sharedConfig()->getString("comingSoon"),
-                                 eng::MenuHandler::bind(this, ENG_SEL(CSocialFrameLayer::cfRemoveDialog)));
-  if (!m_pDialog) return;
-  if (IFrameHolder* screen = holder()) screen->setMenuEnable(false);
-}
-
-void CSocialFrameLayer::cfRemoveDialog(eng::Ref*) {
-  CUiTools::removeDialog(m_pDialog, nullptr);
-  if (IFrameHolder* screen = holder()) screen->setMenuEnable(true);
+  if (m_popups.dialog()) return;
+  m_popups.showDialog(CConfig::sharedConfig()->getString("comingSoon"));
 }
 
 void CSocialFrameLayer::friendCallback(eng::Ref*) {
@@ -113,16 +93,12 @@ void CSocialFrameLayer::onEnter() {
   checkIsNeedDisplay();
 }
 
-eng::MenuHandler CSocialFrameLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CSocialFrameLayer::socialCallback), ENG_SEL(CSocialFrameLayer::emailCallback),
-                           ENG_SEL(CSocialFrameLayer::corporationCallback), ENG_SEL(CSocialFrameLayer::friendCallback)});
+CSocialFrameLayer::Callbacks CSocialFrameLayer::callbacks() {
+  return {ENG_SEL(CSocialFrameLayer::socialCallback), ENG_SEL(CSocialFrameLayer::emailCallback),
+          ENG_SEL(CSocialFrameLayer::corporationCallback), ENG_SEL(CSocialFrameLayer::friendCallback)};
 }
 
-eng::ControlHandler CSocialFrameLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CSocialFrameLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CSocialFrameLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_mSocial", m_mSocial, __LINE__);
   binder.bind("m_mEmail", m_mEmail, __LINE__);
   binder.bind("m_mCorporation", m_mCorporation, __LINE__);
@@ -133,7 +109,6 @@ bool CSocialFrameLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* 
   binder.bind("m_sCorporationExclamation", m_sCorporationExclamation, __LINE__);
   binder.bind("m_sFriendExclamation", m_sFriendExclamation, __LINE__);
   binder.bind("m_lSocialLayer", m_lSocialLayer, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CSocialFrameLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

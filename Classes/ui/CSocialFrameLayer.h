@@ -3,24 +3,17 @@
 // panel of three buttons (mail, corporation, friends) down or up. Mail is pushed as a scene, the
 // friends panel slides in from the right as a child of the frame, and the corporation button only
 // says the feature is coming.
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 #include "IFrameHooks.h"
 
-class CDialogLayer;
-
-class CSocialFrameLayer : public eng::Layer,
-                          public eng::SelectorResolver,
-                          public eng::MemberAssigner,
-                          public eng::NodeLoadedListener,
+class CSocialFrameLayer : public CUiScreen<CSocialFrameLayer>,
                           public IGuideFrame {
 public:
   static constexpr int FRIEND_TAG = 105;
   static constexpr float SLIDE_SECONDS = 0.5f;
   static constexpr float SLIDE_DISTANCE = 140.0f;
   static constexpr float FRIEND_SLIDE_SECONDS = 0.75f;
-
-  static CSocialFrameLayer* create();
-  ~CSocialFrameLayer() override;
 
   void setMenuEnable(bool enable) override;
   void restoreState() override;
@@ -30,7 +23,6 @@ public:
   // Shows the buttons below the toggle's line and hides those above it (every frame of a slide).
   void checkIsNeedDisplay(float elapsed = 0);
   void animationEnd();
-  void cfRemoveDialog(eng::Ref* sender);
   bool isOpen() const { return m_bOpen; }
 
   void socialCallback(eng::Ref* sender);
@@ -39,26 +31,28 @@ public:
   void friendCallback(eng::Ref* sender);
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
   IFrameHolder* holder() const;
 
-  eng::MenuItemImage* m_mSocial = nullptr;
-  eng::MenuItemImage* m_mEmail = nullptr;
-  eng::MenuItemImage* m_mCorporation = nullptr;
-  eng::MenuItemImage* m_mFriend = nullptr;
-  eng::Menu* m_mMainMenu = nullptr;
-  eng::Menu* m_mSubMenu = nullptr;
-  eng::SpriteNode* m_sEmailExclamation = nullptr;
-  eng::SpriteNode* m_sCorporationExclamation = nullptr;
-  eng::SpriteNode* m_sFriendExclamation = nullptr;
-  eng::Layer* m_lSocialLayer = nullptr;
+  eng::Retained<eng::MenuItemImage> m_mSocial;
+  eng::Retained<eng::MenuItemImage> m_mEmail;
+  eng::Retained<eng::MenuItemImage> m_mCorporation;
+  eng::Retained<eng::MenuItemImage> m_mFriend;
+  eng::Retained<eng::Menu> m_mMainMenu;
+  eng::Retained<eng::Menu> m_mSubMenu;
+  eng::Retained<eng::SpriteNode> m_sEmailExclamation;
+  eng::Retained<eng::SpriteNode> m_sCorporationExclamation;
+  eng::Retained<eng::SpriteNode> m_sFriendExclamation;
+  eng::Retained<eng::Layer> m_lSocialLayer;
   bool m_bOpen = false;
-  CDialogLayer* m_pDialog = nullptr;
+  // The dialog locks the menus of the screen under the frame.
+  CSpinnerDialog m_popups{this, [this](bool enabled) {
+    if (IFrameHolder* screen = holder()) screen->setMenuEnable(enabled);
+  }};
 };
 
 class CSocialFrameLayerLoader : public CUiLoader<CSocialFrameLayerLoader, CSocialFrameLayer> {};

@@ -1,9 +1,6 @@
 #include "CUiKit.h"
 
 #include "CConstants.h"
-#include "CFunctionFrameLayer.h"
-#include "CSocialFrameLayer.h"
-#include "CUserFrameLayer.h"
 
 eng::NodeLoaderLibrary* CUiKit::library(const Loaders& loaders) {
   eng::NodeLoaderLibrary* lib = eng::NodeLoaderLibrary::create();
@@ -45,14 +42,18 @@ eng::Node* CUiKit::addPanel(const char* caller, eng::Node* parent, const std::st
 }
 
 void CUiKit::addFrameLoaders(Loaders& loaders) {
-  loaders.emplace_back("CUserFrameLayer", CUserFrameLayerLoader::loader());
-  loaders.emplace_back("CFunctionFrameLayer", CFunctionFrameLayerLoader::loader());
-  loaders.emplace_back("CSocialFrameLayer", CSocialFrameLayerLoader::loader());
-  // The chat ticker frame joins here once it is built; until then the scene files hold none.
+  // The chat ticker frame joins once its maker is registered; until then no scene file holds one.
+  for (auto& entry : loadersFor({"CUserFrameLayer", "CFunctionFrameLayer", "CSocialFrameLayer", "CChatFrameLayer"}))
+    loaders.push_back(entry);
 }
 
 std::map<std::string, CUiKit::LoaderMaker>& CUiKit::makers() {
   static std::map<std::string, LoaderMaker> s_mapMakers;
+  static bool s_bRegistered = false;
+  if (!s_bRegistered) {
+    s_bRegistered = true;
+    registerScreens();
+  }
   return s_mapMakers;
 }
 

@@ -27,10 +27,13 @@ public:
                              int z = 0, int tag = -1);
   // A registry with the default loaders and the given ones.
   static eng::NodeLoaderLibrary* library(const Loaders& loaders);
-  // Registers the loaders of the frames that the home's and the map's scene files hold.
+  // Adds the loaders of the frames that the home's and the map's scene files hold (user,
+  // function, social and chat frame), each through the registry below.
   static void addFrameLoaders(Loaders& loaders);
-  // Screens opened by name from the home and its frames make their loader through a maker
-  // registered under their class name; a screen with no maker has none registered.
+  // Screens opened by class name, and the frames, make their loader through a maker registered
+  // under their class name: CUiKit::registerLoaderMaker("CShopLayer", &CShopLayerLoader::loader).
+  // Every game screen registers in registerScreens (CUiScreens.cpp); a screen with no maker has
+  // none registered, and its opener logs it as missing. A null maker removes the class.
   typedef eng::NodeLoader* (*LoaderMaker)();
   static void registerLoaderMaker(const std::string& className, LoaderMaker make);
   static Loaders loadersFor(std::initializer_list<const char*> classNames);
@@ -49,5 +52,7 @@ public:
   }
 
 private:
+  // The one place where the screens register, one line each (CUiScreens.cpp).
+  static void registerScreens();
   static std::map<std::string, LoaderMaker>& makers();
 };

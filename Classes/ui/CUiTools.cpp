@@ -11,9 +11,9 @@
 #include "CPbModel.h"
 #include "CConstants.h"
 #include "CProtocolClient.h"
-#include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
 #include "CServerChooseLayer.h"
+#include "CSpinnerDialog.h"
 #include "CTools.h"
 
 eng::Node* CUiTools::readNode(const std::string& path, LoaderList loaders, eng::Ref* owner,
@@ -140,32 +140,15 @@ void CUiTools::installConnectionUi() {
   CConnectionUi::setRisingToast([](const std::string& text) { CNotifyLayer::notify(text.c_str()); });
 }
 
-namespace {
-// Takes the layer off the screen (when there is one) and frees the screen's menu.
-template <class TLayer>
-void closeLayer(TLayer*& layer, eng::Menu* menu) {
-  if (layer) {
-    layer->removeFromParentAndCleanup(true);
-    layer = nullptr;
+CUiTools::LoginStep CUiTools::continueLogin(CSpinnerDialog& popups) {
+  if (serverListArrived()) {
+    popups.removeSpinner();
+    pushServerChoice();
+    return LoginStep::SERVER_CHOICE_OPENED;
   }
-  if (menu) menu->setEnabled(true);
+  if (!loginReplyArrived()) return LoginStep::NONE;
+  popups.showSpinner();
+  requestServerList();
+  dropLoginReply();
+  return LoginStep::SERVER_LIST_ASKED;
 }
-}  // namespace
-
-bool CUiTools::openSpinner(eng::Node* screen, CRotateLoadingLayer*& spinner, eng::Menu* menu) {
-  if (spinner) return false;
-  spinner = CRotateLoadingLayer::showOn(screen);
-  if (menu) menu->setEnabled(false);
-  return true;
-}
-
-void CUiTools::closeSpinner(CRotateLoadingLayer*& spinner, eng::Menu* menu) { closeLayer(spinner, menu); }
-
-void CUiTools::showDialog(eng::Node* screen, CDialogLayer*& dialog, eng::Menu* menu, const std::string& text,
-                          const eng::MenuHandler& onClose) {
-  if (dialog) dialog->removeFromParentAndCleanup(true);
-  dialog = CDialogLayer::open(screen, text, onClose);
-  if (menu) menu->setEnabled(false);
-}
-
-void CUiTools::removeDialog(CDialogLayer*& dialog, eng::Menu* menu) { closeLayer(dialog, menu); }

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the screens: reading scene files with their loaders, pushing screens, the
-// binding assertion, the login-phase requests, and the busy spinner and message dialog of a screen.
+// binding assertion and the login-phase requests.
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -27,8 +27,7 @@
 #include "eng/Timeline.h"
 #include "eng/Transition.h"
 
-class CDialogLayer;
-class CRotateLoadingLayer;
+class CSpinnerDialog;
 
 // The replies a screen was told of, oldest first, for its next-frame continuation. Each reply
 // keeps its own payload type and code, so that a second reply in the same frame (a reconnect's
@@ -99,19 +98,7 @@ public:
   // The last steps of every login screen once a reply has come: the login reply asks for the
   // server list with the spinner up, and the list opens the server choice.
   enum class LoginStep { NONE, SERVER_LIST_ASKED, SERVER_CHOICE_OPENED };
-  template <class T>
-  static LoginStep continueLogin(T* screen) {
-    if (serverListArrived()) {
-      screen->cfRemoveRotateLaod(0);
-      screen->enterServerChooseLayer();
-      return LoginStep::SERVER_CHOICE_OPENED;
-    }
-    if (!loginReplyArrived()) return LoginStep::NONE;
-    screen->showRotateLoadingLayer();
-    requestServerList();
-    dropLoginReply();
-    return LoginStep::SERVER_LIST_ASKED;
-  }
+  static LoginStep continueLogin(CSpinnerDialog& popups);
   // Forgets the logged-in account on the way back to login: its id, token and guide progress in
   // the run-time data, and the game-state slots of the player.
   static void forgetLogin();
@@ -123,28 +110,6 @@ public:
   // Routes the connection's dialogs and toasts to the shared widgets (the kick-out and
   // disconnection dialogs, the fixed and the rising toast).
   static void installConnectionUi();
-
-  // The busy spinner of a screen: shown once over it, with the screen's menu locked and the
-  // time-out armed; removal disarms the time-out and frees the menu.
-  template <class T>
-  static void showSpinner(T* screen, CRotateLoadingLayer*& spinner, eng::Menu* menu,
-                          eng::Sel<void (T::*)(float)> timeout) {
-    if (!openSpinner(screen, spinner, menu)) return;
-    // Each spinner arms its own time-out; an older one never outlives its spinner.
-    screen->unschedule(timeout);
-    screen->scheduleOnce(timeout, SPINNER_TIMEOUT);
-  }
-  template <class T>
-  static void removeSpinner(T* screen, CRotateLoadingLayer*& spinner, eng::Menu* menu,
-                            eng::Sel<void (T::*)(float)> timeout) {
-    screen->unschedule(timeout);
-    closeSpinner(spinner, menu);
-  }
-  // The message dialog of a screen: a new one replaces the one shown, and the screen's menu stays
-  // locked until it is removed.
-  static void showDialog(eng::Node* screen, CDialogLayer*& dialog, eng::Menu* menu, const std::string& text,
-                         const eng::MenuHandler& onClose);
-  static void removeDialog(CDialogLayer*& dialog, eng::Menu* menu);
 
   // The create() of every screen: construct, init, autorelease; null when init fails.
   template <class T>
@@ -162,17 +127,14 @@ private:
   static bool serverListArrived();
   static bool loginReplyArrived();
   static void dropLoginReply();
-  // False when the screen already shows its spinner.
-  static bool openSpinner(eng::Node* screen, CRotateLoadingLayer*& spinner, eng::Menu* menu);
-  static void closeSpinner(CRotateLoadingLayer*& spinner, eng::Menu* menu);
 };
 
 // The layer loader of one screen class: loader() gives a new autoreleased loader whose nodes are
-// made by the screen's create().
+// made by the screen's create(); &CShopLayerLoader::loader is a CUiKit::LoaderMaker as it stands.
 template <class TLoader, class TLayer>
 class CUiLoader : public eng::LayerLoader {
 public:
-  static TLoader* loader() {
+  static eng::NodeLoader* loader() {
     TLoader* loader = new TLoader();
     loader->autorelease();
     return loader;

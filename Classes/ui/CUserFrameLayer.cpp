@@ -14,7 +14,6 @@
 #include "eng/Texture.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CUserFrameLayer";
 const int kPersonalInfoTag = 103;
 const int kHeadSlot = 0;
 
@@ -33,16 +32,6 @@ void showTexture(eng::SpriteNode* picture, eng::Texture* texture) {
   picture->setFlipX(true);
 }
 }  // namespace
-
-CUserFrameLayer* CUserFrameLayer::create() { return CUiTools::createNode<CUserFrameLayer>(); }
-
-CUserFrameLayer::~CUserFrameLayer() {
-  for (eng::Node* node : {static_cast<eng::Node*>(m_lUserName), static_cast<eng::Node*>(m_lCorporationName),
-                          static_cast<eng::Node*>(m_lLevel), static_cast<eng::Node*>(m_lCoin),
-                          static_cast<eng::Node*>(m_lVcoin), static_cast<eng::Node*>(m_pMenu),
-                          static_cast<eng::Node*>(m_pMiiHead)})
-    if (node) node->release();
-}
 
 void CUserFrameLayer::onEnter() {
   eng::Layer::onEnter();
@@ -169,15 +158,11 @@ void CUserFrameLayer::cfCheckEquip(float) {
 
 // ---- scene-file hooks ----
 
-eng::MenuHandler CUserFrameLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CUserFrameLayer::shopCallback), ENG_SEL(CUserFrameLayer::playerCallback)});
+CUserFrameLayer::Callbacks CUserFrameLayer::callbacks() {
+  return {ENG_SEL(CUserFrameLayer::shopCallback), ENG_SEL(CUserFrameLayer::playerCallback)};
 }
 
-eng::ControlHandler CUserFrameLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CUserFrameLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CUserFrameLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_lUserName", m_lUserName, __LINE__);
   binder.bind("m_lCorporationName", m_lCorporationName, __LINE__);
   binder.bind("m_lLevel", m_lLevel, __LINE__);
@@ -185,7 +170,5 @@ bool CUserFrameLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* na
   binder.bind("m_lVcoin", m_lVcoin, __LINE__);
   binder.bind("m_pMenu", m_pMenu, __LINE__);
   binder.bind("m_pMiiHead", m_pMiiHead, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
-void CUserFrameLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {}

@@ -20,9 +20,6 @@ inline std::vector<std::string>& journal() {
 class CSamplePanel : public eng::Layer, public eng::MemberAssigner, public eng::NodeLoadedListener {
 public:
   ENG_CREATE_FUNC(CSamplePanel)
-  ~CSamplePanel() override {
-    if (m_pTitle) m_pTitle->release();
-  }
   bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override {
     journal().push_back(std::string("assign CSamplePanel ") + name);
     eng::MemberBinder b(this, target, name, node);
@@ -31,7 +28,7 @@ public:
   }
   void onNodeLoaded(eng::Node*, eng::NodeLoader*) override { journal().push_back("loaded CSamplePanel"); }
 
-  eng::Label* m_pTitle = nullptr;
+  eng::Retained<eng::Label> m_pTitle;
 };
 
 class CSampleLayer : public eng::Layer,
@@ -40,13 +37,6 @@ class CSampleLayer : public eng::Layer,
                      public eng::NodeLoadedListener {
 public:
   ENG_CREATE_FUNC(CSampleLayer)
-  ~CSampleLayer() override {
-    for (eng::Ref* r : std::vector<eng::Ref*>{m_pTitle, m_pMenu, m_pMiiMusic, m_pPanel, m_pSubPanel, m_pRootLabel,
-                                             m_pMenuWrong}) {
-      if (r) r->release();
-    }
-  }
-
   eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override {
     journal().push_back(std::string("resolve CSampleLayer ") + name);
     return eng::resolveMenu(this, target, name,
@@ -80,13 +70,13 @@ public:
   void closeCallback(eng::Ref*) { ++m_iClose; }
   void shareCallback(eng::Ref*) { ++m_iShare; }  // no button reaches it: the list leaves it out
 
-  eng::Label* m_pTitle = nullptr;
-  eng::Menu* m_pMenu = nullptr;
-  eng::MenuItemImage* m_pMiiMusic = nullptr;
-  CSamplePanel* m_pPanel = nullptr;
-  CSamplePanel* m_pSubPanel = nullptr;
-  eng::Label* m_pRootLabel = nullptr;
-  eng::Menu* m_pMenuWrong = nullptr;
+  eng::Retained<eng::Label> m_pTitle;
+  eng::Retained<eng::Menu> m_pMenu;
+  eng::Retained<eng::MenuItemImage> m_pMiiMusic;
+  eng::Retained<CSamplePanel> m_pPanel;
+  eng::Retained<CSamplePanel> m_pSubPanel;
+  eng::Retained<eng::Label> m_pRootLabel;
+  eng::Retained<eng::Menu> m_pMenuWrong;
   int m_iMusic = 0, m_iClose = 0, m_iShare = 0;
 };
 

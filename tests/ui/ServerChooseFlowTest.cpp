@@ -44,7 +44,7 @@ protected:
     CLoginModel::sharedLoginModel()->setServerListResponse(list);
     CRunTimeData::sharedRunTimeData()->setDataInt64(CRunTimeData::RT_USER_ID, 21);
     CRunTimeData::sharedRunTimeData()->setDataString(CRunTimeData::RT_LOGIN_TOKEN, "tok21");
-    firstOf<CLoginTypeLayer>(scene())->enterServerChooseLayer();
+    CUiTools::pushServerChoice();
     ASSERT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
   }
   std::vector<CServerButtonLayer*> buttons() { return allOf<CServerButtonLayer>(scene()); }

@@ -72,6 +72,45 @@ void assignRetained(T*& slot, T* value) {
   slot = value;
 }
 
+// A member that keeps its object retained: assigning retains the new object and releases the old
+// one, and the member releases what it holds when it goes, so its owner needs no destructor for
+// it. It reads as a T* wherever one is expected. The release goes through Ref, so an owner may
+// hold a Retained of a class it only declares.
+template <class T>
+class Retained {
+public:
+  Retained() = default;
+  Retained(T* object) { reset(object); }
+  Retained(const Retained& other) { reset(other.m_pObject); }
+  Retained& operator=(const Retained& other) {
+    reset(other.m_pObject);
+    return *this;
+  }
+  Retained& operator=(T* object) {
+    reset(object);
+    return *this;
+  }
+  ~Retained() {
+    if (m_pRef) m_pRef->release();
+  }
+
+  T* get() const { return m_pObject; }
+  operator T*() const { return m_pObject; }
+  T* operator->() const { return m_pObject; }
+  void reset(T* object = nullptr) {
+    if (object == m_pObject) return;
+    Ref* ref = object;
+    if (ref) ref->retain();
+    if (m_pRef) m_pRef->release();
+    m_pObject = object;
+    m_pRef = ref;
+  }
+
+private:
+  T* m_pObject = nullptr;
+  Ref* m_pRef = nullptr;
+};
+
 }  // namespace eng
 
 namespace eng {

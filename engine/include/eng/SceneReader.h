@@ -131,17 +131,23 @@ private:
 // ---- helpers for the hooks ----
 
 // The handler among sels whose method name equals name, bound to self; none when target is not
-// self or no entry matches.
-template <class T, class C>
-MenuHandler resolveMenu(T* self, Ref* target, const char* name, std::initializer_list<Sel<void (C::*)(Ref*)>> sels) {
+// self or no entry matches. sels is any list of Sel<void (C::*)(Ref*)>.
+template <class T, class TSels>
+MenuHandler resolveMenuIn(T* self, Ref* target, const char* name, const TSels& sels) {
   if (!name || static_cast<Ref*>(self) != target) return {};
   for (const auto& s : sels) {
     if (s.name && methodName(s.name) == name) return MenuHandler::bind(self, s);
   }
   return {};
 }
+template <class T, class C>
+MenuHandler resolveMenu(T* self, Ref* target, const char* name, std::initializer_list<Sel<void (C::*)(Ref*)>> sels) {
+  return resolveMenuIn(self, target, name, sels);
+}
 
-// Binds the first member whose name matches, with a checked cast to the member's type:
+// Binds the first member whose name matches, with a checked cast to the member's type; members
+// are Retained, so what the binding retained goes with its owner:
+//   eng::Retained<eng::Menu> m_pMenu;
 //   eng::MemberBinder b(this, target, name, node);
 //   b.bind("m_pMenu", m_pMenu, __LINE__);
 class MemberBinder {
@@ -150,17 +156,12 @@ public:
   MemberBinder(T* self, Ref* target, const char* name, Node* node)
       : m_bForSelf(static_cast<Ref*>(self) == target), m_strName(name ? name : ""), m_pNode(node) {}
 
+  // The member keeps the node retained (the previous one released) and releases it when it goes.
   template <class M>
-  bool bind(const char* memberName, M*& member, int line) {
-    if (m_bMatched || !m_bForSelf || m_strName != memberName) return false;
-    m_bMatched = true;
-    m_iLine = line;
-    M* value = dynamic_cast<M*>(m_pNode);
-    if (!value) {
-      m_bWrongKind = true;
-      return false;
-    }
-    assignRetained(member, value);
+  bool bind(const char* memberName, Retained<M>& member, int line) {
+    M* value = match<M>(memberName, line);
+    if (!value) return false;
+    member = value;
     m_bBound = true;
     return true;
   }
@@ -172,6 +173,17 @@ public:
   const std::string& name() const { return m_strName; }
 
 private:
+  // The node as an M when the name is the member's; null otherwise, with the wrong kind noted.
+  template <class M>
+  M* match(const char* memberName, int line) {
+    if (m_bMatched || !m_bForSelf || m_strName != memberName) return nullptr;
+    m_bMatched = true;
+    m_iLine = line;
+    M* value = dynamic_cast<M*>(m_pNode);
+    if (!value) m_bWrongKind = true;
+    return value;
+  }
+
   bool m_bForSelf;
   std::string m_strName;
   Node* m_pNode;

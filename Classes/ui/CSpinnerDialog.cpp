@@ -1,0 +1,54 @@
+#include "CSpinnerDialog.h"
+
+#include "CRotateLoadingLayer.h"
+
+namespace {
+const char* const kTimeoutName = "cfRemoveRotateLaod";
+
+template <class TLayer>
+void takeAway(TLayer*& layer) {
+  if (!layer) return;
+  layer->removeFromParentAndCleanup(true);
+  layer = nullptr;
+}
+}  // namespace
+
+CSpinnerDialog::CSpinnerDialog(eng::Node* screen, MenuSwitch menus, Form form)
+    : m_pScreen(screen), m_menus(std::move(menus)), m_form(form) {}
+
+std::string CSpinnerDialog::handlerName(const char* method) const {
+  return eng::classNameOf(m_pScreen) + "::" + method;
+}
+
+void CSpinnerDialog::showSpinner() {
+  if (m_pSpinner && m_form == Form::REPLACES) removeSpinner();
+  if (m_pSpinner) return;
+  m_pSpinner = CRotateLoadingLayer::showOn(m_pScreen);
+  if (!m_pSpinner && m_form == Form::GUARDED) return;
+  if (m_menus) m_menus(false);
+  // Each spinner arms its own time-out; an older one never outlives its spinner.
+  const std::string name = handlerName(kTimeoutName);
+  m_pScreen->unscheduleByName(name);
+  m_pScreen->scheduleHandler(eng::TimerHandler(name, [this](float) { removeSpinner(); }, m_pScreen), 0, 0,
+                             CUiTools::SPINNER_TIMEOUT);
+}
+
+void CSpinnerDialog::removeSpinner() {
+  if (!m_pSpinner && m_form == Form::GUARDED) return;
+  m_pScreen->unscheduleByName(handlerName(kTimeoutName));
+  takeAway(m_pSpinner);
+  if (m_menus) m_menus(true);
+}
+
+void CSpinnerDialog::showDialog(const std::string& text, const char* closeName, const char* title) {
+  takeAway(m_pDialog);
+  m_pDialog = CDialogLayer::open(
+      m_pScreen, text, eng::MenuHandler(handlerName(closeName), [this](eng::Ref*) { removeDialog(); }, m_pScreen),
+      title);
+  if (m_pDialog && m_menus) m_menus(false);
+}
+
+void CSpinnerDialog::removeDialog() {
+  takeAway(m_pDialog);
+  if (m_menus) m_menus(true);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The busy spinner and the message dialog of one screen, as one part the screen holds:
+//
+//   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
+//
+// Showing the spinner locks the screen's menus and arms a 45-second time-out; removing it (by the
+// time-out or by a reply's continuation) disarms the time-out and frees the menus. A dialog locks
+// the menus until it is closed; a new one replaces the one shown. The time-out and the dialog's
+// buttons run under the screen's own names ("<screen>::cfRemoveRotateLaod",
+// "<screen>::cfRemoveDialog"), which dumps show and queries and the runner find.
+#include <functional>
+#include <string>
+
+#include "CDialogLayer.h"
+
+class CRotateLoadingLayer;
+
+class CSpinnerDialog {
+public:
+  // Locks (false) and frees (true) the screen's menus.
+  using MenuSwitch = std::function<void(bool enabled)>;
+  enum class Form {
+    // A spinner already shown stays; removing frees the menus even when none is shown.
+    KEEPS,
+    // Showing again replaces a shown spinner, which so gets the full wait again.
+    REPLACES,
+    // Nothing is locked or armed when no spinner could be read, and removing none does nothing.
+    GUARDED,
+  };
+
+  CSpinnerDialog(eng::Node* screen, MenuSwitch menus, Form form = Form::KEEPS);
+  CSpinnerDialog(const CSpinnerDialog&) = delete;
+  CSpinnerDialog& operator=(const CSpinnerDialog&) = delete;
+
+  // The switch of one menu member of the screen, read when it is used (members are bound later).
+  template <class TMember>
+  static MenuSwitch menuOf(const TMember& menu) {
+    return [&menu](bool enabled) {
+      if (menu) menu->setEnabled(enabled);
+    };
+  }
+
+  void showSpinner();
+  void removeSpinner();
+  bool spinnerShown() const { return m_pSpinner != nullptr; }
+
+  // Both buttons close the dialog, through the screen's method name given (the title: none when null).
+  void showDialog(const std::string& text, const char* closeName = "cfRemoveDialog",
+                  const char* title = CDialogLayer::TIPS_TITLE);
+  void removeDialog();
+  CDialogLayer* dialog() const { return m_pDialog; }
+
+private:
+  std::string handlerName(const char* method) const;
+
+  eng::Node* m_pScreen;
+  MenuSwitch m_menus;
+  Form m_form;
+  CRotateLoadingLayer* m_pSpinner = nullptr;  // a child of the screen while shown
+  CDialogLayer* m_pDialog = nullptr;          // a child of the screen while shown
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The base of every screen read from a scene file. It answers the reader's three hooks from what
+// the screen lists, so that a screen is its members, its callbacks and its continuations:
+//
+//   class CSetLayer : public CUiScreen<CSetLayer>, public IMenuSwitch {
+//   public:
+//     void bindMembers(eng::MemberBinder& b);   // b.bind("m_pMenu", m_pMenu, __LINE__); ...
+//     static Callbacks callbacks();             // {ENG_SEL(CSetLayer::musicCallback), ...}
+//     void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;  // when it has work
+//     ...
+//   private:
+//     eng::Retained<eng::Menu> m_pMenu;        // retained by the binding, released with the screen
+//   };
+//   class CSetLayerLoader : public CUiLoader<CSetLayerLoader, CSetLayer> {};
+//
+// A member of the wrong kind shows the "Assert error" box naming "Classes/ui/<screen>" (or the
+// screen's own SOURCE), the hook and the line of its binding. A feature screen opened by class
+// name adds its loader to the registry in CUiScreens.cpp, one line.
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "CUiTools.h"
+
+template <class TSelf>
+class CUiScreen : public eng::Layer,
+                  public eng::SelectorResolver,
+                  public eng::MemberAssigner,
+                  public eng::NodeLoadedListener {
+public:
+  using Callbacks = std::vector<eng::Sel<void (TSelf::*)(eng::Ref*)>>;
+
+  // Construct, init, autorelease; null when init fails.
+  static TSelf* create() { return CUiTools::createNode<TSelf>(); }
+
+  // The screen's buttons: the callbacks it lists; a callback left out is never called.
+  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override {
+    return eng::resolveMenuIn(self(), target, name, TSelf::callbacks());
+  }
+  // The screen's members, by the bindings it lists.
+  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override {
+    eng::MemberBinder binder(self(), target, name, node);
+    self()->bindMembers(binder);
+    return CUiTools::finishBinding(binder, source().c_str(), "onAssignCCBMemberVariable");
+  }
+  void onNodeLoaded(eng::Node*, eng::NodeLoader*) override {}
+
+  // What a screen without buttons or without named members lists.
+  static Callbacks callbacks() { return {}; }
+  void bindMembers(eng::MemberBinder&) {}
+
+private:
+  template <class T, class = void>
+  struct HasSource : std::false_type {};
+  template <class T>
+  struct HasSource<T, std::void_t<decltype(T::SOURCE)>> : std::true_type {};
+
+  TSelf* self() { return static_cast<TSelf*>(this); }
+  std::string source() {
+    if constexpr (HasSource<TSelf>::value) {
+      return TSelf::SOURCE;
+    } else {
+      return "Classes/ui/" + eng::classNameOf(self());
+    }
+  }
+};

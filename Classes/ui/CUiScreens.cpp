@@ -1,0 +1,14 @@
+// The screens opened by class name, one line each: a new feature screen adds its line (and its
+// header) here, and the home, the frames and every other opener find its loader by its name.
+#include "CFunctionFrameLayer.h"
+#include "CSocialFrameLayer.h"
+#include "CUiKit.h"
+#include "CUserFrameLayer.h"
+
+void CUiKit::registerScreens() {
+  // The frames laid over the home and the map.
+  registerLoaderMaker("CUserFrameLayer", &CUserFrameLayerLoader::loader);
+  registerLoaderMaker("CFunctionFrameLayer", &CFunctionFrameLayerLoader::loader);
+  registerLoaderMaker("CSocialFrameLayer", &CSocialFrameLayerLoader::loader);
+  // The feature screens.
+}

@@ -1,0 +1,146 @@
+// The pattern every screen follows: a screen is its members, its callbacks and its continuations.
+// A probe screen written that way stands in for the about panel through the loader registry, and
+// the binding, the buttons, the spinner and dialog part and the release of what the binding
+// retained are checked on it.
+#include <string>
+#include <vector>
+
+#include "CAboutLayer.h"
+#include "CConfig.h"
+#include "CDialogLayer.h"
+#include "CRotateLoadingLayer.h"
+#include "CSpinnerDialog.h"
+#include "CUiKit.h"
+#include "CUiScreen.h"
+#include "UiTestKit.h"
+#include "eng/MessageBox.h"
+
+using namespace uitest;
+
+// Nothing but members, callbacks and continuations: no destructor, no hook, no forwarding method.
+class CPatternProbeLayer : public CUiScreen<CPatternProbeLayer> {
+public:
+  void bindMembers(eng::MemberBinder& binder) { binder.bind("m_pTtfVersion", m_pTtfVersion, __LINE__); }
+  static Callbacks callbacks() { return {ENG_SEL(CPatternProbeLayer::closeCallback)}; }
+
+  void closeCallback(eng::Ref*) { ++m_iCloses; }
+
+  eng::Retained<eng::Label> m_pTtfVersion;
+  std::vector<bool> m_vecMenuSwitches;
+  CSpinnerDialog m_popups{this, [this](bool enabled) { m_vecMenuSwitches.push_back(enabled); }};
+  int m_iCloses = 0;
+};
+
+class CPatternProbeLayerLoader : public CUiLoader<CPatternProbeLayerLoader, CPatternProbeLayer> {};
+
+// A member of the wrong kind: the label of the about panel bound as a menu.
+class CPatternWrongLayer : public CUiScreen<CPatternWrongLayer> {
+public:
+  void bindMembers(eng::MemberBinder& binder) { binder.bind("m_pTtfVersion", m_pMenu, __LINE__); }
+  eng::Retained<eng::Menu> m_pMenu;
+};
+
+class CPatternWrongLayerLoader : public CUiLoader<CPatternWrongLayerLoader, CPatternWrongLayer> {};
+
+namespace {
+
+class ScreenPattern : public UiFlowTest {
+protected:
+  void SetUp() override {
+    UiFlowTest::SetUp();
+    runScene(eng::Scene::create());
+  }
+  void TearDown() override {
+    CUiKit::registerLoaderMaker("CAboutLayer", nullptr);
+    UiFlowTest::TearDown();
+  }
+  CPatternProbeLayer* openProbe() {
+    CUiKit::registerLoaderMaker("CAboutLayer", &CPatternProbeLayerLoader::loader);
+    auto* probe = dynamic_cast<CPatternProbeLayer*>(
+        CUiKit::pushFeature("ScreenPattern", CAboutLayer::CCBI, CUiKit::loadersFor({"CAboutLayer"})));
+    settle(2);
+    return probe;
+  }
+};
+
+}  // namespace
+
+TEST_F(ScreenPattern, AFeatureRegistersItsLoaderFunctionAsItStands) {
+  EXPECT_TRUE(CUiKit::loadersFor({"CAboutLayer"}).empty());
+  CUiKit::registerLoaderMaker("CAboutLayer", &CPatternProbeLayerLoader::loader);
+  ASSERT_EQ(CUiKit::loadersFor({"CAboutLayer"}).size(), 1u);
+  // The frames of the home come through the same registry; the chat frame has no maker yet.
+  CUiKit::Loaders frames;
+  CUiKit::addFrameLoaders(frames);
+  std::vector<std::string> names;
+  for (const auto& entry : frames) names.push_back(entry.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"CUserFrameLayer", "CFunctionFrameLayer", "CSocialFrameLayer"}));
+}
+
+TEST_F(ScreenPattern, MembersAndCallbacksComeFromTheScreensLists) {
+  CPatternProbeLayer* probe = openProbe();
+  ASSERT_NE(probe, nullptr);
+  ASSERT_NE(probe->m_pTtfVersion.get(), nullptr);
+  EXPECT_EQ(probe->m_pTtfVersion->memberName(), "m_pTtfVersion");
+  EXPECT_EQ(probe->m_pTtfVersion->refCount(), 2u);  // the tree and the member
+  tap("closeCallback");
+  EXPECT_EQ(probe->m_iCloses, 1);
+  EXPECT_EQ(findCallback(scene(), "closeCallback")->callbackName(), "CPatternProbeLayer::closeCallback");
+}
+
+TEST_F(ScreenPattern, WhatTheBindingRetainedGoesWithTheScreen) {
+  CPatternProbeLayer* probe = openProbe();
+  ASSERT_NE(probe, nullptr);
+  eng::Label* label = probe->m_pTtfVersion;
+  label->retain();
+  eng::Director::get()->popScene();
+  settle(2);
+  EXPECT_EQ(label->refCount(), 1u);  // the test's own: the tree and the member let it go
+  label->release();
+}
+
+TEST_F(ScreenPattern, AMemberOfTheWrongKindIsAssertedUnderTheScreensName) {
+  CUiKit::registerLoaderMaker("CAboutLayer", &CPatternWrongLayerLoader::loader);
+  auto* wrong = dynamic_cast<CPatternWrongLayer*>(
+      CUiKit::pushFeature("ScreenPattern", CAboutLayer::CCBI, CUiKit::loadersFor({"CAboutLayer"})));
+  ASSERT_NE(wrong, nullptr);
+  EXPECT_EQ(wrong->m_pMenu.get(), nullptr);
+  ASSERT_EQ(eng::messageBoxes().size(), 1u);
+  EXPECT_EQ(eng::messageBoxes()[0].title, "Assert error");
+  EXPECT_EQ(eng::messageBoxes()[0].text.rfind("Classes/ui/CPatternWrongLayer function:onAssignCCBMemberVariable line:", 0),
+            0u);
+}
+
+TEST_F(ScreenPattern, TheSpinnerLocksTheMenusUntilItsTimeOutUnderTheScreensName) {
+  CPatternProbeLayer* probe = openProbe();
+  ASSERT_NE(probe, nullptr);
+  probe->m_popups.showSpinner();
+  harness().advance(CUiTools::SPINNER_TIMEOUT - 1.0f);
+  probe->m_popups.showSpinner();  // a shown spinner stays, its time-out is not restarted
+  EXPECT_EQ(allOf<CRotateLoadingLayer>(probe).size(), 1u);
+  EXPECT_TRUE(probe->isScheduledByName("CPatternProbeLayer::cfRemoveRotateLaod"));
+  EXPECT_EQ(probe->m_vecMenuSwitches, std::vector<bool>({false}));
+  harness().advance(1.1f);
+  EXPECT_FALSE(probe->m_popups.spinnerShown());
+  EXPECT_TRUE(allOf<CRotateLoadingLayer>(probe).empty());
+  EXPECT_EQ(probe->m_vecMenuSwitches.back(), true);
+
+  probe->m_popups.showSpinner();
+  probe->m_popups.removeSpinner();  // a reply's continuation: the time-out goes with the spinner
+  EXPECT_FALSE(probe->isScheduledByName("CPatternProbeLayer::cfRemoveRotateLaod"));
+}
+
+TEST_F(ScreenPattern, TheDialogClosesThroughTheScreensCallbackName) {
+  CPatternProbeLayer* probe = openProbe();
+  ASSERT_NE(probe, nullptr);
+  probe->m_popups.showDialog("first");
+  probe->m_popups.showDialog("second");  // replaces the first
+  settle(1);
+  ASSERT_EQ(allOf<CDialogLayer>(probe).size(), 1u);
+  EXPECT_EQ(labelTexts(allOf<CDialogLayer>(probe)[0]).back(), "second");
+  EXPECT_EQ(findCallback(probe, "cfRemoveDialog")->callbackName(), "CPatternProbeLayer::cfRemoveDialog");
+  tap("cfRemoveDialog");
+  EXPECT_EQ(probe->m_popups.dialog(), nullptr);
+  EXPECT_TRUE(allOf<CDialogLayer>(probe).empty());
+  EXPECT_EQ(probe->m_vecMenuSwitches, std::vector<bool>({false, false, true}));
+}
