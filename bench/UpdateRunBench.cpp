@@ -163,9 +163,12 @@ void BM_UpdateRunAgainstCurl(benchmark::State& state) {
   Timing update, curl, sum[2] = {{0, 0}, {0, 0}};
   int connections[2] = {0, 0};
   for (auto _ : state) {
+    // Each flush is to wait for its own files only, not for what was set up or deleted before.
+    CTools::syncFileSystemOf(files.root);
     server->mark();
     update = runUpdate(files, server->baseUrl());
     connections[0] = std::max(connections[0], connectionsOf(*server));
+    CTools::syncFileSystemOf(files.root);
     server->mark();
     curl = runCurl(files, server->baseUrl(), workers);
     connections[1] = std::max(connections[1], connectionsOf(*server));
