@@ -22,7 +22,7 @@ std::string han(int n) {
 }
 
 const std::string k7Han = han(7), k8Han = han(8), k3Han = han(3), kTwoHanSpaceLetter = han(2) + " a";
-const std::string k12Han = han(12), k13Han = han(13);
+const std::string k12Han = han(12), k13Han = han(13), k2Han = han(2);
 
 const Case kCases[] = {
     {"account 12 letters", CTools::checkAccount, "abcdefghijkl", 0},
@@ -41,7 +41,7 @@ const Case kCases[] = {
     {"password 9", CTools::checkPassword, "abcdefghi", 1},
     {"password underscore", CTools::checkPassword, "abc_123", 2},
     {"password empty", CTools::checkPassword, "", 3},
-    {"password two han bytes count", CTools::checkPassword, han(2).c_str(), 2},
+    {"password two han bytes count", CTools::checkPassword, k2Han.c_str(), 2},
     {"nickname 7 han", CTools::checkNickName, k7Han.c_str(), 0},
     {"nickname 8 han", CTools::checkNickName, k8Han.c_str(), 1},
     {"nickname space", CTools::checkNickName, kTwoHanSpaceLetter.c_str(), 2},
