@@ -371,6 +371,20 @@ std::map<std::string, Session::Command>& Session::commands() {
   return table;
 }
 
+namespace {
+std::map<std::string, AppCommand>& appCommands() {
+  static std::map<std::string, AppCommand> s_mapCommands;
+  return s_mapCommands;
+}
+}  // namespace
+
+void addCommand(const std::string& name, AppCommand command) {
+  if (command)
+    appCommands()[name] = std::move(command);
+  else
+    appCommands().erase(name);
+}
+
 Outcome Session::execute(const std::string& rawLine, int n) {
   std::string line = trim(rawLine);
   if (line.empty() || line[0] == '#') return Outcome::Continue;
@@ -379,8 +393,11 @@ Outcome Session::execute(const std::string& rawLine, int n) {
   std::string name = line.substr(0, sp);
   std::string rest = sp == std::string::npos ? "" : trim(line.substr(sp + 1));
   auto it = commands().find(name);
-  if (it == commands().end()) return fail(n, "unknown command " + name);
-  return it->second(*this, rest, splitWords(rest), n);
+  if (it != commands().end()) return it->second(*this, rest, splitWords(rest), n);
+  auto own = appCommands().find(name);
+  if (own == appCommands().end()) return fail(n, "unknown command " + name);
+  const std::string error = own->second(rest);
+  return error.empty() ? Outcome::Continue : fail(n, error);
 }
 
 // ---- entry points --------------------------------------------------------------------------------

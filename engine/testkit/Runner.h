@@ -24,6 +24,12 @@ int main(int argc, char** argv, Application& app, SaveAndExit saveAndExit = null
 int run(const std::vector<std::string>& args, Application& app, std::ostream& out,
         SaveAndExit saveAndExit = nullptr);
 
+// A command the application adds to the script language (the engine knows none of its own): it
+// gets the rest of the line and answers with an error text, empty when it did what was asked.
+// Frames run only inside the engine's commands, so its effect shows in the next wait.
+using AppCommand = std::function<std::string(const std::string& rest)>;
+void addCommand(const std::string& name, AppCommand command);
+
 // What SIGINT and SIGTERM do: asks the running runner to stop. Safe in a signal handler.
 void requestStop();
 

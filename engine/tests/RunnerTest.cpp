@@ -137,6 +137,22 @@ TEST_F(SvcRunner, AFailureInsideAnIncludeNamesBothLinesAndEndsTheScript) {
   EXPECT_EQ(r.lines.back(), "error 2: in include bad.txt");
 }
 
+TEST_F(SvcRunner, AnApplicationsOwnCommandGetsTheRestOfItsLineAndItsErrorEndsTheScript) {
+  std::vector<std::string> heard;
+  eng::runner::addCommand("shout", [&](const std::string& rest) {
+    heard.push_back(rest);
+    return rest == "fail" ? std::string("cannot shout fail") : std::string();
+  });
+  RunResult r = run("shout  a b\nframes 1\nshout fail\nscreen\n");
+  eng::runner::addCommand("shout", nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a b", "fail"}));
+  EXPECT_EQ(r.status, 1);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back(), "error 3: cannot shout fail");
+  // Once taken away, the command is unknown again.
+  EXPECT_EQ(run("shout a\n").status, 1);
+}
+
 TEST_F(SvcRunner, PrintsEachScreenChangeOnceAndEndsAtTheEndOfTheScript) {
   RunResult r = run("# a comment\n\nframes 3\nuntil-screen CRunnerSecondLayer 2\nwait 1\nscreen\n");
   EXPECT_EQ(r.status, 0);

@@ -1,5 +1,6 @@
 // The tour (tools/scripts/tour.txt) in the runner as its own process against a fresh stand-in:
-// every road that is built, one after the other, each back to the home screen. Beside it a second
+// every road that is built, one after the other, each back to the home screen (the battle road
+// through a battle the stand-in computes). Beside it a second
 // player (tools/scripts/second_player.txt, a writable folder and so an account of its own) is on
 // the home when a third player's trumpet is pushed to every player, and its marquee shows it.
 #include <gtest/gtest.h>
@@ -70,10 +71,14 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
 
   EXPECT_EQ(tourStatus, 0) << tourOut;
   EXPECT_EQ(tourOut.find("error "), std::string::npos) << tourOut;
-  // The main road, then the settings road on the home, then the logout road back to the home.
+  // The main road, then the settings road on the home, the battle road from the home and back,
+  // then the logout road back to the home.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer",
-                                         "CLoginScene", "CServerChooseLayer", "CHomeLayer"}))
+                                         "CBattleLayer", "CHomeLayer", "CLoginScene", "CServerChooseLayer",
+                                         "CHomeLayer"}))
       << tourOut;
+  EXPECT_NE(log.find("BATTLE_REQUEST -> BATTLE_RESPONSE OK"), std::string::npos) << log;
+  EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
   EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 1u) << log;  // after the logout, with the new password

@@ -1,8 +1,9 @@
 // Battles, resolved by the stand-in's own simple rule from the account's seeded stream: the
 // player's creatures in battle slots against the wild creatures of a place (exploring, capture) or
-// an NPC's team (challenge), turn by turn with common attacks, until one side is down or 30
-// rounds have passed. A won battle pays experience, coins and sometimes an item, shared as the
-// client shares them; a challenge keeps the NPC's best grade.
+// an NPC's team (challenge), turn by turn with common attacks and, one turn in three, one of the
+// creature's skills while its MP lasts (a hit raised by the skill's attack); one hit in twelve is
+// dodged; until one side is down or 30 rounds have passed. A won battle pays experience, coins and
+// sometimes an item, shared as the client shares them; a challenge keeps the NPC's best grade.
 #include <algorithm>
 
 #include "Handlers.h"
@@ -14,6 +15,8 @@ constexpr int kMaxRounds = 30;
 constexpr int kMaxEnemies = 3;
 constexpr int kRewardItem = 2;         // an experience potion
 constexpr int kRewardItemChance = 30;  // percent
+constexpr int kSkillChance = 33;       // percent of the turns of a creature with a skill
+constexpr int kDodgeChance = 8;        // percent of the hits
 
 struct Fighter {
   int creatureId = 0;
@@ -21,10 +24,28 @@ struct Fighter {
   bool enemy = false;
   int hp = 0;
   int maxHp = 0;
+  int mp = 0;
+  std::vector<int> skills = {};  // creature skills of the skill table it may use
 };
 
 int hpOf(int level) { return 100 + 25 * level; }
 int mpOf(int level) { return 50 + 10 * level; }
+
+// The skills a creature fights with: the equipped ones of a player's creature, the species' own
+// of a wild or NPC creature; only those of the creature skill table.
+std::vector<int> skillsOf(const CConfig& tables, const pb::PBSpriteInfo* creature, int species) {
+  std::vector<int> ids;
+  if (creature) {
+    for (const pb::PBSpriteSkill& skill : creature->skills())
+      if (skill.active()) ids.push_back(skill.skillid());
+  } else if (const _PetDataCfg* row = tables.getPetDataCfg(static_cast<unsigned>(species))) {
+    ids = {row->col13, row->col14};
+  }
+  ids.erase(std::remove_if(ids.begin(), ids.end(),
+                           [&](int id) { return id <= 0 || !tables.getPetSkillsCfg(static_cast<unsigned>(id)); }),
+            ids.end());
+  return ids;
+}
 
 bool alive(const std::vector<Fighter>& side, bool enemy) {
   return std::any_of(side.begin(), side.end(), [enemy](const Fighter& f) { return f.enemy == enemy && f.hp > 0; });
@@ -69,8 +90,15 @@ void addFighter(const Fighter& f, pb::PBBattlepProcedure* procedure) {
   creature->set_level(f.level);
 }
 
+void addEffect(pb::PBCreatureEffect* target, pb::PBEffectType type, int variation) {
+  pb::PBEffect* effect = target->add_effects();
+  effect->set_effecttype(type);
+  effect->set_variation(variation);
+}
+
 // One round: every fighter still standing hits a standing opponent picked at random.
-void fightRound(std::vector<Fighter>& fighters, CSeededRandom& random, pb::PBBattlepProcedure* procedure) {
+void fightRound(const CConfig& tables, std::vector<Fighter>& fighters, CSeededRandom& random,
+                pb::PBBattlepProcedure* procedure) {
   for (size_t i = 0; i < fighters.size(); ++i) {
     if (fighters[i].hp <= 0 || !alive(fighters, !fighters[i].enemy)) continue;
     std::vector<size_t> targets;
@@ -78,19 +106,35 @@ void fightRound(std::vector<Fighter>& fighters, CSeededRandom& random, pb::PBBat
       if (fighters[t].enemy != fighters[i].enemy && fighters[t].hp > 0) targets.push_back(t);
     }
     size_t target = targets[random.below(static_cast<uint32_t>(targets.size()))];
-    int level = fighters[i].level;
-    int damage = std::min(fighters[target].hp, random.between(8 + 2 * level, 14 + 3 * level));
-    fighters[target].hp -= damage;
+    Fighter& actor = fighters[i];
+    const _PetSkillsCfg* skill = nullptr;
+    if (!actor.skills.empty() && random.chance(kSkillChance)) {
+      skill = tables.getPetSkillsCfg(static_cast<unsigned>(actor.skills[random.below(static_cast<uint32_t>(actor.skills.size()))]));
+      if (skill && skill->manaCost > actor.mp) skill = nullptr;
+    }
     pb::PBBattleStep* step = procedure->add_battlesteps();
     step->set_creatureindex(static_cast<int>(i));
     pb::PBActionInfo* action = step->add_actioninfolist();
-    action->set_actiontype(pb::COMMON_ATTACK);
+    action->set_actiontype(skill ? pb::SKILL : pb::COMMON_ATTACK);
+    if (skill) action->set_actionid(static_cast<int>(skill->id));
     action->set_state(pb::NORMAL);
     pb::PBCreatureEffect* effect = action->add_creatureeffects();
     effect->set_creatureindex(static_cast<int>(target));
-    pb::PBEffect* hp = effect->add_effects();
-    hp->set_effecttype(pb::HP);
-    hp->set_variation(-damage);
+    if (random.chance(kDodgeChance)) {
+      addEffect(effect, pb::DODGE, 0);
+    } else {
+      int level = actor.level;
+      int hit = random.between(8 + 2 * level, 14 + 3 * level) + (skill ? std::max(0, skill->attack) : 0);
+      int damage = std::min(fighters[target].hp, hit);
+      fighters[target].hp -= damage;
+      addEffect(effect, pb::HP, -damage);
+    }
+    if (skill && skill->manaCost > 0) {
+      actor.mp -= skill->manaCost;
+      pb::PBCreatureEffect* cost = action->add_creatureeffects();
+      cost->set_creatureindex(static_cast<int>(i));
+      addEffect(cost, pb::MP, -skill->manaCost);
+    }
   }
 }
 
@@ -154,7 +198,9 @@ void battle(CRequest& r, const pb::PBBattleRequest& request) {
   std::vector<pb::PBSpriteInfo> team(r.player()->sprites().begin(), r.player()->sprites().end());
   std::stable_sort(team.begin(), team.end(), [](const auto& a, const auto& b) { return a.position() < b.position(); });
   for (const pb::PBSpriteInfo& creature : team) {
-    if (creature.position() > 0) fighters.push_back(Fighter{creature.creatureid(), std::max(1, creature.level()), false});
+    if (creature.position() <= 0) continue;
+    fighters.push_back(Fighter{creature.creatureid(), std::max(1, creature.level()), false});
+    fighters.back().skills = skillsOf(r.rules().tables(), &creature, creature.creatureid());
   }
   if (fighters.empty()) return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE);  // nobody in a battle slot
   CSeededRandom random = r.random();
@@ -165,10 +211,12 @@ void battle(CRequest& r, const pb::PBBattleRequest& request) {
   pb::PBBattlepProcedure* procedure = answer.mutable_battleppocedure();
   for (Fighter& f : fighters) {
     f.hp = f.maxHp = hpOf(f.level);
+    f.mp = mpOf(f.level);
+    if (f.enemy) f.skills = skillsOf(r.rules().tables(), nullptr, f.creatureId);
     addFighter(f, procedure);
   }
   for (int round = 0; round < kMaxRounds && alive(fighters, false) && alive(fighters, true); ++round) {
-    fightRound(fighters, random, procedure);
+    fightRound(r.rules().tables(), fighters, random, procedure);
   }
   pb::PBBattleResultGrade grade = gradeOf(fighters);
   answer.set_battleresultgrade(grade);
