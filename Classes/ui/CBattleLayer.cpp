@@ -40,27 +40,10 @@ const RoleNames kRoleNames[CBattleLayer::ROLE_COUNT] = {
     {"m_pLbRivalName1", "m_pLbRivalLevel1", "m_pLbRivalHpVal1", "m_pLbRivalMpVal1", "m_pRivalHpBg1", "m_pRivalMpBg1",
      "m_pRivalPos1"}};
 
-void releaseNode(eng::Ref* node) {
-  if (node) node->release();
-}
-
 const pb::PBBattleResponse* heldBattle() {
   return static_cast<const pb::PBBattleResponse*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE));
 }
 }  // namespace
-
-CBattleLayer* CBattleLayer::create() { return CUiTools::createNode<CBattleLayer>(); }
-
-CBattleLayer::~CBattleLayer() {
-  for (eng::Ref* node : std::initializer_list<eng::Ref*>{
-           m_pBg, m_pLbBmfPresentQuickBattleCount, m_pTtfQuickPropCount, m_pLbTtfBattleDialog, m_pMyBar, m_pRivalBar,
-           m_pMyIcon, m_pRivalIcon, m_pVs, m_pMenu, m_pSelfHead, m_pRivalHead, m_pAnimationManager})
-    releaseNode(node);
-  for (RoleMembers& role : m_roles)
-    for (eng::Ref* node : std::initializer_list<eng::Ref*>{role.name, role.level, role.hp, role.mp, role.hpBg,
-                                                           role.mpBg, role.pos})
-      releaseNode(node);
-}
 
 eng::Scene* CBattleLayer::createScene() {
   if (!heldBattle()) {
@@ -76,7 +59,7 @@ eng::Scene* CBattleLayer::createScene() {
     eng::log("CBattleLayer::createScene  screen missing: %s", CCBI);
     return nullptr;
   }
-  eng::assignRetained(layer->m_pAnimationManager, timelines);
+  layer->m_pAnimationManager = timelines;
   scene->addChild(layer);
   return scene;
 }
@@ -95,14 +78,9 @@ CBattleLayer* CBattleLayer::open(const char* caller) {
 
 // ---- the scene file ----
 
-eng::MenuHandler CBattleLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name, {ENG_SEL(CBattleLayer::quickBattleCallback)});
-}
+CBattleLayer::Callbacks CBattleLayer::callbacks() { return {ENG_SEL(CBattleLayer::quickBattleCallback)}; }
 
-eng::ControlHandler CBattleLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CBattleLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CBattleLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pBg", m_pBg, __LINE__) ||
       binder.bind("m_pLbBmfPresentQuickBattleCount", m_pLbBmfPresentQuickBattleCount, __LINE__) ||
       binder.bind("m_pTtfQuickPropCount", m_pTtfQuickPropCount, __LINE__) ||
@@ -118,6 +96,11 @@ bool CBattleLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name,
         binder.bind(names.hpBg, role.hpBg, __LINE__) || binder.bind(names.mpBg, role.mpBg, __LINE__) ||
         binder.bind(names.pos, role.pos, __LINE__);
   }
+}
+
+bool CBattleLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  bindMembers(binder);
   if (binder.wrongKind()) {
     // A member of the wrong kind would leave the screen running on a null member: it does not open.
     eng::log("CBattleLayer::onAssignCCBMemberVariable  %s is not of its kind (%s line %d)", binder.name().c_str(),

@@ -9,7 +9,7 @@
 
 #include "CBattleFx.h"
 #include "CPlayerPose.h"
-#include "CUiTools.h"
+#include "CUiScreen.h"
 #include "IObserver.h"
 #include "eng/ProgressBar.h"
 
@@ -24,12 +24,7 @@ public:
   virtual void setSkillId(int actionId) = 0;
 };
 
-class CBattleLayer : public eng::Layer,
-                     public eng::SelectorResolver,
-                     public eng::MemberAssigner,
-                     public eng::NodeLoadedListener,
-                     public IObserver,
-                     public IBattleStepper {
+class CBattleLayer : public CUiScreen<CBattleLayer>, public IObserver, public IBattleStepper {
 public:
   using Battle = com::brisvale::vesko::zav::protocol::PBBattleResponse;
   using Creature = com::brisvale::vesko::zav::protocol::PBBattleCreature;
@@ -79,9 +74,6 @@ public:
   static constexpr size_t MESSAGE_MAX = 255;  // bytes of one ticker message
   static constexpr size_t EFFECT_TEXT_MAX = 127;
   static constexpr size_t NUMBER_TEXT_MAX = 31;
-
-  static CBattleLayer* create();
-  ~CBattleLayer() override;
 
   // The battle scene of the battle held in the game state, as the openers push it. Null (logged)
   // when no battle is held or the scene file does not read or binds a member of the wrong kind.
@@ -151,21 +143,23 @@ public:
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int code) override;
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
+  // A member of the wrong kind fails the screen (one log line; createScene builds nothing)
+  // instead of leaving it to run on with a null member.
   bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
   // The scene members of one role.
   struct RoleMembers {
-    eng::Label* name = nullptr;
-    eng::Label* level = nullptr;
-    eng::Label* hp = nullptr;
-    eng::Label* mp = nullptr;
-    eng::SpriteNode* hpBg = nullptr;
-    eng::SpriteNode* mpBg = nullptr;
-    eng::SpriteNode* pos = nullptr;
+    eng::Retained<eng::Label> name;
+    eng::Retained<eng::Label> level;
+    eng::Retained<eng::Label> hp;
+    eng::Retained<eng::Label> mp;
+    eng::Retained<eng::SpriteNode> hpBg;
+    eng::Retained<eng::SpriteNode> mpBg;
+    eng::Retained<eng::SpriteNode> pos;
   };
   // What the battle uses of a player-type rival, copied when the battle is set up.
   struct Rival {
@@ -229,27 +223,27 @@ private:
   void playBurst(const std::string& name, const eng::Point& at, const char* second);
 
   Battle m_battle;
-  eng::TimelineManager* m_pAnimationManager = nullptr;
+  eng::Retained<eng::TimelineManager> m_pAnimationManager;
 
   // Scene members.
-  eng::SpriteNode* m_pBg = nullptr;
-  eng::BitmapLabel* m_pLbBmfPresentQuickBattleCount = nullptr;
-  eng::Label* m_pTtfQuickPropCount = nullptr;
-  eng::Label* m_pLbTtfBattleDialog = nullptr;
-  eng::SpriteNode* m_pMyBar = nullptr;
-  eng::SpriteNode* m_pRivalBar = nullptr;
-  eng::SpriteNode* m_pMyIcon = nullptr;
-  eng::SpriteNode* m_pRivalIcon = nullptr;
-  eng::SpriteNode* m_pVs = nullptr;
-  eng::Menu* m_pMenu = nullptr;
+  eng::Retained<eng::SpriteNode> m_pBg;
+  eng::Retained<eng::BitmapLabel> m_pLbBmfPresentQuickBattleCount;
+  eng::Retained<eng::Label> m_pTtfQuickPropCount;
+  eng::Retained<eng::Label> m_pLbTtfBattleDialog;
+  eng::Retained<eng::SpriteNode> m_pMyBar;
+  eng::Retained<eng::SpriteNode> m_pRivalBar;
+  eng::Retained<eng::SpriteNode> m_pMyIcon;
+  eng::Retained<eng::SpriteNode> m_pRivalIcon;
+  eng::Retained<eng::SpriteNode> m_pVs;
+  eng::Retained<eng::Menu> m_pMenu;
   RoleMembers m_roles[ROLE_COUNT];
 
   // Run-time members.
   eng::SpriteNode* m_pRole[ROLE_COUNT] = {};
   CPlayerPose* m_pSelfPose = nullptr;
   CPlayerPose* m_pRivalPose = nullptr;
-  CPlayerPose* m_pSelfHead = nullptr;   // retained, not on the screen
-  CPlayerPose* m_pRivalHead = nullptr;  // retained, not on the screen
+  eng::Retained<CPlayerPose> m_pSelfHead;   // not on the screen
+  eng::Retained<CPlayerPose> m_pRivalHead;  // not on the screen
   eng::ProgressBar* m_pHpBar[ROLE_COUNT] = {};
   eng::ProgressBar* m_pMpBar[ROLE_COUNT] = {};
   int m_nCurStep = 0;

@@ -46,17 +46,12 @@ void CLbBmfFadeOut::cfTimeOut() { removeFromParentAndCleanup(true); }
 
 CReleaseSkill* CReleaseSkill::create() { return CUiTools::createNode<CReleaseSkill>(); }
 
-CReleaseSkill::~CReleaseSkill() {
-  if (m_pFrame) m_pFrame->release();
-  if (m_pHead) m_pHead->release();
-}
-
-void CReleaseSkill::setHead(eng::Node* head) { eng::assignRetained(m_pHead, head); }
+void CReleaseSkill::setHead(eng::Node* head) { m_pHead = head; }
 
 void CReleaseSkill::doAction() {
   const float s = CBattleFx::scale();
   const eng::Size window = CBattleFx::window();
-  eng::assignRetained(m_pFrame, eng::FrameCache::get()->frame(FRAME));
+  m_pFrame = eng::FrameCache::get()->frame(FRAME);
   if (!m_pFrame) {
     eng::log("CReleaseSkill::doAction  no frame %s", FRAME);
     scheduleOnce(ENG_SEL(CReleaseSkill::cfTimeOut), 0);
@@ -71,8 +66,8 @@ void CReleaseSkill::doAction() {
   if (m_pHead) {
     // A figure still shown by an earlier banner moves to this one.
     if (m_pHead->getParent()) m_pHead->removeFromParentAndCleanup(false);
-    addChild(m_pHead);
-    const bool figure = dynamic_cast<CPlayerPose*>(m_pHead) != nullptr;
+    addChild(m_pHead.get());
+    const bool figure = dynamic_cast<CPlayerPose*>(m_pHead.get()) != nullptr;
     m_pHead->setPosition(
         eng::Point(right ? window.width - kHeadSide * s : kHeadSide * s, (figure ? -kHeadBelow : kHeadBelow) * s));
     m_pHead->runAction(eng::MoveBy::create(kHeadRiseTime, eng::Point(0, kHeadRise * s)));
@@ -109,6 +104,6 @@ void CReleaseSkill::cleanup() {
 }
 
 void CReleaseSkill::giveBackLentHead() {
-  if (m_pHead && m_pHead->getParent() == this && dynamic_cast<CPlayerPose*>(m_pHead))
-    removeChild(m_pHead, false);
+  if (m_pHead && m_pHead->getParent() == this && dynamic_cast<CPlayerPose*>(m_pHead.get()))
+    removeChild(m_pHead.get(), false);
 }

@@ -29,7 +29,6 @@ public:
   static constexpr const char* FRAME = "touxiangdi (5).png";
 
   static CReleaseSkill* create();
-  ~CReleaseSkill() override;
 
   // 1 (the default) puts the banner on the left; 0 mirrors it and puts it on the right.
   void setFaceDir(CConstants::FaceDir dir) { m_nFaceDir = dir; }
@@ -49,9 +48,9 @@ public:
 private:
   void giveBackLentHead();
 
-  eng::PictureFrame* m_pFrame = nullptr;  // retained while the banner lives
-  eng::SpriteNode* m_pBanner = nullptr;   // a child
+  eng::Retained<eng::PictureFrame> m_pFrame;  // held while the banner lives
+  eng::SpriteNode* m_pBanner = nullptr;       // a child
   eng::Rect m_rcShown;
-  eng::Node* m_pHead = nullptr;  // retained
+  eng::Retained<eng::Node> m_pHead;
   CConstants::FaceDir m_nFaceDir = CConstants::FACE_MIRRORED;
 };

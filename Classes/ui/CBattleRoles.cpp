@@ -187,9 +187,9 @@ void CBattleLayer::makeOwnFigures(const eng::Point& at) {
   const float s = CBattleFx::scale();
   const eng::Point place(at.x + kFigureSide * s, at.y + (nudeHeight() / 2 - kFigureDrop) * s);
   m_pSelfPose = figure;
-  eng::assignRetained(m_pSelfHead, head);
+  m_pSelfHead = head;
   addChild(m_pSelfPose, Z_FIGURE);
-  for (CPlayerPose* figure : {m_pSelfPose, m_pSelfHead}) {
+  for (CPlayerPose* figure : {m_pSelfPose, m_pSelfHead.get()}) {
     figure->setFaceDirection(CConstants::FACE_MIRRORED);
     figure->setPlayerPos(place.x, place.y);
   }
@@ -212,9 +212,9 @@ void CBattleLayer::makeRivalFigures(const eng::Point& at) {
   const float s = CBattleFx::scale();
   const eng::Point place(at.x - kFigureSide * s, at.y + (nudeHeight() / 2 - kFigureDrop) * s);
   m_pRivalPose = figure;
-  eng::assignRetained(m_pRivalHead, head);
+  m_pRivalHead = head;
   addChild(m_pRivalPose, Z_FIGURE);
-  for (CPlayerPose* figure : {m_pRivalPose, m_pRivalHead}) figure->setPlayerPos(place.x, place.y);
+  for (CPlayerPose* figure : {m_pRivalPose, m_pRivalHead.get()}) figure->setPlayerPos(place.x, place.y);
   if (m_rival.equipment.empty() && m_pRivalIcon)
     if (eng::PictureFrame* frame = eng::FrameCache::get()->frame(kDefaultPlayerIcon)) m_pRivalIcon->setDisplayFrame(frame);
   for (int id : m_rival.equipment) {

@@ -92,7 +92,7 @@ void CBattleLayer::playSkillEffect(int role, const std::string& name, const eng:
     addChild(release, Z_POPUP);
     if (!own) release->setFaceDir(CConstants::FACE_NORMAL);
     if (m_nAtkerType == pb::PLAYER) {
-      release->setHead(own ? m_pSelfHead : m_pRivalHead);
+      release->setHead(own ? m_pSelfHead.get() : m_pRivalHead.get());
     } else if (validRole(role) && m_pRole[role] && m_pRole[role]->texture()) {
       eng::SpriteNode* head = eng::SpriteNode::createWithTexture(m_pRole[role]->texture());
       if (head) head->setFlipX(own);

@@ -25,8 +25,6 @@ std::string numbered(const char* format, int i, int j = 0) {
 
 // ---- the common end ----
 
-CEffectNode::~CEffectNode() = default;
-
 void CEffectNode::endEffect() {
   if (m_bEnded) return;
   m_bEnded = true;
@@ -48,18 +46,13 @@ eng::SpriteNode* CEffectNode::addBottomAnchored(eng::SpriteNode* picture, const 
 
 // ---- the bottom-up reveal ----
 
-CBottomReveal::~CBottomReveal() {
-  for (Part& part : m_vecParts) part.frame->release();
-}
-
 void CBottomReveal::add(eng::SpriteNode* picture, eng::PictureFrame* frame) {
   if (!picture || !frame) return;
-  frame->retain();
   eng::Rect shown = frame->rect();
   shown.size.height = 0;
   shown.origin.y += frame->originalSize().height;
   CBattleFx::showPart(picture, frame, shown, frame->originalSize());
-  m_vecParts.push_back(Part{picture, frame, shown});
+  m_vecParts.push_back(Part{picture, eng::Retained<eng::PictureFrame>(frame), shown});
 }
 
 bool CBottomReveal::grow() {

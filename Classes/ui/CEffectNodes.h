@@ -12,7 +12,6 @@
 
 class CEffectNode : public eng::Layer {
 public:
-  ~CEffectNode() override;
   // The point P at which the effect plays, in the node's own coordinates.
   void setEffectPos(const eng::Point& point) { m_ptEffect = point; }
   // 1 mirrors the pictures for a caster on the own side.
@@ -37,11 +36,6 @@ private:
 // Pictures shown from their bottom edge upwards, 2 * s texture points more every frame.
 class CBottomReveal {
 public:
-  CBottomReveal() = default;
-  ~CBottomReveal();
-  CBottomReveal(const CBottomReveal&) = delete;
-  CBottomReveal& operator=(const CBottomReveal&) = delete;
-
   // Starts showing the picture (made from the frame) as a strip at its bottom edge.
   void add(eng::SpriteNode* picture, eng::PictureFrame* frame);
   // Grows every picture not yet whole; false when none grew (the reveal is finished).
@@ -49,8 +43,8 @@ public:
 
 private:
   struct Part {
-    eng::SpriteNode* picture;  // a child of the effect node
-    eng::PictureFrame* frame;  // retained while the reveal runs
+    eng::SpriteNode* picture;                // a child of the effect node
+    eng::Retained<eng::PictureFrame> frame;  // held while the reveal runs
     eng::Rect shown;
   };
   std::vector<Part> m_vecParts;

@@ -17,12 +17,6 @@ const PartSlot kParts[CPlayerPose::PART_COUNT] = {
     {"m_pHeadPlaceHolder", 3}, {"m_pCoatPlaceHolder", 4}, {"m_pTrousersPlaceHolder", 2}, {"m_pWeaponPlaceHolder", 1}};
 }  // namespace
 
-CPlayerPose* CPlayerPose::create() { return CUiTools::createNode<CPlayerPose>(); }
-
-CPlayerPose::~CPlayerPose() {
-  if (m_pNude) m_pNude->release();
-}
-
 eng::SpriteNode* CPlayerPose::partPicture(int part) const {
   return part >= 0 && part < PART_COUNT ? m_parts[part].picture : nullptr;
 }
@@ -75,13 +69,11 @@ void CPlayerPose::onEnter() {
   CTools::scaleChild(this);
 }
 
-eng::MenuHandler CPlayerPose::onResolveCCBCCMenuItemSelector(eng::Ref*, const char*) { return {}; }
-
-eng::ControlHandler CPlayerPose::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+void CPlayerPose::bindMembers(eng::MemberBinder& binder) { binder.bind("m_pNude", m_pNude, __LINE__); }
 
 bool CPlayerPose::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
   eng::MemberBinder binder(this, target, name, node);
-  binder.bind("m_pNude", m_pNude, __LINE__);
+  bindMembers(binder);
   if (binder.wrongKind()) m_bBadMember = true;
   if (binder.matched()) return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
   if (target != this || !name || !node) return false;

@@ -3,18 +3,12 @@
 // (head, coat, trousers, weapon) from the equipment table, drawn as designed or mirrored. It has
 // no buttons, sends nothing and never observes the connection.
 #include "CConstants.h"
-#include "CUiTools.h"
+#include "CUiScreen.h"
 
-class CPlayerPose : public eng::Layer,
-                    public eng::SelectorResolver,
-                    public eng::MemberAssigner,
-                    public eng::NodeLoadedListener {
+class CPlayerPose : public CUiScreen<CPlayerPose> {
 public:
   static constexpr const char* CCBI = "ccbi/CPlayerPose.ccbi";
   enum Part { PART_HEAD = 0, PART_COAT = 1, PART_TROUSERS = 2, PART_WEAPON = 3, PART_COUNT = 4 };
-
-  static CPlayerPose* create();
-  ~CPlayerPose() override;
 
   // 1 mirrors the body and the parts (each part's x mirrored about the body); others are stored.
   void setFaceDirection(CConstants::FaceDir dir);
@@ -36,8 +30,8 @@ public:
   bool isWellFormed() const { return !m_bBadMember; }
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
+  void bindMembers(eng::MemberBinder& binder);
+  // The body by its binding; each part placeholder gives its place to the part's picture.
   bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
@@ -50,7 +44,7 @@ private:
   void placeParts();
 
   CConstants::FaceDir m_nFaceDir = CConstants::FACE_NORMAL;
-  eng::SpriteNode* m_pNude = nullptr;
+  eng::Retained<eng::SpriteNode> m_pNude;
   Worn m_parts[PART_COUNT];
   bool m_bBadMember = false;
 };

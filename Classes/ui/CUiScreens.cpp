@@ -1,6 +1,8 @@
 // The screens opened by class name, one line each: a new feature screen adds its line (and its
 // header) here, and the home, the frames and every other opener find its loader by its name.
+#include "CBattleLayer.h"
 #include "CFunctionFrameLayer.h"
+#include "CPlayerPose.h"
 #include "CSocialFrameLayer.h"
 #include "CUiKit.h"
 #include "CUserFrameLayer.h"
@@ -11,4 +13,6 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CFunctionFrameLayer", &CFunctionFrameLayerLoader::loader);
   registerLoaderMaker("CSocialFrameLayer", &CSocialFrameLayerLoader::loader);
   // The feature screens.
+  registerLoaderMaker("CBattleLayer", &CBattleLayerLoader::loader);
+  registerLoaderMaker("CPlayerPose", &CPlayerPoseLoader::loader);
 }
