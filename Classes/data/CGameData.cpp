@@ -127,15 +127,16 @@ void CGameData::applyMembers(const std::string& text) {
 void CGameData::load() {
   std::string text;
   if (readSaveText(&text)) applyMembers(text);
-  {
-    std::lock_guard<std::mutex> lock(m_mutexPaths);
-    if (!resPath.empty() && access(resPath.c_str(), F_OK) != 0) resPath.clear();
-  }
-  if (getResPath().empty()) chooseResourceFolder();
+  keepOrRebuildResourceFolder();
   eng::FileUtils::get()->setDownloadPath(getResPath());
 }
 
 namespace {
+
+std::string withResFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += "/";
+  return folder + CGameData::RES_FOLDER;
+}
 
 // The folder as an absolute path, so that the file utilities never take it for a resource name.
 std::string absolutePath(const std::string& path) {
@@ -147,7 +148,28 @@ std::string absolutePath(const std::string& path) {
 
 }  // namespace
 
-void CGameData::chooseResourceFolder() {
+// The stored download folder is kept only when it is one the client derives itself and exists;
+// anything else the save names (any folder, or one without its final slash) is rebuilt.
+void CGameData::keepOrRebuildResourceFolder() {
+  const std::string stored = getResPath();
+  const bool exists = !stored.empty() && access(stored.c_str(), F_OK) == 0;
+  if (exists && stored == withResFolder(absolutePath(eng::FileUtils::get()->writablePath()))) return;
+  std::string dataRoot;
+  const std::string derived = derivedResourceFolder(&dataRoot);
+  if (exists && stored == derived) return;
+  if (!stored.empty() && stored != derived) {
+    eng::log("CGameData::load  download folder %s is not the client's own, rebuilt as %s", stored.c_str(),
+             derived.c_str());
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_mutexPaths);
+    resPath = derived;
+    dataRootPath = dataRoot;
+  }
+  dirty = true;
+}
+
+std::string CGameData::derivedResourceFolder(std::string* dataRootOut) const {
   std::string res = absolutePath(eng::FileUtils::get()->writablePath());
   std::string dataRoot;
   bool hasCard = false;
@@ -162,14 +184,8 @@ void CGameData::chooseResourceFolder() {
   }
   std::string hostDataPath;
   if (res.empty() && CTools::callJavaString("getDataPath", &hostDataPath)) dataRoot = hostDataPath;
-  if (!res.empty() && res.back() != '/') res += "/";
-  res += RES_FOLDER;
-  {
-    std::lock_guard<std::mutex> lock(m_mutexPaths);
-    resPath = res;
-    dataRootPath = dataRoot;
-  }
-  dirty = true;
+  *dataRootOut = dataRoot;
+  return withResFolder(res);
 }
 
 std::string CGameData::buildSaveText() const {
@@ -193,6 +209,8 @@ std::string CGameData::buildSaveText() const {
   root[KEY_PLAYERID] = Json::Int64(playerId);
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
+  // Texts are written byte for byte, so that a name that is not UTF-8 reads back unchanged.
+  writer["emitUTF8"] = true;
   return Json::writeString(writer, root);
 }
 

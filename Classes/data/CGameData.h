@@ -74,7 +74,10 @@ private:
   std::string filePath() const;
   bool readSaveText(std::string* text) const;
   void applyMembers(const std::string& text);
-  void chooseResourceFolder();
+  void keepOrRebuildResourceFolder();
+  // The storage card's folder when the host reports a usable one, else the writable folder's;
+  // with RES_FOLDER appended.
+  std::string derivedResourceFolder(std::string* dataRoot) const;
   std::string buildSaveText() const;
 
   bool dirty = false;

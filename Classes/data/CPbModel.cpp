@@ -160,9 +160,42 @@ void CPbModel::removeBriefPlayer(Model_Data_Type slot, _BriefPlayerInfo* card) {
   auto it = std::find(list->begin(), list->end(), card);
   if (it == list->end()) return;
   list->erase(it);
+  freeCard(card);
+}
+
+void CPbModel::freeCard(_BriefPlayerInfo* card) {
   CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
   if (runTime->getDataPoint(CRunTimeData::RT_BATTLE_RIVAL) == card) runTime->erasePoint(CRunTimeData::RT_BATTLE_RIVAL);
   delete card;
+}
+
+bool CPbModel::mergeCard(Model_Data_Type slot, _BriefPlayerInfo* card, size_t cap) {
+  if (!card) return false;
+  if (!isCardListSlot(slot)) {
+    delete card;
+    return false;
+  }
+  BriefPlayerList* list = static_cast<BriefPlayerList*>(getData(slot));
+  if (!list) {
+    list = new BriefPlayerList();
+    setData(slot, list);
+  }
+  auto held = std::find_if(list->begin(), list->end(), [card](const _BriefPlayerInfo* c) { return c->id == card->id; });
+  if (held != list->end()) {
+    _BriefPlayerInfo* old = *held;
+    *held = card;
+    freeCard(old);
+    return false;
+  }
+  list->push_back(card);
+  while (list->size() > std::max<size_t>(cap, 1)) removeBriefPlayer(slot, list->front());
+  return true;
+}
+
+void CPbModel::mergeCards(Model_Data_Type slot,
+                          const google::protobuf::RepeatedPtrField<com::brisvale::vesko::zav::protocol::PBBriefPlayerInfo>& players,
+                          size_t cap) {
+  for (const auto& player : players) mergeCard(slot, makeBriefPlayer(player), cap);
 }
 
 void CPbModel::connect() { m_connected = true; }

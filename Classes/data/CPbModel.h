@@ -2,6 +2,7 @@
 // The client's game state: what the server last told the client, in typed slots, with the last
 // reply's code and payload type, the connected flag, the local adjustments of the player record
 // after a successful reply, and the millisecond clock. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -89,6 +90,19 @@ public:
   // Removes one card from a held card list, frees it and clears the battle rival that pointed at it.
   void removeBriefPlayer(Model_Data_Type slot, _BriefPlayerInfo* card);
 
+  // ---- pushed lists: what the server may push without end is capped ----
+  static constexpr size_t MAX_FRIENDS = 200;
+  static constexpr size_t MAX_FRIEND_APPLICATIONS = 100;
+  static constexpr size_t MAX_TRUMPETS = 100;  // trumpet messages waiting for the marquee
+  // Adds a card (owned from then on) to a card list, created when absent: a card of a player the
+  // list holds already takes the held card's place; beyond cap cards the oldest goes. True when
+  // the player was not on the list before.
+  bool mergeCard(Model_Data_Type slot, _BriefPlayerInfo* card, size_t cap);
+  // One card per entry, in order.
+  void mergeCards(Model_Data_Type slot,
+                  const google::protobuf::RepeatedPtrField<com::brisvale::vesko::zav::protocol::PBBriefPlayerInfo>& players,
+                  size_t cap);
+
   // ---- connection ----
   void connect();
   void disconnect();
@@ -126,6 +140,8 @@ private:
   ItemMap* itemMapOf(int itemId, int* unitsPerSlot) const;
   void clearPointersInto(Model_Data_Type slot, void* data);
   void tellPlayerRecordListeners();
+  // Frees a card taken off a list, clearing the battle rival that pointed at it.
+  static void freeCard(_BriefPlayerInfo* card);
 
   static CPbModel* s_pPbModel;
   std::map<Model_Data_Type, void*> m_mapData;

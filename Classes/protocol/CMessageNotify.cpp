@@ -193,26 +193,20 @@ bool onChat(const PBServerPacket& packet) {
     if (incoming->size() > kMaxIncomingChat) incoming->pop_front();
     std::shared_ptr<_ChatMessage> record(makeChatMessage(message));
     incoming->push_back(record);
-    if (record->messageType == TRUMPET) trumpets->push_back(record);
+    if (record->messageType != TRUMPET) continue;
+    trumpets->push_back(record);
+    if (trumpets->size() > CPbModel::MAX_TRUMPETS) trumpets->pop_front();  // the oldest is never shown
   }
   return true;
 }
 
 // ---- 155, 156 friends ----
 
-BriefPlayerList* heldCardList(CPbModel::Model_Data_Type slot) {
-  BriefPlayerList* list = static_cast<BriefPlayerList*>(model()->getData(slot));
-  if (!list) {
-    list = new BriefPlayerList();
-    model()->setData(slot, list);
-  }
-  return list;
-}
-
 bool onFriendApplication(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBPlayerListResponse>(packet);
   if (!notification) return false;
-  addBriefPlayer(notification->player(), heldCardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
+  model()->mergeCards(CPbModel::MODEL_FRIEND_APPLICATION_LIST, notification->player(),
+                      CPbModel::MAX_FRIEND_APPLICATIONS);
   return true;
 }
 
@@ -222,8 +216,12 @@ bool onFriendApplicationResult(const PBServerPacket& packet) {
   const PBBriefPlayerInfo& player = notification->player();
   bool approved = notification->operation() == APPROVE;
   if (approved) {
-    addBriefPlayer(&player, static_cast<BriefPlayerList*>(model()->getData(CPbModel::MODEL_FRIEND_LIST)));
-    if (_FriendCount* count = static_cast<_FriendCount*>(model()->getData(CPbModel::MODEL_FRIEND_COUNT))) {
+    // The friend list is joined only when held; a friend it holds already is not counted again.
+    bool newFriend = true;
+    if (model()->getData(CPbModel::MODEL_FRIEND_LIST))
+      newFriend = model()->mergeCard(CPbModel::MODEL_FRIEND_LIST, makeBriefPlayer(player), CPbModel::MAX_FRIENDS);
+    _FriendCount* count = static_cast<_FriendCount*>(model()->getData(CPbModel::MODEL_FRIEND_COUNT));
+    if (count && newFriend) {
       count->totalCount = statmath::addSaturated(count->totalCount, 1);
       if (player.online()) count->onlineCount = statmath::addSaturated(count->onlineCount, 1);
     }

@@ -80,15 +80,6 @@ bool onMailList(const PBServerPacket& packet) {
   return true;
 }
 
-BriefPlayerList* heldCardList(Slot slot) {
-  BriefPlayerList* list = static_cast<BriefPlayerList*>(model()->getData(slot));
-  if (!list) {
-    list = new BriefPlayerList();
-    model()->setData(slot, list);
-  }
-  return list;
-}
-
 void replaceCardList(Slot slot, const google::protobuf::RepeatedPtrField<PBBriefPlayerInfo>& players) {
   BriefPlayerList* list = new BriefPlayerList();
   addBriefPlayer(players, list);
@@ -112,14 +103,14 @@ bool onFriendList(const PBServerPacket& packet) {
   }
   if (response->has_totalcount()) count->totalCount = response->totalcount();
   if (response->has_onlinecount()) count->onlineCount = response->onlinecount();
-  addBriefPlayer(response->player(), heldCardList(CPbModel::MODEL_FRIEND_LIST));
+  model()->mergeCards(CPbModel::MODEL_FRIEND_LIST, response->player(), CPbModel::MAX_FRIENDS);
   return true;
 }
 
 bool onFriendApplications(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBPlayerListResponse>(packet);
   if (!response) return false;
-  addBriefPlayer(response->player(), heldCardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
+  model()->mergeCards(CPbModel::MODEL_FRIEND_APPLICATION_LIST, response->player(), CPbModel::MAX_FRIEND_APPLICATIONS);
   return true;
 }
 

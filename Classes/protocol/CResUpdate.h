@@ -95,6 +95,8 @@ public:
     // Answers freeSpaceOf in place of the file system (null: the file system again).
     using FreeSpaceQuery = std::function<int64_t(const std::string& path)>;
     static void setFreeSpaceQuery(FreeSpaceQuery query);
+    // The entries parseServerResCfg read, by path.
+    static const std::map<std::string, _ResCfg*>& serverEntries(const CResUpdate& update) { return update.serverResList; }
   };
 
 private:

@@ -65,11 +65,11 @@ int CResUpdate::getResVersion() {
 }
 
 bool CResUpdate::isSafeResPath(const std::string& path) {
-  if (path.empty() || path[0] == '/') return false;
-  if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
-  // Only a ".." segment leads out of the folder; "a..b.png" is an ordinary name.
+  // A ".." segment leads out of the folder and a "." one names a folder, not a file; "a..b.png"
+  // is an ordinary name.
+  if (!eng::FileUtils::staysBelowRoots(path)) return false;
   for (const std::string& segment : CTools::split(path, "/")) {
-    if (segment.empty() || segment == "..") return false;
+    if (segment.empty()) return false;
   }
   return true;
 }

@@ -164,6 +164,12 @@ TEST_F(SceneReaderTest, AutoPlayRunsAfterTheRootEntersAndTimelinesChainWithNext)
   EXPECT_FALSE(sub->history()[2].found);
 }
 
+struct BadCase {
+  const char* name;
+  std::string content;
+  const char* logged;
+};
+
 class BadFiles : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -183,15 +189,20 @@ protected:
     return r->read(rel);
   }
   static std::string doc(const std::string& root) { return R"({"format": 1, "root": )" + root + "}"; }
+  // Each file is refused before any hook runs, with its log line.
+  template <size_t N>
+  void expectRefused(const BadCase (&cases)[N]) {
+    for (const BadCase& c : cases) {
+      write("x.ccbi", c.content);
+      m_h.log().clear();
+      EXPECT_EQ(read("x.ccbi"), nullptr) << c.name;
+      EXPECT_TRUE(m_h.log().contains(c.logged)) << c.name;
+      EXPECT_TRUE(sample::journal().empty()) << c.name;
+    }
+  }
 
   Harness m_h;
   std::string m_strRoot;
-};
-
-struct BadCase {
-  const char* name;
-  std::string content;
-  const char* logged;
 };
 
 TEST_F(BadFiles, ABadDocumentBuildsNothingAndCallsNoHook) {
@@ -213,13 +224,7 @@ TEST_F(BadFiles, ABadDocumentBuildsNothingAndCallsNoHook) {
       {"bad action", doc(R"({"kind": "Node", "id": "n"})").replace(0, 1, R"({"timelines": {"t": {"tracks": [{"node": "n", "action": {"type": "warp"}}]}},)"),
        "unknown action type 'warp'"},
   };
-  for (const BadCase& c : cases) {
-    write("x.ccbi", c.content);
-    m_h.log().clear();
-    EXPECT_EQ(read("x.ccbi"), nullptr) << c.name;
-    EXPECT_TRUE(m_h.log().contains(c.logged)) << c.name;
-    EXPECT_TRUE(sample::journal().empty()) << c.name;
-  }
+  expectRefused(cases);
   EXPECT_EQ(read("absent.ccbi"), nullptr);
   EXPECT_TRUE(m_h.log().contains("SceneReader: cannot read absent.ccbi"));
 }
@@ -268,13 +273,7 @@ TEST_F(BadFiles, HostileFilesAreRefusedWholeNamingTheFileAndTheKey) {
       {"climbing sheet of frames", node(R"("id": "n")").replace(0, 1, R"({"timelines": {"t": {"tracks": [{"node": "n", "action": {"type": "frames", "delay": 0.1, "frames": ["a"], "sheet": "/a.plist"}}]}},)"),
        "'sheet' must name a path inside the resource folders"},
   };
-  for (const BadCase& c : cases) {
-    write("x.ccbi", c.content);
-    m_h.log().clear();
-    EXPECT_EQ(read("x.ccbi"), nullptr) << c.name;
-    EXPECT_TRUE(m_h.log().contains(c.logged)) << c.name;
-    EXPECT_TRUE(sample::journal().empty()) << c.name;
-  }
+  expectRefused(cases);
 }
 
 TEST_F(BadFiles, OneReadBuildsAtMostAHundredThousandNodes) {

@@ -3,6 +3,7 @@
 #include "CGameData.h"
 #include "CoreTestUtil.h"
 #include "eng/FileUtils.h"
+#include "eng/Log.h"
 
 using coretest::exists;
 using coretest::readFile;
@@ -33,6 +34,8 @@ protected:
   void writeSave(const std::string& json) { ASSERT_TRUE(writeFile(savePath(), scramble(json))); }
 
   CGameData* data() { return CGameData::sharedGameData(); }
+
+  eng::LogCapture m_log;
 };
 
 }  // namespace
@@ -110,7 +113,7 @@ TEST_F(GameDataTest, ModifyingAnAccountMarksTheSaveDirty) {
 }
 
 TEST_F(GameDataTest, LoadsRecordsAccountsAndSixtyFourBitPlayerIds) {
-  const std::string res = writable() + "res/";
+  const std::string res = writable() + "brisvale/yom/";
   CTools::mkMultiDir(res);
   writeSave("{\"respath\":\"" + res + "\",\"datarootpath\":\"/data\",\"nbr\":\"3|2,5|1,3|9,7,\","
             "\"ui\":[{\"uin\":\"bob\",\"uip\":\"d\"},{\"uin\":\"eve\"},5],\"pid\":5000000000,"
@@ -162,6 +165,39 @@ TEST_F(GameDataTest, AStoredFolderThatIsGoneIsChosenAgain) {
   EXPECT_EQ(gd->getResPath(), writable() + "brisvale/yom/");
   EXPECT_EQ(gd->getDataRootPath(), "");
   EXPECT_TRUE(gd->isDirty());
+}
+
+TEST_F(GameDataTest, ADownloadFolderTheClientDoesNotDeriveIsRebuilt) {
+  const std::string own = writable() + "brisvale/yom/";
+  CTools::mkMultiDir(own);
+  const std::string notOwn[] = {"/etc/", "/tmp", writable(), own.substr(0, own.size() - 1), writable() + "res/"};
+  CTools::mkMultiDir(writable() + "res/");
+  for (const std::string& stored : notOwn) {
+    SCOPED_TRACE(stored);
+    CGameData::purgeSharedGameData();
+    m_log.clear();
+    writeSave("{\"respath\":\"" + stored + "\",\"datarootpath\":\"/data\"}");
+    CGameData* gd = data();
+    EXPECT_EQ(gd->getResPath(), own);
+    EXPECT_EQ(gd->getDataRootPath(), "");
+    EXPECT_EQ(eng::FileUtils::get()->downloadPath(), own);
+    EXPECT_TRUE(gd->isDirty());
+    EXPECT_TRUE(m_log.contains("CGameData::load  download folder " + stored + " is not the client's own, rebuilt as " + own));
+  }
+}
+
+TEST_F(GameDataTest, AnAccountNameThatIsNotUtf8SurvivesASaveRoundTrip) {
+  // The save as JSON before its scrambling: the name holds the byte 0xFF.
+  writeSave(std::string("{\"ui\":[{\"uin\":\"a\xff" "b\",\"uip\":\"x\"}]}"));
+  ASSERT_EQ(data()->getUserInfoSize(), 1);
+  EXPECT_EQ(data()->getUserInfo(0)->userName, "a\xff" "b");
+  data()->setUserInfo("carol", "d3");
+  ASSERT_TRUE(data()->save());
+  CGameData::purgeSharedGameData();
+  ASSERT_EQ(data()->getUserInfoSize(), 2);
+  EXPECT_EQ(data()->getUserInfo(1)->userName, "a\xff" "b");
+  EXPECT_EQ(data()->getUserInfo(1)->userPwd, "x");
+  EXPECT_EQ(data()->getUserInfo(0)->userName, "carol");
 }
 
 TEST_F(GameDataTest, AFailedSaveKeepsTheOldFileAndStaysDirty) {

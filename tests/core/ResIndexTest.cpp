@@ -28,6 +28,8 @@ TEST(ResIndexText, SafePaths) {
       {"a\\b", false},          {"a//b", false},           {"a/", false},
       {"", false},              {"..", false},             {"a/..", false},
       {"a/../b", false},        {"a/..b", true},           {"a..b.png", true},
+      {".", false},             {"a/.", false},            {"./a.png", false},
+      {"a/./b", false},         {".a.png", true},          {"a/.b", true},
   };
   for (const auto& [path, safe] : cases) EXPECT_EQ(CResUpdate::isSafeResPath(path), safe) << path;
   EXPECT_FALSE(CResUpdate::isSafeResPath(std::string("a\0b", 3)));

@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "CFrameCutter.h"
 #include "NetTestSupport.h"
 
 namespace {
@@ -59,6 +61,37 @@ const Stream kStreams[] = {
      [] { return playerValue(&_PlayerInfo::bagUsed); }},
 };
 
+namespace pb = com::brisvale::vesko::zav::protocol;
+
+// One server packet as it travels: its varint32 length, then its bytes.
+std::string frame(pb::PBPayloadType type, const google::protobuf::Message& body) {
+  pb::PBServerPacket packet;
+  packet.set_payloadtype(type);
+  packet.set_payloaddata(body.SerializePartialAsString());
+  const std::string bytes = packet.SerializePartialAsString();
+  unsigned char head[CFrameCutter::MAX_VARINT32_SIZE];
+  int used = CFrameCutter::encodeVarint32(static_cast<uint32_t>(bytes.size()), head);
+  return std::string(reinterpret_cast<char*>(head), static_cast<size_t>(used)) + bytes;
+}
+
+pb::PBPlayerListResponse cards(int64_t firstId, int count) {
+  pb::PBPlayerListResponse list;
+  for (int i = 0; i < count; ++i) {
+    pb::PBBriefPlayerInfo* card = list.add_player();
+    card->set_id(firstId + i);
+    card->set_nickname("p" + std::to_string(firstId + i));
+  }
+  return list;
+}
+
+BriefPlayerList* cardList(CPbModel::Model_Data_Type slot) {
+  return static_cast<BriefPlayerList*>(CPbModel::sharedPbModel()->getData(slot));
+}
+
+ChatMessageList* chatList(CPbModel::Model_Data_Type slot) {
+  return static_cast<ChatMessageList*>(CPbModel::sharedPbModel()->getData(slot));
+}
+
 class NetHostileStream : public nettest::GameStateFixture {
 protected:
   void SetUp() override {
@@ -93,6 +126,61 @@ TEST_F(NetHostileStream, AFullBagTakesNothingMoreAndKeepsTheGift) {
   ASSERT_NE(player(), nullptr);
   EXPECT_EQ(player()->giftBags.at(195)->itemCount, 1);
   EXPECT_EQ(CPbModel::sharedPbModel()->getItemQuantity(194), INT_MAX);
+}
+
+TEST_F(NetHostileStream, AnApprovedNewFriendCountsUpToTheIntRangeOnly) {
+  pb::PBPlayerListResponse list = cards(8, 1);
+  list.set_totalcount(INT_MAX);
+  list.set_onlinecount(INT_MAX);
+  pb::PBFriendApplicationResultNotification approved;
+  approved.mutable_player()->set_id(10);
+  approved.mutable_player()->set_online(true);
+  approved.set_operation(pb::APPROVE);
+  receive(frame(pb::FRIEND_LIST_RESPONSE, list) + frame(pb::FRIEND_APPLICATION_RESULT_NOTIFICATION, approved));
+  EXPECT_EQ(cardList(CPbModel::MODEL_FRIEND_LIST)->size(), 2u);
+  EXPECT_EQ(friendTotal(), INT_MAX);
+}
+
+TEST_F(NetHostileStream, LongPushBurstsKeepEveryPushedListAtItsCap) {
+  // Sixty large chat frames of trumpets: the queue only the home's marquee drains stays at its cap,
+  // and the records that left both lists are freed.
+  pb::PBChatNotification chat;
+  for (int i = 0; i < 1000; ++i) {
+    pb::PBChatMessage* message = chat.add_message();
+    message->set_messagetype(pb::TRUMPET);
+    message->set_message(std::string(100, 'x'));
+  }
+  receive(frame(pb::CHAT_NOTIFICATION, chat));
+  std::weak_ptr<_ChatMessage> first = chatList(CPbModel::MODEL_TRUMPET_QUEUE)->front();
+  std::string burst;
+  for (int i = 0; i < 60; ++i) burst += frame(pb::CHAT_NOTIFICATION, chat);
+  receive(burst);
+  EXPECT_EQ(chatList(CPbModel::MODEL_TRUMPET_QUEUE)->size(), CPbModel::MAX_TRUMPETS);
+  EXPECT_LE(chatList(CPbModel::MODEL_CHAT_INCOMING)->size(), 101u);
+  EXPECT_TRUE(first.expired());
+
+  // The same applicant and the same friend again and again are held once; many others up to the cap.
+  burst.clear();
+  for (int i = 0; i < 500; ++i) {
+    burst += frame(pb::FRIEND_APPLICATION_NOTIFICATION, cards(5, 1));
+    burst += frame(pb::FRIEND_LIST_RESPONSE, cards(9, 1));
+  }
+  receive(burst);
+  EXPECT_EQ(cardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST)->size(), 1u);
+  EXPECT_EQ(cardList(CPbModel::MODEL_FRIEND_LIST)->size(), 1u);
+  burst.clear();
+  for (int i = 0; i < 50; ++i) {
+    burst += frame(pb::FRIEND_APPLICATION_NOTIFICATION, cards(1000 + 20 * i, 20));
+    burst += frame(pb::FRIEND_APPLICATION_LIST_RESPONSE, cards(5000 + 20 * i, 20));
+    burst += frame(pb::FRIEND_LIST_RESPONSE, cards(9000 + 20 * i, 20));
+  }
+  receive(burst);
+  BriefPlayerList* applications = cardList(CPbModel::MODEL_FRIEND_APPLICATION_LIST);
+  ASSERT_EQ(applications->size(), CPbModel::MAX_FRIEND_APPLICATIONS);
+  EXPECT_EQ(applications->back()->id, 5000 + 20 * 49 + 19);  // the newest stay
+  BriefPlayerList* friends = cardList(CPbModel::MODEL_FRIEND_LIST);
+  ASSERT_EQ(friends->size(), CPbModel::MAX_FRIENDS);
+  EXPECT_EQ(friends->back()->id, 9000 + 20 * 49 + 19);
 }
 
 }  // namespace

@@ -224,17 +224,22 @@ TEST_F(NetNotify, TrumpetMessagesAreSharedAndOutliveTheQueue) {
   model->erase(CPbModel::MODEL_TRUMPET_QUEUE);
 }
 
-TEST_F(NetNotify, FriendApplicationsAreAppended) {
+TEST_F(NetNotify, FriendApplicationsAreAppendedOncePerPlayer) {
   pb::PBFriendApplicationNotification applied;
   pb::PBBriefPlayerInfo* applier = applied.add_applier();
   applier->set_id(77);
   applier->set_nickname("amy");
   dispatch(pb::FRIEND_APPLICATION_NOTIFICATION, applied);
+  applier->set_nickname("amy2");  // the same player again: the newer card takes the old one's place
+  dispatch(pb::FRIEND_APPLICATION_NOTIFICATION, applied);
+  applier->set_id(78);
+  applier->set_nickname("bo");
   dispatch(pb::FRIEND_APPLICATION_NOTIFICATION, applied);
   auto* list = static_cast<BriefPlayerList*>(model->getData(CPbModel::MODEL_FRIEND_APPLICATION_LIST));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->size(), 2u);
-  EXPECT_EQ(list->at(0)->nickName, "amy");
+  EXPECT_EQ(list->at(0)->nickName, "amy2");
+  EXPECT_EQ(list->at(1)->nickName, "bo");
 }
 
 TEST_F(NetNotify, FriendApplicationAnswers) {
@@ -257,6 +262,9 @@ TEST_F(NetNotify, FriendApplicationAnswers) {
   EXPECT_EQ(static_cast<BriefPlayerList*>(model->getData(CPbModel::MODEL_FRIEND_LIST))->size(), 1u);
   EXPECT_EQ(count->totalCount, 4);
   EXPECT_EQ(count->onlineCount, 2);
+  dispatch(pb::FRIEND_APPLICATION_RESULT_NOTIFICATION, answer);  // a friend already held is not counted again
+  EXPECT_EQ(static_cast<BriefPlayerList*>(model->getData(CPbModel::MODEL_FRIEND_LIST))->size(), 1u);
+  EXPECT_EQ(count->totalCount, 4);
 
   answer.set_operation(pb::REFUSE);
   dispatch(pb::FRIEND_APPLICATION_RESULT_NOTIFICATION, answer);

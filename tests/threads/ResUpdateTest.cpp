@@ -324,10 +324,10 @@ TEST_F(ResUpdateTest, PathsLeavingTheFolderAreRefusedAndNeverRequested) {
   m_server.serve("/r/../evil.png", 200, "evil");
   const std::string index = "Ver:3\n../../evil.png," + md5("evil") + "\n/tmp/abs.png," + md5("evil") +
                             "\nback\\slash.png," + md5("evil") + "\nempty//seg.png," + md5("evil") + "\nok.png," +
-                            md5("ok") + "\n";
+                            md5("ok") + "\n.," + md5("evil") + "\nccbi/.," + md5("evil") + "\n";
   start(index, m_server.url("/r/"));
   ASSERT_TRUE(runToEnd());
-  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 4);
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 6);  // entries naming a folder are refused alone too
   EXPECT_EQ(m_server.requests(), std::vector<std::string>{"/r/ok.png"});
   EXPECT_EQ(readFile(m_strRes + "ok.png"), "ok");
   EXPECT_FALSE(exists(outside));
