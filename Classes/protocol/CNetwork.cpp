@@ -95,6 +95,10 @@ void CNetwork::TestSeam::setHeartbeatIntervalMs(CNetwork& network, int milliseco
   network.setHeartbeatIntervalMs(milliseconds);
 }
 
+void CNetwork::TestSeam::setClock(CNetwork& network, CNetClock* clock) {
+  network.m_pClock.store(clock ? clock : CNetClock::steady());
+}
+
 void CNetwork::setSendTimeoutMs(int milliseconds) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_sendTimeoutMs = milliseconds;
@@ -189,16 +193,16 @@ void CNetwork::deliverEvent(const NetEvent& event) {
   }
 }
 
-bool CNetwork::calculateDeltaTime(Clock::time_point& lastReceiveTime) {
+bool CNetwork::calculateDeltaTime(int64_t& lastReceiveMs) {
   int intervalMs;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     intervalMs = m_heartbeatIntervalMs;
   }
-  auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastReceiveTime);
-  if (silent.count() <= 3LL * intervalMs) return false;
+  const int64_t now = clock()->nowMs();
+  if (now - lastReceiveMs <= 3LL * intervalMs) return false;
   eng::log("CNetwork::calculateDeltaTime");
-  lastReceiveTime = Clock::now();
+  lastReceiveMs = now;
   return true;
 }
 
@@ -262,7 +266,8 @@ void CNetwork::recvData(uint64_t id, std::string host, int port, bool byIp, int 
 bool CNetwork::waitDelay(uint64_t id, int delayMs) {
   std::unique_lock<std::mutex> lock(m_mutex);
   if (delayMs > 0) {
-    m_cvWake.wait_for(lock, std::chrono::milliseconds(delayMs), [&] { return !isCurrent(id); });
+    CNetClock* time = clock();
+    time->waitUntil(m_cvWake, lock, time->nowMs() + delayMs, [&] { return !isCurrent(id); });
   }
   return isCurrent(id);
 }
@@ -338,7 +343,7 @@ int CNetwork::openSocket(uint64_t id, const std::string& host, int port, bool by
 // silence), false when the client closed it.
 bool CNetwork::readLoop(uint64_t id, int fd) {
   std::vector<unsigned char> buffer(RECEIVE_BUFFER_SIZE);
-  Clock::time_point lastReceiveTime = Clock::now();  // the connect counts as the first receive
+  int64_t lastReceiveMs = clock()->nowMs();  // the connect counts as the first receive
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -348,12 +353,12 @@ bool CNetwork::readLoop(uint64_t id, int fd) {
     int ready = poll(&waiting, 1, kPollSliceMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
-      if (calculateDeltaTime(lastReceiveTime)) return true;
+      if (calculateDeltaTime(lastReceiveMs)) return true;
       continue;
     }
     ssize_t count = ready < 0 ? -1 : recv(fd, buffer.data(), buffer.size(), 0);
     if (count > 0) {
-      lastReceiveTime = Clock::now();
+      lastReceiveMs = clock()->nowMs();
       deliverChunk(id, buffer.data(), static_cast<int>(count));
       continue;
     }

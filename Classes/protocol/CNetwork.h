@@ -6,6 +6,7 @@
 // main thread and on the heartbeat thread (serialized by the send lock); the receive callback runs
 // on the receive thread. The receive thread is the only one that closes its socket, and it does so
 // under the send lock, so a descriptor is never reused under a running send.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "CNetClock.h"
 #include "INetListener.h"
 
 class CNetwork {
@@ -68,11 +70,16 @@ public:
   // Main thread: hands an event to the listener unless its connection has been closed by the
   // client or superseded by a newer one since it was posted.
   void deliverEvent(const NetEvent& event);
+  // The time of the connection's timers (the steady clock unless a test put in another).
+  CNetClock* clock() const { return m_pClock.load(); }
 
   // ---- the test seam: for tests only; the game never calls these ----
   struct TestSeam {
     // A heartbeat interval other than the default, in milliseconds (the silence limit is three).
     static void setHeartbeatIntervalMs(CNetwork& network, int milliseconds);
+    // The clock of the heartbeat, the silence check and the delayed connects (null: the steady
+    // clock). It must outlive the network, or be put back first.
+    static void setClock(CNetwork& network, CNetClock* clock);
   };
 
 private:
@@ -88,7 +95,7 @@ private:
   bool waitDelay(uint64_t id, int delayMs);
   // The silence check of a receive thread: true (and logged) when nothing has been received for
   // more than three heartbeat intervals since lastReceiveTime, which then restarts.
-  bool calculateDeltaTime(Clock::time_point& lastReceiveTime);
+  bool calculateDeltaTime(int64_t& lastReceiveMs);
   int openSocket(uint64_t id, const std::string& host, int port, bool byIp, std::string& reason);
   bool readLoop(uint64_t id, int fd);
   void deliverChunk(uint64_t id, const unsigned char* data, int length);
@@ -119,4 +126,5 @@ private:
   std::mutex m_recvMutex;  // held while the owner's callbacks and event sink run
   std::condition_variable m_cvWake;
   std::list<Worker> m_listWorkers;
+  std::atomic<CNetClock*> m_pClock{CNetClock::steady()};
 };

@@ -1,6 +1,5 @@
 #include "CPbCallback.h"
 
-#include <chrono>
 #include <string>
 
 #include "CConstants.h"
@@ -13,10 +12,8 @@
 
 namespace {
 
-long long steadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The connection's clock, which paces the reconnects.
+long long clockMilliseconds() { return CNetwork::sharedNetwork()->clock()->nowMs(); }
 
 void notifyObserver(int code) {
   if (IObserver* observer = CProtocolClient::sharedProtocolClient()->getObserver()) observer->notify(code);
@@ -83,12 +80,12 @@ bool CPbCallback::connectionEnded() {
       m_iFailedReconnects = 0;
       return false;
     }
-    long long sinceLast = steadyMilliseconds() - m_llLastReconnect;
+    long long sinceLast = clockMilliseconds() - m_llLastReconnect;
     if (sinceLast < RECONNECT_SPACING_MS) delayMs = static_cast<int>(RECONNECT_SPACING_MS - sinceLast);
     ++m_iFailedReconnects;
   }
   eng::log("server host:%s   port:%d", host.c_str(), port);
-  m_llLastReconnect = steadyMilliseconds() + delayMs;
+  m_llLastReconnect = clockMilliseconds() + delayMs;
   client->connectServerByIP(host.c_str(), port, delayMs);
   runTime->setDataBool(CRunTimeData::RT_RECONNECT_DONE, inGame);
   return true;

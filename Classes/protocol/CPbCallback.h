@@ -22,5 +22,5 @@ private:
   bool connectionEnded();
 
   int m_iFailedReconnects;     // automatic reconnects in a row that did not open
-  long long m_llLastReconnect;  // steady-clock milliseconds of the last automatic reconnect
+  long long m_llLastReconnect;  // the connection clock's milliseconds at the last automatic reconnect
 };

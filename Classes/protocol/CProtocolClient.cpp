@@ -15,7 +15,7 @@ using namespace com::brisvale::vesko::zav::protocol;
 
 namespace {
 
-constexpr int kHeartbeatSeconds = 90;
+constexpr int kHeartbeatSeconds = CProtocolClient::HEARTBEAT_SECONDS;
 
 struct HeartbeatStart {
   CProtocolClient* client;
@@ -295,7 +295,8 @@ void CProtocolClient::heartbeatLoop(uint64_t start) {
     lock.unlock();
     CNetwork::sharedNetwork()->sendData(m_vecHeartbeatFrame.data(), static_cast<int>(m_vecHeartbeatFrame.size()));
     lock.lock();
-    m_cvHeartbeat.wait_for(lock, std::chrono::milliseconds(m_heartbeatIntervalMs), stopped);
+    CNetClock* time = CNetwork::sharedNetwork()->clock();
+    time->waitUntil(m_cvHeartbeat, lock, time->nowMs() + m_heartbeatIntervalMs, stopped);
   }
 }
 
@@ -317,6 +318,11 @@ int CProtocolClient::TestSeam::discardQueued(CProtocolClient& client) {
     client.m_bDrainPosted = false;
   }
   return static_cast<int>(batch.size());
+}
+
+size_t CProtocolClient::TestSeam::queued(CProtocolClient& client) {
+  std::lock_guard<std::mutex> lock(client.m_queueMutex);
+  return client.m_queue.size();
 }
 
 void CProtocolClient::TestSeam::setHeartbeatIntervalMs(CProtocolClient& client, int milliseconds) {

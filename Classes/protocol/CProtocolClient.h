@@ -31,6 +31,9 @@ public:
   typedef std::function<bool(std::function<void()>)> MainThreadPoster;
   typedef com::brisvale::vesko::zav::protocol::PBClientRequestType PBClientRequestType;
 
+  // Seconds between two heartbeat frames; three without any data end the connection as lost.
+  static constexpr int HEARTBEAT_SECONDS = 90;
+
   static CProtocolClient* sharedProtocolClient();
   // Closes the connection, joins the heartbeat and frees the client (process end, tests).
   static void purgeSharedProtocolClient();
@@ -131,6 +134,8 @@ public:
   struct TestSeam {
     // Drops everything queued without handing it on; the count dropped.
     static int discardQueued(CProtocolClient& client);
+    // Packets, events and notifications queued for the main thread and not yet handed on.
+    static size_t queued(CProtocolClient& client);
     // A heartbeat interval (and silence check) other than the 90 seconds.
     static void setHeartbeatIntervalMs(CProtocolClient& client, int milliseconds);
     static const std::vector<unsigned char>& heartbeatFrame(const CProtocolClient& client);

@@ -110,6 +110,11 @@ void HttpClient::setMaxBodySize(size_t bytes) {
 
 size_t HttpClient::pending() const { return m_mapInFlight.size(); }
 
+size_t HttpClient::finished() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_done.size();
+}
+
 void HttpClient::send(HttpRequest* request) {
   if (!request) {
     log("HttpClient::send  no request");

@@ -17,6 +17,14 @@
 
 namespace {
 
+// Until count transfers have finished and wait undelivered (at most 20 s of real time).
+bool awaitFinished(size_t count) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (eng::HttpClient::get()->finished() < count && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return eng::HttpClient::get()->finished() == count;
+}
+
 using eng::HttpClient;
 using eng::HttpRequest;
 using eng::HttpResponse;
@@ -281,7 +289,7 @@ TEST_F(SvcHttpClient, ResetStopsTheWorkersAndNothingIsDeliveredAfterIt) {
   send("/slow", "slow");
   send("/quick", "quick");
   ASSERT_TRUE(m_server.waitForRequests(2, 10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the quick one finish
+  ASSERT_TRUE(awaitFinished(1));
   eng::resetEngine();  // joins the workers, aborting the slow transfer
   EXPECT_EQ(m_pCatcher->refCount(), 1u);
   for (int i = 0; i < 20; ++i) frame();
@@ -321,10 +329,11 @@ TEST(SvcHttpFrames, DeliveredByTheFramesSchedulerStepAndHeldWhilePaused) {
   r->setResponseCallback(catcher, ENG_SEL(Catcher::onResponse));
   HttpClient::get()->send(r);
   h.director().pause();
-  ASSERT_TRUE(server.waitForRequests(1, 10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The transfer has finished: what holds its completion back is the pause alone.
+  ASSERT_TRUE(awaitFinished(1));
   h.step(30);
   EXPECT_TRUE(catcher->got.empty());
+  EXPECT_EQ(HttpClient::get()->finished(), 1u);
   h.director().resume();
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (catcher->got.empty() && std::chrono::steady_clock::now() < end) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -30,7 +31,9 @@ TEST(ThreadsDirector, RunOnMainThreadFromWorkers) {
     });
   }
   go = true;
-  while (seen.size() < 400) h.step();
+  // Frames run while the workers post; bounded, so a lost post fails instead of hanging.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (seen.size() < 400 && std::chrono::steady_clock::now() < limit) h.step();
   for (auto& t : workers) t.join();
   h.step();
   EXPECT_EQ(seen.size(), 400u);

@@ -85,37 +85,46 @@ public:
     if (rc != 0) m_pid = -1;
     return m_pid > 0;
   }
-  bool running() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+  // Whether the child still runs; a child that has ended is reaped here, its status kept, and
+  // never signalled afterwards (its pid is no longer ours).
+  bool running() { return m_pid > 0 && !reap(); }
   // Waits for the exit status, at most maxSeconds; -1 when it is still running or was killed.
   int wait(double maxSeconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
     while (m_pid > 0) {
-      int status = 0;
-      pid_t done = waitpid(m_pid, &status, WNOHANG);
-      if (done == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
+      if (reap()) break;
       if (std::chrono::steady_clock::now() > end) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return -1;
+    return m_iStatus;
   }
-  // SIGTERM, then SIGKILL when it does not end within five seconds.
+  // SIGTERM, then SIGKILL when it does not end within five seconds; the exit status (-1 when it
+  // was killed). A child that has already been reaped keeps the status it ended with.
   int stop() {
-    if (m_pid <= 0) return -1;
+    if (m_pid <= 0 || reap()) return m_iStatus;
     kill(m_pid, SIGTERM);
     int status = wait(5.0);
     if (m_pid > 0) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, nullptr, 0);
       m_pid = -1;
+      m_iStatus = -1;
     }
     return status;
   }
 
 private:
+  // True (and the pid given up) once the child has ended.
+  bool reap() {
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+    m_pid = -1;
+    m_iStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  }
+
   pid_t m_pid = -1;
+  int m_iStatus = -1;
 };
 
 inline std::string standinBinary() { return std::string(testpaths::binaryDir()) + "/tools/standin_server"; }

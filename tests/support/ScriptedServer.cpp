@@ -66,25 +66,33 @@ ScriptedServer::ScriptedServer() = default;
 
 ScriptedServer::~ScriptedServer() { stop(); }
 
-bool ScriptedServer::start(int port) {
-  if (m_bRunning) return true;
-  m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (m_listenFd < 0) return false;
+int ScriptedServer::openPort(bool listening) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   int yes = 1;
-  setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address;
   memset(&address, 0, sizeof address);
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_port = htons(static_cast<uint16_t>(m_iPort));
   socklen_t size = sizeof address;
-  if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_listenFd, 16) != 0 ||
-      getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    close(m_listenFd);
-    m_listenFd = -1;
-    return false;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || (listening && listen(fd, 16) != 0) ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    close(fd);
+    return -1;
   }
   m_iPort = ntohs(address.sin_port);
+  return fd;
+}
+
+bool ScriptedServer::start(int port) {
+  if (m_bRunning) return true;
+  m_iPort = port;
+  m_listenFd = openPort(true);
+  if (m_listenFd < 0) return false;
+  m_bListening = true;
+  m_acceptMode = m_appliedMode = AcceptMode::ACCEPT;
   m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   m_bRunning = true;
   m_thread = std::thread([this] { run(); });
@@ -103,7 +111,7 @@ void ScriptedServer::stop() {
     connection->fd = -1;
     connection->open = false;
   }
-  close(m_listenFd);
+  if (m_listenFd >= 0) close(m_listenFd);
   close(m_wakeFd);
   m_listenFd = m_wakeFd = -1;
   m_cv.notify_all();
@@ -118,12 +126,34 @@ void ScriptedServer::wake() {
 
 // ---- the server's thread ----
 
+void ScriptedServer::applyAcceptMode() {
+  AcceptMode wanted;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    wanted = m_acceptMode;
+    if (wanted == m_appliedMode) return;
+  }
+  // Refusing needs a port that is bound without listening; every other mode listens on it.
+  const bool listening = wanted != AcceptMode::REFUSE;
+  if (listening != m_bListening) {
+    close(m_listenFd);
+    m_listenFd = openPort(listening);
+    m_bListening = listening && m_listenFd >= 0;
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_appliedMode = wanted;
+  m_cv.notify_all();
+}
+
 void ScriptedServer::run() {
   while (m_bRunning) {
-    std::vector<pollfd> waiting{{m_listenFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    applyAcceptMode();
+    std::vector<pollfd> waiting{{-1, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     std::vector<int> indexes;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
+      const bool accepting = m_appliedMode == AcceptMode::ACCEPT || m_appliedMode == AcceptMode::DROP;
+      if (accepting && m_bListening) waiting[0].fd = m_listenFd;
       for (size_t i = 0; i < m_connections.size(); ++i) {
         if (!m_connections[i]->open || (m_bReadPaused && !m_connections[i]->closing)) continue;
         waiting.push_back({m_connections[i]->fd, POLLIN, 0});
@@ -149,7 +179,7 @@ void ScriptedServer::acceptOne() {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto connection = std::make_shared<Connection>();
   connection->accepted = std::chrono::steady_clock::now();
-  if (m_bRefuse) {
+  if (m_appliedMode == AcceptMode::DROP) {
     close(fd);  // recorded as a connection that is closed already
   } else {
     connection->fd = fd;
@@ -306,9 +336,15 @@ void ScriptedServer::setReadPaused(bool paused) {
   wake();
 }
 
-void ScriptedServer::setRefuseConnections(bool refuse) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_bRefuse = refuse;
+void ScriptedServer::setAcceptMode(AcceptMode mode) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_acceptMode = mode;
+  }
+  wake();
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_cv.wait_for(lock, std::chrono::milliseconds(DEFAULT_TIMEOUT_MS),
+                [&] { return m_appliedMode == mode || !m_bRunning; });
 }
 
 // ---- requests ----

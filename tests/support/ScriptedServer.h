@@ -4,7 +4,8 @@
 // each request body by its type and records it with its arrival time and connection; and sends
 // whatever the test scripts: server packets with or without a code and a body, notifications,
 // raw bytes (several frames in one write, one frame split over writes with pauses, malformed
-// frames, large blocks), silence, or a close. Several servers can run at once (entry and game).
+// frames, large blocks), silence, or a close. New connections can also be dropped, held unaccepted
+// or refused (setAcceptMode). Several servers can run at once (entry and game).
 //
 //   testnet::ScriptedServer server;
 //   ASSERT_TRUE(server.start());
@@ -82,8 +83,14 @@ public:
   void closeConnection(int connection = -1);
   // Stop reading from the connections (the client's sends then fill the socket buffers).
   void setReadPaused(bool paused);
-  // Refuse new connections: each is accepted, counted and closed at once.
-  void setRefuseConnections(bool refuse);
+  // How new connections are met; the change has taken effect when the call returns.
+  enum class AcceptMode {
+    ACCEPT,  // accepted and served (the default)
+    DROP,    // accepted, counted and closed at once
+    HOLD,    // left unaccepted in the listen queue (their connect completes) until the mode changes
+    REFUSE,  // nothing listens: every connect is refused, and the port stays this server's
+  };
+  void setAcceptMode(AcceptMode mode);
 
   // ---- requests ----
   std::vector<RecordedRequest> requests() const;
@@ -159,6 +166,10 @@ private:
   int awaitIndex(std::unique_lock<std::mutex>& lock, int connection);
   bool writeAll(int connection, const char* data, size_t length);
   void wake();
+  // A socket bound to the server's port, listening or not; -1 when that fails.
+  int openPort(bool listening);
+  // Puts the requested accept mode in place (server's thread).
+  void applyAcceptMode();
 
   mutable std::mutex m_mutex;
   std::condition_variable m_cv;
@@ -169,8 +180,10 @@ private:
   std::mutex m_writeMutex;
   int m_iBadFrames = 0;
   bool m_bAnswerHeartbeats = false;
-  bool m_bRefuse = false;
   bool m_bReadPaused = false;
+  AcceptMode m_acceptMode = AcceptMode::ACCEPT;  // what the test asked for, under m_mutex
+  AcceptMode m_appliedMode = AcceptMode::ACCEPT;  // what the server's thread has put in place
+  bool m_bListening = false;                      // server's thread only
 
   int m_listenFd = -1;
   int m_wakeFd = -1;

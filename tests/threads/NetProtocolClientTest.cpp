@@ -7,6 +7,7 @@
 
 #include "../net/NetTestSupport.h"
 #include "CMessageHandler.h"
+#include "ManualClock.h"
 #include "ScriptedServer.h"
 #include "eng/Log.h"
 
@@ -25,6 +26,14 @@ protected:
   }
   void TearDown() override { nettest::tearDownClient(); }
 
+  // The heartbeat waits on a clock the test moves.
+  void useManualClock() { CNetwork::TestSeam::setClock(*CNetwork::sharedNetwork(), &clock); }
+  // A request sent now arrives after every frame the heartbeat wrote before it.
+  void awaitSentinel() {
+    client->checkNickname("sentinel");
+    ASSERT_TRUE(server.awaitRequest(pb::NICKNAME_CHECK_REQUEST));
+  }
+
   void connect() {
     client->connectServerByIP("127.0.0.1", server.port());
     ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECTED) == 1; }));
@@ -37,10 +46,13 @@ protected:
     return ScriptedServer::framedPacket(type, nullptr, code);
   }
 
+  testnet::ManualClock clock;
   ScriptedServer server;
   RecordingObserver observer;
   CProtocolClient* client = nullptr;
 };
+
+constexpr int64_t kHeartbeatMs = CProtocolClient::HEARTBEAT_SECONDS * 1000;
 
 TEST_F(NetProtocolClient, HeartbeatFrameIsTheKnownEightBytes) {
   const std::vector<unsigned char> expected{0x07, 0x08, 0x00, 0x12, 0x03, 0x0A, 0x01, 0x30};
@@ -201,18 +213,25 @@ TEST_F(NetProtocolClient, DisconnectedSendRuleByType) {
 }
 
 TEST_F(NetProtocolClient, HeartbeatStartedTwiceRunsOneThread) {
-  CProtocolClient::TestSeam::setHeartbeatIntervalMs(*client, 300);
+  useManualClock();
+  server.setAnswerHeartbeats(true);  // the answers keep the silence check quiet as time moves on
   connect();
+  ASSERT_TRUE(server.awaitRequestCount(pb::DUMMY_REQUEST, 1));
   client->startHeartBeat();
   client->startHeartBeat();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  // One thread sends at 0, 300, 600 and 900 ms; a second one would double that.
-  int frames = server.countRequests(pb::DUMMY_REQUEST);
-  EXPECT_GE(frames, 3);
-  EXPECT_LE(frames, 5);
+  // One thread sends once per interval; a second one would send as often again.
+  for (int frames = 2; frames <= 3; ++frames) {
+    ASSERT_TRUE(clock.awaitWaiters(1));
+    clock.advance(kHeartbeatMs);
+    ASSERT_TRUE(server.awaitRequestCount(pb::DUMMY_REQUEST, frames));
+  }
+  ASSERT_TRUE(clock.awaitWaiters(1));
+  awaitSentinel();
+  EXPECT_EQ(server.countRequests(pb::DUMMY_REQUEST), 3);
 }
 
 TEST_F(NetProtocolClient, HeartbeatRestartedWithinTheIntervalSendsOneFrameAtOnce) {
+  useManualClock();
   connect();  // the 90-second interval: one frame at once
   ASSERT_TRUE(server.awaitRequestCount(pb::DUMMY_REQUEST, 1));
   client->disconnectServer();
@@ -221,7 +240,8 @@ TEST_F(NetProtocolClient, HeartbeatRestartedWithinTheIntervalSendsOneFrameAtOnce
   client->connectServerByIP("127.0.0.1", server.port());
   ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECTED) == 2; }));
   ASSERT_TRUE(server.awaitRequestCount(pb::DUMMY_REQUEST, 2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(clock.awaitWaiters(1));  // the new heartbeat waits out its interval
+  awaitSentinel();
   EXPECT_EQ(server.countRequests(pb::DUMMY_REQUEST), 2);
   EXPECT_EQ(server.requestsOf(pb::DUMMY_REQUEST)[1].connection, 1);
 }
@@ -264,7 +284,7 @@ TEST_F(NetProtocolClient, PacketsAreDrainedThroughTheInstalledMainThreadPoster) 
     return !posted.empty();
   }));
   // Everything queued goes in one drain, however many items were queued.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(nettest::waitFor([&] { return CProtocolClient::TestSeam::queued(*client) >= 2; }));
   std::vector<std::function<void()>> work;
   {
     std::lock_guard<std::mutex> lock(mutex);

@@ -7,6 +7,7 @@
 #include "../net/NetTestSupport.h"
 #include "CConstants.h"
 #include "CPbCallback.h"
+#include "ManualClock.h"
 #include "ScriptedServer.h"
 #include "eng/Log.h"
 
@@ -32,6 +33,8 @@ protected:
     runTime = CRunTimeData::sharedRunTimeData();
     model = CPbModel::sharedPbModel();
     ASSERT_TRUE(server.start());
+    ASSERT_TRUE(refusing.start());
+    refusing.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
   }
   void TearDown() override { nettest::tearDownClient(); }
 
@@ -48,18 +51,15 @@ protected:
     client->connectServerByIP("127.0.0.1", server.port());
     ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECTED) == 1; }));
   }
-  // A port on which nothing listens, below the range of the system's own outgoing ports (a
-  // connect to one of those could meet itself on loopback).
-  static int deadPort() {
-    for (int port = 23456; port < 32000; port += 7) {
-      ScriptedServer probe;
-      if (!probe.start(port)) continue;
-      probe.stop();
-      return port;
-    }
-    return 1;
-  }
+  // The reconnect's pacing reads a clock the test moves.
+  void useManualClock() { CNetwork::TestSeam::setClock(*CNetwork::sharedNetwork(), &clock); }
+  // A reconnect waiting out its spacing on the clock (a heartbeat waits far longer).
+  bool pacedReconnectWaits() { return clock.waitersDueWithin(CPbCallback::RECONNECT_SPACING_MS) == 1; }
+  // Drains the main-thread queue until the next paced reconnect waits on the clock.
+  bool awaitPacedReconnect() { return nettest::pumpUntil([&] { return pacedReconnectWaits(); }); }
 
+  testnet::ManualClock clock;
+  ScriptedServer refusing;  // every connect to it is refused
   ScriptedServer server;
   MarkingObserver observer;
   CProtocolClient* client = nullptr;
@@ -139,7 +139,7 @@ TEST_F(NetReconnect, InTheGameALostConnectionIsReopenedOnceWithReenter) {
 
 TEST_F(NetReconnect, FailedReconnectInTheGameIsReported) {
   logIn(7);
-  chooseServer("127.0.0.1", deadPort());
+  chooseServer("127.0.0.1", refusing.port());
   enterTheGame();
   connect();
   server.closeConnection(0);
@@ -180,30 +180,48 @@ TEST_F(NetReconnect, LossIsReportedWhenNoReconnectApplies) {
 }
 
 TEST_F(NetReconnect, BeforeTheGameReconnectsComeAtLeastOneSecondApart) {
+  useManualClock();
   logIn(7);
   chooseServer("127.0.0.1", server.port());
-  server.setRefuseConnections(true);  // every connection is closed as soon as it opens
+  server.setAcceptMode(ScriptedServer::AcceptMode::DROP);  // every connection closes as soon as it opens
   client->connectServerByIP("127.0.0.1", server.port());
-  ASSERT_TRUE(nettest::pumpUntil([&] { return server.acceptTimes().size() >= 3; }, 10000));
-  client->disconnectServer();
-  auto times = server.acceptTimes();
-  for (size_t i = 2; i < times.size(); ++i) {
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count(), 900);
+  // The first loss reconnects at once; each later one waits out the spacing on the clock.
+  ASSERT_TRUE(nettest::pumpUntil([&] { return server.connectionCount() >= 2; }));
+  for (int connections = 3; connections <= 5; ++connections) {
+    ASSERT_TRUE(awaitPacedReconnect());
+    clock.advance(CPbCallback::RECONNECT_SPACING_MS - 1);
+    EXPECT_EQ(clock.waitersDueWithin(1), 1u);  // a millisecond short: still waiting
+    EXPECT_EQ(server.connectionCount(), connections - 1);
+    clock.advance(1);
+    ASSERT_TRUE(server.awaitConnections(connections));
   }
+  client->disconnectServer();
   EXPECT_EQ(observer.notifies(NOTIFY_CONNECT_TIMEOUT), 0);
   EXPECT_FALSE(runTime->getDataBool(CRunTimeData::RT_RECONNECT_DONE));
 }
 
 TEST_F(NetReconnect, BeforeTheGameFiveFailedReconnectsInARowAreReported) {
+  useManualClock();
   logIn(7);
-  chooseServer("127.0.0.1", deadPort());
-  eng::LogCapture log;
-  client->connectServerByIP("127.0.0.1", runTime->getDataInt(CRunTimeData::RT_SERVER_PORT));
-  ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_DISCONNECTED) == 1; }, 20000));
-  EXPECT_EQ(log.count("server host:127.0.0.1"), CPbCallback::MAX_FAILED_RECONNECTS);
-  nettest::pumpFor(1500);
+  chooseServer("127.0.0.1", refusing.port());
+  client->connectServerByIP("127.0.0.1", refusing.port());
+  // The first attempt fails; then each refused reconnect but the first waits out its spacing.
+  int paced = 0;
+  while (observer.notifies(NOTIFY_DISCONNECTED) == 0) {
+    ASSERT_TRUE(nettest::pumpUntil([&] { return pacedReconnectWaits() || observer.notifies(NOTIFY_DISCONNECTED) == 1; }));
+    if (pacedReconnectWaits()) {
+      ++paced;
+      clock.advance(CPbCallback::RECONNECT_SPACING_MS);
+      ASSERT_TRUE(clock.awaitWaiters(0));
+    }
+    ASSERT_LE(paced, CPbCallback::MAX_FAILED_RECONNECTS);
+  }
+  EXPECT_EQ(paced + 1, CPbCallback::MAX_FAILED_RECONNECTS);
+  // Given up: no reconnect waits any more, and no second report comes.
+  clock.advance(10 * CPbCallback::RECONNECT_SPACING_MS);
+  nettest::pumpUntil([] { return CProtocolClient::TestSeam::queued(*CProtocolClient::sharedProtocolClient()) == 0; });
+  EXPECT_EQ(clock.waiters(), 0u);
   EXPECT_EQ(observer.notifies(NOTIFY_DISCONNECTED), 1);
-  EXPECT_EQ(log.count("server host:127.0.0.1"), CPbCallback::MAX_FAILED_RECONNECTS);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 #include "CNetwork.h"
+#include "ManualClock.h"
 #include "ScriptedServer.h"
 #include "eng/Log.h"
 
@@ -72,9 +73,16 @@ public:
 class NetTransport : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(server.start()); }
+  // The silence check and the delayed connects read a clock the test moves.
+  void useManualClock() { CNetwork::TestSeam::setClock(*probe.network, &clock); }
+
+  testnet::ManualClock clock;
   ScriptedServer server;
   TransportProbe probe;
 };
+
+// Three heartbeat intervals of the transport's default, the longest silence it accepts.
+constexpr int64_t kSilenceLimitMs = 3LL * 100 * 1000;
 
 TEST_F(NetTransport, PortsOutsideOneTo65534AreRefusedWithoutAnEvent) {
   for (int port : {0, -1, 65535}) {
@@ -240,33 +248,48 @@ TEST_F(NetTransport, SendingToAClosedPeerNeverRaisesSigpipe) {
 }
 
 TEST_F(NetTransport, SilentServerIsReportedLostOnceAfterThreeIntervals) {
-  CNetwork::TestSeam::setHeartbeatIntervalMs(*probe.network, 100);
+  useManualClock();
   probe.network->connectServerByIP("127.0.0.1", server.port());
   ASSERT_TRUE(probe.awaitEvents(1));
   eng::LogCapture log;
+  clock.advance(kSilenceLimitMs);  // exactly the limit is not yet silence
+  ASSERT_TRUE(server.sendRaw("k"));
+  ASSERT_TRUE(nettest::waitFor([&] { return probe.receivedBytes() == 1; }));
+  probe.deliver();
+  EXPECT_EQ(probe.events.size(), 1u);
+  clock.advance(kSilenceLimitMs + 1);
   ASSERT_TRUE(probe.awaitEvents(2));
   EXPECT_EQ(probe.events[1], "lost");
   EXPECT_EQ(log.count("CNetwork::calculateDeltaTime"), 1);
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 500);
+  // The receive thread has ended with the loss: however far the clock moves, nothing follows.
+  ASSERT_TRUE(nettest::waitFor([&] { return !probe.network->isConnected(); }));
+  clock.advance(10 * kSilenceLimitMs);
+  probe.deliver();
   EXPECT_EQ(probe.events.size(), 2u);
+  EXPECT_EQ(log.count("CNetwork::calculateDeltaTime"), 1);
 }
 
 TEST_F(NetTransport, DataKeepsASlowServerAlive) {
-  CNetwork::TestSeam::setHeartbeatIntervalMs(*probe.network, 100);
+  useManualClock();
   probe.network->connectServerByIP("127.0.0.1", server.port());
   ASSERT_TRUE(probe.awaitEvents(1));
-  for (int i = 0; i < 8; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (size_t i = 1; i <= 8; ++i) {
+    clock.advance(kSilenceLimitMs - 1);  // just short of silence, each time
     ASSERT_TRUE(server.sendRaw("k"));
+    ASSERT_TRUE(nettest::waitFor([&] { return probe.receivedBytes() == i; }));
   }
   probe.deliver();
   EXPECT_EQ(probe.events.size(), 1u);
 }
 
 TEST_F(NetTransport, DelayedConnectIsCancelledByDisconnect) {
+  useManualClock();
   probe.network->connectServerByIP("127.0.0.1", server.port(), 300);
+  ASSERT_TRUE(clock.awaitWaiters(1));  // the attempt waits out its delay
   probe.network->disconnect();
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 500);
+  ASSERT_TRUE(clock.awaitWaiters(0));  // the disconnect ends the wait at once
+  clock.advance(1000);
+  probe.deliver();
   EXPECT_TRUE(probe.events.empty());
   EXPECT_EQ(server.connectionCount(), 0);
 }

@@ -104,6 +104,8 @@ public:
 
   // Requests sent and not yet delivered or dropped.
   size_t pending() const;
+  // Transfers that have finished and wait for the main thread to deliver them (any thread).
+  size_t finished() const;
   // Every request sent, in order.
   const std::vector<SentRecord>& sent() const { return m_vecSent; }
 
