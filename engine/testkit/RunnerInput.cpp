@@ -105,11 +105,8 @@ Outcome dump(Session& s, const std::string& rest, const Args&, int n) {
     root = findNode(rest, {"cb", "member"}, &error);
     if (!root) return s.fail(n, error);
   }
-  s.print("dump begin");
-  std::string text = root ? test::dump(root) : "";
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty()) s.print(text);
-  s.print("dump end");
+  // One print, so that no log record of another thread lands inside the block.
+  s.print("dump begin\n" + (root ? test::dump(root) : std::string()) + "dump end");
   return Outcome::Continue;
 }
 
@@ -117,8 +114,9 @@ Outcome buttons(Session& s, const std::string&, const Args&, int) {
   Outcome settled = s.settle();
   if (settled != Outcome::Continue) return settled;
   std::vector<std::string> lines = test::touchableLines(Director::get()->runningScene());
-  s.print("buttons " + std::to_string(lines.size()));
-  for (const std::string& line : lines) s.print("button " + line);
+  std::string block = "buttons " + std::to_string(lines.size());
+  for (const std::string& line : lines) block += "\nbutton " + line;
+  s.print(block);
   return Outcome::Continue;
 }
 

@@ -62,7 +62,8 @@ public:
   Outcome execute(const std::string& line, int n);
   // The stop request of a signal: the save-and-exit path, then frames until the director ends.
   Outcome stop();
-  // Prints an output line (thread-safe: message boxes and log records may come from workers).
+  // Prints an output line, or a block of lines as one (thread-safe: message boxes and log records
+  // may come from workers, and never land inside a block).
   void print(const std::string& line);
   bool stopRequested() const;
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SvcTempDir.h"
@@ -558,6 +560,62 @@ TEST_F(SvcRunnerCopies, ScreenAndDumpRightAfterASceneChangeShowTheNewScene) {
   ASSERT_LT(at + 2, fade.lines.end());
   EXPECT_EQ(at[1], "Scene [transition]");
   EXPECT_EQ(at[2].rfind("  CRunnerNextLayer ", 0), 0u) << at[2];
+}
+
+}  // namespace
+
+namespace {
+
+// A game whose worker thread logs all the time, as the connection's threads do, until the game goes
+// to the background.
+class LoggingApp : public FormApp {
+public:
+  bool launch() override {
+    m_worker = std::thread([this] {
+      for (long i = 0; !m_bStop.load(); ++i) {
+        eng::log("worker record %ld", i);
+        std::this_thread::yield();
+      }
+    });
+    return FormApp::launch();
+  }
+  void enterBackground() override {
+    m_bStop.store(true);
+    if (m_worker.joinable()) m_worker.join();
+  }
+  ~LoggingApp() override { enterBackground(); }
+
+private:
+  std::thread m_worker;
+  std::atomic<bool> m_bStop{false};
+};
+
+// A dump and the list of buttons reach the output as one block, whatever the workers log meanwhile.
+TEST(ThreadsRunnerOutput, DumpAndButtonsAreWholeBlocksWhileWorkersLog) {
+  svctest::TempDir dir;
+  std::string script = "frames 1\n";
+  for (int i = 0; i < 40; ++i) script += "dump\nbuttons\n";
+  script += "background\n";
+  std::string path = dir.write("s.txt", script);
+  std::ostringstream out;
+  LoggingApp app;
+  ASSERT_EQ(eng::runner::run({"--virtual", "--log", "--script", path, "--writable", dir.path() + "w"}, app, out), 0);
+  std::istringstream in(out.str());
+  int dumps = 0, lists = 0;
+  bool inDump = false;
+  size_t buttonsLeft = 0;
+  for (std::string l; std::getline(in, l);) {
+    bool log = l.rfind("log ", 0) == 0;
+    if (inDump || buttonsLeft) {
+      EXPECT_FALSE(log) << "a log line inside a block: " << l;
+    }
+    if (l == "dump begin") inDump = true, ++dumps;
+    if (l == "dump end") inDump = false;
+    if (buttonsLeft && !log) --buttonsLeft;
+    if (l.rfind("buttons ", 0) == 0) buttonsLeft = std::stoul(l.substr(8)), ++lists;
+  }
+  EXPECT_EQ(dumps, 40);
+  EXPECT_EQ(lists, 40);
 }
 
 }  // namespace
