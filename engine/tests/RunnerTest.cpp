@@ -94,11 +94,15 @@ class SvcRunner : public ::testing::Test {
 protected:
   RunResult run(const std::string& script, std::vector<std::string> extra = {},
                 eng::runner::SaveAndExit hook = nullptr) {
+    RunnerApp app;
+    return runWith(app, script, std::move(extra), std::move(hook));
+  }
+  RunResult runWith(eng::Application& app, const std::string& script, std::vector<std::string> extra = {},
+                    eng::runner::SaveAndExit hook = nullptr) {
     std::string path = m_dir.write("script.txt", script);
     std::vector<std::string> args = {"--virtual", "--script", path, "--writable", m_dir.path() + "w"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream out;
-    RunnerApp app;
     RunResult r;
     r.status = eng::runner::run(args, app, out, std::move(hook));
     std::istringstream in(out.str());
@@ -448,17 +452,8 @@ public:
 class SvcRunnerCopies : public SvcRunner {
 protected:
   RunResult play(const std::string& script) {
-    std::string path = m_dir.write("copies.txt", script);
-    std::vector<std::string> args = {"--virtual", "--log", "--script", path, "--writable", m_dir.path() + "w"};
-    std::ostringstream out;
     CopiesApp app;
-    RunResult r;
-    r.status = eng::runner::run(args, app, out);
-    std::istringstream in(out.str());
-    for (std::string l; std::getline(in, l);) {
-      if (l.rfind("log Harness", 0) != 0) r.lines.push_back(l);
-    }
-    return r;
+    return runWith(app, script, {"--log"});
   }
   // The lines of the runner's own kinds, without the log.
   static std::vector<std::string> own(const RunResult& r, const std::string& prefix) {
