@@ -5,6 +5,7 @@
 
 #include "Dump.h"
 #include "Query.h"
+#include "Touchable.h"
 #include "eng/Action.h"
 #include "eng/AudioEngine.h"
 #include "eng/EditBox.h"
@@ -12,7 +13,6 @@
 #include "eng/HttpClient.h"
 #include "eng/MessageBox.h"
 #include "eng/Texture.h"
-#include "eng/ScrollView.h"
 #include "eng/Reset.h"
 #include "eng/Scene.h"
 #include "eng/Scheduler.h"
@@ -130,20 +130,6 @@ std::vector<std::string> classesOf(const std::vector<TouchHandler*>& handlers) {
   return out;
 }
 
-// The reason a tap on n would not reach it as a player's finger would; "" when it may.
-std::string tapRefusal(const Node* n, const Point& centre) {
-  Director* d = Director::get();
-  if (d->isInTransition()) return "a transition is running";
-  if (!n->isRunning()) return n->className() + " is not running";
-  if (!n->isVisibleInTree()) return n->className() + " is hidden";
-  Size win = d->winSize();
-  if (!Rect(Point(), win).containsPoint(centre)) return "its centre lies outside the window";
-  for (const Node* p = n->getParent(); p; p = p->getParent()) {
-    auto* scroll = dynamic_cast<const ScrollView*>(p);
-    if (scroll && !scroll->viewContains(centre)) return "its centre lies outside its scroll view";
-  }
-  return "";
-}
 }  // namespace
 
 TapResult Harness::tapAt(const Point& p) {
@@ -161,8 +147,7 @@ TapResult Harness::tapNode(Node* n) {
     r.error = "no node";
     return r;
   }
-  const Size& s = n->getContentSize();
-  Point centre = n->convertToWorldSpace(Point(s.width / 2, s.height / 2));
+  Point centre = tapPoint(n);
   r.error = tapRefusal(n, centre);
   if (!r.error.empty()) {
     eng::log("Harness::tap  refused: %s", r.error.c_str());
@@ -174,7 +159,7 @@ TapResult Harness::tapNode(Node* n) {
 
 TapResult Harness::tap(const std::string& query) {
   std::string error;
-  Node* n = queryOne(Director::get()->runningScene(), query, &error);
+  Node* n = pickNode(Director::get()->runningScene(), query, {}, &error);
   if (!n) {
     eng::log("Harness::tap  %s", error.c_str());
     TapResult r;

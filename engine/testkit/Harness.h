@@ -57,7 +57,8 @@ public:
 
   // Input through the real dispatchers; no frame is stepped unless said.
   // tap: refused during a transition, or when the node is not running, hidden, or its centre
-  // lies outside the window or outside the view of an enclosing scroll view.
+  // lies outside the window or outside the view of an enclosing scroll view. A query naming
+  // several nodes taps the one a player could touch (Touchable.h: pickNode).
   TapResult tap(const std::string& query);
   TapResult tapNode(Node* node);
   TapResult tapAt(const Point& p);

@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -131,6 +132,30 @@ std::vector<Node*> queryAll(Node* root, const std::string& query, std::string* e
   }
   if (error) *error = err;
   return err.empty() ? current : std::vector<Node*>();
+}
+
+std::vector<Node*> queryEvery(Node* root, const std::string& query, std::string* error) {
+  std::string err;
+  std::vector<Node*> scopes;
+  if (root) scopes.push_back(root);
+  if (!root) err = "no running scene";
+  std::vector<std::string> steps = splitSteps(query);
+  for (size_t i = 0; err.empty() && i < steps.size(); ++i) {
+    Step s;
+    if (!parseStep(steps[i], &s, &err)) break;
+    std::vector<Node*> next;
+    for (Node* scope : scopes) {
+      std::vector<Node*> found;
+      collect(scope, s, i == 0, &found);
+      for (size_t k = 0; k < found.size(); ++k) {
+        bool picked = s.index < 0 || k == static_cast<size_t>(s.index);
+        if (picked && std::find(next.begin(), next.end(), found[k]) == next.end()) next.push_back(found[k]);
+      }
+    }
+    scopes.swap(next);
+  }
+  if (error) *error = err;
+  return err.empty() ? scopes : std::vector<Node*>();
 }
 
 Node* queryOne(Node* root, const std::string& query, std::string* error) {

@@ -13,6 +13,10 @@ namespace test {
 // starting at root (root included). Without an index a step must match exactly one node,
 // except the last step of findAll. error explains a failure ("" when none).
 std::vector<Node*> queryAll(Node* root, const std::string& query, std::string* error = nullptr);
+// Like queryAll, but a step that matches several nodes goes on below each of them (an index picks
+// within each scope): every node the steps can lead to, in the order found. error only for a
+// malformed query or no root.
+std::vector<Node*> queryEvery(Node* root, const std::string& query, std::string* error = nullptr);
 // Exactly one node, or null with the reason in error.
 Node* queryOne(Node* root, const std::string& query, std::string* error = nullptr);
 

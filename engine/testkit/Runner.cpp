@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "RunnerSession.h"
+#include "Touchable.h"
 #include "eng/Application.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -64,16 +65,6 @@ std::string trim(const std::string& s) {
   if (b == std::string::npos) return "";
   size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
-}
-
-bool parseNumber(const std::string& text, double* out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  double v = strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !(v >= 0) || v > 1e9) return false;
-  *out = v;
-  return true;
 }
 
 // One option: its name, whether it takes a value, and how it is applied.
@@ -149,6 +140,16 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
       return false;
     }
   }
+  return true;
+}
+
+bool parseNumber(const std::string& text, double* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  double v = strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !(v >= 0) || v > 1e9) return false;
+  *out = v;
   return true;
 }
 
@@ -304,17 +305,28 @@ Outcome Session::runFor(double seconds) {
   return Outcome::Continue;
 }
 
-Outcome Session::untilScreen(const std::string& name, double seconds) {
+Outcome Session::until(const std::function<bool()>& done, double seconds) {
   auto start = std::chrono::steady_clock::now();
   int64_t startMicros = Director::get()->totalMicros();
   for (;;) {
-    if (runningScreenName() == name) return Outcome::Continue;
-    if (elapsedSince(start, startMicros) >= seconds) {
-      print("timeout until-screen " + name + " (running: " + runningScreenName() + ")");
-      return Outcome::Timeout;
-    }
+    if (done()) return Outcome::Continue;
+    if (elapsedSince(start, startMicros) >= seconds) return Outcome::Timeout;
     if (!frame()) return Outcome::Ended;
   }
+}
+
+Outcome Session::untilScreen(const std::string& name, double seconds) {
+  Outcome o = until([&] { return runningScreenName() == name; }, seconds);
+  if (o == Outcome::Timeout) print("timeout until-screen " + name + " (running: " + runningScreenName() + ")");
+  return o;
+}
+
+Outcome Session::settle() {
+  const int kMostFrames = 10;
+  for (int i = 0; i < kMostFrames && test::sceneSwitchPending(); ++i) {
+    if (!frame()) return Outcome::Ended;
+  }
+  return Outcome::Continue;
 }
 
 Outcome Session::fail(int n, const std::string& text) {
@@ -352,8 +364,9 @@ std::map<std::string, Session::Command>& Session::commands() {
       return s.untilScreen(a[0], sec);
     };
     t["screen"] = [](Session& s, const std::string&, const Args&, int) {
-      s.print(screenLine());
-      return Outcome::Continue;
+      Outcome o = s.settle();
+      if (o == Outcome::Continue) s.print(screenLine());
+      return o;
     };
     t["background"] = [](Session& s, const std::string&, const Args&, int) {
       s.harness().host().enterBackground();

@@ -1,7 +1,10 @@
-// The runner's input commands: taps, typing, drags, the back key and dumps.
+// The runner's input commands: taps, typing, drags, the back key, dumps, the list of what can be
+// tapped and waiting for a node to become tappable. Those that read the screen first let a pending
+// scene switch take effect.
 #include "Dump.h"
 #include "Query.h"
 #include "RunnerSession.h"
+#include "Touchable.h"
 #include "eng/Director.h"
 #include "eng/EditBox.h"
 #include "eng/Scene.h"
@@ -13,24 +16,9 @@ namespace {
 
 using Args = Session::Args;
 
-bool isBareWord(const std::string& q) { return q.find(':') == std::string::npos && q.find(' ') == std::string::npos; }
-
-// The one node a query names; bare words are tried with each key of `keys` in turn.
+// The node a query names on the running scene; a bare word is tried with each key of `keys`.
 Node* findNode(const std::string& query, std::initializer_list<const char*> keys, std::string* error) {
-  Scene* scene = Director::get()->runningScene();
-  if (!scene) {
-    *error = "no running scene";
-    return nullptr;
-  }
-  if (!isBareWord(query)) return test::queryOne(scene, query, error);
-  for (const char* key : keys) {
-    std::string q = std::string(key) + ":" + query;
-    std::vector<Node*> all = test::queryAll(scene, q);
-    if (all.size() == 1) return all[0];
-    if (all.size() > 1) return test::queryOne(scene, q, error);  // not unique: its own message
-  }
-  *error = "nothing matches " + query;
-  return nullptr;
+  return test::pickNode(Director::get()->runningScene(), query, keys, error);
 }
 
 // The text of type: the rest of the line with the escapes \t, \n and \\ (others stay as written).
@@ -58,6 +46,8 @@ Outcome tapAt(Session& s, const std::string& where, int n) {
 Outcome tap(Session& s, const std::string& rest, const Args&, int n) {
   if (rest.empty()) return s.fail(n, "tap needs a query or at:X,Y");
   if (rest.compare(0, 3, "at:") == 0) return tapAt(s, rest.substr(3), n);
+  Outcome settled = s.settle();
+  if (settled != Outcome::Continue) return settled;
   std::string error;
   Node* node = findNode(rest, {"cb", "member"}, &error);
   if (!node) return s.fail(n, error);
@@ -70,6 +60,8 @@ Outcome type(Session& s, const std::string& rest, const Args& a, int n) {
   if (a.empty()) return s.fail(n, "type needs a query and a text");
   size_t sp = rest.find_first_of(" \t");
   std::string text = sp == std::string::npos ? "" : unescape(rest.substr(rest.find_first_not_of(" \t", sp)));
+  Outcome settled = s.settle();
+  if (settled != Outcome::Continue) return settled;
   std::string error;
   Node* node = findNode(a[0], {"member"}, &error);
   if (!node) return s.fail(n, error);
@@ -105,18 +97,45 @@ Outcome back(Session& s, const std::string&, const Args&, int) {
 }
 
 Outcome dump(Session& s, const std::string& rest, const Args&, int n) {
+  Outcome settled = s.settle();
+  if (settled != Outcome::Continue) return settled;
   const Node* root = Director::get()->runningScene();
   if (!rest.empty()) {
     std::string error;
     root = findNode(rest, {"cb", "member"}, &error);
     if (!root) return s.fail(n, error);
   }
-  s.print("dump begin");
-  std::string text = root ? test::dump(root) : "";
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty()) s.print(text);
-  s.print("dump end");
+  // One print, so that no log record of another thread lands inside the block.
+  s.print("dump begin\n" + (root ? test::dump(root) : std::string()) + "dump end");
   return Outcome::Continue;
+}
+
+Outcome buttons(Session& s, const std::string&, const Args&, int) {
+  Outcome settled = s.settle();
+  if (settled != Outcome::Continue) return settled;
+  std::vector<std::string> lines = test::touchableLines(Director::get()->runningScene());
+  std::string block = "buttons " + std::to_string(lines.size());
+  for (const std::string& line : lines) block += "\nbutton " + line;
+  s.print(block);
+  return Outcome::Continue;
+}
+
+// until QUERY [S]: frames until the query names a node a player could tap (default 10 s).
+Outcome until(Session& s, const std::string& rest, const Args& a, int n) {
+  double seconds = 10;
+  std::string query = rest;
+  if (a.size() >= 2 && parseNumber(a.back(), &seconds)) query = rest.substr(0, rest.find_last_of(" \t"));
+  while (!query.empty() && (query.back() == ' ' || query.back() == '\t')) query.pop_back();
+  if (query.empty()) return s.fail(n, "until needs a query and an optional number of seconds");
+  std::string why;
+  auto tappable = [&] {
+    Node* node = findNode(query, {"cb", "member"}, &why);
+    if (node) why = test::touchRefusal(node);
+    return node && why.empty();
+  };
+  Outcome o = s.until(tappable, seconds);
+  if (o == Outcome::Timeout) s.print("timeout until " + query + " (running: " + runningScreenName() + "; " + why + ")");
+  return o;
 }
 
 }  // namespace
@@ -127,6 +146,8 @@ void registerInputCommands(std::map<std::string, Session::Command>& table) {
   table["drag"] = &drag;
   table["back"] = &back;
   table["dump"] = &dump;
+  table["buttons"] = &buttons;
+  table["until"] = &until;
 }
 
 }  // namespace runner

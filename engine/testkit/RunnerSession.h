@@ -62,7 +62,8 @@ public:
   Outcome execute(const std::string& line, int n);
   // The stop request of a signal: the save-and-exit path, then frames until the director ends.
   Outcome stop();
-  // Prints an output line (thread-safe: message boxes and log records may come from workers).
+  // Prints an output line, or a block of lines as one (thread-safe: message boxes and log records
+  // may come from workers, and never land inside a block).
   void print(const std::string& line);
   bool stopRequested() const;
 
@@ -72,7 +73,12 @@ public:
   bool frame();  // one frame; false once the director has ended
   Outcome runFrames(long n);
   Outcome runFor(double seconds);
+  // Frames until done() holds, checked before each frame; Timeout after `seconds`.
+  Outcome until(const std::function<bool()>& done, double seconds);
   Outcome untilScreen(const std::string& name, double seconds);
+  // Frames (a few at most) until no scene switch is pending, so that a command reads the screen
+  // the next frame shows rather than the one leaving.
+  Outcome settle();
   // Prints "error N: text".
   Outcome fail(int n, const std::string& text);
 
@@ -93,11 +99,13 @@ private:
   bool m_bFirstFrame = true;
 };
 
-// The input commands (tap, type, drag, back, dump), kept in their own source file.
+// The input commands (tap, type, drag, back, dump, buttons, until), kept in their own source file.
 void registerInputCommands(std::map<std::string, Session::Command>& table);
 // include FILE (RunnerInclude.cpp).
 void registerIncludeCommand(std::map<std::string, Session::Command>& table);
 
+// A number of seconds or frames (0 to 1e9); false when it does not parse.
+bool parseNumber(const std::string& text, double* out);
 // "1,2" -> a point; false when it does not parse.
 bool parsePoint(const std::string& text, Point* out);
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SvcTempDir.h"
@@ -20,6 +23,7 @@
 #include "eng/NinePatch.h"
 #include "eng/Scene.h"
 #include "eng/Touch.h"
+#include "eng/Transition.h"
 
 // Screens of a small game, outside the engine's namespace so that they count as game screens.
 class CRunnerFirstLayer : public eng::Layer {
@@ -90,11 +94,15 @@ class SvcRunner : public ::testing::Test {
 protected:
   RunResult run(const std::string& script, std::vector<std::string> extra = {},
                 eng::runner::SaveAndExit hook = nullptr) {
+    RunnerApp app;
+    return runWith(app, script, std::move(extra), std::move(hook));
+  }
+  RunResult runWith(eng::Application& app, const std::string& script, std::vector<std::string> extra = {},
+                    eng::runner::SaveAndExit hook = nullptr) {
     std::string path = m_dir.write("script.txt", script);
     std::vector<std::string> args = {"--virtual", "--script", path, "--writable", m_dir.path() + "w"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream out;
-    RunnerApp app;
     RunResult r;
     r.status = eng::runner::run(args, app, out, std::move(hook));
     std::istringstream in(out.str());
@@ -350,6 +358,275 @@ TEST_F(SvcRunner, RefusedTypeAndAmbiguousQueriesFail) {
     EXPECT_EQ(eng::runner::run(args, app, out), 1) << c.script;
     EXPECT_NE(out.str().find(c.error), std::string::npos) << out.str();
   }
+}
+
+}  // namespace
+
+// Copies of buttons as a player meets them: a visible one with hidden, disabled and covered twins,
+// a pair side by side, a pair of which neither can be touched, a button on a frame drawn above
+// the screen's own menu, one enabled late, and buttons that change the scene.
+class CRunnerCopiesLayer : public eng::Layer {
+public:
+  ENG_CREATE_FUNC(CRunnerCopiesLayer)
+  bool init() override {
+    if (!Layer::init()) return false;
+    std::vector<eng::MenuItem*> own = {
+        item("m_pOkVisible", 60, 200, ENG_SEL(CRunnerCopiesLayer::okCallback)),
+        item("m_pOkHidden", 160, 200, ENG_SEL(CRunnerCopiesLayer::okCallback)),
+        item("m_pOkDisabled", 260, 200, ENG_SEL(CRunnerCopiesLayer::okCallback)),
+        item("m_pOkCovered", 360, 200, ENG_SEL(CRunnerCopiesLayer::okCallback)),
+        item("m_pPairLeft", 60, 100, ENG_SEL(CRunnerCopiesLayer::pairCallback)),
+        item("m_pPairRight", 160, 100, ENG_SEL(CRunnerCopiesLayer::pairCallback)),
+        item("m_pGoneHidden", 260, 100, ENG_SEL(CRunnerCopiesLayer::goneCallback)),
+        item("m_pGoneDisabled", 360, 100, ENG_SEL(CRunnerCopiesLayer::goneCallback)),
+        item("m_pFrameBelow", 60, 30, ENG_SEL(CRunnerCopiesLayer::frameCallback)),
+        item("m_pLate", 160, 30, ENG_SEL(CRunnerCopiesLayer::lateCallback)),
+        item("m_pNext", 260, 30, ENG_SEL(CRunnerCopiesLayer::nextCallback)),
+        item("m_pFade", 360, 30, ENG_SEL(CRunnerCopiesLayer::fadeCallback)),
+    };
+    own[1]->setVisible(false);
+    own[2]->setEnabled(false);
+    own[6]->setVisible(false);
+    own[7]->setEnabled(false);
+    own[9]->setEnabled(false);
+    addChild(menu("m_pMenu", own));
+    // Added later, so its menus register later and are served first.
+    addChild(menu("m_pCoverMenu", {item("m_pCover", 360, 200, ENG_SEL(CRunnerCopiesLayer::coverCallback))}));
+    eng::Layer* frame = eng::Layer::create();
+    frame->setMemberName("m_pFrame");
+    frame->setPosition(eng::Point{400, 0});
+    frame->setContentSize(eng::Size{80, 60});
+    frame->addChild(menu("m_pMenu", {item("m_pFrameAbove", 40, 30, ENG_SEL(CRunnerCopiesLayer::frameCallback))}));
+    addChild(frame);
+    scheduleOnce(ENG_SEL(CRunnerCopiesLayer::cfEnableLate), 0.5f);
+    return true;
+  }
+  eng::MenuItem* item(const char* member, float x, float y, eng::Sel<void (CRunnerCopiesLayer::*)(eng::Ref*)> cb) {
+    eng::MenuItem* i = eng::MenuItem::create();
+    i->setContentSize(eng::Size{80, 40});
+    i->setPosition(eng::Point{x, y});
+    i->setMemberName(member);
+    i->setCallback(this, cb);
+    return i;
+  }
+  static eng::Menu* menu(const char* member, const std::vector<eng::MenuItem*>& items) {
+    eng::Menu* m = eng::Menu::createWithItems(items);
+    m->setMemberName(member);
+    m->setPosition(eng::Point{0, 0});
+    return m;
+  }
+  void tapped(eng::Ref* sender) { eng::log("tapped %s", static_cast<eng::Node*>(sender)->memberName().c_str()); }
+  void okCallback(eng::Ref* sender) { tapped(sender); }
+  void pairCallback(eng::Ref* sender) { tapped(sender); }
+  void goneCallback(eng::Ref* sender) { tapped(sender); }
+  void frameCallback(eng::Ref* sender) { tapped(sender); }
+  void coverCallback(eng::Ref* sender) { tapped(sender); }
+  void lateCallback(eng::Ref* sender) { tapped(sender); }
+  void cfEnableLate(float) { enableLate(); }
+  void enableLate();
+  void nextCallback(eng::Ref*);
+  void fadeCallback(eng::Ref*);
+};
+
+class CRunnerNextLayer : public eng::Layer {
+public:
+  ENG_CREATE_FUNC(CRunnerNextLayer)
+};
+
+void CRunnerCopiesLayer::enableLate() {
+  for (eng::Node* c : getChildren()) {
+    if (c->memberName() != "m_pMenu") continue;
+    for (eng::Node* i : c->getChildren()) {
+      if (i->memberName() == "m_pLate") static_cast<eng::MenuItem*>(i)->setEnabled(true);
+    }
+  }
+}
+
+eng::Scene* nextScene() {
+  eng::Scene* s = eng::Scene::create();
+  s->addChild(CRunnerNextLayer::create());
+  return s;
+}
+
+void CRunnerCopiesLayer::nextCallback(eng::Ref*) { eng::Director::get()->replaceScene(nextScene()); }
+void CRunnerCopiesLayer::fadeCallback(eng::Ref*) {
+  eng::Director::get()->replaceScene(eng::FadeTransition::create(1.0f, nextScene()));
+}
+
+namespace {
+
+class CopiesApp : public FormApp {
+public:
+  bool launch() override {
+    eng::Scene* s = eng::Scene::create();
+    s->addChild(CRunnerCopiesLayer::create());
+    eng::Director::get()->runWithScene(s);
+    return true;
+  }
+};
+
+class SvcRunnerCopies : public SvcRunner {
+protected:
+  RunResult play(const std::string& script) {
+    CopiesApp app;
+    return runWith(app, script, {"--log"});
+  }
+  // The lines of the runner's own kinds, without the log.
+  static std::vector<std::string> own(const RunResult& r, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& l : r.lines) {
+      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    }
+    return out;
+  }
+};
+
+TEST_F(SvcRunnerCopies, ATapOnSeveralMatchesTakesTheOneAPlayerCouldTouch) {
+  struct {
+    const char* query;
+    const char* outcome;  // the log line of the tap, or the error
+  } cases[] = {
+      {"okCallback", "log tapped m_pOkVisible"},  // its twins are hidden, disabled and covered
+      {"cb:okCallback", "log tapped m_pOkVisible"},
+      {"frameCallback", "log tapped m_pFrameAbove"},  // the frame's menu is served first
+      {"member:m_pMenu[0] > member:m_pPairRight", "log tapped m_pPairRight"},
+      {"m_pCover", "log tapped m_pCover"},
+      {"member:m_pMenu > member:m_pPairLeft", "log tapped m_pPairLeft"},  // only one m_pMenu holds it
+      {"pairCallback",
+       "error 2: 'pairCallback' matches 2 tappable nodes: member:m_pMenu[0] > member:m_pPairLeft; "
+       "member:m_pMenu[0] > member:m_pPairRight"},
+      {"goneCallback",
+       "error 2: 'goneCallback' matches 2 nodes and none can be tapped now: member:m_pMenu[0] > "
+       "member:m_pGoneHidden (MenuItem is hidden); member:m_pMenu[0] > member:m_pGoneDisabled (MenuItem is "
+       "disabled)"},
+      {"lateCallback", ""},  // one match is tapped as it is: the disabled button does nothing
+  };
+  for (const auto& c : cases) {
+    RunResult r = play(std::string("frames 1\ntap ") + c.query + "\n");
+    std::vector<std::string> taps = own(r, "log tapped");
+    std::vector<std::string> errors = own(r, "error");
+    std::string seen = !taps.empty() ? taps[0] : !errors.empty() ? errors[0] : "";
+    EXPECT_EQ(seen.substr(0, std::string(c.outcome).size()), c.outcome) << c.query;
+  }
+}
+
+TEST_F(SvcRunnerCopies, UntilWaitsForATappableNodeAndTimesOutWithTwo) {
+  RunResult late = play("frames 1\nuntil lateCallback 2\ntap lateCallback\n");
+  EXPECT_EQ(late.status, 0);
+  EXPECT_EQ(own(late, "log tapped"), std::vector<std::string>{"log tapped m_pLate"});
+  RunResult gone = play("until member:m_pMenu > member:m_pGoneHidden 0.2\nscreen\n");
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_EQ(own(gone, "timeout"),
+            std::vector<std::string>{"timeout until member:m_pMenu > member:m_pGoneHidden (running: "
+                                     "CRunnerCopiesLayer; MenuItem is hidden)"});
+  RunResult none = play("until nowhereCallback 0.2\n");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(own(none, "timeout"), std::vector<std::string>{"timeout until nowhereCallback (running: "
+                                                           "CRunnerCopiesLayer; nothing matches nowhereCallback)"});
+  EXPECT_TRUE(own(gone, "screen CRunnerCopiesLayer").size() == 1u);  // the rest of the script did not run
+  RunResult bad = play("until\n");
+  EXPECT_EQ(bad.status, 1);
+}
+
+TEST_F(SvcRunnerCopies, ButtonsListWhatCanBeTappedTopToBottomLeftToRight) {
+  RunResult r = play("frames 1\nbuttons\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(own(r, "button"), (std::vector<std::string>{
+                                  "buttons 8",
+                                  "button @60,200 MenuItem member=m_pOkVisible cb=CRunnerCopiesLayer::okCallback "
+                                  "tap=okCallback",
+                                  "button @360,200 MenuItem member=m_pCover cb=CRunnerCopiesLayer::coverCallback "
+                                  "tap=coverCallback",
+                                  "button @60,100 MenuItem member=m_pPairLeft cb=CRunnerCopiesLayer::pairCallback "
+                                  "tap=m_pPairLeft",
+                                  "button @160,100 MenuItem member=m_pPairRight cb=CRunnerCopiesLayer::pairCallback "
+                                  "tap=m_pPairRight",
+                                  "button @60,30 MenuItem member=m_pFrameBelow cb=CRunnerCopiesLayer::frameCallback "
+                                  "tap=m_pFrameBelow",
+                                  "button @260,30 MenuItem member=m_pNext cb=CRunnerCopiesLayer::nextCallback "
+                                  "tap=nextCallback",
+                                  "button @360,30 MenuItem member=m_pFade cb=CRunnerCopiesLayer::fadeCallback "
+                                  "tap=fadeCallback",
+                                  "button @440,30 MenuItem member=m_pFrameAbove cb=CRunnerCopiesLayer::frameCallback "
+                                  "tap=frameCallback",
+                              }));
+}
+
+// A command given right after a tap that changes the scene reads the scene the next frame shows.
+TEST_F(SvcRunnerCopies, ScreenAndDumpRightAfterASceneChangeShowTheNewScene) {
+  RunResult plain = play("frames 1\ntap nextCallback\nscreen\ndump\nbuttons\n");
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(own(plain, "screen"), (std::vector<std::string>{"screen CRunnerCopiesLayer", "screen CRunnerNextLayer",
+                                                            "screen CRunnerNextLayer"}));
+  std::vector<std::string> dumped = own(plain, "dump begin");
+  auto at = std::find(plain.lines.begin(), plain.lines.end(), "dump begin");
+  ASSERT_NE(at, plain.lines.end());
+  ASSERT_LT(at + 2, plain.lines.end());
+  EXPECT_EQ(at[1], "Scene");
+  EXPECT_EQ(at[2].rfind("  CRunnerNextLayer ", 0), 0u) << at[2];
+  EXPECT_EQ(own(plain, "buttons"), std::vector<std::string>{"buttons 0"});
+
+  RunResult fade = play("frames 1\ntap fadeCallback\ndump\n");
+  at = std::find(fade.lines.begin(), fade.lines.end(), "dump begin");
+  ASSERT_LT(at + 2, fade.lines.end());
+  EXPECT_EQ(at[1], "Scene [transition]");
+  EXPECT_EQ(at[2].rfind("  CRunnerNextLayer ", 0), 0u) << at[2];
+}
+
+}  // namespace
+
+namespace {
+
+// A game whose worker thread logs all the time, as the connection's threads do, until the game goes
+// to the background.
+class LoggingApp : public FormApp {
+public:
+  bool launch() override {
+    m_worker = std::thread([this] {
+      for (long i = 0; !m_bStop.load(); ++i) {
+        eng::log("worker record %ld", i);
+        std::this_thread::yield();
+      }
+    });
+    return FormApp::launch();
+  }
+  void enterBackground() override {
+    m_bStop.store(true);
+    if (m_worker.joinable()) m_worker.join();
+  }
+  ~LoggingApp() override { enterBackground(); }
+
+private:
+  std::thread m_worker;
+  std::atomic<bool> m_bStop{false};
+};
+
+// A dump and the list of buttons reach the output as one block, whatever the workers log meanwhile.
+TEST(ThreadsRunnerOutput, DumpAndButtonsAreWholeBlocksWhileWorkersLog) {
+  svctest::TempDir dir;
+  std::string script = "frames 1\n";
+  for (int i = 0; i < 40; ++i) script += "dump\nbuttons\n";
+  script += "background\n";
+  std::string path = dir.write("s.txt", script);
+  std::ostringstream out;
+  LoggingApp app;
+  ASSERT_EQ(eng::runner::run({"--virtual", "--log", "--script", path, "--writable", dir.path() + "w"}, app, out), 0);
+  std::istringstream in(out.str());
+  int dumps = 0, lists = 0;
+  bool inDump = false;
+  size_t buttonsLeft = 0;
+  for (std::string l; std::getline(in, l);) {
+    bool log = l.rfind("log ", 0) == 0;
+    if (inDump || buttonsLeft) {
+      EXPECT_FALSE(log) << "a log line inside a block: " << l;
+    }
+    if (l == "dump begin") inDump = true, ++dumps;
+    if (l == "dump end") inDump = false;
+    if (buttonsLeft && !log) --buttonsLeft;
+    if (l.rfind("buttons ", 0) == 0) buttonsLeft = std::stoul(l.substr(8)), ++lists;
+  }
+  EXPECT_EQ(dumps, 40);
+  EXPECT_EQ(lists, 40);
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ void expectTheRoad(const Played& run) {
   EXPECT_TRUE(inOrder(screens(run.output), road)) << run.output;
   EXPECT_NE(run.standin.find("ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK"), std::string::npos) << run.standin;
   EXPECT_NE(run.output.find("dump begin"), std::string::npos) << run.output;
+  // The road ends by listing what can be tapped on the home.
+  EXPECT_NE(run.output.find("cb=CHomeLayer::goCallback tap=goCallback"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("play: the home screen was reached"), std::string::npos) << run.output;
   EXPECT_EQ(run.runnerLog.find("home screen missing"), std::string::npos);
   EXPECT_NE(run.output.find("play: stand-in server stopped"), std::string::npos) << run.output;

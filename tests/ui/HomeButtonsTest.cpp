@@ -1,0 +1,64 @@
+// What a player can tap on the home, as the runner's buttons command lists it, and taps on the
+// callback name that the home and its user frame share.
+#include "CHomeLayer.h"
+#include "CUserFrameLayer.h"
+#include "HomeTestKit.h"
+#include "Touchable.h"
+
+using namespace hometest;
+
+namespace {
+
+class HomeButtons : public HomeFlowTest {};
+
+TEST_F(HomeButtons, TheListHoldsTheHomesButtonsTopToBottomAndLeftToRight) {
+  enterHome(player(10));
+  // The hidden help button and the function bar's closed sub-menu, outside the window, are not there.
+  const std::vector<std::string> expected = {
+      "@456,296 MenuItemImage member=m_mSocial cb=CSocialFrameLayer::socialCallback tap=socialCallback",
+      "@28,292 MenuItemImage member=m_pMiiHead cb=CUserFrameLayer::playerCallback tap=playerCallback",
+      "@196,280 MenuItemImage cb=CUserFrameLayer::shopCallback tap=shopCallback",
+      "@240,210 MenuItemImage member=m_pMiiSpriteTree cb=CHomeLayer::spriteTreeCallback tap=spriteTreeCallback",
+      "@150,200 MenuItemImage member=m_pMiiShop cb=CHomeLayer::shopCallback tap=m_pMiiShop",
+      "@330,200 MenuItemImage member=m_pMiiResearch cb=CHomeLayer::researchCallback tap=researchCallback",
+      "@410,200 MenuItemImage member=m_pMiiArena cb=CHomeLayer::arenaCallback tap=arenaCallback",
+      "@60,150 MenuItemImage member=m_pMiiStorage cb=CHomeLayer::storageCallback tap=storageCallback",
+      "@410,120 MenuItemImage member=m_pMiiGo cb=CHomeLayer::goCallback tap=goCallback",
+      "@150,110 MenuItemImage member=m_pMiiSmithy cb=CHomeLayer::smithyCallback tap=smithyCallback",
+      "@240,110 MenuItemImage member=m_pMiiGiftcenter cb=CHomeLayer::giftCenterCallback tap=giftCenterCallback",
+      "@420,24 MenuItemImage member=m_mMenu cb=CFunctionFrameLayer::menuCallback tap=menuCallback",
+  };
+  EXPECT_EQ(eng::test::touchableLines(scene()), expected);
+  // Under a dialog the home's menus are off: nothing is left to tap.
+  home()->setMenuEnable(false);
+  EXPECT_EQ(eng::test::touchableLines(scene()), std::vector<std::string>());
+}
+
+TEST_F(HomeButtons, ATapOnTheSharedShopCallbackTakesTheButtonAPlayerCouldTouch) {
+  struct {
+    const char* name;
+    bool userFrameOn, homeOn;
+    const char* logged;  // null: the tap is refused
+  } cases[] = {
+      {"both on: the user frame's menu is the topmost", true, true, "CUserFrameLayer::shopCallback  screen missing"},
+      {"the user frame off", false, true, "CHomeLayer::shopCallback  screen missing"},
+      {"every menu off, as under a dialog", false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    enterHome(player(10));
+    home()->setMenuEnable(c.homeOn);
+    userFrame()->setMenuEnable(c.userFrameOn);
+    eng::test::TapResult r = harness().tap("cb:shopCallback");
+    EXPECT_EQ(r.ok, c.logged != nullptr) << r.error;
+    if (c.logged) {
+      EXPECT_TRUE(logged(c.logged));
+    } else {
+      EXPECT_NE(r.error.find("'cb:shopCallback' matches 2 nodes and none can be tapped now"), std::string::npos)
+          << r.error;
+    }
+  }
+}
+
+}  // namespace
