@@ -1,7 +1,10 @@
 // The screens opened by class name, one line each: a new feature screen adds its line (and its
 // header) here, and the home, the frames and every other opener find its loader by its name.
+#include "CEquipInfoLayer.h"
 #include "CFunctionFrameLayer.h"
+#include "CShopLayer.h"
 #include "CSocialFrameLayer.h"
+#include "CStorageLayer.h"
 #include "CUiKit.h"
 #include "CUserFrameLayer.h"
 
@@ -11,4 +14,7 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CFunctionFrameLayer", &CFunctionFrameLayerLoader::loader);
   registerLoaderMaker("CSocialFrameLayer", &CSocialFrameLayerLoader::loader);
   // The feature screens.
+  registerLoaderMaker("CShopLayer", &CShopLayerLoader::loader);
+  registerLoaderMaker("CStorageLayer", &CStorageLayerLoader::loader);
+  registerLoaderMaker("CEquipInfoLayer", &CEquipInfoLayerLoader::loader);
 }
