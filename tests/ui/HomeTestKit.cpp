@@ -30,6 +30,10 @@ void loadTables() {
   config->loadEquipmentMaterialCfg(path("EquipmentMaterial.csv").c_str());
   config->loadGoodsShelvesCfg(path("GoodsShelvesCfg.csv").c_str());
   config->loadAnimateCfg(path("animate.csv").c_str());
+  config->loadQuestsCfg(path("Quests.csv").c_str());
+  config->loadNewPlayerGiftCfg(path("NewPlayerGift.csv").c_str());
+  config->loadStrengthenDataCfg(path("StrengthenData.csv").c_str());
+  config->loadCharacterSkillDataCfg(path("CharacterSkillData.csv").c_str());
 }
 }  // namespace
 

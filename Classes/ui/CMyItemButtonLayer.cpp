@@ -1,0 +1,130 @@
+#include "CMyItemButtonLayer.h"
+
+#include <cstdio>
+
+#include "CConfig.h"
+#include "CItemChooseLayer.h"
+#include "CItemLook.h"
+#include "CMyMenu.h"
+#include "CStorageLayer.h"
+#include "CTools.h"
+#include "ClientRecords.h"
+
+namespace {
+const eng::Point kIconPos(30, 31);
+const eng::Point kLabelPos(55, 2);
+const float kLabelFont = 18.0f;
+
+std::string number(const char* format, int value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+}  // namespace
+
+CMyItemButtonLayer* CMyItemButtonLayer::create() { return CUiTools::createNode<CMyItemButtonLayer>(); }
+
+CMyItemButtonLayer* CMyItemButtonLayer::layer(eng::Node* owner, int itemType, int itemId, int count,
+                                              _PlayerEquipment* equip) {
+  CMyItemButtonLayer* cell = create();
+  if (!cell) return nullptr;
+  cell->m_pOwner = owner;
+  cell->updateItem(itemType, itemId, count, equip);
+  return cell;
+}
+
+_CellParts CMyItemButtonLayer::buildParts(eng::Layer* cell, const eng::MenuHandler& press,
+                                          eng::Menu* (*makeMenu)(eng::MenuItem* button), const std::string& labelText) {
+  _CellParts parts;
+  eng::FrameCache::get()->addSheet(SHEET);
+  cell->setContentSize(eng::Size(WIDTH, HEIGHT));
+  parts.button = eng::MenuItemImage::createWithFrames("bg_blue.png", "bg_blue_s.png", "bg_goods.png");
+  parts.button->setAnchorPoint(eng::Point(0, 0));
+  parts.button->setPosition(eng::Point(0, 0));
+  parts.button->setCallback(press);
+  parts.button->setEnabled(false);
+  parts.menu = makeMenu(parts.button);
+  if (!parts.menu) return parts;
+  parts.menu->setPosition(eng::Point(0, 0));
+  cell->addChild(parts.menu);
+  parts.icon = eng::SpriteNode::create();
+  parts.icon->setAnchorPoint(eng::Point(0.5f, 0.5f));
+  parts.icon->setPosition(kIconPos);
+  parts.icon->setVisible(false);
+  cell->addChild(parts.icon);
+  parts.label = eng::Label::create(labelText, CConstants::DEF_FONT_TYPE, kLabelFont);
+  parts.label->setAnchorPoint(eng::Point(1, 0));
+  parts.label->setPosition(kLabelPos);
+  parts.label->setVisible(false);
+  cell->addChild(parts.label);
+  return parts;
+}
+
+bool CMyItemButtonLayer::init() {
+  if (!eng::Layer::init()) return false;
+  // A list cell's menu lets the list under it take a drag.
+  const _CellParts parts = buildParts(this, eng::MenuHandler::bind(this, ENG_SEL(CMyItemButtonLayer::itemCallback)),
+                                      [](eng::MenuItem* button) -> eng::Menu* { return CMyMenu::create(button, nullptr); },
+                                      "");
+  if (!parts.menu) return false;
+  m_pMenu = dynamic_cast<CMyMenu*>(parts.menu);
+  m_pButton = parts.button;
+  m_pIcon = parts.icon;
+  m_pCount = parts.label;
+  return true;
+}
+
+void CMyItemButtonLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}
+
+void CMyItemButtonLayer::blank() {
+  m_pButton->setEnabled(false);
+  m_pIcon->setVisible(false);
+  m_pCount->setVisible(false);
+}
+
+void CMyItemButtonLayer::updateItem(int itemType, int itemId, int count, _PlayerEquipment* equip) {
+  m_iItemType = itemType;
+  m_iItemId = itemId;
+  m_iCount = count;
+  m_pEquip = equip;
+  const bool isEquip = itemType == CConstants::ITEM_TYPE_EQUIP;
+  if (itemType < CConstants::ITEM_TYPE_QUEST || itemType >= CConstants::ITEM_TYPE_NONE || (itemId < 1 && !equip) ||
+      (isEquip && !equip)) {
+    blank();
+    return;
+  }
+  // A row the tables do not hold shows the placeholder picture and name; the cell stays usable,
+  // so the entry can still be sold.
+  const _ItemLook look = CItemLook::of(itemType, isEquip ? equip->itemId : itemId);
+  CItemLook::showPicture(m_pIcon, look.picture);
+  m_pButton->setEnabled(true);
+  if (isEquip) {
+    m_pCount->setString(number("+ %d", equip->reinforceLevel));
+    m_pCount->setVisible(equip->reinforceLevel > 0);
+  } else {
+    m_pCount->setString(number("x%d", count));
+    m_pCount->setVisible(count > 1);
+  }
+}
+
+void CMyItemButtonLayer::setMenuEnable(bool enable) { m_pMenu->setEnabled(enable); }
+
+void CMyItemButtonLayer::setItemSelected(bool selected) {
+  if (selected)
+    m_pButton->selected();
+  else
+    m_pButton->unselected();
+}
+
+void CMyItemButtonLayer::itemCallback(eng::Ref*) {
+  if (auto* bag = dynamic_cast<CStorageLayer*>(m_pOwner)) {
+    bag->onItemClickCallback(this);
+  } else if (auto* chooser = dynamic_cast<CItemChooseLayer*>(m_pOwner)) {
+    chooser->onItemClicked(this);
+  } else if (auto* mail = dynamic_cast<IAttachmentOwner*>(m_pOwner)) {
+    mail->onAttachClicked(this);
+  }
+}
