@@ -35,14 +35,16 @@ TEST_F(HomeButtons, TheListHoldsTheHomesButtonsTopToBottomAndLeftToRight) {
 }
 
 TEST_F(HomeButtons, ATapOnTheSharedShopCallbackTakesTheButtonAPlayerCouldTouch) {
+  // Both shop buttons open the shop; the one tapped turns its own menu off while the shop opens.
+  enum Tapped { USER_FRAME, HOME, NONE };
   struct {
     const char* name;
     bool userFrameOn, homeOn;
-    const char* logged;  // null: the tap is refused
+    Tapped tapped;
   } cases[] = {
-      {"both on: the user frame's menu is the topmost", true, true, "CUserFrameLayer::shopCallback  screen missing"},
-      {"the user frame off", false, true, "CHomeLayer::shopCallback  screen missing"},
-      {"every menu off, as under a dialog", false, false, nullptr},
+      {"both on: the user frame's menu is the topmost", true, true, USER_FRAME},
+      {"the user frame off", false, true, HOME},
+      {"every menu off, as under a dialog", false, false, NONE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,10 +52,15 @@ TEST_F(HomeButtons, ATapOnTheSharedShopCallbackTakesTheButtonAPlayerCouldTouch) 
     enterHome(player(10));
     home()->setMenuEnable(c.homeOn);
     userFrame()->setMenuEnable(c.userFrameOn);
+    auto* userFrameShop = static_cast<eng::Menu*>(harness().find("cb:CUserFrameLayer::shopCallback")->getParent());
+    auto* homeShop = static_cast<eng::Menu*>(harness().find("member:m_pMiiShop")->getParent());
     eng::test::TapResult r = harness().tap("cb:shopCallback");
-    EXPECT_EQ(r.ok, c.logged != nullptr) << r.error;
-    if (c.logged) {
-      EXPECT_TRUE(logged(c.logged));
+    EXPECT_EQ(r.ok, c.tapped != NONE) << r.error;
+    if (c.tapped == USER_FRAME) {
+      EXPECT_FALSE(userFrameShop->isEnabled());
+      EXPECT_TRUE(homeShop->isEnabled());
+    } else if (c.tapped == HOME) {
+      EXPECT_FALSE(homeShop->isEnabled());
     } else {
       EXPECT_NE(r.error.find("'cb:shopCallback' matches 2 nodes and none can be tapped now"), std::string::npos)
           << r.error;
