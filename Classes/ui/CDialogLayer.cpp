@@ -140,4 +140,6 @@ void CDialogLayer::back2Login(eng::Ref*) {
       eng::TimerHandler::fn(ENG_SEL(CDialogLayer::cfConnectServ)), login, kReconnectDelay, false);
 }
 
-void CDialogLayer::cfConnectServ(float) { CUiTools::reconnectSavedServer(); }
+// Login is answered by the entry server, so the way back to login connects there, whichever
+// game server was entered last.
+void CDialogLayer::cfConnectServ(float) { CUiTools::connectEntryServer(); }

@@ -12,6 +12,16 @@ const eng::Point kBoxPos(220, 157);
 // CTools::checkNickName result -> the text shown; 0 passes.
 const char* const kCheckKeys[] = {nullptr, "nicknameSizeError", "nicknameMatchError", "nicknameEmptyError"};
 const int kEmptyNickname = 3;
+
+// The refusals that mean the name is taken; any other one gets the general failure text.
+const int kNameTakenCodes[] = {com::brisvale::vesko::zav::protocol::BAD_PARAMETER_USER_NICKNAME,
+                               com::brisvale::vesko::zav::protocol::BAD_PARAMETER_USERNAME_EXIST};
+
+const char* refusalKey(int code) {
+  for (int taken : kNameTakenCodes)
+    if (code == taken) return "nicknameExist";
+  return "badRequest";
+}
 }  // namespace
 
 CGuideBuildRoleLayer::~CGuideBuildRoleLayer() {
@@ -70,10 +80,10 @@ void CGuideBuildRoleLayer::okCallback(eng::Ref* sender) {
   guide->nextStep();
 }
 
-void CGuideBuildRoleLayer::checkNicknameResult(bool accepted) {
+void CGuideBuildRoleLayer::checkNicknameResult(bool accepted, int code) {
   if (CTools::checkNickName(nickname().c_str()) == kEmptyNickname) return;
   m_bNicknameOk = accepted;
-  showCheckResult(accepted ? "nicknameOk" : "nicknameExist");
+  showCheckResult(accepted ? "nicknameOk" : refusalKey(code));
 }
 
 void CGuideBuildRoleLayer::onEnter() {

@@ -142,7 +142,7 @@ void CGuideLayer::onReply(const CReplyInbox::Reply& reply) {
   CPbModel* model = CPbModel::sharedPbModel();
   if (reply.code != 0) {
     if (m_pBuildRoleLayer) {
-      m_pBuildRoleLayer->checkNicknameResult(false);
+      m_pBuildRoleLayer->checkNicknameResult(false, reply.code);
       m_pBuildRoleLayer->popups().removeSpinner();
     }
     // The refusal is the answer the confirmation waited for.

@@ -83,7 +83,8 @@ public:
   void checkNameCallback(eng::Ref* sender);
   void okCallback(eng::Ref* sender);
   // The server's verdict on the nickname last sent for checking.
-  void checkNicknameResult(bool accepted);
+  // The server's verdict on the nickname (or the role creation); a refusal's code chooses its text.
+  void checkNicknameResult(bool accepted, int code = 0);
   void genEditBoxNickname();
   void removeEditBoxNickname();
   CSpinnerDialog& popups() { return m_popups; }

@@ -48,7 +48,8 @@ struct ReplyRoute {
 };
 const ReplyRoute kReplyRoutes[] = {
     {pb::USERNAME_CHECK_RESPONSE, pb::OK, ENG_SEL(CModifyPlayerInfoLayer::cfAccountCheckSuccess)},
-    {pb::USERNAME_CHECK_RESPONSE, -1, ENG_SEL(CModifyPlayerInfoLayer::cfAccountCheckFail)},
+    {pb::USERNAME_CHECK_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST, ENG_SEL(CModifyPlayerInfoLayer::cfAccountCheckFail)},
+    {pb::USERNAME_CHECK_RESPONSE, -1, ENG_SEL(CModifyPlayerInfoLayer::cfModifyFail)},
     {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::OK, ENG_SEL(CModifyPlayerInfoLayer::cfModifySuccess)},
     {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST,
      ENG_SEL(CModifyPlayerInfoLayer::cfModifyFailUserNameExist)},

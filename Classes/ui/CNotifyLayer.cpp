@@ -17,12 +17,14 @@ void scheduleOnRunningScene(const eng::TimerHandler& handler) {
 }
 }  // namespace
 
-std::string CNotifyLayer::s_strNotifyContent;
+std::deque<std::string> CNotifyLayer::s_dequeNotifyContent;
 std::string CNotifyLayer::s_strTipsContent;
 
 void CNotifyLayer::notify(const char* text) {
   if (!text || !*text) return;
-  s_strNotifyContent = text;
+  if (s_dequeNotifyContent.size() >= MAX_WAITING) s_dequeNotifyContent.pop_front();
+  s_dequeNotifyContent.push_back(text);
+  // A show that is pending already takes this text in its turn.
   scheduleOnRunningScene(eng::TimerHandler::fn(ENG_SEL(CNotifyLayer::cfDelayShowNotify)));
 }
 
@@ -44,8 +46,17 @@ CNotifyLayer* CNotifyLayer::createLayer(const char* text) {
 }
 
 void CNotifyLayer::cfDelayShowNotify(float) {
-  CNotifyLayer* layer = createLayer(s_strNotifyContent.c_str());
+  if (s_dequeNotifyContent.empty()) return;
+  const std::string text = s_dequeNotifyContent.front();
+  s_dequeNotifyContent.pop_front();
+  CNotifyLayer* layer = createLayer(text.c_str());
   if (layer) layer->schedule(ENG_SEL(CNotifyLayer::cfUpdate));
+  if (s_dequeNotifyContent.empty()) return;
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (scene) {
+    eng::Director::get()->scheduler()->scheduleOnce(eng::TimerHandler::fn(ENG_SEL(CNotifyLayer::cfDelayShowNotify)),
+                                                     scene, RISE_SPACING, false);
+  }
 }
 
 void CNotifyLayer::cfDelayShowTips(float) {

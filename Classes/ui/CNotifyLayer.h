@@ -1,6 +1,7 @@
 #pragma once
 // Toasts over the running display scene: a rising one (notify) and a fixed one (tips). Both are
 // static calls any main-thread code may make; the toast is built on the next frame.
+#include <deque>
 #include <string>
 
 #include "CUiScreen.h"
@@ -9,6 +10,9 @@ class CNotifyLayer : public CUiScreen<CNotifyLayer> {
 public:
   static constexpr float TIPS_Y = 260.0f;
   static constexpr float TIPS_SECONDS = 2.0f;
+  // Rising toasts asked for together rise one after another, this far apart; at most this many wait.
+  static constexpr float RISE_SPACING = 0.5f;
+  static constexpr size_t MAX_WAITING = 8;
 
   static void notify(const char* text);
   static void tips(const char* text);
@@ -22,7 +26,8 @@ public:
   void cfUpdate(float elapsed);
   void cfTimeout(float elapsed);
 
-  static std::string s_strNotifyContent;
+  // The rising toasts waiting to be shown, oldest first; the fixed toast's text (one per frame).
+  static std::deque<std::string> s_dequeNotifyContent;
   static std::string s_strTipsContent;
 
 private:

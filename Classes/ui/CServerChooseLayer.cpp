@@ -153,9 +153,12 @@ void CServerChooseLayer::buildServerButtons() {
 }
 
 void CServerChooseLayer::preselect() {
-  CServerButtonLayer* button = m_pLastServerButton;
-  if (!button) button = m_pRecommendServerButtons[0];
-  if (!button) button = m_pServerButtons[0];
+  // The last server, else the first recommended one, else the first of the list: the first of
+  // those whose button can be pressed, so that a server in maintenance is never preselected.
+  CServerButtonLayer* button = nullptr;
+  forEachButton([&button](CServerButtonLayer* each) {
+    if (!button && each->isAvailableSelect()) button = each;
+  });
   if (!button) return;
   m_pSelectedServer = button->getPBServer();
   button->setServerSelected(true);
@@ -192,6 +195,10 @@ void CServerChooseLayer::returnCallback(eng::Ref*) {
 
 void CServerChooseLayer::okCallback(eng::Ref*) {
   if (!m_pSelectedServer) return;
+  if (m_pSelectedServer->status() == pb::MAINTAIN) {
+    showMessage("serverMaintain");
+    return;
+  }
   m_bConnecting = false;
   m_popups.showSpinner();
   CProtocolClient::sharedProtocolClient()->disconnectServer();
@@ -256,7 +263,12 @@ void CServerChooseLayer::enterHome() {
 void CServerChooseLayer::cfNotify(float) {
   m_popups.removeSpinner();
   if (CPbModel::sharedPbModel()->isConnect() || !m_bConnecting || m_popups.dialog()) return;
-  m_popups.showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"), "cbOk", nullptr);
+  showMessage("cannotConnectServer");
+}
+
+void CServerChooseLayer::showMessage(const char* textKey) {
+  if (m_popups.dialog()) return;
+  m_popups.showDialog(CConfig::sharedConfig()->getString(textKey), "cbOk", nullptr);
 }
 
 // ---- spinner and dialog ----

@@ -74,6 +74,8 @@ private:
   template <class F>
   void forEachButton(F f);
   void enterHome();
+  // The message dialog with a string-table text (none while one is shown); its buttons call cbOk.
+  void showMessage(const char* textKey);
 
   _Pos m_lastServerPos;
   _Pos m_recommendServerPos[RECOMMEND_SLOTS];

@@ -115,8 +115,9 @@ void CSetLayer::back2Login(float) {
 }
 
 void CSetLayer::cfConnectServ(float) {
-  if (CUiTools::reconnectSavedServer())
-    CRunTimeData::sharedRunTimeData()->setDataBool(CRunTimeData::RT_RECONNECT_DONE, false);
+  // Back to the entry server, which answers the next login; the next game gets its reconnect again.
+  CRunTimeData::sharedRunTimeData()->setDataBool(CRunTimeData::RT_RECONNECT_DONE, false);
+  CUiTools::connectEntryServer();
 }
 
 // ---- scene-file hooks ----

@@ -114,15 +114,6 @@ void CUiTools::forgetLogin() {
   for (CPbModel::Model_Data_Type slot : kForgottenSlots) CPbModel::sharedPbModel()->erase(slot);
 }
 
-bool CUiTools::reconnectSavedServer() {
-  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
-  const std::string host = rt->getDataString(CRunTimeData::RT_SERVER_HOST);
-  const int port = rt->getDataInt(CRunTimeData::RT_SERVER_PORT);
-  if (host.empty() || port < 1 || port > 65534) return false;
-  CProtocolClient::sharedProtocolClient()->connectServerByIP(host.c_str(), port);
-  return true;
-}
-
 bool CUiTools::connectEntryServer() {
   const _ServAddr* addr = CConfig::sharedConfig()->getServAddr(0);
   if (!addr) {

@@ -102,8 +102,6 @@ public:
   // Forgets the logged-in account on the way back to login: its id, token and guide progress in
   // the run-time data, and the game-state slots of the player.
   static void forgetLogin();
-  // Connects again to the game server saved at the last server choice; false when none is saved.
-  static bool reconnectSavedServer();
   // Connects by address to line 0 of the entry-server list; false (logged) when there is none.
   static bool connectEntryServer();
 

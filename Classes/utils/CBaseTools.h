@@ -86,7 +86,10 @@ public:
   // CConstants::MAC and CConstants::VERSION from the host; kept when the host lacks the method.
   static void getMacAddress();
   static void getAppVersion();
+  // Hands a new client's address to the host; only an http or https address goes.
   static void download(const char* url);
+  // An http:// or https:// address (scheme in any case) with a host and no blank or control byte.
+  static bool isWebAddress(const char* url);
   static void shareToSns(const char* text);
   static void umengEvent(const char* eventId);
   // A method without arguments; false when the host lacks it (out untouched).

@@ -1,4 +1,7 @@
+#include <strings.h>
+
 #include <cstring>
+#include <string>
 
 #include "CBaseTools.h"
 #include "eng/Utf8.h"
@@ -73,4 +76,18 @@ int CBaseTools::checkEmail(const char* text) {
   if (code != 0) return code;
   if (badEmailShape(text) || !allAllowed(text, kEmail.allowed)) return 4;
   return 0;
+}
+
+bool CBaseTools::isWebAddress(const char* url) {
+  if (url == nullptr) return false;
+  const std::string text(url);
+  size_t hostStart = 0;
+  for (const char* scheme : {"http://", "https://"}) {
+    const size_t length = strlen(scheme);
+    if (text.size() > length && strncasecmp(text.c_str(), scheme, length) == 0) hostStart = length;
+  }
+  if (hostStart == 0 || text[hostStart] == '/') return false;
+  for (unsigned char c : text)
+    if (c <= ' ' || c == 0x7F) return false;
+  return true;
 }

@@ -1,6 +1,7 @@
 #include "CConstants.h"
 #include "CBaseTools.h"
 #include "eng/JavaBridge.h"
+#include "eng/Log.h"
 
 namespace {
 
@@ -44,7 +45,13 @@ void CBaseTools::getAppVersion() {
   if (callJavaString("getAppVersion", &version)) CConstants::VERSION = version;
 }
 
-void CBaseTools::download(const char* url) { callWithText("download", url); }
+void CBaseTools::download(const char* url) {
+  if (!isWebAddress(url)) {
+    eng::log("CTools::download  refused an address that is not http or https");
+    return;
+  }
+  callWithText("download", url);
+}
 
 void CBaseTools::shareToSns(const char* text) { callWithText("shareToSns", text); }
 

@@ -181,6 +181,23 @@ TEST_F(LoadingFlow, AcceptingTheNewClientHandsItsAddressToTheHost) {
   EXPECT_EQ(calls[0].args.at(0).s, "http://example.invalid/new.apk");
 }
 
+TEST_F(LoadingFlow, OnlyAWebAddressOfTheNewClientReachesTheHost) {
+  eng::JavaBridge::testHost().define(CConstants::JNI_CLASSNAME, "download", "(Ljava/lang/String;)V",
+                                     [](const std::vector<eng::JavaValue>&) { return eng::JavaValue(); });
+  const char* refused[] = {"file:///data/data/app/evil.apk", "intent://install#Intent;end", "javascript:alert(1)",
+                           "http://", "https:///path", "http://host/new apk"};
+  for (const char* address : refused) EXPECT_FALSE(CTools::isWebAddress(address)) << address;
+  for (const char* address : {"http://example.invalid/new.apk", "HTTPS://example.invalid/a?b=1"})
+    EXPECT_TRUE(CTools::isWebAddress(address)) << address;
+  pb::PBUpdateResponse answer;
+  answer.set_clienturl(refused[0]);
+  answerUpdate(&answer);
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  tapDialogButton("m_pMenuItemOk");
+  EXPECT_TRUE(ended());
+  EXPECT_EQ(eng::JavaBridge::testHost().countCalls("download"), 0);
+}
+
 class ResourceUpdateFlow : public LoadingFlow {
 protected:
   // Two files under the resource server; the index names both with their digests.

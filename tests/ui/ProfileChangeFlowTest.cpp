@@ -53,6 +53,7 @@ TEST_F(ProfileChange, RepliesAreShownByPayloadTypeAndCode) {
   } cases[] = {
       {pb::USERNAME_CHECK_RESPONSE, pb::OK, "accountOk"},
       {pb::USERNAME_CHECK_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST, "accountExist"},
+      {pb::USERNAME_CHECK_RESPONSE, pb::SERVER_ERROR, "playerInfoModifyFail"},
       {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST, "playerInfoModifyFailUserNameExist"},
       {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_REQUEST_UPDATE_ACCOUNT_LIMITED, "playerInfoModifyFailAccountLimit"},
       {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::SERVER_ERROR, "playerInfoModifyFail"},

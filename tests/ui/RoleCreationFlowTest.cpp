@@ -99,6 +99,23 @@ TEST_F(RoleCreation, RefusedNicknameSaysItIsTaken) {
   EXPECT_EQ(guide()->getStep(), 0);
 }
 
+TEST_F(RoleCreation, OnlyATakenNameSaysSo) {
+  const std::pair<int, const char*> cases[] = {{pb::BAD_PARAMETER_USERNAME_EXIST, "nicknameExist"},
+                                               {pb::SERVER_ERROR, "badRequest"},
+                                               {pb::BAD_REQUEST_STATE, "badRequest"}};
+  for (const auto& [code, key] : cases) {
+    SCOPED_TRACE(code);
+    namePanel()->getEditBox()->setText("");
+    typeName("Ann");
+    tapIn(namePanel(), "checkNameCallback");
+    auto check = nextRequest(m_game, pb::NICKNAME_CHECK_REQUEST);
+    ASSERT_TRUE(check);
+    replyAndSettle(m_game, *check, pb::NICKNAME_CHECK_RESPONSE, nullptr, code);
+    EXPECT_EQ(checkResult(), text(key));
+    EXPECT_FALSE(namePanel()->isNicknameOk());
+  }
+}
+
 TEST_F(RoleCreation, AnEditAfterAcceptanceIsCheckedAgain) {
   acceptName("Ann");
   EXPECT_EQ(checkResult(), text("nicknameOk"));
@@ -201,7 +218,8 @@ TEST_F(RoleCreation, ARefusedCreationGoesBackToTheNickname) {
   ASSERT_TRUE(create);
   replyAndSettle(m_game, *create, pb::INIT_PLAYER_RESPONSE, nullptr, pb::BAD_PARAMETER);
   EXPECT_EQ(guide()->getStep(), 0);
-  EXPECT_EQ(checkResult(), text("nicknameExist"));
+  // A refusal that does not say the name is taken gets the general failure text.
+  EXPECT_EQ(checkResult(), text("badRequest"));
   EXPECT_TRUE(namePanel()->isVisible());
   EXPECT_FALSE(petPanel()->isVisible());
   // The answer came, so the confirmation is usable again when the player gets back to it.

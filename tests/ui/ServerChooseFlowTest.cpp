@@ -132,14 +132,35 @@ TEST_F(ServerChooseFlow, StatePicturesNewMarksAndTheServerUnderMaintenance) {
     EXPECT_EQ(findMember(b, "m_sServerNew")->isVisible(), i == 0);
     EXPECT_EQ(itemOf(b)->isEnabled(), i != 3);
   }
-  // The server under maintenance is the last one: preselected without the selected look.
-  EXPECT_TRUE(selected().empty());
+  // The server under maintenance is the last one: it is passed over, and the first one that can
+  // be entered is preselected instead.
+  EXPECT_EQ(selected(), std::vector<std::string>{"a"});
   tapNode(itemOf(all[4]));
-  EXPECT_TRUE(selected().empty());
-  // It stays disabled while the spinner comes and goes, and OK connects to it.
+  EXPECT_EQ(selected(), std::vector<std::string>{"a"});
+  // It stays disabled while the spinner comes and goes, and OK connects to the preselected one.
   auto enter = connectAndEnter();
   ASSERT_TRUE(enter);
   EXPECT_FALSE(itemOf(all[4])->isEnabled());
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataString(CRunTimeData::RT_SERVER_HOST), "127.0.0.1");
+}
+
+TEST_F(ServerChooseFlow, OkRefusesAServerUnderMaintenanceWithItsText) {
+  openWith({{"m", false, pb::MAINTAIN, false}});
+  EXPECT_TRUE(selected().empty());
+  tap("okCallback");
+  settle(2);
+  EXPECT_EQ(dialogCount(), 0);  // nothing chosen, nothing to refuse
+  // Chosen all the same (a screen may hand in a server): OK says why it does not connect.
+  auto* screenLayer = firstOf<CServerChooseLayer>(scene());
+  screenLayer->onServerSelected(buttons()[0]);
+  tap("okCallback");
+  settle(2);
+  EXPECT_EQ(dialogText(), CConfig::sharedConfig()->getString("serverMaintain"));
+  harness().advance(1.5f);
+  EXPECT_EQ(m_game.connectionCount(), 0);
+  tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
+  settle(1);
+  EXPECT_EQ(dialogCount(), 0);
 }
 
 TEST_F(ServerChooseFlow, OkConnectsToTheChosenServerAndEntersTheGameOnce) {

@@ -105,7 +105,8 @@ TEST_F(Settings, LogoutQuitsForgetsThePlayerFadesToLoginAndReconnects) {
   rt->setDataInt64(CRunTimeData::RT_USER_ID, 501);
   rt->setDataBool(CRunTimeData::RT_RECONNECT_DONE, true);
   openSettings();
-  const int connections = m_game.connectionCount();
+  const int connections = m_entry.connectionCount();
+  const int gameConnections = m_game.connectionCount();
   tapIn(panel(), "logoutCallback");
   EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), nullptr);
   EXPECT_TRUE(nextRequest(m_game, pb::QUIT_GAME_REQUEST, 60).has_value());
@@ -119,7 +120,9 @@ TEST_F(Settings, LogoutQuitsForgetsThePlayerFadesToLoginAndReconnects) {
   harness().advance(1.1f);
   EXPECT_EQ(screen(), "CLoginScene");
   EXPECT_EQ(harness().stackDepth(), 1u);
-  ASSERT_TRUE(pump([&] { return m_game.connectionCount() > connections; }, 300));
+  // The next login is answered by the entry server: the login scene connects there.
+  ASSERT_TRUE(pump([&] { return m_entry.connectionCount() > connections; }, 300));
+  EXPECT_EQ(m_game.connectionCount(), gameConnections);
   EXPECT_FALSE(rt->getDataBool(CRunTimeData::RT_RECONNECT_DONE));
 }
 

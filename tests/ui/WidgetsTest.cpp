@@ -125,6 +125,20 @@ TEST_F(Widgets, RisingAndFixedToastsInOneFrameAndEmptyTextsShowNothing) {
   EXPECT_TRUE(toasts().empty());
 }
 
+TEST_F(Widgets, RisingToastsOfOneFrameRiseOneAfterAnother) {
+  host();
+  CNotifyLayer::notify("first");
+  CNotifyLayer::notify("second");
+  settle(1);
+  ASSERT_EQ(toasts().size(), 1u);
+  EXPECT_EQ(toastText(toasts()[0]), "first");
+  harness().advance(CNotifyLayer::RISE_SPACING);
+  std::vector<std::string> shown;
+  for (CNotifyLayer* toast : toasts()) shown.push_back(toastText(toast));
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
+  EXPECT_GT(toasts()[0]->getPositionY(), toasts()[1]->getPositionY());
+}
+
 TEST_F(Widgets, ARisingToastLeavesWhenItPassesTheMiddle) {
   host();
   CNotifyLayer::notify("rise");
@@ -178,7 +192,7 @@ protected:
   void pressDialogButton() { tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk")); }
 };
 
-TEST_F(BackToLogin, TheKickOutDialogFreezesTheScreenAndLeadsToLoginAndTheLastGameServer) {
+TEST_F(BackToLogin, TheKickOutDialogFreezesTheScreenAndLeadsToLoginAndTheEntryServer) {
   ScriptedServer game;
   ASSERT_TRUE(game.start());
   loggedInOnGameServer(game.port());
@@ -206,21 +220,31 @@ TEST_F(BackToLogin, TheKickOutDialogFreezesTheScreenAndLeadsToLoginAndTheLastGam
   EXPECT_FLOAT_EQ(harness().director().transitions().back().duration, 1.0f);
   EXPECT_EQ(harness().director().transitions().back().sceneClass, "CLoginScene");
   EXPECT_EQ(harness().stackDepth(), 1u);
-  EXPECT_EQ(game.connectionCount(), 0);
+  const int entryConnections = m_entry.connectionCount();
   harness().advance(1.1f);
-  EXPECT_TRUE(game.awaitConnections(1));
+  // Login is answered by the entry server, so that is where the login scene connects.
+  EXPECT_TRUE(m_entry.awaitConnections(entryConnections + 1));
   EXPECT_EQ(screen(), "CLoginScene");
+  EXPECT_EQ(game.connectionCount(), 0);
 }
 
-TEST_F(BackToLogin, WithoutAStoredGameServerNoConnectionIsStarted) {
-  loggedInOnGameServer(0);
-  host();
-  CDialogLayer::disConnect();
-  settle(1);
-  pressDialogButton();
-  harness().advance(2.0f);
-  EXPECT_EQ(screen(), "CLoginScene");
-  EXPECT_EQ(m_entry.connectionCount(), 0);
+TEST_F(BackToLogin, TheDisconnectionDialogLeadsToTheEntryServerWithOrWithoutAGameServer) {
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored);
+    ScriptedServer game;
+    ASSERT_TRUE(game.start());
+    loggedInOnGameServer(stored ? game.port() : 0);
+    host();
+    CDialogLayer::disConnect();
+    settle(1);
+    const int entryConnections = m_entry.connectionCount();
+    pressDialogButton();
+    harness().advance(2.0f);
+    EXPECT_EQ(screen(), "CLoginScene");
+    EXPECT_TRUE(m_entry.awaitConnections(entryConnections + 1));
+    EXPECT_EQ(game.connectionCount(), 0);
+    CProtocolClient::sharedProtocolClient()->disconnectServer();
+  }
 }
 
 TEST_F(BackToLogin, EveryRequestWhileDisconnectedAddsItsOwnDialog) {
