@@ -17,7 +17,8 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 namespace {
 const char* const kNudeFrame = "personal_nude.png";
 const char* const kDefaultPlayerIcon = "def_icon_player.png";
-const char* const kErrorNameKey = "errorAtkerName";
+// The name shown for a creature whose table row is missing.
+const char* const kErrorName = "#errorAtkerName#";
 const float kFigureSide = 20.0f;
 const float kFigureDrop = 10.0f;
 const float kNpcIconScale = 0.5f;
@@ -100,7 +101,7 @@ std::string CBattleLayer::getCreatureName(const Creature& creature) {
   }
   logOnce("CBattleLayer::getCreatureName  no name for type " + std::to_string(creature.creaturetype()) + " id " +
           std::to_string(creature.creatureid()));
-  return config->getString(kErrorNameKey);
+  return kErrorName;
 }
 
 // ---- drawing a role ----

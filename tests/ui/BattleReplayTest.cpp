@@ -7,6 +7,7 @@
 #include "CPbModel.h"
 #include "CTools.h"
 #include "CUiKit.h"
+#include "eng/Action.h"
 #include "eng/ProgressBar.h"
 
 using namespace battletest;
@@ -274,6 +275,24 @@ TEST_F(BattleReplay, IndicesOutsideTheScriptAreLoggedAndPassedOver) {
   for (int role = 0; role < CBattleLayer::ROLE_COUNT; ++role) EXPECT_EQ(battle()->roleCreature(role), role);
   EXPECT_EQ(battle()->roleHp(3), 79);
   EXPECT_EQ(battle()->roleHp(2), 80);
+}
+
+TEST_F(BattleReplay, ARainMovesTheBattleOnWhenItsFirstPieceEnds) {
+  for (int skill : {321, 351}) {  // bingtian, guangyu
+    SCOPED_TRACE(skill);
+    m_pHarness.reset();
+    startHarness();
+    loadScreenText();
+    withPopups();
+    hold(script(twoAgainstTwo(), {{0, {{pb::SKILL, skill, {kHit}}}}, {1, {}}}));
+    ASSERT_TRUE(openBattle());
+    const float first = untilStep(0);
+    std::vector<eng::Node*> pieces = childrenAt(CBattleLayer::Z_EFFECT);
+    ASSERT_EQ(pieces.size(), 20u);
+    std::vector<eng::ActionInfo> actions = eng::Director::get()->actionManager()->actionsOf(pieces.front());
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_NEAR(untilStep(1) - first, actions.front().duration + 0.8f, 0.05f);
+  }
 }
 
 TEST_F(BattleReplay, TheResultStopsEveryEffectAndHidesTheEffectNodes) {

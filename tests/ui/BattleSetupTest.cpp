@@ -127,6 +127,40 @@ TEST_F(BattleSetup, ARivalPlayerIsCopiedWhenTheBattleStartsSoItsRecordMayGo) {
   EXPECT_EQ(roleText(2, "name"), "Bo");
 }
 
+TEST_F(BattleSetup, ACreatureWithoutItsTableRowIsNamedAsMissingAndStillTakesPart) {
+  hold(script({{pb::SPRITE, 11, false, 100, 50, 5}, {pb::MONSTER, 999, true, 80, 40, 7}},
+              {{1, {{pb::COMMON_ATTACK, -1, {{0, {{pb::HP, -10}}}}}}}}));
+  ASSERT_TRUE(openBattle());
+  EXPECT_EQ(roleText(2, "name"), "#errorAtkerName#");
+  ASSERT_NE(battle()->rolePicture(2), nullptr);
+  EXPECT_EQ(battle()->rolePicture(2)->fileName(), "");
+  EXPECT_TRUE(logged("CBattleLayer::updateRole  no picture for role 2 creature 999"));
+  untilStep(0);
+  EXPECT_EQ(battle()->roleHp(0), 90);
+}
+
+TEST_F(BattleSetup, APlayerRecordReplacedByAReconnectIsReadAfreshAtTheNextRedraw) {
+  auto record = [](const char* nickName) {
+    auto* player = new _PlayerInfo();
+    player->nickName = nickName;
+    auto* helmet = new _PlayerEquipment();
+    helmet->itemId = 101;
+    helmet->equipped = true;
+    player->equipments.push_back(helmet);
+    return player;
+  };
+  CPbModel::sharedPbModel()->setData(CPbModel::MODEL_PLAYER_INFO, record("Ann"));
+  hold(script({{pb::PLAYER, 0, false, 100, 50, 12}, {pb::MONSTER, 21, true, 80, 40, 7}},
+              {{1, {}}, {0, {{pb::COMMON_ATTACK, -1, {{1, {{pb::HP, -10}}}}}}}}));
+  ASSERT_TRUE(openBattle());
+  EXPECT_EQ(roleText(0, "name"), "Ann");
+  EXPECT_EQ(battle()->selfPose()->partId(CPlayerPose::PART_HEAD), 101);
+  // The enter-game reply of a reconnect replaces the record; the old one is freed.
+  CPbModel::sharedPbModel()->setData(CPbModel::MODEL_PLAYER_INFO, record("Bea"));
+  untilStep(1);
+  EXPECT_EQ(roleText(0, "name"), "Bea");
+}
+
 TEST_F(BattleSetup, WithoutAHeldBattleNothingIsBuilt) {
   EXPECT_EQ(CBattleLayer::createScene(), nullptr);
   EXPECT_TRUE(logged("CBattleLayer::createScene  no battle held"));
