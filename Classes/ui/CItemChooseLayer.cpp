@@ -1,6 +1,7 @@
 #include "CItemChooseLayer.h"
 
 #include "CItemQuantityChooseLayer.h"
+#include "CMyItemButtonLayer.h"
 #include "CPbModel.h"
 #include "CTools.h"
 
@@ -92,7 +93,8 @@ void CItemChooseLayer::updateRquire(eng::Node* owner, CHOOSE_PURPOSE purpose, in
 }
 
 void CItemChooseLayer::addCell(int itemType, int itemId, int count, _PlayerEquipment* equip) {
-  eng::Node* cell = s_cellMaker ? s_cellMaker(this, itemType, itemId, count, equip) : nullptr;
+  CellMaker make = s_cellMaker ? s_cellMaker : &CMyItemButtonLayer::makeCell;
+  eng::Node* cell = make(this, itemType, itemId, count, equip);
   if (!cell) {
     eng::log("CItemChooseLayer::addCell  no cell for item %d (kind %d)", itemId, itemType);
     return;

@@ -20,7 +20,7 @@ public:
   static constexpr float MIN_STRIP_WIDTH = 410.0f;
 
   // Makes one cell of the strip for the owner (the chooser): a node that is an IItemCell and
-  // whose button calls the chooser's onItemClicked. The bag's item cell provides it.
+  // whose button calls the chooser's onItemClicked. Without one set, the bag's item cell.
   typedef eng::Node* (*CellMaker)(eng::Node* owner, int itemType, int itemId, int count, _PlayerEquipment* equip);
   static void setCellMaker(CellMaker maker) { s_cellMaker = maker; }
 

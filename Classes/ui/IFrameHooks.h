@@ -3,18 +3,23 @@
 // item choosers and the screens that open them ask of each other. A frame or a pop-up knows the
 // screen below it only as its parent node; it finds these interfaces on it with a checked cast,
 // so a screen of a later feature takes part by deriving from the interface it answers.
+#include <cstdint>
 #include <string>
 
+struct _ItemInfo;
 struct _PlayerEquipment;
 
 namespace eng {
+class Node;
 class Ref;
 }  // namespace eng
 
 class CGuideSign;
 class CItemChooseLayer;
+class CMyEquipButtonLayer;
 
-// A screen or panel whose menus a child switches off while it covers them.
+// A screen or panel whose menus a child switches off while it covers them. The interfaces below
+// derive from it virtually, so a screen answering several of them is still one IMenuSwitch.
 class IMenuSwitch {
 public:
   virtual ~IMenuSwitch() = default;
@@ -22,7 +27,7 @@ public:
 };
 
 // A frame laid over the home or the map: it takes the guide's look and gives it up again.
-class IGuideFrame : public IMenuSwitch {
+class IGuideFrame : public virtual IMenuSwitch {
 public:
   virtual void updateGuideState() = 0;
   virtual void restoreState() = 0;
@@ -37,7 +42,7 @@ public:
 };
 
 // The screen that holds the frames.
-class IFrameHolder : public IMenuSwitch {
+class IFrameHolder : public virtual IMenuSwitch {
 public:
   // The screen's pointing hand, created on first use.
   virtual CGuideSign* getGuideSign() = 0;
@@ -58,19 +63,76 @@ public:
 };
 
 // The mail composer as owner of the item chooser: takes the picked attachment with a quantity.
-class IMailAttachmentOwner : public IMenuSwitch {
+class IMailAttachmentOwner : public virtual IMenuSwitch {
 public:
   virtual void onItemClicked(CItemChooseLayer* chooser, int quantity) = 0;
 };
 
 // The chat window as owner of the item chooser: takes the picked item as a link.
-class IChatItemOwner : public IMenuSwitch {
+class IChatItemOwner : public virtual IMenuSwitch {
 public:
   virtual void onItemClicked(CItemChooseLayer* chooser) = 0;
 };
 
+// A mail tab as owner of the item cells of a mail's attachments.
+class IAttachmentOwner {
+public:
+  virtual ~IAttachmentOwner() = default;
+  virtual void onAttachClicked(eng::Node* cell) = 0;
+};
+
+// A screen that makes equipment cells (the character sheet, strengthening, the bag's worn row):
+// a press on a worn cell and on any other cell.
+class IEquipCellOwner {
+public:
+  virtual ~IEquipCellOwner() = default;
+  virtual void onEquipSelected(CMyEquipButtonLayer* cell) = 0;
+  virtual void onPackageSelected(CMyEquipButtonLayer* cell) = 0;
+};
+
+// The chat window as owner of its chat lines: a touched item link, a touched sender.
+class IChatLineOwner {
+public:
+  virtual ~IChatLineOwner() = default;
+  virtual void onChatItemClicked(const _ItemInfo& item) = 0;
+  virtual void onChatPlayerClicked(int64_t senderId, int unused) = 0;
+};
+
+// The bag as the screens it opens see it (the creature chooser of an item use, the smithy).
+class IItemBag : public virtual IMenuSwitch {
+public:
+  // Remembers the strip's cell count and offset before a change, then rebuilds it from the game
+  // state with the selection and offset moved by the change.
+  virtual void updateScrollviewState() = 0;
+  virtual void updateItemsLayer() = 0;
+  virtual void returnFromEquipStrengthenLayer() = 0;
+};
+
+// The creature chooser, filled by its opener for a purpose (1: an item used on a creature).
+class ISpriteChooser {
+public:
+  virtual ~ISpriteChooser() = default;
+  virtual void updateSpriteLayer(int purpose, int first, int second) = 0;
+};
+
+// The smithy, opened on its strengthening tab with a piece preselected.
+class ISmithy {
+public:
+  virtual ~ISmithy() = default;
+  virtual void strengthenCallback(eng::Ref* sender) = 0;
+  virtual void strengthenEquip(int64_t equipId) = 0;
+};
+
+// The screen under the equipment details that is told of a piece put on or taken off there.
+class IEquipInfoOwner : public virtual IMenuSwitch {
+public:
+  virtual void putOnEquipment(int slotType, _PlayerEquipment* equip) = 0;
+  virtual void getOffEquipment(int slotType, _PlayerEquipment* equip) = 0;
+  virtual void returnFromEquipLayer() = 0;
+};
+
 // The owner of the quantity chooser (the item chooser, the bag).
-class IItemQuantityOwner : public IMenuSwitch {
+class IItemQuantityOwner : public virtual IMenuSwitch {
 public:
   virtual void onItemQuantityChoose(int itemId, int countHeld, int itemType, int quantity) = 0;
 };

@@ -1,0 +1,117 @@
+#pragma once
+// The details of one item or one piece of equipment as a pop-up: name, picture and level, slot,
+// attributes, the suit with its pieces worn and its skills, and the level needed. Opened on a
+// piece the player owns it also puts the piece on or takes it off, or leads to the smithy.
+#include <deque>
+
+#include "CUiTools.h"
+#include "IFrameHooks.h"
+#include "IObserver.h"
+
+class CDialogLayer;
+class CGuideSign;
+class CRotateLoadingLayer;
+struct _ItemInfo;
+
+class CEquipInfoLayer : public eng::Layer,
+                        public eng::SelectorResolver,
+                        public eng::MemberAssigner,
+                        public eng::NodeLoadedListener,
+                        public IObserver,
+                        public IMenuSwitch {
+public:
+  static constexpr const char* CCBI = "ccbi/CEquipInfoLayer.ccbi";
+  // What the pop-up offers for a piece (CConstants::EQUIP_OPERATE, and view only).
+  static constexpr int PUT_ON = 0;
+  static constexpr int TAKE_OFF = 1;
+  static constexpr int VIEW_ONLY = -1;
+  static constexpr int CHAT_Z = 302;
+
+  static CEquipInfoLayer* create();
+  ~CEquipInfoLayer() override;
+
+  // A quest item, goods or materials (other kinds show nothing).
+  void updateItemData(int itemType, int itemId);
+  // A piece the player owns, with what the pop-up offers for it.
+  void updateEquipData(int slotType, _PlayerEquipment* equip, int operation);
+  // An item link of a chat line, by the kind of its id.
+  void updateChatItemData(const _ItemInfo& item);
+  void setMenuEnable(bool enable) override;
+
+  void equipCallback(eng::Ref* sender);
+  void getOffCallback(eng::Ref* sender);
+  void strengthenCallback(eng::Ref* sender);
+  void closeCallback(eng::Ref* sender);
+  void dialogCloseCallback(eng::Ref* sender);
+  void dialogOkCallback(eng::Ref* sender);
+
+  void update(PBResponseCode code, PBPayloadType payloadType) override;
+  void notify(int code) override;
+  void cfPutOnSuccess(float elapsed);
+  void cfPutOnFail(float elapsed);
+  void cfTakeOffSuccess(float elapsed);
+  void cfTakeOffFail(float elapsed);
+  void cfBadRequest(float elapsed);
+  void cfRemoveWaitingLayer(float elapsed);
+
+  void updateGuideState();
+  CGuideSign* getGuideSign();
+  void restoreState() {}
+
+  int getItemType() const { return m_iItemType; }
+  int getOperation() const { return m_iOperation; }
+  _PlayerEquipment* getEquipInfo() const { return m_pEquip; }
+  eng::SpriteNode* getIcon() const { return m_pIcon; }
+  eng::Label* getLevelLabel() const { return m_pLevel; }
+
+  void onEnter() override;
+  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
+  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
+  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  // The lines of a piece: its row, level, attribute text and the pieces of its suit worn.
+  void showEquipment(int itemId, int level, const std::string& attributes, int suitWorn);
+  void showSuit(int itemId, int suitWorn);
+  void showButtons(int operation);
+  bool send(int payloadType);
+  void showWaitingLayer();
+  void finishReply(int payloadType);
+  void removeSelf();
+
+  eng::SpriteNode* m_sTitle = nullptr;
+  eng::SpriteNode* m_sHead = nullptr;
+  eng::SpriteNode* m_sNature = nullptr;
+  eng::SpriteNode* m_sEquipLabel = nullptr;
+  eng::SpriteNode* m_sGetOffLabel = nullptr;
+  eng::SpriteNode* m_sStrengthenLabel = nullptr;
+  eng::Label* m_lName = nullptr;
+  eng::Label* m_lSuitName = nullptr;
+  eng::Label* m_lType = nullptr;
+  eng::Label* m_lInfo = nullptr;
+  eng::Label* m_lItemInfo = nullptr;
+  eng::Label* m_lSuitEffect1 = nullptr;
+  eng::Label* m_lSuitEffect2 = nullptr;
+  eng::Label* m_lSuitEffect3 = nullptr;
+  eng::Label* m_lSuitEffectInfo = nullptr;
+  eng::Label* m_lRequireLevel = nullptr;
+  eng::Menu* m_pMenu = nullptr;
+  eng::MenuItemImage* m_mEquip = nullptr;
+  eng::MenuItemImage* m_mGetOff = nullptr;
+  eng::MenuItemImage* m_mStrengthen = nullptr;
+
+  eng::SpriteNode* m_pIcon = nullptr;  // children of the pop-up
+  eng::Label* m_pLevel = nullptr;
+  int m_iSlotType = -1;
+  _PlayerEquipment* m_pEquip = nullptr;
+  int m_iOperation = VIEW_ONLY;
+  int m_iItemType = 2;  // CConstants::ITEM_TYPE_EQUIP
+  CRotateLoadingLayer* m_pWaiting = nullptr;
+  bool m_bWaiting = false;
+  CDialogLayer* m_pDialog = nullptr;
+  CGuideSign* m_pGuideSign = nullptr;  // child of the pop-up
+  std::deque<int> m_deqPending;       // the answers the requests sent wait for
+};
+
+class CEquipInfoLayerLoader : public CUiLoader<CEquipInfoLayerLoader, CEquipInfoLayer> {};

@@ -1,0 +1,114 @@
+#include "CMyEquipButtonLayer.h"
+
+#include <cstdio>
+
+#include "CItemLook.h"
+#include "CMyItemButtonLayer.h"
+#include "CTools.h"
+#include "ClientRecords.h"
+#include "ConfigRows.h"
+
+namespace {
+const char* const kSlotFrames[CMyEquipButtonLayer::SLOT_COUNT] = {
+    "personal_label_head.png",     "personal_label_coat.png",     "personal_label_trousers.png",
+    "personal_label_weapon.png",   "personal_label_necklace.png", "personal_label_card.png"};
+const eng::Point kIconPos(30, 31);
+const eng::Point kLabelPos(55, 2);
+const float kLabelFont = 18.0f;
+}  // namespace
+
+CMyEquipButtonLayer* CMyEquipButtonLayer::create() { return CUiTools::createNode<CMyEquipButtonLayer>(); }
+
+CMyEquipButtonLayer* CMyEquipButtonLayer::layer(eng::Node* owner, int slotType, bool worn, bool hasEquip,
+                                                _PlayerEquipment* equip) {
+  CMyEquipButtonLayer* cell = create();
+  if (!cell) return nullptr;
+  cell->m_pOwner = owner;
+  cell->m_bWorn = worn;
+  cell->updateEquip(slotType, hasEquip, equip);
+  return cell;
+}
+
+bool CMyEquipButtonLayer::init() {
+  if (!eng::Layer::init()) return false;
+  eng::FrameCache::get()->addSheet(CMyItemButtonLayer::SHEET);
+  setContentSize(eng::Size(CMyItemButtonLayer::WIDTH, CMyItemButtonLayer::HEIGHT));
+  m_pButton = eng::MenuItemImage::createWithFrames("bg_blue.png", "bg_blue_s.png", "bg_goods.png");
+  m_pButton->setAnchorPoint(eng::Point(0, 0));
+  m_pButton->setPosition(eng::Point(0, 0));
+  m_pButton->setCallback(this, ENG_SEL(CMyEquipButtonLayer::equipCallback));
+  m_pButton->setEnabled(false);
+  m_pMenu = eng::Menu::create(m_pButton, nullptr);
+  m_pMenu->setPosition(eng::Point(0, 0));
+  addChild(m_pMenu);
+  m_pIcon = eng::SpriteNode::create();
+  m_pIcon->setAnchorPoint(eng::Point(0.5f, 0.5f));
+  m_pIcon->setPosition(kIconPos);
+  m_pIcon->setVisible(false);
+  addChild(m_pIcon);
+  m_pLevel = eng::Label::create("+ 0", CConstants::DEF_FONT_TYPE, kLabelFont);
+  m_pLevel->setAnchorPoint(eng::Point(1, 0));
+  m_pLevel->setPosition(kLabelPos);
+  m_pLevel->setVisible(false);
+  addChild(m_pLevel);
+  return true;
+}
+
+void CMyEquipButtonLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}
+
+void CMyEquipButtonLayer::updateEquip(int slotType, bool hasEquip, _PlayerEquipment* equip) {
+  if (!hasEquip) equip = nullptr;
+  m_pEquip = equip;
+  setTag(slotType);
+  m_iSlotType = slotType;
+  m_pLevel->setVisible(false);
+  if (equip) {
+    m_pButton->setEnabled(true);
+    // A piece the equipment table does not hold shows the placeholder picture.
+    const _ItemLook look = CItemLook::of(CConstants::ITEM_TYPE_EQUIP, equip->itemId);
+    CItemLook::showPicture(m_pIcon, look.picture);
+    char text[32];
+    std::snprintf(text, sizeof text, "+ %d", equip->reinforceLevel);
+    m_pLevel->setString(equip->reinforceLevel > 0 ? text : "");
+    m_pLevel->setVisible(equip->reinforceLevel > 0);
+    return;
+  }
+  m_pButton->setEnabled(false);
+  if (m_bWorn && slotType >= 0 && slotType < SLOT_COUNT) {
+    m_pIcon->setDisplayFrame(eng::FrameCache::get()->frame(kSlotFrames[slotType]));
+    m_pIcon->setVisible(true);
+  }
+}
+
+void CMyEquipButtonLayer::clearEquip() {
+  m_pEquip = nullptr;
+  setTag(-1);
+  m_bWorn = false;
+  m_pButton->setEnabled(false);
+  m_pIcon->setVisible(false);
+  m_pLevel->setVisible(false);
+}
+
+void CMyEquipButtonLayer::setMenuEnable(bool enable) { m_pMenu->setEnabled(enable); }
+
+void CMyEquipButtonLayer::setEquipSelected(bool selected) {
+  if (!m_pButton->isEnabled()) return;
+  if (selected)
+    m_pButton->selected();
+  else
+    m_pButton->unselected();
+}
+
+bool CMyEquipButtonLayer::isAvaliableSelelcted() const { return m_pButton->isEnabled(); }
+
+void CMyEquipButtonLayer::equipCallback(eng::Ref*) {
+  auto* owner = dynamic_cast<IEquipCellOwner*>(m_pOwner);
+  if (!owner) return;
+  if (m_bWorn)
+    owner->onEquipSelected(this);
+  else
+    owner->onPackageSelected(this);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The list cell of one bag entry: an item of any kind with its picture and stack count, or a
+// piece of equipment with its picture and reinforcement level. The cell is a button; a press
+// goes to the screen that made it (the bag, the item chooser, a mail tab), which decides what it
+// means. The cell is built in code, without a scene file.
+#include "CUiTools.h"
+#include "IFrameHooks.h"
+
+class CMyMenu;
+
+class CMyItemButtonLayer : public eng::Layer, public IItemCell {
+public:
+  // The sheet of the cell pictures (and of the equipment cell's).
+  static constexpr const char* SHEET = "ccbi/item.plist";
+  static constexpr float WIDTH = 61.0f;
+  static constexpr float HEIGHT = 63.0f;
+
+  static CMyItemButtonLayer* create();
+  // A cell for the owner, filled; not yet added anywhere.
+  static CMyItemButtonLayer* layer(eng::Node* owner, int itemType, int itemId, int count, _PlayerEquipment* equip);
+  // The item chooser's cell maker.
+  static eng::Node* makeCell(eng::Node* owner, int itemType, int itemId, int count, _PlayerEquipment* equip) {
+    return layer(owner, itemType, itemId, count, equip);
+  }
+
+  bool init() override;
+  void onEnter() override;
+
+  // Fills the cell: kind (CConstants::ITEM_TYPE), id, count and, for equipment, the piece.
+  void updateItem(int itemType, int itemId, int count, _PlayerEquipment* equip);
+  void setMenuEnable(bool enable) override;
+  void setItemSelected(bool selected) override;
+  int getItemId() const override { return m_iItemId; }
+  int getItemCount() const override { return m_iCount; }
+  _PlayerEquipment* getEquipInfo() const override { return m_pEquip; }
+  int getItemType() const override { return m_iItemType; }
+
+  void itemCallback(eng::Ref* sender);
+
+  eng::MenuItemImage* getButton() const { return m_pButton; }
+  eng::SpriteNode* getIcon() const { return m_pIcon; }
+  eng::Label* getCountLabel() const { return m_pCount; }
+
+
+private:
+  void blank();
+
+  eng::Node* m_pOwner = nullptr;  // not retained: a cell never outlives its owner
+  CMyMenu* m_pMenu = nullptr;
+  eng::MenuItemImage* m_pButton = nullptr;
+  eng::SpriteNode* m_pIcon = nullptr;
+  eng::Label* m_pCount = nullptr;
+  int m_iItemId = 0;
+  int m_iCount = 0;
+  _PlayerEquipment* m_pEquip = nullptr;
+  int m_iItemType = 5;  // CConstants::ITEM_TYPE_NONE
+};

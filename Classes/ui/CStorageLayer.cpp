@@ -1,0 +1,436 @@
+// The bag's strip of cells, its details panels, the worn row and the scene-file hooks.
+#include "CStorageLayer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "CConfig.h"
+#include "CDialogLayer.h"
+#include "CEquipInfoLayer.h"
+#include "CHelpLayer.h"
+#include "CItemLook.h"
+#include "CMyEquipButtonLayer.h"
+#include "CMyItemButtonLayer.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CRotateLoadingLayer.h"
+#include "CTools.h"
+#include "CUiKit.h"
+
+namespace {
+const char* const kSource = "Classes/ui/CStorageLayer";
+const eng::Point kViewPos(41, 187);
+const float kCellY = 2.0f;
+const int kQuestItemsPerCell = 20;
+const int kMaterialsPerCell = 20;
+const int kExpandLevel = 5;
+const int kExpandGuide = 5;
+const float kWornScale = 0.6f;
+const float kWornStep = 44.0f;
+
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+
+std::string line(const char* key, const std::string& value) { return text(key) + ": " + value; }
+
+std::string priceLine(int price) { return text("sellprice") + ": " + std::to_string(price) + text("coin"); }
+
+// Goods ids the use button serves: creature items, money bags, potions, gift boxes.
+bool usableGoods(int id) {
+  return id == 2 || id == 3 || (id >= 14 && id <= 21) || id == 28 || (id >= 40 && id <= 52);
+}
+
+}  // namespace
+
+int CStorageLayer::equipSellPrice(const _PlayerEquipment& equip) {
+  CConfig* config = CConfig::sharedConfig();
+  const _EquipmentDataCfg* row = config->getEquipmentDataCfg(static_cast<unsigned>(equip.itemId));
+  const _StrengthenDataCfg* level =
+      equip.reinforceLevel > 0 ? config->getStrengthenDataCfg(static_cast<unsigned>(equip.reinforceLevel)) : nullptr;
+  return (row ? row->sellPrice : 0) + (level ? level->sellPrice : 0);
+}
+
+namespace {
+
+template <class F>
+void forEachStack(const ItemMap& items, F f) {
+  for (const auto& entry : items)
+    if (entry.second) f(*entry.second);
+}
+}  // namespace
+
+CStorageLayer* CStorageLayer::create() { return CUiTools::createNode<CStorageLayer>(); }
+
+CStorageLayer::~CStorageLayer() {
+  for (eng::Node* node :
+       {static_cast<eng::Node*>(m_mMenu), static_cast<eng::Node*>(m_mRight), static_cast<eng::Node*>(m_mLeft),
+        static_cast<eng::Node*>(m_mStrengthen), static_cast<eng::Node*>(m_mSell), static_cast<eng::Node*>(m_mUse),
+        static_cast<eng::Node*>(m_mExpand), static_cast<eng::Node*>(m_itemInfo), static_cast<eng::Node*>(m_lName),
+        static_cast<eng::Node*>(m_lType), static_cast<eng::Node*>(m_lQuality), static_cast<eng::Node*>(m_lRequireLevel),
+        static_cast<eng::Node*>(m_lSellPrice), static_cast<eng::Node*>(m_equipInfo),
+        static_cast<eng::Node*>(m_lEquipName), static_cast<eng::Node*>(m_lEquipSuitName),
+        static_cast<eng::Node*>(m_lEquipRequireLevel), static_cast<eng::Node*>(m_lEquipType),
+        static_cast<eng::Node*>(m_lEquipAttr), static_cast<eng::Node*>(m_lEquipSuitAttr),
+        static_cast<eng::Node*>(m_lEquipPrice), static_cast<eng::Node*>(m_lDescription),
+        static_cast<eng::Node*>(m_lCapacity), static_cast<eng::Node*>(m_pWornRow)})
+    if (node) node->release();
+}
+
+// ---- the strip ----
+
+void CStorageLayer::addCells(int itemType, int itemId, int count, int perCell, _PlayerEquipment* equip, int* index) {
+  perCell = std::max(1, perCell);
+  for (int left = count; left > 0; left -= perCell) {
+    if (*index >= m_iCellCount) {
+      eng::log("bag item size erro");
+      return;
+    }
+    CMyItemButtonLayer* cell = CMyItemButtonLayer::layer(this, itemType, itemId, std::min(left, perCell), equip);
+    if (!cell) return;
+    cell->setPosition(eng::Point(CELL_WIDTH * static_cast<float>(*index), kCellY));
+    cell->setTag(*index);
+    m_pContainer->addChild(cell);
+    m_vecCells[static_cast<size_t>(*index)] = cell;
+    ++*index;
+  }
+}
+
+void CStorageLayer::fillCells(const _PlayerInfo& player) {
+  CConfig* config = CConfig::sharedConfig();
+  int i = 0;
+  forEachStack(player.giftBags, [&](const _ItemInfo& item) {
+    addCells(CConstants::ITEM_TYPE_GIFT, item.itemId, item.itemCount, 1, nullptr, &i);
+  });
+  forEachStack(player.questItems, [&](const _ItemInfo& item) {
+    addCells(CConstants::ITEM_TYPE_QUEST, item.itemId, item.itemCount, kQuestItemsPerCell, nullptr, &i);
+  });
+  forEachStack(player.commodities, [&](const _ItemInfo& item) {
+    const _GoodsShelvesCfg* row = config->getGoodsShelvesCfg(static_cast<unsigned>(item.itemId));
+    addCells(CConstants::ITEM_TYPE_GOODS, item.itemId, item.itemCount, row ? row->stackSize : 1, nullptr, &i);
+  });
+  for (_PlayerEquipment* piece : player.equipments)
+    if (piece && !piece->equipped) addCells(CConstants::ITEM_TYPE_EQUIP, 0, 1, 1, piece, &i);
+  forEachStack(player.materials, [&](const _ItemInfo& item) {
+    addCells(CConstants::ITEM_TYPE_MATERIAL, item.itemId, item.itemCount, kMaterialsPerCell, nullptr, &i);
+  });
+}
+
+void CStorageLayer::updateItemsLayer() {
+  _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  m_pSelected = nullptr;
+  const int used = player ? player->bagUsed : 0;
+  m_iCellCount = std::max(0, std::min(used, CELLS_MAX));
+  if (used > CELLS_MAX) eng::log("CStorageLayer::updateItemsLayer  %d used slots, showing %d", used, CELLS_MAX);
+  float width = CELL_WIDTH * static_cast<float>(m_iCellCount);
+  if (width <= VIEW_WIDTH - 1) width = VIEW_WIDTH;
+  if (m_mLeft) m_mLeft->setEnabled(CELL_WIDTH * static_cast<float>(m_iCellCount) > VIEW_WIDTH - 1);
+  if (m_mRight) m_mRight->setEnabled(false);
+  if (m_lCapacity) {
+    char value[64];
+    std::snprintf(value, sizeof value, "%d/%d", used, player ? player->bagCapacity : 0);
+    m_lCapacity->setString(line("capacity", value));
+  }
+  if (!m_pContainer) m_pContainer = eng::Layer::create();
+  m_pContainer->removeAllChildrenWithCleanup(true);
+  m_vecCells.assign(static_cast<size_t>(m_iCellCount), nullptr);
+  if (player) fillCells(*player);
+  m_pContainer->setAnchorPoint(eng::Point(0, 0));
+  m_pContainer->setPosition(eng::Point(0, 0));
+  m_pContainer->setContentSize(eng::Size(width, VIEW_HEIGHT));
+  if (!m_pScrollView) {
+    m_pScrollView = eng::ScrollView::create(eng::Size(VIEW_WIDTH, VIEW_HEIGHT), m_pContainer);
+    m_pScrollView->setContentOffset(eng::Point(0, 0), false);
+    m_pScrollView->setDirection(eng::ScrollDirection::Horizontal);
+    m_pScrollView->setPosition(kViewPos);
+    addChild(m_pScrollView);
+  }
+  m_pScrollView->setContentSize(eng::Size(width, VIEW_HEIGHT));
+  restoreSelection(width);
+  updateWornRow();
+}
+
+void CStorageLayer::restoreSelection(float width) {
+  if (m_iSelectedIndex > 0) m_iSelectedIndex += m_iCellCount - m_iPreviousCount;
+  const bool exists = m_iSelectedIndex >= 0 && m_iSelectedIndex < m_iCellCount &&
+                      m_vecCells[static_cast<size_t>(m_iSelectedIndex)] != nullptr;
+  if (!exists) {
+    m_iSelectedIndex = std::max(0, std::min(m_iSelectedIndex, m_iCellCount - 1));
+    hideItemInfo();
+    return;
+  }
+  onItemClickCallback(m_vecCells[static_cast<size_t>(m_iSelectedIndex)]);
+  float offset = 0;
+  if (width > VIEW_WIDTH && m_iSavedOffset < 0) {
+    offset = static_cast<float>(m_iSavedOffset) + static_cast<float>(m_iPreviousCount - m_iCellCount) * CELL_WIDTH;
+    offset = std::min(0.0f, std::max(offset, VIEW_WIDTH - width));
+  }
+  m_pScrollView->setContentOffset(eng::Point(offset, 0), false);
+}
+
+void CStorageLayer::updateScrollviewState() {
+  m_iPreviousCount = m_iCellCount;
+  m_iSavedOffset = m_pScrollView ? static_cast<int>(m_pScrollView->getContentOffset().x) : 0;
+}
+
+void CStorageLayer::returnFromEquipStrengthenLayer() { updateItemsLayer(); }
+
+void CStorageLayer::moveStrip(float offsetX) {
+  if (m_pScrollView) m_pScrollView->setContentOffset(eng::Point(offsetX, 0), true);
+}
+
+void CStorageLayer::leftCallback(eng::Ref*) {
+  const float x = m_pScrollView ? m_pScrollView->getContentOffset().x : 0;
+  if (x / CELL_WIDTH > static_cast<float>(CELLS_SHOWN - m_iCellCount)) {
+    moveStrip(x - CELL_WIDTH);
+    if (m_mLeft) m_mLeft->setEnabled(true);
+    if (m_mRight) m_mRight->setEnabled(true);
+  } else {
+    moveStrip(std::min(0.0f, VIEW_WIDTH - 4 - CELL_WIDTH * static_cast<float>(m_iCellCount)));
+    if (m_mLeft) m_mLeft->setEnabled(false);
+    if (m_mRight) m_mRight->setEnabled(m_iCellCount > CELLS_SHOWN);
+  }
+}
+
+void CStorageLayer::rightCallback(eng::Ref*) {
+  const float x = m_pScrollView ? m_pScrollView->getContentOffset().x : 0;
+  if (x / CELL_WIDTH < 0) {
+    moveStrip(std::min(0.0f, x + CELL_WIDTH));
+    if (m_mLeft) m_mLeft->setEnabled(true);
+    if (m_mRight) m_mRight->setEnabled(true);
+  } else {
+    moveStrip(0);
+    if (m_mRight) m_mRight->setEnabled(false);
+    if (m_mLeft) m_mLeft->setEnabled(m_iCellCount > CELLS_SHOWN);
+  }
+}
+
+// ---- the worn row ----
+
+void CStorageLayer::updateWornRow() {
+  if (!m_pWornRow) return;
+  _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  for (int slot = 0; slot < CMyEquipButtonLayer::SLOT_COUNT; ++slot) {
+    CMyEquipButtonLayer*& cell = m_arrWorn[static_cast<size_t>(slot)];
+    _PlayerEquipment* worn = CTools::getPlayerEquipByType(player, slot);
+    if (!cell) {
+      cell = CMyEquipButtonLayer::layer(this, slot, true, worn != nullptr, worn);
+      if (!cell) continue;
+      cell->setScale(kWornScale);
+      cell->setPosition(eng::Point(kWornStep * static_cast<float>(slot), 0));
+      m_pWornRow->addChild(cell);
+    } else {
+      cell->updateEquip(slot, worn != nullptr, worn);
+    }
+  }
+}
+
+void CStorageLayer::onEquipSelected(CMyEquipButtonLayer* cell) {
+  if (cell && cell->getEquipInfo()) openEquipInfo(cell->getEquipType(), cell->getEquipInfo(), CEquipInfoLayer::TAKE_OFF);
+}
+
+void CStorageLayer::onPackageSelected(CMyEquipButtonLayer* cell) { onEquipSelected(cell); }
+
+void CStorageLayer::openEquipInfo(int slotType, _PlayerEquipment* equip, int operation) {
+  if (m_pWaiting || m_pDialog) return;
+  setMenuEnable(false);
+  auto* popup = dynamic_cast<CEquipInfoLayer*>(CUiKit::addPanel(
+      "CStorageLayer::openEquipInfo", this, CEquipInfoLayer::CCBI, {{"CEquipInfoLayer", CEquipInfoLayerLoader::loader()}}));
+  if (!popup) {
+    setMenuEnable(true);
+    return;
+  }
+  popup->updateEquipData(slotType, equip, operation);
+}
+
+void CStorageLayer::putOnEquipment(int, _PlayerEquipment*) {}
+void CStorageLayer::getOffEquipment(int, _PlayerEquipment*) {}
+
+void CStorageLayer::returnFromEquipLayer() {
+  updateScrollviewState();
+  updateItemsLayer();
+}
+
+// ---- the details panels ----
+
+void CStorageLayer::hideItemInfo() {
+  for (eng::Node* node : {static_cast<eng::Node*>(m_itemInfo), static_cast<eng::Node*>(m_equipInfo),
+                          static_cast<eng::Node*>(m_lDescription)})
+    if (node) node->setVisible(false);
+  setButtons(false, false, false);
+}
+
+void CStorageLayer::setButtons(bool use, bool sell, bool strengthen) {
+  if (m_mUse) m_mUse->setEnabled(use);
+  if (m_mSell) m_mSell->setEnabled(sell);
+  if (m_mStrengthen) m_mStrengthen->setEnabled(strengthen);
+}
+
+void CStorageLayer::onItemClickCallback(CMyItemButtonLayer* cell) {
+  if (!cell) return;
+  // A second press on the chosen piece opens its details, with putting it on.
+  const bool again = cell == m_pSelected;
+  for (CMyItemButtonLayer* each : m_vecCells)
+    if (each) each->setItemSelected(false);
+  cell->setItemSelected(true);
+  m_pSelected = cell;
+  m_iSelectedIndex = cell->getTag();
+  if (m_itemInfo) m_itemInfo->setVisible(false);
+  if (m_equipInfo) m_equipInfo->setVisible(false);
+  if (cell->getItemType() == CConstants::ITEM_TYPE_EQUIP && cell->getEquipInfo()) {
+    showEquipPanel(*cell->getEquipInfo());
+    if (again) {
+      const _EquipmentDataCfg* row = CItemLook::equipRow(cell->getEquipInfo()->itemId, "CStorageLayer::onItemClickCallback");
+      openEquipInfo(row ? row->equipPart - 1 : -1, cell->getEquipInfo(), CEquipInfoLayer::PUT_ON);
+    }
+  } else {
+    showItemPanel(*cell);
+  }
+  if (m_lDescription) m_lDescription->setVisible(true);
+}
+
+void CStorageLayer::showItemPanel(const CMyItemButtonLayer& cell) {
+  const int id = cell.getItemId();
+  const unsigned key = static_cast<unsigned>(id);
+  CConfig* config = CConfig::sharedConfig();
+  const _ItemLook look = CItemLook::of(cell.getItemType(), id);
+  std::string type, level = line("requirelevel", text("noLevelLimit"));
+  int price = 0;
+  bool priceShown = true, use = false, sell = true;
+  switch (cell.getItemType()) {
+    case CConstants::ITEM_TYPE_QUEST: {
+      const _QuestsCfg* row = config->getQuestsCfg(key);
+      type = look.description;
+      priceShown = sell = row && row->sellable;
+      break;
+    }
+    case CConstants::ITEM_TYPE_GOODS: {
+      const _GoodsShelvesCfg* row = config->getGoodsShelvesCfg(key);
+      if (row && row->consumable) type = text("consume");
+      price = row ? row->sellPrice : 0;
+      use = usableGoods(id);
+      break;
+    }
+    case CConstants::ITEM_TYPE_MATERIAL: {
+      const _EquipmentMaterialCfg* row = config->getEquipmentMaterialCfg(key);
+      type = text("materials");
+      price = row ? row->sellPrice : 0;
+      break;
+    }
+    case CConstants::ITEM_TYPE_GIFT: {
+      const _NewPlayerGiftCfg* row = config->getNewPlayerGiftCfg(key);
+      type = text("newPlayerGift");
+      level = line("requirelevel", std::to_string(row ? row->requiredLevel : 0));
+      priceShown = sell = false;
+      use = true;
+      break;
+    }
+    default:
+      priceShown = sell = false;
+      break;
+  }
+  if (m_lName) m_lName->setString(look.name);
+  if (m_lType) m_lType->setString(type);
+  if (m_lQuality) m_lQuality->setString(text("normal"));
+  if (m_lRequireLevel) m_lRequireLevel->setString(level);
+  if (m_lSellPrice) {
+    m_lSellPrice->setString(priceLine(price));
+    m_lSellPrice->setVisible(priceShown);
+  }
+  if (m_lDescription) m_lDescription->setString(look.description);
+  if (m_itemInfo) m_itemInfo->setVisible(true);
+  setButtons(use, sell, false);
+}
+
+void CStorageLayer::showEquipPanel(const _PlayerEquipment& equip) {
+  const _EquipmentDataCfg* row = CItemLook::equipRow(equip.itemId, "CStorageLayer::showEquipPanel");
+  const _EquipmentDataCfg* suit = CTools::getEquipSuitData(equip.itemId);
+  if (m_lEquipName) m_lEquipName->setString(row ? row->name : text("unknownItem"));
+  if (m_lEquipSuitName) m_lEquipSuitName->setString(suit ? suit->name : "");
+  if (m_lEquipRequireLevel) m_lEquipRequireLevel->setString(CTools::formatString("requireEquipLevel", row ? row->requiredLevel : 0));
+  if (const char* part = CItemLook::partKey(row ? row->equipPart : 0))
+    if (m_lEquipType) m_lEquipType->setString(text(part));
+  if (m_lEquipAttr) m_lEquipAttr->setString(CTools::getEquipAttr(const_cast<_PlayerEquipment*>(&equip)));
+  if (m_lEquipSuitAttr) m_lEquipSuitAttr->setString(CTools::getEquipSuitAttr(suit));
+  if (m_lEquipPrice) m_lEquipPrice->setString(priceLine(equipSellPrice(equip)));
+  if (m_lDescription) m_lDescription->setString(row ? row->description : "");
+  if (m_equipInfo) m_equipInfo->setVisible(true);
+  setButtons(false, true, true);
+}
+
+// ---- menus ----
+
+void CStorageLayer::setMenuEnable(bool enable) {
+  if (m_mMenu) m_mMenu->setEnabled(enable);
+  for (CMyItemButtonLayer* cell : m_vecCells)
+    if (cell) cell->setMenuEnable(enable);
+  for (CMyEquipButtonLayer* cell : m_arrWorn)
+    if (cell) cell->setMenuEnable(enable);
+  if (m_pScrollView) m_pScrollView->setTouchEnabled(enable);
+}
+
+void CStorageLayer::helpCallback(eng::Ref* sender) {
+  auto* node = dynamic_cast<eng::Node*>(sender);
+  CHelpLayer::createLayer(node ? node->getTag() : 0);
+}
+
+void CStorageLayer::returnCallback(eng::Ref*) { eng::Director::get()->popScene(); }
+
+// ---- scene-file hooks ----
+
+void CStorageLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+}
+
+void CStorageLayer::onExit() {
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  if (client->getObserver() == this) client->setObserver(nullptr);
+  eng::Layer::onExit();
+}
+
+eng::MenuHandler CStorageLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
+  return eng::resolveMenu(this, target, name,
+                          {ENG_SEL(CStorageLayer::leftCallback), ENG_SEL(CStorageLayer::rightCallback),
+                           ENG_SEL(CStorageLayer::useCallback), ENG_SEL(CStorageLayer::sellCallback),
+                           ENG_SEL(CStorageLayer::strengthenCallback), ENG_SEL(CStorageLayer::expandCallback),
+                           ENG_SEL(CStorageLayer::helpCallback), ENG_SEL(CStorageLayer::returnCallback)});
+}
+
+eng::ControlHandler CStorageLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
+
+bool CStorageLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
+  eng::MemberBinder binder(this, target, name, node);
+  binder.bind("m_mMenu", m_mMenu, __LINE__);
+  binder.bind("m_mRight", m_mRight, __LINE__);
+  binder.bind("m_mLeft", m_mLeft, __LINE__);
+  binder.bind("m_mStrengthen", m_mStrengthen, __LINE__);
+  binder.bind("m_mSell", m_mSell, __LINE__);
+  binder.bind("m_mUse", m_mUse, __LINE__);
+  binder.bind("m_mExpand", m_mExpand, __LINE__);
+  binder.bind("m_itemInfo", m_itemInfo, __LINE__);
+  binder.bind("m_lName", m_lName, __LINE__);
+  binder.bind("m_lType", m_lType, __LINE__);
+  binder.bind("m_lQuality", m_lQuality, __LINE__);
+  binder.bind("m_lRequireLevel", m_lRequireLevel, __LINE__);
+  binder.bind("m_lSellPrice", m_lSellPrice, __LINE__);
+  binder.bind("m_equipInfo", m_equipInfo, __LINE__);
+  binder.bind("m_lEquipName", m_lEquipName, __LINE__);
+  binder.bind("m_lEquipSuitName", m_lEquipSuitName, __LINE__);
+  binder.bind("m_lEquipRequireLevel", m_lEquipRequireLevel, __LINE__);
+  binder.bind("m_lEquipType", m_lEquipType, __LINE__);
+  binder.bind("m_lEquipAttr", m_lEquipAttr, __LINE__);
+  binder.bind("m_lEquipSuitAttr", m_lEquipSuitAttr, __LINE__);
+  binder.bind("m_lEquipPrice", m_lEquipPrice, __LINE__);
+  binder.bind("m_lDescription", m_lDescription, __LINE__);
+  binder.bind("m_lCapacity", m_lCapacity, __LINE__);
+  binder.bind("m_pWornRow", m_pWornRow, __LINE__);
+  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
+}
+
+void CStorageLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  hideItemInfo();
+  updateItemsLayer();
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (m_mExpand && (!player || player->level <= kExpandLevel || CTools::checkGuideUnFinish(kExpandGuide)))
+    m_mExpand->setEnabled(false);
+}

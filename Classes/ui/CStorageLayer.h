@@ -1,0 +1,188 @@
+#pragma once
+// The bag: every used bag slot as a cell of a horizontal strip, the details of the chosen cell,
+// the used and total slots, the worn pieces, and the buttons use, sell, strengthen, expand, help
+// and return. It sells items and equipment, uses items, hands a piece to the smithy, opens a
+// piece's details and widens the bag for ingots.
+//
+// Each request is kept with what its answer changes (the entry sold or used, the capacity
+// widened); an answer changes the game state only for the request it answers.
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "CUiTools.h"
+#include "IFrameHooks.h"
+#include "IObserver.h"
+#include "client.pb.h"
+#include "ClientRecords.h"
+#include "server.pb.h"
+
+class CDialogLayer;
+class CMyEquipButtonLayer;
+class CMyItemButtonLayer;
+class CRotateLoadingLayer;
+
+class CStorageLayer : public eng::Layer,
+                      public eng::SelectorResolver,
+                      public eng::MemberAssigner,
+                      public eng::NodeLoadedListener,
+                      public IObserver,
+                      public IItemBag,
+                      public IItemQuantityOwner,
+                      public IEquipCellOwner,
+                      public IEquipInfoOwner {
+public:
+  static constexpr const char* CCBI = "ccbi/CStorageLayer.ccbi";
+  static constexpr int TAG = 110;
+  static constexpr float CELL_WIDTH = 66.0f;
+  static constexpr float VIEW_WIDTH = 400.0f;
+  static constexpr float VIEW_HEIGHT = 65.0f;
+  static constexpr int CELLS_SHOWN = 6;
+  // The most cells a strip holds, whatever the used-slot count says.
+  static constexpr int CELLS_MAX = 500;
+  static constexpr size_t PENDING_MAX = 8;
+
+  static CStorageLayer* create();
+  // Coins a piece sells for: its table price, and the price of its reinforcement level.
+  static int equipSellPrice(const _PlayerEquipment& equip);
+  ~CStorageLayer() override;
+
+  // ---- what other screens call ----
+  void setMenuEnable(bool enable) override;
+  void updateItemsLayer() override;
+  void updateScrollviewState() override;
+  void returnFromEquipStrengthenLayer() override;
+  void onItemClickCallback(CMyItemButtonLayer* cell);
+  void onItemQuantityChoose(int itemId, int countHeld, int itemType, int quantity) override;
+  void hideItemInfo();
+  void propsManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, int itemId);
+  // The worn row and the equipment details.
+  void onEquipSelected(CMyEquipButtonLayer* cell) override;
+  void onPackageSelected(CMyEquipButtonLayer* cell) override;
+  void putOnEquipment(int slotType, _PlayerEquipment* equip) override;
+  void getOffEquipment(int slotType, _PlayerEquipment* equip) override;
+  void returnFromEquipLayer() override;
+
+  // ---- buttons ----
+  void leftCallback(eng::Ref* sender);
+  void rightCallback(eng::Ref* sender);
+  void useCallback(eng::Ref* sender);
+  void sellCallback(eng::Ref* sender);
+  void strengthenCallback(eng::Ref* sender);
+  void expandCallback(eng::Ref* sender);
+  void helpCallback(eng::Ref* sender);
+  void returnCallback(eng::Ref* sender);
+  void expandDialogOkCallback(eng::Ref* sender);
+  void expandDialogCancelCallback(eng::Ref* sender);
+
+  // ---- replies ----
+  void update(PBResponseCode code, PBPayloadType payloadType) override;
+  void notify(int code) override;
+  void cfUpdate(float elapsed);
+  void cfRemoveWaitingLayer(float elapsed);
+
+  // ---- what the screen shows (tests, the runner) ----
+  int getCellCount() const { return m_iCellCount; }
+  const std::vector<CMyItemButtonLayer*>& getCells() const { return m_vecCells; }
+  CMyItemButtonLayer* getSelectedCell() const { return m_pSelected; }
+  int getSelectedIndex() const { return m_iSelectedIndex; }
+  eng::ScrollView* getScrollView() const { return m_pScrollView; }
+  CMyEquipButtonLayer* getWornCell(int slot) const { return m_arrWorn[static_cast<size_t>(slot)]; }
+  bool isWaiting() const { return m_bWaiting; }
+  size_t pendingCount() const { return m_deqPending.size(); }
+
+  void onEnter() override;
+  void onExit() override;
+  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
+  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
+  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  // A request sent and what its answer changes.
+  struct Pending {
+    int payloadType = 0;  // the answer that completes it
+    int itemType = 0;     // CConstants::ITEM_TYPE of the entry
+    int itemId = 0;       // the item, or the piece's equipment-table id
+    int64_t equipId = 0;  // the piece sold
+    int quantity = 0;     // units sold or used
+    int price = 0;        // coins for one unit, or for the piece
+    int capacity = 0;     // the bag's capacity when the expansion was asked for
+  };
+  struct Reply {
+    int code = 0;
+    int payloadType = 0;
+    com::brisvale::vesko::zav::protocol::PBCommodityUsageResponse usage;  // a goods use's answer
+  };
+
+  // Building.
+  void addCells(int itemType, int itemId, int count, int perCell, _PlayerEquipment* equip, int* index);
+  void fillCells(const _PlayerInfo& player);
+  void restoreSelection(float width);
+  void updateWornRow();
+  void moveStrip(float offsetX);
+  // The details panels.
+  void showItemPanel(const CMyItemButtonLayer& cell);
+  void showEquipPanel(const _PlayerEquipment& equip);
+  void setButtons(bool use, bool sell, bool strengthen);
+  void openEquipInfo(int slotType, _PlayerEquipment* equip, int operation);
+  // Requests: false (nothing to send) while one is out.
+  bool beginRequest(const Pending& pending);
+  void showWaitingLayer();
+  void closeDialog();
+  void sellSelected(int quantity);
+  // Answers.
+  void finish(const Reply& reply);
+  void finishSale(const Reply& reply, const Pending& pending);
+  void finishExpansion(const Reply& reply, const Pending& pending);
+  void finishUse(const Reply& reply, const Pending& pending);
+  void finishGiftBag(const Reply& reply, const Pending& pending);
+  // Item use (the use button).
+  void useGoods(int itemId);
+  void useGiftBag(int itemId);
+  void openSpriteChooser(int itemId);
+
+  eng::Menu* m_mMenu = nullptr;
+  eng::MenuItemImage* m_mRight = nullptr;
+  eng::MenuItemImage* m_mLeft = nullptr;
+  eng::MenuItemImage* m_mStrengthen = nullptr;
+  eng::MenuItemImage* m_mSell = nullptr;
+  eng::MenuItemImage* m_mUse = nullptr;
+  eng::MenuItemImage* m_mExpand = nullptr;
+  eng::Layer* m_itemInfo = nullptr;
+  eng::Label* m_lName = nullptr;
+  eng::Label* m_lType = nullptr;
+  eng::Label* m_lQuality = nullptr;
+  eng::Label* m_lRequireLevel = nullptr;
+  eng::Label* m_lSellPrice = nullptr;
+  eng::Layer* m_equipInfo = nullptr;
+  eng::Label* m_lEquipName = nullptr;
+  eng::Label* m_lEquipSuitName = nullptr;
+  eng::Label* m_lEquipRequireLevel = nullptr;
+  eng::Label* m_lEquipType = nullptr;
+  eng::Label* m_lEquipAttr = nullptr;
+  eng::Label* m_lEquipSuitAttr = nullptr;
+  eng::Label* m_lEquipPrice = nullptr;
+  eng::Label* m_lDescription = nullptr;
+  eng::Label* m_lCapacity = nullptr;
+  eng::Node* m_pWornRow = nullptr;
+
+  std::vector<CMyItemButtonLayer*> m_vecCells;  // one entry per used slot; children of the strip
+  CMyItemButtonLayer* m_pSelected = nullptr;
+  int m_iSoldQuantity = 1;
+  eng::Layer* m_pContainer = nullptr;      // the strip, child of the scroll view
+  eng::ScrollView* m_pScrollView = nullptr;  // child of the bag
+  int m_iCellCount = 0;
+  CRotateLoadingLayer* m_pWaiting = nullptr;
+  bool m_bWaiting = false;  // a request is out (also when the spinner could not be shown)
+  CDialogLayer* m_pDialog = nullptr;
+  int m_iSavedOffset = 0;
+  int m_iSelectedIndex = 0;
+  int m_iPreviousCount = 0;
+  std::array<CMyEquipButtonLayer*, 6> m_arrWorn{};  // children of the worn row
+  std::deque<Pending> m_deqPending;
+  std::vector<Reply> m_vecReplies;
+};
+
+class CStorageLayerLoader : public CUiLoader<CStorageLayerLoader, CStorageLayer> {};

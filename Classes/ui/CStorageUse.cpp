@@ -1,0 +1,196 @@
+// The bag's use button and the answers to a use: creature items go through the creature
+// chooser; money bags, attribute potions and gift boxes are goods used with one request; gift
+// bags give the contents of the gift table. Limits, level and bag room are checked first, and a
+// successful answer changes the player record here.
+#include "CConfig.h"
+#include "CItemLook.h"
+#include "CMyItemButtonLayer.h"
+#include "CNotifyLayer.h"
+#include "CPbModel.h"
+#include "CStorageLayer.h"
+#include "CTools.h"
+#include "CUiKit.h"
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+
+namespace {
+
+const int kChooseItemUseSprite = 1;
+
+struct Potion {
+  int itemId;
+  int _PlayerInfo::*bonus;
+  int limit;  // refused while the bonus is above it
+  int step;
+};
+const Potion kPotions[] = {{17, &_PlayerInfo::hpPlus, 49, 5},
+                           {18, &_PlayerInfo::mpPlus, 49, 5},
+                           {19, &_PlayerInfo::agPlus, 9, 1},
+                           {20, &_PlayerInfo::defPlus, 29, 3},
+                           {21, &_PlayerInfo::atkPlus, 19, 2}};
+
+// Gift box -> the goods it holds (as many as the box's pack count).
+const int kGiftBoxFirst = 40;
+const int kGiftBoxContents[] = {5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 19, 20, 21};
+
+// A gift bag's contents in the order they are credited.
+struct GiftCount {
+  int itemId;
+  int _NewPlayerGiftCfg::*count;
+};
+const GiftCount kGiftContents[] = {
+    {6, &_NewPlayerGiftCfg::item6Count},   {7, &_NewPlayerGiftCfg::item7Count},   {2, &_NewPlayerGiftCfg::item2Count},
+    {3, &_NewPlayerGiftCfg::item3Count},   {28, &_NewPlayerGiftCfg::item28Count}, {4, &_NewPlayerGiftCfg::item4Count},
+    {5, &_NewPlayerGiftCfg::item5Count},   {27, &_NewPlayerGiftCfg::item27Count}, {1, &_NewPlayerGiftCfg::item1Count},
+    {9, &_NewPlayerGiftCfg::item9Count},   {11, &_NewPlayerGiftCfg::item11Count}, {12, &_NewPlayerGiftCfg::item12Count},
+    {14, &_NewPlayerGiftCfg::item14Count}, {15, &_NewPlayerGiftCfg::item15Count}, {16, &_NewPlayerGiftCfg::item16Count},
+    {29, &_NewPlayerGiftCfg::item29Count}, {8, &_NewPlayerGiftCfg::item8Count}};
+
+bool creatureItem(int id) { return id == 2 || id == 3 || id == 28; }
+bool moneyBag(int id) { return id >= 14 && id <= 16; }
+bool newbieGiftBag(int id) { return id >= 194 && id <= 199; }
+bool couponGiftBag(int id) { return id >= 224 && id <= 226; }
+
+const Potion* potionOf(int id) {
+  for (const Potion& potion : kPotions)
+    if (potion.itemId == id) return &potion;
+  return nullptr;
+}
+
+int boxContent(int id) {
+  const int index = id - kGiftBoxFirst;
+  const int size = static_cast<int>(sizeof kGiftBoxContents / sizeof kGiftBoxContents[0]);
+  return index >= 0 && index < size ? kGiftBoxContents[index] : 0;
+}
+
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+void tips(const std::string& message) { CNotifyLayer::tips(message.c_str()); }
+std::string goodsName(int id) { return CItemLook::nameOf(CConstants::ITEM_TYPE_GOODS, id); }
+
+// The bag slots a gift bag's contents take.
+int slotsNeeded(const _NewPlayerGiftCfg& row) {
+  CPbModel* model = CPbModel::sharedPbModel();
+  int slots = row.extraItemId != 0 ? 1 : 0;
+  for (const GiftCount& content : kGiftContents)
+    if (row.*content.count > 0) slots += model->addBagSize(content.itemId, row.*content.count);
+  return slots;
+}
+
+}  // namespace
+
+void CStorageLayer::useCallback(eng::Ref*) {
+  CMyItemButtonLayer* cell = m_pSelected;
+  if (!cell) return;
+  const int kind = cell->getItemType();
+  const int id = cell->getItemId();
+  if (kind == CConstants::ITEM_TYPE_GOODS && creatureItem(id)) {
+    openSpriteChooser(id);
+  } else if (kind == CConstants::ITEM_TYPE_GOODS) {
+    useGoods(id);
+  } else if (kind == CConstants::ITEM_TYPE_GIFT && (newbieGiftBag(id) || couponGiftBag(id))) {
+    useGiftBag(id);
+  }
+}
+
+void CStorageLayer::openSpriteChooser(int itemId) {
+  if (m_bWaiting) return;
+  setMenuEnable(false);
+  updateScrollviewState();
+  eng::Node* chooser = CUiKit::addPanel("CStorageLayer::useCallback", this, "ccbi/CSpriteChooseLayer.ccbi",
+                                        CUiKit::loadersFor({"CSpriteChooseLayer"}));
+  if (!chooser) {
+    setMenuEnable(true);
+    return;
+  }
+  if (auto* sprites = dynamic_cast<ISpriteChooser*>(chooser)) sprites->updateSpriteLayer(kChooseItemUseSprite, 0, itemId);
+}
+
+void CStorageLayer::useGoods(int itemId) {
+  _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player || m_bWaiting) return;
+  if (moneyBag(itemId)) {
+    propsManage(pb::USE_COMMODITY, itemId);
+  } else if (const Potion* potion = potionOf(itemId)) {
+    if (player->*potion->bonus > potion->limit) {
+      tips(CTools::formatString("playerAttrPlusLimit", goodsName(itemId)));
+      return;
+    }
+    propsManage(pb::USE_COMMODITY, itemId);
+  } else if (const int content = boxContent(itemId)) {
+    const _GoodsShelvesCfg* box = CConfig::sharedConfig()->getGoodsShelvesCfg(static_cast<unsigned>(itemId));
+    if (!CPbModel::sharedPbModel()->isBagSizeEnough(content, box ? box->packCount : 0)) {
+      tips(text("storageFullCannotUseCommodity"));
+      return;
+    }
+    propsManage(pb::USE_COMMODITY, itemId);
+  }
+}
+
+void CStorageLayer::useGiftBag(int itemId) {
+  _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player || m_bWaiting) return;
+  const _NewPlayerGiftCfg* row = CConfig::sharedConfig()->getNewPlayerGiftCfg(static_cast<unsigned>(itemId));
+  if (!row) {
+    // Without its row the contents can be neither checked nor credited.
+    CItemLook::logMissingRow("NewPlayerGift", itemId, "CStorageLayer::useGiftBag");
+    tips(text("playerUseCommodityFail"));
+    return;
+  }
+  if (player->level < row->requiredLevel) {
+    tips(text("requireGiftLevel"));
+    return;
+  }
+  const bool newbie = newbieGiftBag(itemId);
+  if (player->bagCapacity - player->bagUsed < slotsNeeded(*row)) {
+    tips(text(newbie ? "storageFullCannotUseNewPlayerGift" : "storageFullCannotUseSpecialGift"));
+    return;
+  }
+  propsManage(newbie ? pb::USE_NEWBIE_GIFTBAG : pb::USE_COUPON_GIFTBAG, itemId);
+}
+
+void CStorageLayer::finishUse(const Reply& reply, const Pending& pending) {
+  if (reply.code != pb::OK) {
+    tips(text("playerUseCommodityFail"));
+    return;
+  }
+  CPbModel* model = CPbModel::sharedPbModel();
+  _PlayerInfo* player = model->player();
+  const int id = pending.itemId;
+  const std::string name = goodsName(id);
+  if (player && moneyBag(id)) {
+    if (reply.usage.effect() == pb::MONEY_PLUS) {
+      CItemLook::addSaturated(player->gold, reply.usage.variation());
+      tips(CTools::formatString("playerUseCoinSuccess", name, reply.usage.variation()));
+    }
+  } else if (const Potion* potion = player ? potionOf(id) : nullptr) {
+    if (player->*potion->bonus <= potion->limit) CItemLook::addSaturated(player->*potion->bonus, potion->step);
+    tips(CTools::formatString("playerUseCommoditySuccess", name));
+  } else if (player && boxContent(id) && reply.usage.effect() == pb::COMMODITY_PLUS) {
+    const int received = reply.usage.itemid();
+    const int count = reply.usage.itemcount();
+    model->addItem(received, count, true);
+    tips(CTools::formatString("playerUseGiftSuccess", name, CItemLook::of(received).name, count));
+  }
+  // The server used the item whatever it gave for it.
+  model->subItem(id, 1);
+  updateItemsLayer();
+}
+
+void CStorageLayer::finishGiftBag(const Reply& reply, const Pending& pending) {
+  const bool newbie = pending.payloadType == pb::USE_NEWBIE_GIFTBAG_RESPONSE;
+  const _NewPlayerGiftCfg* row = CConfig::sharedConfig()->getNewPlayerGiftCfg(static_cast<unsigned>(pending.itemId));
+  const std::string name = row ? row->name : text("unknownItem");
+  if (reply.code != pb::OK) {
+    tips(CTools::formatString(newbie ? "playerUseNewPlayerGiftFail" : "playerUseSpecialGiftFail", name));
+    return;
+  }
+  tips(CTools::formatString(newbie ? "playerUseNewPlayerGiftSuccess" : "playerUseSpecialGiftSuccess", name));
+  CPbModel* model = CPbModel::sharedPbModel();
+  if (row) {
+    if (row->extraItemId != 0) model->addItem(row->extraItemId, 1, true);
+    for (const GiftCount& content : kGiftContents)
+      if (row->*content.count > 0) model->addItem(content.itemId, row->*content.count, true);
+  }
+  model->subItem(pending.itemId, 1);
+  updateItemsLayer();
+}
