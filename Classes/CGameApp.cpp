@@ -7,6 +7,7 @@
 #include "CMusicManage.h"
 #include "CResUpdate.h"
 #include "CTools.h"
+#include "CUiKit.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
@@ -66,6 +67,7 @@ bool CGameApp::launch() {
   CTools::getAppVersion();
   CTools::getMacAddress();
   loadStringTable();
+  CUiKit::registerFeatureScreens();
   runFirstScene();
   return true;
 }

@@ -1,5 +1,5 @@
-// The eight feature buttons of the home: their gates, the guide steps they write, and what they
-// do while the screen they open is not there (nothing pushed, one log line, the home usable).
+// The feature buttons of the home: their gates, the guide steps they write, and what they do
+// while the screen they open is not there (nothing pushed, one log line, the home usable).
 #include <filesystem>
 #include <fstream>
 
@@ -32,7 +32,6 @@ protected:
 TEST_F(HomeGate, EveryFeatureWithoutItsScreenLogsAndLeavesTheHomeUsable) {
   enterHome(player(25, {{11, 6, 1}}));
   const std::pair<const char*, const char*> buttons[] = {
-      {"storageCallback", "ccbi/CStorageLayer.ccbi"}, {"shopCallback", "CShopLayer.ccbi"},
       {"goCallback", "ccbi/CMapOneLayer.ccbi"},       {"spriteTreeCallback", "ccbi/CSpriteLayer.ccbi"},
       {"researchCallback", "ccbi/CResearchLayer.ccbi"}, {"arenaCallback", "CArenaBgLayer.ccbi"},
       {"smithyCallback", "ccbi/CSmithyLayer.ccbi"},   {"giftCenterCallback", "ccbi/CGiftRecvLayer.ccbi"}};

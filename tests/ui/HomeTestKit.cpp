@@ -10,6 +10,7 @@
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CSocialFrameLayer.h"
+#include "CUiKit.h"
 #include "CUiTools.h"
 #include "CUserFrameLayer.h"
 #include "TestPaths.h"
@@ -30,6 +31,10 @@ void loadTables() {
   config->loadEquipmentMaterialCfg(path("EquipmentMaterial.csv").c_str());
   config->loadGoodsShelvesCfg(path("GoodsShelvesCfg.csv").c_str());
   config->loadAnimateCfg(path("animate.csv").c_str());
+  config->loadQuestsCfg(path("Quests.csv").c_str());
+  config->loadNewPlayerGiftCfg(path("NewPlayerGift.csv").c_str());
+  config->loadStrengthenDataCfg(path("StrengthenData.csv").c_str());
+  config->loadCharacterSkillDataCfg(path("CharacterSkillData.csv").c_str());
 }
 }  // namespace
 
@@ -87,6 +92,7 @@ void HomeFlowTest::restart() {
 
 void HomeFlowTest::connectGame() {
   loadTables();
+  CUiKit::registerFeatureScreens();
   CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
   rt->setDataString(CRunTimeData::RT_SERVER_HOST, "127.0.0.1");
   rt->setDataInt(CRunTimeData::RT_SERVER_PORT, m_game.port());

@@ -1,0 +1,337 @@
+// The bag: opened from the home and the function frame, its strip of cells (widths, stacks,
+// order), the details of each kind with its buttons, selling with the coins credited for the
+// request answered, the selection kept across a sale, widening the bag, and the worn row.
+#include "CDialogLayer.h"
+#include "CFunctionFrameLayer.h"
+#include "CItemQuantityChooseLayer.h"
+#include "CNotifyLayer.h"
+#include "CProtocolClient.h"
+#include "BagTestKit.h"
+#include "CHomeLayer.h"
+#include "CTools.h"
+#include "eng/EditBox.h"
+
+using namespace bagtest;
+
+namespace {
+
+class Storage : public BagFlowTest {};
+
+TEST_F(Storage, OpensFromTheHomeAndTheFunctionFrameWithTheFirstCellChosen) {
+  openBag(10, {{{2, 3}}, {}, {}, {}, {}, {}});
+  EXPECT_EQ(bag()->getTag(), CStorageLayer::TAG);
+  EXPECT_EQ(label("m_lCapacity"), text("capacity") + ": 1/40");
+  EXPECT_EQ(bag()->getSelectedCell(), cell(0));
+  EXPECT_EQ(label("m_lName"), "初级经验药水");
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), bag());
+  tap("returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  settle(2);
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), home());
+  tap("CFunctionFrameLayer::packageCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CStorageLayer"; }));
+  EXPECT_EQ(bag()->getTag(), CStorageLayer::TAG);
+}
+
+TEST_F(Storage, TheStripIsSixCellsWideAtLeastAndItsArrowsFollowTheCount) {
+  for (int count : {6, 7}) {
+    SCOPED_TRACE(count);
+    restart();
+    Entries entries;
+    for (int id = 1; id <= count; ++id) entries.goods.push_back({id == 3 ? 9 : id, 1});
+    openBag(10, entries);
+    EXPECT_EQ(bag()->getCellCount(), count);
+    EXPECT_EQ(bag()->getScrollView()->getContentSize().width, count == 6 ? 400.0f : 462.0f);
+    EXPECT_EQ(enabled("m_mLeft"), count == 7);
+    EXPECT_FALSE(enabled("m_mRight"));
+  }
+}
+
+TEST_F(Storage, StacksAreCutByTheirSizeInTheBagsOrder) {
+  Entries entries;
+  entries.giftBags = {{194, 3}};
+  entries.questItems = {{61, 21}};
+  entries.goods = {{17, 45}, {4, 50}};
+  entries.materials = {{70, 45}};
+  entries.pieces = {{101, 0}};
+  entries.worn = {102};
+  openBag(10, entries);
+  const std::vector<std::pair<int, int>> expected = {
+      {194, 1}, {194, 1}, {194, 1}, {61, 20}, {61, 1}, {4, 50}, {17, 20}, {17, 20},
+      {17, 5},  {101, 1}, {70, 20}, {70, 20}, {70, 5}};
+  EXPECT_EQ(strip(), expected);
+  EXPECT_EQ(bag()->getCellCount(), 13);
+}
+
+TEST_F(Storage, MoreEntriesThanUsedSlotsShowTheSlotsOnly) {
+  // Goods the table does not hold take no slot in the count but are in the record.
+  openBag(10, {{{9999, 3}, {2, 1}}, {}, {}, {}, {}, {}});
+  EXPECT_EQ(bag()->getCellCount(), 1);
+  EXPECT_EQ(strip().size(), 1u);
+  EXPECT_TRUE(logged("bag item size erro"));
+}
+
+struct PanelCase {
+  const char* name;
+  Entries entries;
+  bool equipPanel;
+  bool use, sell, strengthen;
+  const char* priceLine;  // null: hidden
+};
+
+TEST_F(Storage, EachKindShowsItsDetailsAndButtons) {
+  const PanelCase cases[] = {
+      {"quest item, not for sale", {{}, {}, {{60, 1}}, {}, {}, {}}, false, false, false, false, nullptr},
+      {"quest item for sale", {{}, {}, {{61, 1}}, {}, {}, {}}, false, false, true, false, "0"},
+      {"potion", {{{17, 1}}, {}, {}, {}, {}, {}}, false, true, true, false, "0"},
+      {"lantern", {{{22, 1}}, {}, {}, {}, {}, {}}, false, false, true, false, "10"},
+      {"material", {{}, {{74, 1}}, {}, {}, {}, {}}, false, false, true, false, "50"},
+      {"gift bag", {{}, {}, {}, {{195, 1}}, {}, {}}, false, true, false, false, nullptr},
+      {"piece at level 3", {{}, {}, {}, {}, {{101, 3}}, {}}, true, false, true, true, "400"},
+  };
+  for (const PanelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    openBag(10, c.entries);
+    EXPECT_EQ(shown("m_equipInfo"), c.equipPanel);
+    EXPECT_EQ(shown("m_itemInfo"), !c.equipPanel);
+    EXPECT_TRUE(shown("m_lDescription"));
+    EXPECT_EQ(enabled("m_mUse"), c.use);
+    EXPECT_EQ(enabled("m_mSell"), c.sell);
+    EXPECT_EQ(enabled("m_mStrengthen"), c.strengthen);
+    const char* priceMember = c.equipPanel ? "m_lEquipPrice" : "m_lSellPrice";
+    EXPECT_EQ(shown(priceMember), c.priceLine != nullptr);
+    if (c.priceLine) {
+      EXPECT_EQ(label(priceMember), text("sellprice") + ": " + c.priceLine + text("coin"));
+    }
+  }
+}
+
+TEST_F(Storage, TheDetailsOfAPieceAndOfAGiftBag) {
+  openBag(10, {{}, {}, {}, {{195, 1}}, {{101, 0}}, {}});
+  EXPECT_EQ(label("m_lType"), text("newPlayerGift"));
+  EXPECT_EQ(label("m_lRequireLevel"), text("requirelevel") + ": 10");
+  EXPECT_EQ(label("m_lQuality"), text("normal"));
+  choose(1);
+  EXPECT_EQ(label("m_lEquipName"), "铁卫头盔");
+  EXPECT_EQ(label("m_lEquipSuitName"), "铁卫套装");
+  EXPECT_EQ(label("m_lEquipType"), text("head"));
+  EXPECT_EQ(label("m_lEquipRequireLevel"), CTools::formatString("requireEquipLevel", 5));
+  EXPECT_EQ(label("m_lEquipAttr"), CTools::getEquipAttr(cell(1)->getEquipInfo()));
+  EXPECT_EQ(label("m_lEquipPrice"), text("sellprice") + ": 100" + text("coin"));
+  EXPECT_TRUE(cell(1)->getButton()->isSelected());
+  EXPECT_FALSE(cell(0)->getButton()->isSelected());
+}
+
+TEST_F(Storage, SellingGoodsSellsOneUnitAndCreditsItsPrice) {
+  openBag(10, {{{2, 5}}, {}, {}, {}, {}, {}});
+  auto request = press("sellCallback", pb::ITEM_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(request);
+  const auto& body = request->as<pb::PBItemManagementRequest>();
+  EXPECT_EQ(body.operation(), pb::SELL_ITEM);
+  EXPECT_EQ(body.itemid(), 2);
+  EXPECT_FALSE(body.has_itemcount());
+  EXPECT_TRUE(bag()->isWaiting());
+  EXPECT_FALSE(menuEnabled("m_mMenu", bag()));
+  // A second press while the answer is out sends nothing.
+  tap("sellCallback");
+  settle(2);
+  EXPECT_EQ(m_game.countRequests(pb::ITEM_MANAGEMENT_REQUEST), 1);
+  answer(*request, pb::ITEM_SELL_RESPONSE);
+  EXPECT_EQ(me().gold, 1250);
+  EXPECT_EQ(held(2), 4);
+  EXPECT_EQ(strip(), (std::vector<std::pair<int, int>>{{2, 4}}));
+  EXPECT_TRUE(menuEnabled("m_mMenu", bag()));
+  EXPECT_EQ(toasts(), std::vector<std::string>{text("itemSellSuccess")});
+}
+
+TEST_F(Storage, SellingAPieceCreditsItsTablePriceAndItsLevelsPrice) {
+  openBag(10, {{}, {}, {}, {}, {{101, 3}}, {}});
+  const int64_t instance = cell(0)->getEquipInfo()->equipId;
+  auto request = press("sellCallback", pb::EQUIPT_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(request);
+  const auto& body = request->as<pb::PBEquiptManagementRequest>();
+  EXPECT_EQ(body.operation(), pb::SELL_EQUIPMENT);
+  EXPECT_EQ(body.equiptid(), instance);
+  EXPECT_FALSE(body.has_itemid());
+  EXPECT_FALSE(body.has_luckycharmcount());
+  answer(*request, pb::EQUIPT_SELL_RESPONSE);
+  EXPECT_EQ(me().gold, 1200 + 100 + 300);
+  EXPECT_TRUE(me().equipments.empty());
+  EXPECT_EQ(bag()->getCellCount(), 0);
+  EXPECT_EQ(toasts(), std::vector<std::string>{text("equipSellSuccess")});
+}
+
+TEST_F(Storage, AMaterialStackOfOneSellsAtOnceALargerOneAsksHowMany) {
+  openBag(10, {{}, {{70, 1}, {74, 5}}, {}, {}, {}, {}});
+  auto request = press("sellCallback", pb::ITEM_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->as<pb::PBItemManagementRequest>().itemcount(), 1);
+  EXPECT_FALSE(request->as<pb::PBItemManagementRequest>().has_target());
+  answer(*request, pb::ITEM_SELL_RESPONSE);
+  EXPECT_EQ(me().gold, 1210);
+  choose(0);
+  tap("sellCallback");
+  settle(1);
+  auto* chooser = firstOf<CItemQuantityChooseLayer>(bag());
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(m_game.countRequests(pb::ITEM_MANAGEMENT_REQUEST), 1);
+  chooser->getEditBox()->setText("3");
+  tapNode(findCallback(chooser, "okCallback"));
+  request = nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->as<pb::PBItemManagementRequest>().itemid(), 74);
+  EXPECT_EQ(request->as<pb::PBItemManagementRequest>().itemcount(), 3);
+  answer(*request, pb::ITEM_SELL_RESPONSE);
+  EXPECT_EQ(me().gold, 1210 + 150);
+  EXPECT_EQ(held(74), 2);
+}
+
+TEST_F(Storage, ClosingTheQuantityChooserGivesTheMenusBack) {
+  openBag(10, {{}, {{74, 5}}, {}, {}, {}, {}});
+  tap("sellCallback");
+  settle(1);
+  auto* chooser = firstOf<CItemQuantityChooseLayer>(bag());
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_FALSE(menuEnabled("m_mMenu", bag()));
+  tapNode(findCallback(chooser, "closeCallback"));
+  settle(1);
+  EXPECT_EQ(firstOf<CItemQuantityChooseLayer>(bag()), nullptr);
+  EXPECT_TRUE(menuEnabled("m_mMenu", bag()));
+}
+
+TEST_F(Storage, AfterASaleTheSelectionAndTheOffsetFollowTheShorterStrip) {
+  Entries entries;
+  for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9}) entries.goods.push_back({id, 1});
+  openBag(10, entries);
+  tap("leftCallback");
+  advance(0.3f);
+  tap("leftCallback");
+  advance(0.3f);
+  ASSERT_EQ(bag()->getScrollView()->getContentOffset().x, -132.0f);
+  choose(4);
+  auto request = press("sellCallback", pb::ITEM_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(request);
+  answer(*request, pb::ITEM_SELL_RESPONSE);
+  EXPECT_EQ(bag()->getCellCount(), 8);
+  EXPECT_EQ(bag()->getSelectedIndex(), 3);
+  EXPECT_EQ(bag()->getSelectedCell(), cell(3));
+  EXPECT_EQ(bag()->getScrollView()->getContentOffset().x, -66.0f);
+}
+
+TEST_F(Storage, RefusedSalesAndBadRequestsChangeNothing) {
+  const std::pair<pb::PBPayloadType, const char*> cases[] = {{pb::ITEM_SELL_RESPONSE, "itemSellFail"},
+                                                             {pb::BAD_REQUEST_RESPONSE, "badRequest"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    restart();
+    openBag(10, {{{2, 5}}, {}, {}, {}, {}, {}});
+    auto request = press("sellCallback", pb::ITEM_MANAGEMENT_REQUEST);
+    ASSERT_TRUE(request);
+    answer(*request, c.first, pb::BAD_REQUEST);
+    EXPECT_EQ(toasts(), std::vector<std::string>{text(c.second)});
+    EXPECT_EQ(held(2), 5);
+    EXPECT_EQ(me().gold, 1200);
+    EXPECT_TRUE(menuEnabled("m_mMenu", bag()));
+  }
+}
+
+TEST_F(Storage, ASaleAnswerWithNoSaleOutChangesNothing) {
+  openBag(10, {{{2, 5}}, {}, {}, {}, {}, {}});
+  CPbModel* model = CPbModel::sharedPbModel();
+  model->m_lastPayloadType = -1;
+  ASSERT_TRUE(m_game.sendPacket(pb::ITEM_SELL_RESPONSE, nullptr, 0));
+  ASSERT_TRUE(pump([&] { return model->m_lastPayloadType == pb::ITEM_SELL_RESPONSE; }));
+  settle(2);
+  EXPECT_EQ(held(2), 5);
+  EXPECT_EQ(me().gold, 1200);
+  EXPECT_TRUE(toasts().empty());
+}
+
+struct ExpandCase {
+  int capacity;
+  int ingots;
+  const char* dialog;     // the dialog's text
+  const char* okToast;    // null: OK sends the request
+  int capacityAfter;
+  int ingotsAfter;
+};
+
+TEST_F(Storage, WideningTheBagByItsCapacity) {
+  const std::string small = CTools::formatString("expandstorage", 100, 25);
+  const std::string middle = CTools::formatString("expandstorage", 200, 30);
+  const std::string large = CTools::formatString("expandstorage", 500, 40);
+  const ExpandCase cases[] = {
+      {19, 1000, small.c_str(), "expandstorageguidelimit", 19, 1000},
+      {20, 1000, small.c_str(), nullptr, 25, 900},
+      {22, 1000, middle.c_str(), "expandstoragelimit", 22, 1000},
+      {25, 150, middle.c_str(), "vcoinlack", 25, 150},
+      {25, 250, middle.c_str(), nullptr, 30, 50},
+      {30, 1000, large.c_str(), nullptr, 40, 500},
+  };
+  for (const ExpandCase& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    restart();
+    pb::PBPlayerInfo info = bagPlayer(10, {}, c.capacity);
+    info.set_ingots(c.ingots);
+    openBag(info);
+    const int sent = m_game.countRequests(pb::EXPAND_REQUEST);
+    ASSERT_TRUE(enabled("m_mExpand"));
+    tap("expandCallback");
+    settle(1);
+    EXPECT_EQ(dialogText(), c.dialog);
+    EXPECT_FALSE(menuEnabled("m_mMenu", bag()));
+    tapNode(findMember(firstOf<CDialogLayer>(bag()), "m_pMenuItemOk"));
+    settle(1);
+    EXPECT_EQ(dialogCount(), 0);
+    if (c.okToast) {
+      EXPECT_EQ(toasts(), std::vector<std::string>{text(c.okToast)});
+      EXPECT_EQ(m_game.countRequests(pb::EXPAND_REQUEST), sent);
+    } else {
+      auto request = nextRequest(m_game, pb::EXPAND_REQUEST);
+      ASSERT_TRUE(request);
+      EXPECT_EQ(request->as<pb::PBExpandRequest>().operation(), pb::EXPAND_BAG);
+      answer(*request, pb::EXPAND_BAG_RESPONSE);
+      EXPECT_EQ(toasts(), std::vector<std::string>{text("bagExpandaSuccess")});
+    }
+    EXPECT_EQ(me().bagCapacity, c.capacityAfter);
+    EXPECT_EQ(me().ingots, c.ingotsAfter);
+    EXPECT_EQ(label("m_lCapacity"), text("capacity") + ": 0/" + std::to_string(c.capacityAfter));
+  }
+}
+
+TEST_F(Storage, AFullBagCannotBeWidenedAndALowLevelCannotWidenIt) {
+  openBag(bagPlayer(10, {}, 40));
+  tap("expandCallback");
+  settle(1);
+  EXPECT_EQ(dialogText(), text("expandstoragelimit"));
+  tapNode(findMember(firstOf<CDialogLayer>(bag()), "m_pMenuItemOk"));
+  settle(1);
+  EXPECT_EQ(dialogCount(), 0);
+  EXPECT_EQ(m_game.countRequests(pb::EXPAND_REQUEST), 0);
+  restart();
+  openBag(bagPlayer(5, {}, 20));
+  EXPECT_FALSE(enabled("m_mExpand"));
+  restart();
+  pb::PBPlayerInfo guided = bagPlayer(10, {}, 20);
+  guided.set_undoguides("5");
+  openBag(guided);
+  EXPECT_FALSE(enabled("m_mExpand"));
+}
+
+TEST_F(Storage, TheWornRowShowsEachSlotAndAnEquippedPieceMakesNoCell) {
+  openBag(10, {{}, {}, {}, {}, {{103, 0}}, {101, 104}});
+  EXPECT_EQ(strip(), (std::vector<std::pair<int, int>>{{103, 1}}));
+  for (int slot = 0; slot < CMyEquipButtonLayer::SLOT_COUNT; ++slot) {
+    SCOPED_TRACE(slot);
+    CMyEquipButtonLayer* worn = bag()->getWornCell(slot);
+    ASSERT_NE(worn, nullptr);
+    const bool held = slot == 0 || slot == 3;
+    EXPECT_EQ(worn->isAvaliableSelelcted(), held);
+    EXPECT_EQ(worn->getEquipInfo() != nullptr, held);
+    EXPECT_TRUE(worn->getIcon()->isVisible());
+  }
+  EXPECT_EQ(bag()->getWornCell(2)->getIcon()->displayFrameName(), "personal_label_trousers.png");
+}
+
+}  // namespace
