@@ -1,7 +1,5 @@
 #include "CItemLook.h"
 
-#include <algorithm>
-#include <climits>
 #include <set>
 #include <utility>
 
@@ -110,11 +108,6 @@ void CItemLook::logMissingRow(const char* table, int itemId, const char* caller)
   }
   if (!s_pLogged->insert({table, itemId}).second) return;
   eng::log("%s  no %s row for item %d", caller, table, itemId);
-}
-
-void CItemLook::addSaturated(int& value, long long delta) {
-  const long long sum = static_cast<long long>(value) + delta;
-  value = static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, sum)));
 }
 
 const char* CItemLook::partKey(int equipPart) {

@@ -40,9 +40,6 @@ public:
   // One log line per table and id that a screen asked for and the table does not hold.
   static void logMissingRow(const char* table, int itemId, const char* caller);
 
-  // Adds to a balance or count of the player record, saturating at the int range.
-  static void addSaturated(int& value, long long delta);
-
   // The text of a slot name key for an equipment part 1..6 ("head" ... "card"), or null.
   static const char* partKey(int equipPart);
 };

@@ -7,6 +7,7 @@
 #include "CItemLook.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
+#include "CStatMath.h"
 #include "CProtocolClient.h"
 #include "CRotateLoadingLayer.h"
 #include "CTools.h"
@@ -328,8 +329,8 @@ void CShopLayer::finishPurchase(const Reply& reply) {
   CNotifyLayer::notify(text("buysuccess").c_str());
   CPbModel* model = CPbModel::sharedPbModel();
   if (_PlayerInfo* player = model->player()) {
-    if (purchase.priceType == kPriceIngots) CItemLook::addSaturated(player->ingots, -purchase.price);
-    if (purchase.priceType == kPriceCoins) CItemLook::addSaturated(player->gold, -purchase.price);
+    if (purchase.priceType == kPriceIngots) player->ingots = statmath::addSaturated(player->ingots, -purchase.price);
+    if (purchase.priceType == kPriceCoins) player->gold = statmath::addSaturated(player->gold, -purchase.price);
   }
   showBalances();
   if (purchase.count > 0) model->addItem(purchase.goodsId, purchase.count, false);

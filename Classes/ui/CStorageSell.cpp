@@ -6,6 +6,7 @@
 #include "CMyItemButtonLayer.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
+#include "CStatMath.h"
 #include "CProtocolClient.h"
 #include "CRotateLoadingLayer.h"
 #include "CStorageLayer.h"
@@ -20,7 +21,7 @@ std::string text(const char* key) { return CConfig::sharedConfig()->getString(ke
 void tips(const std::string& message) { CNotifyLayer::tips(message.c_str()); }
 
 void addGold(long long amount) {
-  if (_PlayerInfo* player = CPbModel::sharedPbModel()->player()) CItemLook::addSaturated(player->gold, amount);
+  if (_PlayerInfo* player = CPbModel::sharedPbModel()->player()) player->gold = statmath::addSaturated(player->gold, amount);
 }
 
 // The widening offered at a capacity: the ingots it costs, the size it gives, and whether the
@@ -333,8 +334,8 @@ void CStorageLayer::finishExpansion(const Reply& reply, const Pending& pending) 
   _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   for (const Widening& row : kWidenings) {
     if (!player || pending.capacity > row.upTo) continue;
-    CItemLook::addSaturated(player->ingots, -row.cost);
-    CItemLook::addSaturated(player->bagCapacity, row.slots);
+    player->ingots = statmath::addSaturated(player->ingots, -row.cost);
+    player->bagCapacity = statmath::addSaturated(player->bagCapacity, row.slots);
     break;
   }
   updateItemsLayer();

@@ -7,6 +7,7 @@
 #include "CMyItemButtonLayer.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
+#include "CStatMath.h"
 #include "CStorageLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
@@ -159,11 +160,11 @@ void CStorageLayer::finishUse(const Reply& reply, const Pending& pending) {
   const std::string name = goodsName(id);
   if (player && moneyBag(id)) {
     if (reply.usage.effect() == pb::MONEY_PLUS) {
-      CItemLook::addSaturated(player->gold, reply.usage.variation());
+      player->gold = statmath::addSaturated(player->gold, reply.usage.variation());
       tips(CTools::formatString("playerUseCoinSuccess", name, reply.usage.variation()));
     }
   } else if (const Potion* potion = player ? potionOf(id) : nullptr) {
-    if (player->*potion->bonus <= potion->limit) CItemLook::addSaturated(player->*potion->bonus, potion->step);
+    if (player->*potion->bonus <= potion->limit) player->*potion->bonus = statmath::addSaturated(player->*potion->bonus, potion->step);
     tips(CTools::formatString("playerUseCommoditySuccess", name));
   } else if (player && boxContent(id) && reply.usage.effect() == pb::COMMODITY_PLUS) {
     const int received = reply.usage.itemid();
