@@ -53,7 +53,8 @@ CChatItemLayer* CChatItemLayer::layer(eng::Node* owner, const _ChatMessage& mess
   line->m_strReceiver = CUiTools::cutUtf8(message.receiver, SENDER_MAX);
   line->m_iSenderId = message.senderId;
   for (const _ItemInfo* item : message.items) {
-    if (line->m_vecItems.size() >= LINKS_MAX) break;
+    // One more than the links shown, so that a third link is known as one.
+    if (line->m_vecItems.size() > LINKS_MAX) break;
     if (item) line->m_vecItems.push_back(*item);
   }
   line->updateContent(message.messageType, message.sender, message.message, fontSize, width, textColor);
