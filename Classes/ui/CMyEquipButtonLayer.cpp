@@ -12,9 +12,6 @@ namespace {
 const char* const kSlotFrames[CMyEquipButtonLayer::SLOT_COUNT] = {
     "personal_label_head.png",     "personal_label_coat.png",     "personal_label_trousers.png",
     "personal_label_weapon.png",   "personal_label_necklace.png", "personal_label_card.png"};
-const eng::Point kIconPos(30, 31);
-const eng::Point kLabelPos(55, 2);
-const float kLabelFont = 18.0f;
 }  // namespace
 
 CMyEquipButtonLayer* CMyEquipButtonLayer::create() { return CUiTools::createNode<CMyEquipButtonLayer>(); }
@@ -31,26 +28,14 @@ CMyEquipButtonLayer* CMyEquipButtonLayer::layer(eng::Node* owner, int slotType, 
 
 bool CMyEquipButtonLayer::init() {
   if (!eng::Layer::init()) return false;
-  eng::FrameCache::get()->addSheet(CMyItemButtonLayer::SHEET);
-  setContentSize(eng::Size(CMyItemButtonLayer::WIDTH, CMyItemButtonLayer::HEIGHT));
-  m_pButton = eng::MenuItemImage::createWithFrames("bg_blue.png", "bg_blue_s.png", "bg_goods.png");
-  m_pButton->setAnchorPoint(eng::Point(0, 0));
-  m_pButton->setPosition(eng::Point(0, 0));
-  m_pButton->setCallback(this, ENG_SEL(CMyEquipButtonLayer::equipCallback));
-  m_pButton->setEnabled(false);
-  m_pMenu = eng::Menu::create(m_pButton, nullptr);
-  m_pMenu->setPosition(eng::Point(0, 0));
-  addChild(m_pMenu);
-  m_pIcon = eng::SpriteNode::create();
-  m_pIcon->setAnchorPoint(eng::Point(0.5f, 0.5f));
-  m_pIcon->setPosition(kIconPos);
-  m_pIcon->setVisible(false);
-  addChild(m_pIcon);
-  m_pLevel = eng::Label::create("+ 0", CConstants::DEF_FONT_TYPE, kLabelFont);
-  m_pLevel->setAnchorPoint(eng::Point(1, 0));
-  m_pLevel->setPosition(kLabelPos);
-  m_pLevel->setVisible(false);
-  addChild(m_pLevel);
+  const _CellParts parts = CMyItemButtonLayer::buildParts(
+      this, eng::MenuHandler::bind(this, ENG_SEL(CMyEquipButtonLayer::equipCallback)),
+      [](eng::MenuItem* button) { return eng::Menu::create(button, nullptr); }, "+ 0");
+  if (!parts.menu) return false;
+  m_pMenu = parts.menu;
+  m_pButton = parts.button;
+  m_pIcon = parts.icon;
+  m_pLevel = parts.label;
   return true;
 }
 

@@ -33,29 +33,44 @@ CMyItemButtonLayer* CMyItemButtonLayer::layer(eng::Node* owner, int itemType, in
   return cell;
 }
 
+_CellParts CMyItemButtonLayer::buildParts(eng::Layer* cell, const eng::MenuHandler& press,
+                                          eng::Menu* (*makeMenu)(eng::MenuItem* button), const std::string& labelText) {
+  _CellParts parts;
+  eng::FrameCache::get()->addSheet(SHEET);
+  cell->setContentSize(eng::Size(WIDTH, HEIGHT));
+  parts.button = eng::MenuItemImage::createWithFrames("bg_blue.png", "bg_blue_s.png", "bg_goods.png");
+  parts.button->setAnchorPoint(eng::Point(0, 0));
+  parts.button->setPosition(eng::Point(0, 0));
+  parts.button->setCallback(press);
+  parts.button->setEnabled(false);
+  parts.menu = makeMenu(parts.button);
+  if (!parts.menu) return parts;
+  parts.menu->setPosition(eng::Point(0, 0));
+  cell->addChild(parts.menu);
+  parts.icon = eng::SpriteNode::create();
+  parts.icon->setAnchorPoint(eng::Point(0.5f, 0.5f));
+  parts.icon->setPosition(kIconPos);
+  parts.icon->setVisible(false);
+  cell->addChild(parts.icon);
+  parts.label = eng::Label::create(labelText, CConstants::DEF_FONT_TYPE, kLabelFont);
+  parts.label->setAnchorPoint(eng::Point(1, 0));
+  parts.label->setPosition(kLabelPos);
+  parts.label->setVisible(false);
+  cell->addChild(parts.label);
+  return parts;
+}
+
 bool CMyItemButtonLayer::init() {
   if (!eng::Layer::init()) return false;
-  eng::FrameCache::get()->addSheet(SHEET);
-  setContentSize(eng::Size(WIDTH, HEIGHT));
-  m_pButton = eng::MenuItemImage::createWithFrames("bg_blue.png", "bg_blue_s.png", "bg_goods.png");
-  m_pButton->setAnchorPoint(eng::Point(0, 0));
-  m_pButton->setPosition(eng::Point(0, 0));
-  m_pButton->setCallback(this, ENG_SEL(CMyItemButtonLayer::itemCallback));
-  m_pButton->setEnabled(false);
-  m_pMenu = CMyMenu::create(m_pButton, nullptr);
-  if (!m_pMenu) return false;
-  m_pMenu->setPosition(eng::Point(0, 0));
-  addChild(m_pMenu);
-  m_pIcon = eng::SpriteNode::create();
-  m_pIcon->setAnchorPoint(eng::Point(0.5f, 0.5f));
-  m_pIcon->setPosition(kIconPos);
-  m_pIcon->setVisible(false);
-  addChild(m_pIcon);
-  m_pCount = eng::Label::create("", CConstants::DEF_FONT_TYPE, kLabelFont);
-  m_pCount->setAnchorPoint(eng::Point(1, 0));
-  m_pCount->setPosition(kLabelPos);
-  m_pCount->setVisible(false);
-  addChild(m_pCount);
+  // A list cell's menu lets the list under it take a drag.
+  const _CellParts parts = buildParts(this, eng::MenuHandler::bind(this, ENG_SEL(CMyItemButtonLayer::itemCallback)),
+                                      [](eng::MenuItem* button) -> eng::Menu* { return CMyMenu::create(button, nullptr); },
+                                      "");
+  if (!parts.menu) return false;
+  m_pMenu = dynamic_cast<CMyMenu*>(parts.menu);
+  m_pButton = parts.button;
+  m_pIcon = parts.icon;
+  m_pCount = parts.label;
   return true;
 }
 

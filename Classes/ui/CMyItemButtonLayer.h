@@ -8,6 +8,15 @@
 
 class CMyMenu;
 
+// The nodes both list cells build in code: a button over the cell in its menu, a picture and a
+// label at the cell's corner.
+struct _CellParts {
+  eng::Menu* menu = nullptr;
+  eng::MenuItemImage* button = nullptr;
+  eng::SpriteNode* icon = nullptr;
+  eng::Label* label = nullptr;
+};
+
 class CMyItemButtonLayer : public eng::Layer, public IItemCell {
 public:
   // The sheet of the cell pictures (and of the equipment cell's).
@@ -22,6 +31,10 @@ public:
   static eng::Node* makeCell(eng::Node* owner, int itemType, int itemId, int count, _PlayerEquipment* equip) {
     return layer(owner, itemType, itemId, count, equip);
   }
+  // Builds the parts into a cell: the button (disabled until filled) calling press, in a menu
+  // made by makeMenu, the hidden picture and the hidden label with its first text.
+  static _CellParts buildParts(eng::Layer* cell, const eng::MenuHandler& press,
+                               eng::Menu* (*makeMenu)(eng::MenuItem* button), const std::string& labelText);
 
   bool init() override;
   void onEnter() override;
