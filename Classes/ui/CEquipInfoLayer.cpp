@@ -40,6 +40,7 @@ void show(eng::Node* node, bool visible) {
 CEquipInfoLayer* CEquipInfoLayer::create() { return CUiTools::createNode<CEquipInfoLayer>(); }
 
 CEquipInfoLayer::~CEquipInfoLayer() {
+  if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
   for (eng::Node* node :
        {static_cast<eng::Node*>(m_sTitle), static_cast<eng::Node*>(m_sHead), static_cast<eng::Node*>(m_sNature),
         static_cast<eng::Node*>(m_sEquipLabel), static_cast<eng::Node*>(m_sGetOffLabel),
@@ -81,6 +82,7 @@ void CEquipInfoLayer::updateEquipData(int slotType, _PlayerEquipment* equip, int
   m_iItemType = CConstants::ITEM_TYPE_EQUIP;
   m_iSlotType = slotType;
   m_pEquip = equip;
+  m_llEquipId = equip ? equip->equipId : -1;
   m_iOperation = operation;
   if (!equip) {
     showButtons(VIEW_ONLY);
@@ -103,6 +105,7 @@ void CEquipInfoLayer::updateChatItemData(const _ItemInfo& item) {
   const _EquipmentDataCfg* row = CItemLook::equipRow(item.itemId, "CEquipInfoLayer::updateChatItemData");
   m_iSlotType = row ? row->equipPart - 1 : -1;
   m_pEquip = nullptr;
+  m_llEquipId = -1;
   m_iOperation = VIEW_ONLY;
   // A link shows the piece as another player holds it: one piece of its suit.
   showEquipment(item.itemId, item.reinforceLevel, CTools::getEquipAttr(item.itemId, item.reinforceLevel), 1);
@@ -254,35 +257,45 @@ void CEquipInfoLayer::closeCallback(eng::Ref*) {
 void CEquipInfoLayer::removeSelf() {
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   if (client->getObserver() == this) client->setObserver(dynamic_cast<IObserver*>(getParent()));
+  // Kept to the end of the frame: the caller may be a listener loop that still holds this.
+  retain();
+  autorelease();
   removeFromParentAndCleanup(true);
 }
 
 // ---- answers ----
 
 void CEquipInfoLayer::update(PBResponseCode code, PBPayloadType payloadType) {
-  const bool answer = payloadType == pb::EQUIPT_EQUIP_RESPONSE || payloadType == pb::EQUIPT_UNEQUIP_RESPONSE ||
-                      payloadType == pb::BAD_REQUEST_RESPONSE;
-  if (!answer || m_deqPending.empty()) return;
-  const int expected = m_deqPending.front();
-  if (payloadType != expected && payloadType != pb::BAD_REQUEST_RESPONSE) return;
-  m_deqPending.pop_front();
-  if (payloadType == pb::BAD_REQUEST_RESPONSE) {
-    scheduleOnce(ENG_SEL(CEquipInfoLayer::cfBadRequest), 0);
-  } else if (payloadType == pb::EQUIPT_EQUIP_RESPONSE) {
-    scheduleOnce(code == pb::OK ? ENG_SEL(CEquipInfoLayer::cfPutOnSuccess) : ENG_SEL(CEquipInfoLayer::cfPutOnFail), 0);
-  } else {
-    scheduleOnce(code == pb::OK ? ENG_SEL(CEquipInfoLayer::cfTakeOffSuccess) : ENG_SEL(CEquipInfoLayer::cfTakeOffFail),
-                 0);
-  }
+  m_replies.push(payloadType, code);
+  scheduleOnce(ENG_SEL(CEquipInfoLayer::cfUpdate), 0);
 }
 
 void CEquipInfoLayer::notify(int code) {
   if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deqPending.clear();
 }
 
-void CEquipInfoLayer::finishReply(int payloadType) {
+void CEquipInfoLayer::cfUpdate(float) {
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
+}
+
+// Only an answer to the request sent counts: put on, take off, or the server's refusal of it.
+void CEquipInfoLayer::onReply(const CReplyInbox::Reply& reply) {
+  if (m_deqPending.empty()) return;
+  const int expected = m_deqPending.front();
+  if (reply.payloadType != expected && reply.payloadType != pb::BAD_REQUEST_RESPONSE) return;
+  m_deqPending.pop_front();
+  cfRemoveWaitingLayer(0);
+  if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return;
+  const bool putOn = expected == pb::EQUIPT_EQUIP_RESPONSE;
+  if (reply.code != pb::OK) {
+    tips(text(putOn ? "equipFail" : "getOffFail"));
+    return;
+  }
+  finishChange(putOn);
+}
+
+void CEquipInfoLayer::finishChange(bool putOn) {
   CPbModel* model = CPbModel::sharedPbModel();
-  const bool putOn = payloadType == pb::EQUIPT_EQUIP_RESPONSE;
   if (putOn)
     model->putOnEquip(m_pEquip);
   else
@@ -299,27 +312,21 @@ void CEquipInfoLayer::finishReply(int payloadType) {
   removeSelf();
 }
 
-void CEquipInfoLayer::cfPutOnSuccess(float) {
-  cfRemoveWaitingLayer(0);
-  finishReply(pb::EQUIPT_EQUIP_RESPONSE);
+void CEquipInfoLayer::onPlayerRecordReplaced() {
+  if (!m_pEquip) return;
+  // The piece was freed with the old record: only its id is read.
+  const int64_t instance = m_llEquipId;
+  m_pEquip = nullptr;
+  m_deqPending.clear();
+  if (const _PlayerInfo* player = CPbModel::sharedPbModel()->player())
+    for (_PlayerEquipment* piece : player->equipments)
+      if (piece && piece->equipId == instance) {
+        updateEquipData(m_iSlotType, piece, m_iOperation);
+        return;
+      }
+  eng::log("CEquipInfoLayer::onPlayerRecordReplaced  piece %lld is gone, closing", static_cast<long long>(instance));
+  closeCallback(nullptr);
 }
-
-void CEquipInfoLayer::cfPutOnFail(float) {
-  cfRemoveWaitingLayer(0);
-  tips(text("equipFail"));
-}
-
-void CEquipInfoLayer::cfTakeOffSuccess(float) {
-  cfRemoveWaitingLayer(0);
-  finishReply(pb::EQUIPT_UNEQUIP_RESPONSE);
-}
-
-void CEquipInfoLayer::cfTakeOffFail(float) {
-  cfRemoveWaitingLayer(0);
-  tips(text("getOffFail"));
-}
-
-void CEquipInfoLayer::cfBadRequest(float) { cfRemoveWaitingLayer(0); }
 
 // ---- the guide ----
 
@@ -386,6 +393,7 @@ bool CEquipInfoLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* na
 }
 
 void CEquipInfoLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  CPbModel::sharedPbModel()->addPlayerRecordListener(this);
   m_pIcon = eng::SpriteNode::create();
   m_pIcon->setScale(kIconScale);
   m_pIcon->setPosition(kIconPos);

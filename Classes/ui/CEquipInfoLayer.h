@@ -4,6 +4,7 @@
 // piece the player owns it also puts the piece on or takes it off, or leads to the smithy.
 #include <deque>
 
+#include "CPbModel.h"
 #include "CUiTools.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
@@ -18,7 +19,8 @@ class CEquipInfoLayer : public eng::Layer,
                         public eng::MemberAssigner,
                         public eng::NodeLoadedListener,
                         public IObserver,
-                        public IMenuSwitch {
+                        public IMenuSwitch,
+                        public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CEquipInfoLayer.ccbi";
   // What the pop-up offers for a piece (CConstants::EQUIP_OPERATE, and view only).
@@ -47,12 +49,11 @@ public:
 
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int code) override;
-  void cfPutOnSuccess(float elapsed);
-  void cfPutOnFail(float elapsed);
-  void cfTakeOffSuccess(float elapsed);
-  void cfTakeOffFail(float elapsed);
-  void cfBadRequest(float elapsed);
+  void cfUpdate(float elapsed);
   void cfRemoveWaitingLayer(float elapsed);
+  // A new player record: the piece shown is found again in it by its instance id, or the pop-up
+  // closes when the record no longer holds it.
+  void onPlayerRecordReplaced() override;
 
   void updateGuideState();
   CGuideSign* getGuideSign();
@@ -77,7 +78,8 @@ private:
   void showButtons(int operation);
   bool send(int payloadType);
   void showWaitingLayer();
-  void finishReply(int payloadType);
+  void onReply(const CReplyInbox::Reply& reply);
+  void finishChange(bool putOn);
   void removeSelf();
 
   eng::SpriteNode* m_sTitle = nullptr;
@@ -104,7 +106,8 @@ private:
   eng::SpriteNode* m_pIcon = nullptr;  // children of the pop-up
   eng::Label* m_pLevel = nullptr;
   int m_iSlotType = -1;
-  _PlayerEquipment* m_pEquip = nullptr;
+  _PlayerEquipment* m_pEquip = nullptr;  // in the player record
+  int64_t m_llEquipId = -1;              // its instance id, to find it again in a new record
   int m_iOperation = VIEW_ONLY;
   int m_iItemType = 2;  // CConstants::ITEM_TYPE_EQUIP
   CRotateLoadingLayer* m_pWaiting = nullptr;
@@ -112,6 +115,7 @@ private:
   CDialogLayer* m_pDialog = nullptr;
   CGuideSign* m_pGuideSign = nullptr;  // child of the pop-up
   std::deque<int> m_deqPending;       // the answers the requests sent wait for
+  CReplyInbox m_replies;
 };
 
 class CEquipInfoLayerLoader : public CUiLoader<CEquipInfoLayerLoader, CEquipInfoLayer> {};

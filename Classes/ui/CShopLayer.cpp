@@ -75,6 +75,7 @@ CShopLayer::CShopLayer() {
 }
 
 CShopLayer::~CShopLayer() {
+  if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
   for (eng::Node* node :
        {static_cast<eng::Node*>(m_pTtfGoodsPrice), static_cast<eng::Node*>(m_pGoodsIntro),
         static_cast<eng::Node*>(m_pTtfGoodsName), static_cast<eng::Node*>(m_pTtfCoin),
@@ -296,8 +297,7 @@ void CShopLayer::buyCallback(eng::Ref*) {
 }
 
 void CShopLayer::update(PBResponseCode code, PBPayloadType payloadType) {
-  m_vecReplies.push_back({code, payloadType});
-  unschedule(ENG_SEL(CShopLayer::cfUpdate));
+  m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CShopLayer::cfUpdate), 0);
 }
 
@@ -307,12 +307,12 @@ void CShopLayer::notify(int code) {
 }
 
 void CShopLayer::cfUpdate(float) {
-  const std::vector<Reply> replies = std::move(m_vecReplies);
-  m_vecReplies.clear();
-  for (const Reply& reply : replies) finishPurchase(reply);
+  for (const CReplyInbox::Reply& reply : m_replies.take()) finishPurchase(reply);
 }
 
-void CShopLayer::finishPurchase(const Reply& reply) {
+void CShopLayer::onPlayerRecordReplaced() { showBalances(); }
+
+void CShopLayer::finishPurchase(const CReplyInbox::Reply& reply) {
   const bool answer = reply.payloadType == pb::COMMODITY_BUY_RESPONSE ||
                       (reply.code != pb::OK && reply.payloadType == pb::BAD_REQUEST_RESPONSE);
   if (!answer || m_deqPending.empty()) {
@@ -430,6 +430,7 @@ bool CShopLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, e
 
 void CShopLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   CProtocolClient::sharedProtocolClient()->setObserver(this);
+  CPbModel::sharedPbModel()->addPlayerRecordListener(this);
   CConfig* config = CConfig::sharedConfig();
   const std::string table = std::string(CConfig::FOLDER_CONFIG) + "GoodsShelvesCfg.csv";
   config->loadGoodsShelvesCfg(eng::FileUtils::get()->fullPath(table).c_str());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CPbModel.h"
 #include "CUiTools.h"
 #include "IObserver.h"
 
@@ -21,7 +22,8 @@ class CShopLayer : public eng::Layer,
                    public eng::SelectorResolver,
                    public eng::MemberAssigner,
                    public eng::NodeLoadedListener,
-                   public IObserver {
+                   public IObserver,
+                   public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CShopLayer.ccbi";
   static constexpr const char* SHEET = "ccbi/shop.plist";
@@ -58,6 +60,8 @@ public:
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int code) override;
   void cfUpdate(float elapsed);
+  // A new player record: the balances are read again.
+  void onPlayerRecordReplaced() override;
 
   // What the screen shows, for tests and the runner.
   int getTab() const { return m_iTab; }
@@ -85,17 +89,13 @@ private:
     int priceType;  // 1 ingots, 2 coins
     int price;
   };
-  struct Reply {
-    int code;
-    int payloadType;
-  };
 
   void showBalances();
   void buildTabs();
   void layOutCell(int goodsIndex, int position, eng::Point* at);
   void showDialog(const char* textKey);
   void enableMenus(bool enable);
-  void finishPurchase(const Reply& reply);
+  void finishPurchase(const CReplyInbox::Reply& reply);
   const _GoodsShelvesCfg* selectedRow() const;
 
   eng::Label* m_pTtfGoodsPrice = nullptr;
@@ -125,7 +125,7 @@ private:
   CDialogLayer* m_pDialog = nullptr;
   CRotateLoadingLayer* m_pWaiting = nullptr;
   std::deque<Purchase> m_deqPending;
-  std::vector<Reply> m_vecReplies;
+  CReplyInbox m_replies;
 };
 
 class CShopLayerLoader : public CUiLoader<CShopLayerLoader, CShopLayer> {};

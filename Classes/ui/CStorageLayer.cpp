@@ -61,6 +61,7 @@ void forEachStack(const ItemMap& items, F f) {
 CStorageLayer* CStorageLayer::create() { return CUiTools::createNode<CStorageLayer>(); }
 
 CStorageLayer::~CStorageLayer() {
+  if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
   for (eng::Node* node :
        {static_cast<eng::Node*>(m_mMenu), static_cast<eng::Node*>(m_mRight), static_cast<eng::Node*>(m_mLeft),
         static_cast<eng::Node*>(m_mStrengthen), static_cast<eng::Node*>(m_mSell), static_cast<eng::Node*>(m_mUse),
@@ -427,7 +428,15 @@ bool CStorageLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name
   return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
+void CStorageLayer::onPlayerRecordReplaced() {
+  m_deqPending.clear();
+  if (m_bWaiting) cfRemoveWaitingLayer(0);
+  updateScrollviewState();
+  updateItemsLayer();
+}
+
 void CStorageLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  CPbModel::sharedPbModel()->addPlayerRecordListener(this);
   hideItemInfo();
   updateItemsLayer();
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CPbModel.h"
 #include "CUiTools.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
@@ -31,7 +32,8 @@ class CStorageLayer : public eng::Layer,
                       public IItemBag,
                       public IItemQuantityOwner,
                       public IEquipCellOwner,
-                      public IEquipInfoOwner {
+                      public IEquipInfoOwner,
+                      public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CStorageLayer.ccbi";
   static constexpr int TAG = 110;
@@ -81,6 +83,9 @@ public:
   void notify(int code) override;
   void cfUpdate(float elapsed);
   void cfRemoveWaitingLayer(float elapsed);
+  // A new player record: the strip and the worn row are built again from it; what was asked of
+  // the old one is forgotten.
+  void onPlayerRecordReplaced() override;
 
   // ---- what the screen shows (tests, the runner) ----
   int getCellCount() const { return m_iCellCount; }
@@ -100,7 +105,8 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
-  // A request sent and what its answer changes.
+  // A request sent and what its answer changes. The entry is named by its ids, never by a
+  // pointer into the player record.
   struct Pending {
     int payloadType = 0;  // the answer that completes it
     int itemType = 0;     // CConstants::ITEM_TYPE of the entry

@@ -216,3 +216,34 @@ TEST_F(EquipInfo, ItemsShowTheirNameAndDescriptionAndGiftBagsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EquipInfo, ANewPlayerRecordShowsThePieceFromItOrClosesThePopUp) {
+  for (bool kept : {true, false}) {
+    SCOPED_TRACE(kept);
+    restart();
+    openBag(10, {{}, {}, {}, {}, {{101, 0}}, {}});
+    CEquipInfoLayer* view = openOnCell(0);
+    ASSERT_NE(view, nullptr);
+    const int64_t instance = view->getEquipInfo()->equipId;
+    pb::PBPlayerInfo fresh = bagPlayer(10, {{{2, 1}}, {}, {}, {}, {}, {}});
+    if (kept) {
+      addEquipment(fresh, 101, instance, false);
+      fresh.mutable_playerequipments()->rbegin()->set_reinforementlevel(4);
+    }
+    deliverEnterGame(&fresh, false, false);
+    settle(2);
+    if (kept) {
+      ASSERT_EQ(popup(), view);
+      EXPECT_EQ(view->getEquipInfo(), piece(101));
+      EXPECT_EQ(view->getLevelLabel()->getString(), "+ 4");
+    } else {
+      EXPECT_EQ(popup(), nullptr);
+      EXPECT_TRUE(menuEnabled("m_mMenu", bag()));
+      EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), bag());
+    }
+  }
+}
+
+}  // namespace

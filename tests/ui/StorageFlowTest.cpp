@@ -335,3 +335,32 @@ TEST_F(Storage, TheWornRowShowsEachSlotAndAnEquippedPieceMakesNoCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reconnect's enter-game reply replaces the player record while the bag is open: the strip is
+// built again from the new record, and what was asked of the old one is forgotten.
+TEST_F(Storage, ANewPlayerRecordRebuildsTheStripFromIt) {
+  openBag(10, {{{2, 5}}, {}, {}, {}, {{101, 0}}, {}});
+  choose(1);
+  auto request = press("sellCallback", pb::EQUIPT_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(request);
+  deliverEnterGame(std::make_unique<pb::PBPlayerInfo>(bagPlayer(10, {{{4, 2}, {17, 1}}, {}, {}, {}, {}, {}})).get(),
+                   false, false);
+  settle(2);
+  EXPECT_EQ(strip(), (std::vector<std::pair<int, int>>{{4, 2}, {17, 1}}));
+  EXPECT_FALSE(bag()->isWaiting());
+  EXPECT_EQ(bag()->pendingCount(), 0u);
+  // The answer to the old record's sale changes nothing in the new one.
+  answer(*request, pb::EQUIPT_SELL_RESPONSE);
+  EXPECT_EQ(me().gold, 1200);
+  // The cells work on the new record.
+  choose(1);
+  EXPECT_EQ(label("m_lName"), "生命药剂");
+  request = press("sellCallback", pb::ITEM_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(request);
+  answer(*request, pb::ITEM_SELL_RESPONSE);
+  EXPECT_EQ(held(17), 0);
+}
+
+}  // namespace
