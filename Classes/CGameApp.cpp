@@ -7,7 +7,6 @@
 #include "CMusicManage.h"
 #include "CResUpdate.h"
 #include "CTools.h"
-#include "CUiKit.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
@@ -67,7 +66,6 @@ bool CGameApp::launch() {
   CTools::getAppVersion();
   CTools::getMacAddress();
   loadStringTable();
-  CUiKit::registerFeatureScreens();
   runFirstScene();
   return true;
 }

@@ -9,7 +9,6 @@
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
-#include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
 #include "CStorageLayer.h"
 #include "CTools.h"
@@ -18,7 +17,6 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-const char* const kSource = "Classes/ui/CEquipInfoLayer";
 const char* const kItemTitle = "label_iteminfo.png";
 const eng::Point kIconPos(310, 205);
 const eng::Point kLevelPos(329, 185);
@@ -37,21 +35,8 @@ void show(eng::Node* node, bool visible) {
 }
 }  // namespace
 
-CEquipInfoLayer* CEquipInfoLayer::create() { return CUiTools::createNode<CEquipInfoLayer>(); }
-
 CEquipInfoLayer::~CEquipInfoLayer() {
   if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
-  for (eng::Node* node :
-       {static_cast<eng::Node*>(m_sTitle), static_cast<eng::Node*>(m_sHead), static_cast<eng::Node*>(m_sNature),
-        static_cast<eng::Node*>(m_sEquipLabel), static_cast<eng::Node*>(m_sGetOffLabel),
-        static_cast<eng::Node*>(m_sStrengthenLabel), static_cast<eng::Node*>(m_lName),
-        static_cast<eng::Node*>(m_lSuitName), static_cast<eng::Node*>(m_lType), static_cast<eng::Node*>(m_lInfo),
-        static_cast<eng::Node*>(m_lItemInfo), static_cast<eng::Node*>(m_lSuitEffect1),
-        static_cast<eng::Node*>(m_lSuitEffect2), static_cast<eng::Node*>(m_lSuitEffect3),
-        static_cast<eng::Node*>(m_lSuitEffectInfo), static_cast<eng::Node*>(m_lRequireLevel),
-        static_cast<eng::Node*>(m_pMenu), static_cast<eng::Node*>(m_mEquip), static_cast<eng::Node*>(m_mGetOff),
-        static_cast<eng::Node*>(m_mStrengthen)})
-    if (node) node->release();
 }
 
 // ---- what it shows ----
@@ -174,27 +159,13 @@ void CEquipInfoLayer::setMenuEnable(bool enable) {
 // ---- putting on and taking off ----
 
 bool CEquipInfoLayer::send(int payloadType) {
-  if (m_bWaiting) return false;
+  if (m_popups.spinnerShown()) return false;
   m_deqPending.push_back(payloadType);
-  setMenuEnable(false);
-  showWaitingLayer();
+  m_popups.showSpinner();
   return true;
 }
 
-void CEquipInfoLayer::showWaitingLayer() {
-  m_bWaiting = true;
-  if (!m_pWaiting) m_pWaiting = CRotateLoadingLayer::showOn(this);
-  unschedule(ENG_SEL(CEquipInfoLayer::cfRemoveWaitingLayer));
-  scheduleOnce(ENG_SEL(CEquipInfoLayer::cfRemoveWaitingLayer), CUiTools::SPINNER_TIMEOUT);
-}
-
-void CEquipInfoLayer::cfRemoveWaitingLayer(float) {
-  unschedule(ENG_SEL(CEquipInfoLayer::cfRemoveWaitingLayer));
-  if (m_pWaiting) m_pWaiting->removeFromParentAndCleanup(true);
-  m_pWaiting = nullptr;
-  m_bWaiting = false;
-  setMenuEnable(true);
-}
+void CEquipInfoLayer::cfRemoveWaitingLayer(float) { m_popups.removeSpinner(); }
 
 void CEquipInfoLayer::equipCallback(eng::Ref*) {
   if (!m_pEquip) return;
@@ -227,7 +198,7 @@ void CEquipInfoLayer::getOffCallback(eng::Ref*) {
 void CEquipInfoLayer::dialogCloseCallback(eng::Ref*) {
   if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
   m_pDialog = nullptr;
-  setMenuEnable(!m_bWaiting);
+  setMenuEnable(!m_popups.spinnerShown());
 }
 
 void CEquipInfoLayer::dialogOkCallback(eng::Ref* sender) {
@@ -359,16 +330,12 @@ void CEquipInfoLayer::onEnter() {
   updateGuideState();
 }
 
-eng::MenuHandler CEquipInfoLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CEquipInfoLayer::equipCallback), ENG_SEL(CEquipInfoLayer::getOffCallback),
-                           ENG_SEL(CEquipInfoLayer::closeCallback), ENG_SEL(CEquipInfoLayer::strengthenCallback)});
+CEquipInfoLayer::Callbacks CEquipInfoLayer::callbacks() {
+  return {ENG_SEL(CEquipInfoLayer::equipCallback), ENG_SEL(CEquipInfoLayer::getOffCallback),
+          ENG_SEL(CEquipInfoLayer::closeCallback), ENG_SEL(CEquipInfoLayer::strengthenCallback)};
 }
 
-eng::ControlHandler CEquipInfoLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CEquipInfoLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CEquipInfoLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_sTitle", m_sTitle, __LINE__);
   binder.bind("m_sHead", m_sHead, __LINE__);
   binder.bind("m_sNature", m_sNature, __LINE__);
@@ -389,7 +356,6 @@ bool CEquipInfoLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* na
   binder.bind("m_mEquip", m_mEquip, __LINE__);
   binder.bind("m_mGetOff", m_mGetOff, __LINE__);
   binder.bind("m_mStrengthen", m_mStrengthen, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CEquipInfoLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

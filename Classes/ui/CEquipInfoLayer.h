@@ -5,19 +5,15 @@
 #include <deque>
 
 #include "CPbModel.h"
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
 
-class CDialogLayer;
 class CGuideSign;
-class CRotateLoadingLayer;
 struct _ItemInfo;
 
-class CEquipInfoLayer : public eng::Layer,
-                        public eng::SelectorResolver,
-                        public eng::MemberAssigner,
-                        public eng::NodeLoadedListener,
+class CEquipInfoLayer : public CUiScreen<CEquipInfoLayer>,
                         public IObserver,
                         public IMenuSwitch,
                         public IPlayerRecordListener {
@@ -29,7 +25,6 @@ public:
   static constexpr int VIEW_ONLY = -1;
   static constexpr int CHAT_Z = 302;
 
-  static CEquipInfoLayer* create();
   ~CEquipInfoLayer() override;
 
   // A quest item, goods or materials (other kinds show nothing).
@@ -66,9 +61,8 @@ public:
   eng::Label* getLevelLabel() const { return m_pLevel; }
 
   void onEnter() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
@@ -77,31 +71,30 @@ private:
   void showSuit(int itemId, int suitWorn);
   void showButtons(int operation);
   bool send(int payloadType);
-  void showWaitingLayer();
   void onReply(const CReplyInbox::Reply& reply);
   void finishChange(bool putOn);
   void removeSelf();
 
-  eng::SpriteNode* m_sTitle = nullptr;
-  eng::SpriteNode* m_sHead = nullptr;
-  eng::SpriteNode* m_sNature = nullptr;
-  eng::SpriteNode* m_sEquipLabel = nullptr;
-  eng::SpriteNode* m_sGetOffLabel = nullptr;
-  eng::SpriteNode* m_sStrengthenLabel = nullptr;
-  eng::Label* m_lName = nullptr;
-  eng::Label* m_lSuitName = nullptr;
-  eng::Label* m_lType = nullptr;
-  eng::Label* m_lInfo = nullptr;
-  eng::Label* m_lItemInfo = nullptr;
-  eng::Label* m_lSuitEffect1 = nullptr;
-  eng::Label* m_lSuitEffect2 = nullptr;
-  eng::Label* m_lSuitEffect3 = nullptr;
-  eng::Label* m_lSuitEffectInfo = nullptr;
-  eng::Label* m_lRequireLevel = nullptr;
-  eng::Menu* m_pMenu = nullptr;
-  eng::MenuItemImage* m_mEquip = nullptr;
-  eng::MenuItemImage* m_mGetOff = nullptr;
-  eng::MenuItemImage* m_mStrengthen = nullptr;
+  eng::Retained<eng::SpriteNode> m_sTitle;
+  eng::Retained<eng::SpriteNode> m_sHead;
+  eng::Retained<eng::SpriteNode> m_sNature;
+  eng::Retained<eng::SpriteNode> m_sEquipLabel;
+  eng::Retained<eng::SpriteNode> m_sGetOffLabel;
+  eng::Retained<eng::SpriteNode> m_sStrengthenLabel;
+  eng::Retained<eng::Label> m_lName;
+  eng::Retained<eng::Label> m_lSuitName;
+  eng::Retained<eng::Label> m_lType;
+  eng::Retained<eng::Label> m_lInfo;
+  eng::Retained<eng::Label> m_lItemInfo;
+  eng::Retained<eng::Label> m_lSuitEffect1;
+  eng::Retained<eng::Label> m_lSuitEffect2;
+  eng::Retained<eng::Label> m_lSuitEffect3;
+  eng::Retained<eng::Label> m_lSuitEffectInfo;
+  eng::Retained<eng::Label> m_lRequireLevel;
+  eng::Retained<eng::Menu> m_pMenu;
+  eng::Retained<eng::MenuItemImage> m_mEquip;
+  eng::Retained<eng::MenuItemImage> m_mGetOff;
+  eng::Retained<eng::MenuItemImage> m_mStrengthen;
 
   eng::SpriteNode* m_pIcon = nullptr;  // children of the pop-up
   eng::Label* m_pLevel = nullptr;
@@ -110,9 +103,8 @@ private:
   int64_t m_llEquipId = -1;              // its instance id, to find it again in a new record
   int m_iOperation = VIEW_ONLY;
   int m_iItemType = 2;  // CConstants::ITEM_TYPE_EQUIP
-  CRotateLoadingLayer* m_pWaiting = nullptr;
-  bool m_bWaiting = false;
-  CDialogLayer* m_pDialog = nullptr;
+  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
+  CDialogLayer* m_pDialog = nullptr;  // the full-bag dialog, a child while shown
   CGuideSign* m_pGuideSign = nullptr;  // child of the pop-up
   std::deque<int> m_deqPending;       // the answers the requests sent wait for
   CReplyInbox m_replies;

@@ -3,19 +3,16 @@
 #include <algorithm>
 
 #include "CConfig.h"
-#include "CDialogLayer.h"
 #include "CItemLook.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
 #include "CStatMath.h"
 #include "CProtocolClient.h"
-#include "CRotateLoadingLayer.h"
 #include "CTools.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-const char* const kSource = "Classes/ui/CShopLayer";
 // Tab index -> goods type: common, advanced, creature, VIP, gift bag.
 const int kTabTypes[CShopLayer::TAB_COUNT] = {1, 2, 3, 5, 4};
 const float kTabX = 20.0f;
@@ -66,8 +63,6 @@ int unitsBought(const _GoodsShelvesCfg& row) {
 
 std::map<int, std::string> CShopLayer::s_mapGoodsTypeImg;
 
-CShopLayer* CShopLayer::create() { return CUiTools::createNode<CShopLayer>(); }
-
 CShopLayer::CShopLayer() {
   if (s_mapGoodsTypeImg.empty())
     s_mapGoodsTypeImg = {{1, "shop_btn_common"}, {2, "shop_btn_adv"}, {3, "shop_btn_sprite"},
@@ -76,14 +71,6 @@ CShopLayer::CShopLayer() {
 
 CShopLayer::~CShopLayer() {
   if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
-  for (eng::Node* node :
-       {static_cast<eng::Node*>(m_pTtfGoodsPrice), static_cast<eng::Node*>(m_pGoodsIntro),
-        static_cast<eng::Node*>(m_pTtfGoodsName), static_cast<eng::Node*>(m_pTtfCoin),
-        static_cast<eng::Node*>(m_pTtfIngot), static_cast<eng::Node*>(m_pLeftBg), static_cast<eng::Node*>(m_pGoodsAttr),
-        static_cast<eng::Node*>(m_pComesoon), static_cast<eng::Node*>(m_pMenu), static_cast<eng::Node*>(m_pMiiPrevPage),
-        static_cast<eng::Node*>(m_pMiiNextPage), static_cast<eng::Node*>(m_pMiiBuy),
-        static_cast<eng::Node*>(m_pTtfOriginalCost)})
-    if (node) node->release();
 }
 
 const std::vector<const _GoodsShelvesCfg*>& CShopLayer::goodsOf(int tab) const {
@@ -277,7 +264,7 @@ void CShopLayer::nextPageCallback(eng::Ref*) {
 void CShopLayer::buyCallback(eng::Ref*) {
   const _GoodsShelvesCfg* row = selectedRow();
   _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (!row || !player || m_pWaiting || m_pDialog) return;
+  if (!row || !player || m_popups.spinnerShown() || m_popups.dialog()) return;
   if (row->priceType == kPriceIngots && player->ingots < row->ingotPrice) {
     showDialog("vcoinlack");
     return;
@@ -339,40 +326,22 @@ void CShopLayer::finishPurchase(const CReplyInbox::Reply& reply) {
 // ---- dialog and spinner ----
 
 void CShopLayer::enableMenus(bool enable) {
-  for (eng::Menu* menu : {m_pMenu, static_cast<eng::Menu*>(m_pTabMenu), static_cast<eng::Menu*>(m_pGoodsMenu)})
+  for (eng::Menu* menu : {m_pMenu.get(), static_cast<eng::Menu*>(m_pTabMenu), static_cast<eng::Menu*>(m_pGoodsMenu)})
     if (menu) menu->setEnabled(enable);
 }
 
 void CShopLayer::enableMenu() { enableMenus(true); }
 
 void CShopLayer::showDialog(const char* textKey) {
-  if (m_pDialog) return;
-  const eng::MenuHandler close = eng::MenuHandler::bind(this, ENG_SEL(CShopLayer::cfRemoveDialog));
-  m_pDialog = CDialogLayer::open(this, text(textKey), close);
-  if (m_pDialog) enableMenus(false);
+  if (!m_popups.dialog()) m_popups.showDialog(text(textKey), "cfRemoveDialog");
 }
 
-void CShopLayer::cfRemoveDialog(eng::Ref*) {
-  if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
-  m_pDialog = nullptr;
-  enableMenus(true);
-}
+void CShopLayer::cfRemoveDialog(eng::Ref*) { m_popups.removeDialog(); }
 
-void CShopLayer::showWaitingLayer() {
-  if (m_pWaiting) return;
-  m_pWaiting = CRotateLoadingLayer::showOn(this);
-  if (!m_pWaiting) return;
-  unschedule(ENG_SEL(CShopLayer::cfRemoveWaitingLayer));
-  scheduleOnce(ENG_SEL(CShopLayer::cfRemoveWaitingLayer), CUiTools::SPINNER_TIMEOUT);
-  enableMenus(false);
-}
+void CShopLayer::showWaitingLayer() { m_popups.showSpinner(); }
 
 void CShopLayer::cfRemoveWaitingLayer(float) {
-  if (!m_pWaiting) return;
-  unschedule(ENG_SEL(CShopLayer::cfRemoveWaitingLayer));
-  m_pWaiting->removeFromParentAndCleanup(true);
-  m_pWaiting = nullptr;
-  enableMenus(true);
+  if (m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 // ---- the other buttons ----
@@ -382,7 +351,7 @@ void CShopLayer::helpCallback(eng::Ref*) {}
 void CShopLayer::returnCallback(eng::Ref*) { eng::Director::get()->popScene(); }
 
 void CShopLayer::rechargeCallback(eng::Ref*) {
-  if (m_pDialog) return;
+  if (m_popups.dialog()) return;
   showDialog("comingSoon");
 }
 
@@ -401,17 +370,13 @@ void CShopLayer::onExit() {
   eng::Layer::onExit();
 }
 
-eng::MenuHandler CShopLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CShopLayer::helpCallback), ENG_SEL(CShopLayer::returnCallback),
-                           ENG_SEL(CShopLayer::rechargeCallback), ENG_SEL(CShopLayer::buyCallback),
-                           ENG_SEL(CShopLayer::prevPageCallback), ENG_SEL(CShopLayer::nextPageCallback)});
+CShopLayer::Callbacks CShopLayer::callbacks() {
+  return {ENG_SEL(CShopLayer::helpCallback),     ENG_SEL(CShopLayer::returnCallback),
+          ENG_SEL(CShopLayer::rechargeCallback), ENG_SEL(CShopLayer::buyCallback),
+          ENG_SEL(CShopLayer::prevPageCallback), ENG_SEL(CShopLayer::nextPageCallback)};
 }
 
-eng::ControlHandler CShopLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CShopLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CShopLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pTtfGoodsPrice", m_pTtfGoodsPrice, __LINE__);
   binder.bind("m_pGoodsIntro", m_pGoodsIntro, __LINE__);
   binder.bind("m_pTtfGoodsName", m_pTtfGoodsName, __LINE__);
@@ -425,7 +390,6 @@ bool CShopLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, e
   binder.bind("m_pMiiNextPage", m_pMiiNextPage, __LINE__);
   binder.bind("m_pMiiBuy", m_pMiiBuy, __LINE__);
   binder.bind("m_pTtfOriginalCost", m_pTtfOriginalCost, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CShopLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

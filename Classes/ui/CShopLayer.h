@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "CPbModel.h"
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 #include "IObserver.h"
 
-class CDialogLayer;
-class CRotateLoadingLayer;
 struct _GoodsShelvesCfg;
 
-class CShopLayer : public eng::Layer,
-                   public eng::SelectorResolver,
-                   public eng::MemberAssigner,
-                   public eng::NodeLoadedListener,
+class CShopLayer : public CUiScreen<CShopLayer>,
                    public IObserver,
                    public IPlayerRecordListener {
 public:
@@ -36,7 +32,6 @@ public:
   // Goods type -> base name of its tab pictures.
   static std::map<int, std::string> s_mapGoodsTypeImg;
 
-  static CShopLayer* create();
   CShopLayer();
   ~CShopLayer() override;
 
@@ -76,9 +71,8 @@ public:
 
   void onEnter() override;
   void onExit() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
@@ -98,19 +92,19 @@ private:
   void finishPurchase(const CReplyInbox::Reply& reply);
   const _GoodsShelvesCfg* selectedRow() const;
 
-  eng::Label* m_pTtfGoodsPrice = nullptr;
-  eng::Label* m_pGoodsIntro = nullptr;
-  eng::Label* m_pTtfGoodsName = nullptr;
-  eng::Label* m_pTtfCoin = nullptr;
-  eng::Label* m_pTtfIngot = nullptr;
-  eng::SpriteNode* m_pLeftBg = nullptr;
-  eng::SpriteNode* m_pGoodsAttr = nullptr;
-  eng::SpriteNode* m_pComesoon = nullptr;
-  eng::Menu* m_pMenu = nullptr;
-  eng::MenuItemImage* m_pMiiPrevPage = nullptr;
-  eng::MenuItemImage* m_pMiiNextPage = nullptr;
-  eng::MenuItemImage* m_pMiiBuy = nullptr;
-  eng::Label* m_pTtfOriginalCost = nullptr;
+  eng::Retained<eng::Label> m_pTtfGoodsPrice;
+  eng::Retained<eng::Label> m_pGoodsIntro;
+  eng::Retained<eng::Label> m_pTtfGoodsName;
+  eng::Retained<eng::Label> m_pTtfCoin;
+  eng::Retained<eng::Label> m_pTtfIngot;
+  eng::Retained<eng::SpriteNode> m_pLeftBg;
+  eng::Retained<eng::SpriteNode> m_pGoodsAttr;
+  eng::Retained<eng::SpriteNode> m_pComesoon;
+  eng::Retained<eng::Menu> m_pMenu;
+  eng::Retained<eng::MenuItemImage> m_pMiiPrevPage;
+  eng::Retained<eng::MenuItemImage> m_pMiiNextPage;
+  eng::Retained<eng::MenuItemImage> m_pMiiBuy;
+  eng::Retained<eng::Label> m_pTtfOriginalCost;
 
   std::array<std::unique_ptr<std::vector<const _GoodsShelvesCfg*>>, TAB_COUNT> m_arrGoods;
   int m_iTab = 0;
@@ -122,8 +116,8 @@ private:
   std::array<eng::SpriteNode*, PAGE_SIZE> m_arrBadges{};
   eng::RadioMenu* m_pTabMenu = nullptr;    // child of the screen
   eng::RadioMenu* m_pGoodsMenu = nullptr;  // child of the screen
-  CDialogLayer* m_pDialog = nullptr;
-  CRotateLoadingLayer* m_pWaiting = nullptr;
+  // The spinner and the dialog lock the three menus while they are shown.
+  CSpinnerDialog m_popups{this, [this](bool enabled) { enableMenus(enabled); }};
   std::deque<Purchase> m_deqPending;
   CReplyInbox m_replies;
 };

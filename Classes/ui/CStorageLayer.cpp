@@ -13,12 +13,10 @@
 #include "CMyItemButtonLayer.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
-#include "CRotateLoadingLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CStorageLayer";
 const eng::Point kViewPos(41, 187);
 const float kCellY = 2.0f;
 const int kQuestItemsPerCell = 20;
@@ -58,22 +56,8 @@ void forEachStack(const ItemMap& items, F f) {
 }
 }  // namespace
 
-CStorageLayer* CStorageLayer::create() { return CUiTools::createNode<CStorageLayer>(); }
-
 CStorageLayer::~CStorageLayer() {
   if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
-  for (eng::Node* node :
-       {static_cast<eng::Node*>(m_mMenu), static_cast<eng::Node*>(m_mRight), static_cast<eng::Node*>(m_mLeft),
-        static_cast<eng::Node*>(m_mStrengthen), static_cast<eng::Node*>(m_mSell), static_cast<eng::Node*>(m_mUse),
-        static_cast<eng::Node*>(m_mExpand), static_cast<eng::Node*>(m_itemInfo), static_cast<eng::Node*>(m_lName),
-        static_cast<eng::Node*>(m_lType), static_cast<eng::Node*>(m_lQuality), static_cast<eng::Node*>(m_lRequireLevel),
-        static_cast<eng::Node*>(m_lSellPrice), static_cast<eng::Node*>(m_equipInfo),
-        static_cast<eng::Node*>(m_lEquipName), static_cast<eng::Node*>(m_lEquipSuitName),
-        static_cast<eng::Node*>(m_lEquipRequireLevel), static_cast<eng::Node*>(m_lEquipType),
-        static_cast<eng::Node*>(m_lEquipAttr), static_cast<eng::Node*>(m_lEquipSuitAttr),
-        static_cast<eng::Node*>(m_lEquipPrice), static_cast<eng::Node*>(m_lDescription),
-        static_cast<eng::Node*>(m_lCapacity), static_cast<eng::Node*>(m_pWornRow)})
-    if (node) node->release();
 }
 
 // ---- the strip ----
@@ -231,7 +215,7 @@ void CStorageLayer::onEquipSelected(CMyEquipButtonLayer* cell) {
 void CStorageLayer::onPackageSelected(CMyEquipButtonLayer* cell) { onEquipSelected(cell); }
 
 void CStorageLayer::openEquipInfo(int slotType, _PlayerEquipment* equip, int operation) {
-  if (m_pWaiting || m_pDialog) return;
+  if (m_popups.spinnerShown() || m_pDialog) return;
   setMenuEnable(false);
   auto* popup = dynamic_cast<CEquipInfoLayer*>(CUiKit::addPanel(
       "CStorageLayer::openEquipInfo", this, CEquipInfoLayer::CCBI, {{"CEquipInfoLayer", CEquipInfoLayerLoader::loader()}}));
@@ -389,18 +373,14 @@ void CStorageLayer::onExit() {
   eng::Layer::onExit();
 }
 
-eng::MenuHandler CStorageLayer::onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) {
-  return eng::resolveMenu(this, target, name,
-                          {ENG_SEL(CStorageLayer::leftCallback), ENG_SEL(CStorageLayer::rightCallback),
-                           ENG_SEL(CStorageLayer::useCallback), ENG_SEL(CStorageLayer::sellCallback),
-                           ENG_SEL(CStorageLayer::strengthenCallback), ENG_SEL(CStorageLayer::expandCallback),
-                           ENG_SEL(CStorageLayer::helpCallback), ENG_SEL(CStorageLayer::returnCallback)});
+CStorageLayer::Callbacks CStorageLayer::callbacks() {
+  return {ENG_SEL(CStorageLayer::leftCallback),       ENG_SEL(CStorageLayer::rightCallback),
+          ENG_SEL(CStorageLayer::useCallback),        ENG_SEL(CStorageLayer::sellCallback),
+          ENG_SEL(CStorageLayer::strengthenCallback), ENG_SEL(CStorageLayer::expandCallback),
+          ENG_SEL(CStorageLayer::helpCallback),       ENG_SEL(CStorageLayer::returnCallback)};
 }
 
-eng::ControlHandler CStorageLayer::onResolveCCBCCControlSelector(eng::Ref*, const char*) { return {}; }
-
-bool CStorageLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
+void CStorageLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_mMenu", m_mMenu, __LINE__);
   binder.bind("m_mRight", m_mRight, __LINE__);
   binder.bind("m_mLeft", m_mLeft, __LINE__);
@@ -425,12 +405,11 @@ bool CStorageLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name
   binder.bind("m_lDescription", m_lDescription, __LINE__);
   binder.bind("m_lCapacity", m_lCapacity, __LINE__);
   binder.bind("m_pWornRow", m_pWornRow, __LINE__);
-  return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
 }
 
 void CStorageLayer::onPlayerRecordReplaced() {
   m_deqPending.clear();
-  if (m_bWaiting) cfRemoveWaitingLayer(0);
+  if (m_popups.spinnerShown()) m_popups.removeSpinner();
   updateScrollviewState();
   updateItemsLayer();
 }

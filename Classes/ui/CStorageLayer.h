@@ -12,22 +12,18 @@
 #include <vector>
 
 #include "CPbModel.h"
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
 #include "client.pb.h"
 #include "ClientRecords.h"
 #include "server.pb.h"
 
-class CDialogLayer;
 class CMyEquipButtonLayer;
 class CMyItemButtonLayer;
-class CRotateLoadingLayer;
 
-class CStorageLayer : public eng::Layer,
-                      public eng::SelectorResolver,
-                      public eng::MemberAssigner,
-                      public eng::NodeLoadedListener,
+class CStorageLayer : public CUiScreen<CStorageLayer>,
                       public IObserver,
                       public IItemBag,
                       public IItemQuantityOwner,
@@ -45,7 +41,6 @@ public:
   static constexpr int CELLS_MAX = 500;
   static constexpr size_t PENDING_MAX = 8;
 
-  static CStorageLayer* create();
   // Coins a piece sells for: its table price, and the price of its reinforcement level.
   static int equipSellPrice(const _PlayerEquipment& equip);
   ~CStorageLayer() override;
@@ -94,14 +89,13 @@ public:
   int getSelectedIndex() const { return m_iSelectedIndex; }
   eng::ScrollView* getScrollView() const { return m_pScrollView; }
   CMyEquipButtonLayer* getWornCell(int slot) const { return m_arrWorn[static_cast<size_t>(slot)]; }
-  bool isWaiting() const { return m_bWaiting; }
+  bool isWaiting() const { return m_popups.spinnerShown(); }
   size_t pendingCount() const { return m_deqPending.size(); }
 
   void onEnter() override;
   void onExit() override;
-  eng::MenuHandler onResolveCCBCCMenuItemSelector(eng::Ref* target, const char* name) override;
-  eng::ControlHandler onResolveCCBCCControlSelector(eng::Ref* target, const char* name) override;
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
@@ -135,7 +129,6 @@ private:
   void openEquipInfo(int slotType, _PlayerEquipment* equip, int operation);
   // Requests: false (nothing to send) while one is out.
   bool beginRequest(const Pending& pending);
-  void showWaitingLayer();
   void closeDialog();
   void sellSelected(int quantity);
   // Answers.
@@ -149,30 +142,30 @@ private:
   void useGiftBag(int itemId);
   void openSpriteChooser(int itemId);
 
-  eng::Menu* m_mMenu = nullptr;
-  eng::MenuItemImage* m_mRight = nullptr;
-  eng::MenuItemImage* m_mLeft = nullptr;
-  eng::MenuItemImage* m_mStrengthen = nullptr;
-  eng::MenuItemImage* m_mSell = nullptr;
-  eng::MenuItemImage* m_mUse = nullptr;
-  eng::MenuItemImage* m_mExpand = nullptr;
-  eng::Layer* m_itemInfo = nullptr;
-  eng::Label* m_lName = nullptr;
-  eng::Label* m_lType = nullptr;
-  eng::Label* m_lQuality = nullptr;
-  eng::Label* m_lRequireLevel = nullptr;
-  eng::Label* m_lSellPrice = nullptr;
-  eng::Layer* m_equipInfo = nullptr;
-  eng::Label* m_lEquipName = nullptr;
-  eng::Label* m_lEquipSuitName = nullptr;
-  eng::Label* m_lEquipRequireLevel = nullptr;
-  eng::Label* m_lEquipType = nullptr;
-  eng::Label* m_lEquipAttr = nullptr;
-  eng::Label* m_lEquipSuitAttr = nullptr;
-  eng::Label* m_lEquipPrice = nullptr;
-  eng::Label* m_lDescription = nullptr;
-  eng::Label* m_lCapacity = nullptr;
-  eng::Node* m_pWornRow = nullptr;
+  eng::Retained<eng::Menu> m_mMenu;
+  eng::Retained<eng::MenuItemImage> m_mRight;
+  eng::Retained<eng::MenuItemImage> m_mLeft;
+  eng::Retained<eng::MenuItemImage> m_mStrengthen;
+  eng::Retained<eng::MenuItemImage> m_mSell;
+  eng::Retained<eng::MenuItemImage> m_mUse;
+  eng::Retained<eng::MenuItemImage> m_mExpand;
+  eng::Retained<eng::Layer> m_itemInfo;
+  eng::Retained<eng::Label> m_lName;
+  eng::Retained<eng::Label> m_lType;
+  eng::Retained<eng::Label> m_lQuality;
+  eng::Retained<eng::Label> m_lRequireLevel;
+  eng::Retained<eng::Label> m_lSellPrice;
+  eng::Retained<eng::Layer> m_equipInfo;
+  eng::Retained<eng::Label> m_lEquipName;
+  eng::Retained<eng::Label> m_lEquipSuitName;
+  eng::Retained<eng::Label> m_lEquipRequireLevel;
+  eng::Retained<eng::Label> m_lEquipType;
+  eng::Retained<eng::Label> m_lEquipAttr;
+  eng::Retained<eng::Label> m_lEquipSuitAttr;
+  eng::Retained<eng::Label> m_lEquipPrice;
+  eng::Retained<eng::Label> m_lDescription;
+  eng::Retained<eng::Label> m_lCapacity;
+  eng::Retained<eng::Node> m_pWornRow;
 
   std::vector<CMyItemButtonLayer*> m_vecCells;  // one entry per used slot; children of the strip
   CMyItemButtonLayer* m_pSelected = nullptr;
@@ -180,9 +173,8 @@ private:
   eng::Layer* m_pContainer = nullptr;      // the strip, child of the scroll view
   eng::ScrollView* m_pScrollView = nullptr;  // child of the bag
   int m_iCellCount = 0;
-  CRotateLoadingLayer* m_pWaiting = nullptr;
-  bool m_bWaiting = false;  // a request is out (also when the spinner could not be shown)
-  CDialogLayer* m_pDialog = nullptr;
+  CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
+  CDialogLayer* m_pDialog = nullptr;  // the expansion dialog, a child while shown
   int m_iSavedOffset = 0;
   int m_iSelectedIndex = 0;
   int m_iPreviousCount = 0;

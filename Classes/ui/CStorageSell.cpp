@@ -8,7 +8,6 @@
 #include "CPbModel.h"
 #include "CStatMath.h"
 #include "CProtocolClient.h"
-#include "CRotateLoadingLayer.h"
 #include "CStorageLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
@@ -70,30 +69,15 @@ bool bagAnswer(int payloadType) {
 // ---- sending ----
 
 bool CStorageLayer::beginRequest(const Pending& pending) {
-  if (m_bWaiting || m_deqPending.size() >= PENDING_MAX) return false;
+  if (m_popups.spinnerShown() || m_deqPending.size() >= PENDING_MAX) return false;
   m_deqPending.push_back(pending);
-  setMenuEnable(false);
   m_iSoldQuantity = pending.quantity;
   updateScrollviewState();
-  showWaitingLayer();
+  m_popups.showSpinner();
   return true;
 }
 
-void CStorageLayer::showWaitingLayer() {
-  m_bWaiting = true;
-  setMenuEnable(false);
-  if (!m_pWaiting) m_pWaiting = CRotateLoadingLayer::showOn(this);
-  unschedule(ENG_SEL(CStorageLayer::cfRemoveWaitingLayer));
-  scheduleOnce(ENG_SEL(CStorageLayer::cfRemoveWaitingLayer), CUiTools::SPINNER_TIMEOUT);
-}
-
-void CStorageLayer::cfRemoveWaitingLayer(float) {
-  unschedule(ENG_SEL(CStorageLayer::cfRemoveWaitingLayer));
-  if (m_pWaiting) m_pWaiting->removeFromParentAndCleanup(true);
-  m_pWaiting = nullptr;
-  m_bWaiting = false;
-  setMenuEnable(true);
-}
+void CStorageLayer::cfRemoveWaitingLayer(float) { m_popups.removeSpinner(); }
 
 void CStorageLayer::propsManage(pb::PBItemOperation operation, int itemId) {
   Pending pending;
@@ -111,7 +95,7 @@ void CStorageLayer::propsManage(pb::PBItemOperation operation, int itemId) {
 
 void CStorageLayer::sellCallback(eng::Ref*) {
   CMyItemButtonLayer* cell = m_pSelected;
-  if (!cell || m_bWaiting) return;
+  if (!cell || m_popups.spinnerShown()) return;
   const int id = cell->getItemId();
   CConfig* config = CConfig::sharedConfig();
   Pending pending;
@@ -164,7 +148,7 @@ void CStorageLayer::sellCallback(eng::Ref*) {
 }
 
 void CStorageLayer::onItemQuantityChoose(int, int, int, int quantity) {
-  if (m_bWaiting) return;
+  if (m_popups.spinnerShown()) return;
   sellSelected(quantity);
 }
 
@@ -196,7 +180,7 @@ void CStorageLayer::sellSelected(int quantity) {
 
 void CStorageLayer::strengthenCallback(eng::Ref*) {
   CMyItemButtonLayer* cell = m_pSelected;
-  if (!cell || !cell->getEquipInfo() || m_bWaiting) return;
+  if (!cell || !cell->getEquipInfo() || m_popups.spinnerShown()) return;
   const int64_t equipId = cell->getEquipInfo()->equipId;
   updateScrollviewState();
   eng::Node* smithy = CUiKit::pushFeature("CStorageLayer::strengthenCallback", "ccbi/CSmithyLayer.ccbi",
@@ -225,7 +209,7 @@ void CStorageLayer::expandCallback(eng::Ref*) {
 void CStorageLayer::closeDialog() {
   if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
   m_pDialog = nullptr;
-  setMenuEnable(!m_bWaiting);
+  setMenuEnable(!m_popups.spinnerShown());
 }
 
 void CStorageLayer::expandDialogCancelCallback(eng::Ref*) { closeDialog(); }

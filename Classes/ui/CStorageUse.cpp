@@ -94,7 +94,7 @@ void CStorageLayer::useCallback(eng::Ref*) {
 }
 
 void CStorageLayer::openSpriteChooser(int itemId) {
-  if (m_bWaiting) return;
+  if (m_popups.spinnerShown()) return;
   setMenuEnable(false);
   updateScrollviewState();
   eng::Node* chooser = CUiKit::addPanel("CStorageLayer::useCallback", this, "ccbi/CSpriteChooseLayer.ccbi",
@@ -108,7 +108,7 @@ void CStorageLayer::openSpriteChooser(int itemId) {
 
 void CStorageLayer::useGoods(int itemId) {
   _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (!player || m_bWaiting) return;
+  if (!player || m_popups.spinnerShown()) return;
   if (moneyBag(itemId)) {
     propsManage(pb::USE_COMMODITY, itemId);
   } else if (const Potion* potion = potionOf(itemId)) {
@@ -129,7 +129,7 @@ void CStorageLayer::useGoods(int itemId) {
 
 void CStorageLayer::useGiftBag(int itemId) {
   _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (!player || m_bWaiting) return;
+  if (!player || m_popups.spinnerShown()) return;
   const _NewPlayerGiftCfg* row = CConfig::sharedConfig()->getNewPlayerGiftCfg(static_cast<unsigned>(itemId));
   if (!row) {
     // Without its row the contents can be neither checked nor credited.

@@ -37,8 +37,6 @@ public:
   typedef eng::NodeLoader* (*LoaderMaker)();
   static void registerLoaderMaker(const std::string& className, LoaderMaker make);
   static Loaders loadersFor(std::initializer_list<const char*> classNames);
-  // Registers the makers of every feature screen built (at launch, and by the tests' kits).
-  static void registerFeatureScreens();
 
   // An edit box over the input picture at the position, with black text.
   static eng::EditBox* makeEditBox(const eng::Size& size, const eng::Point& position, int maxChars);

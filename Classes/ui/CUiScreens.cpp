@@ -1,9 +1,12 @@
 // The screens opened by class name, one line each: a new feature screen adds its line (and its
 // header) here, and the home, the frames and every other opener find its loader by its name.
 #include "CBattleLayer.h"
+#include "CEquipInfoLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CPlayerPose.h"
+#include "CShopLayer.h"
 #include "CSocialFrameLayer.h"
+#include "CStorageLayer.h"
 #include "CUiKit.h"
 #include "CUserFrameLayer.h"
 
@@ -15,4 +18,7 @@ void CUiKit::registerScreens() {
   // The feature screens.
   registerLoaderMaker("CBattleLayer", &CBattleLayerLoader::loader);
   registerLoaderMaker("CPlayerPose", &CPlayerPoseLoader::loader);
+  registerLoaderMaker("CShopLayer", &CShopLayerLoader::loader);
+  registerLoaderMaker("CStorageLayer", &CStorageLayerLoader::loader);
+  registerLoaderMaker("CEquipInfoLayer", &CEquipInfoLayerLoader::loader);
 }

@@ -10,7 +10,6 @@
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CSocialFrameLayer.h"
-#include "CUiKit.h"
 #include "CUiTools.h"
 #include "CUserFrameLayer.h"
 #include "TestPaths.h"
@@ -92,7 +91,6 @@ void HomeFlowTest::restart() {
 
 void HomeFlowTest::connectGame() {
   loadTables();
-  CUiKit::registerFeatureScreens();
   CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
   rt->setDataString(CRunTimeData::RT_SERVER_HOST, "127.0.0.1");
   rt->setDataInt(CRunTimeData::RT_SERVER_PORT, m_game.port());
