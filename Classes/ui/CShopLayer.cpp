@@ -107,6 +107,7 @@ void CShopLayer::buildTabs() {
     tab->setPosition(eng::Point(x, kTabY));
     tab->setCallback(this, ENG_SEL(CShopLayer::chooseGoodsTypeCallback));
     tab->setTag(j);
+    tab->setFileId("shelf" + std::to_string(j));  // what the runner's queries name
     m_pTabMenu->addChild(tab);
     x += (untrimmed(normal.c_str()).width + kTabGap) * f;
     if (j < TAB_COUNT - 1) {
@@ -129,6 +130,8 @@ void CShopLayer::switchGoodsItem(int tab) {
     for (eng::Node* node : {static_cast<eng::Node*>(m_arrButtons[s]), static_cast<eng::Node*>(m_arrIcons[s]),
                             static_cast<eng::Node*>(m_arrBadges[s])})
       if (node) node->setVisible(false);
+  for (eng::MenuItemImage* button : m_arrButtons)
+    if (button) button->setFileId("");
   const auto& goods = goodsOf(tab);
   const int n = static_cast<int>(goods.size());
   if (n == 0) {
@@ -192,6 +195,7 @@ void CShopLayer::layOutCell(int goodsIndex, int position, eng::Point* at) {
   }
   badge->setVisible(state != nullptr);
   button->setVisible(true);
+  button->setFileId("goods" + std::to_string(row->id));
   for (eng::Node* node : {static_cast<eng::Node*>(button), static_cast<eng::Node*>(icon), static_cast<eng::Node*>(badge)})
     node->setScale(kCellScale * f);
 

@@ -73,6 +73,8 @@ void CStorageLayer::addCells(int itemType, int itemId, int count, int perCell, _
     if (!cell) return;
     cell->setPosition(eng::Point(CELL_WIDTH * static_cast<float>(*index), kCellY));
     cell->setTag(*index);
+    // What the runner's queries name: the item, or the piece by its instance id.
+    cell->setFileId(equip ? "piece" + std::to_string(equip->equipId) : "item" + std::to_string(itemId));
     m_pContainer->addChild(cell);
     m_vecCells[static_cast<size_t>(*index)] = cell;
     ++*index;
@@ -201,6 +203,7 @@ void CStorageLayer::updateWornRow() {
       if (!cell) continue;
       cell->setScale(kWornScale);
       cell->setPosition(eng::Point(kWornStep * static_cast<float>(slot), 0));
+      cell->setFileId("worn" + std::to_string(slot));
       m_pWornRow->addChild(cell);
     } else {
       cell->updateEquip(slot, worn != nullptr, worn);

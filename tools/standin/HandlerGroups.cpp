@@ -12,6 +12,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addChatHandlers,
       addFriendHandlers,
       addBattleHandlers,
+      addItemHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

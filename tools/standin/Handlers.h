@@ -11,6 +11,7 @@ void addMailHandlers(CHandlerRegistry& registry);   // the mailbox and sending m
 void addChatHandlers(CHandlerRegistry& registry);   // world, whisper and trumpet messages, channel switches
 void addFriendHandlers(CHandlerRegistry& registry); // search, applications, the friend list
 void addBattleHandlers(CHandlerRegistry& registry); // seeded battles and their rewards
+void addItemHandlers(CHandlerRegistry& registry);   // the shop, the bag, item use and equipment
 
 // The answer code of an account store result.
 pb::PBResponseCode accountCode(CAccountStore::Result result);

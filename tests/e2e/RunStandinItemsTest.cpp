@@ -1,0 +1,208 @@
+// The stand-in's answers to the shop, the bag and equipment, over real sockets: buying on every
+// shelf, using goods, selling items and pieces, putting pieces on and off, all kept in the
+// player's game; and each rule's refusal, which changes nothing.
+#include <gtest/gtest.h>
+
+#include "StandinPlayer.h"
+
+namespace {
+
+using namespace runtest;
+
+pb::PBItemManagementRequest itemRequest(pb::PBItemOperation operation, int itemId, int count = 0) {
+  pb::PBItemManagementRequest request;
+  request.set_operation(operation);
+  request.set_itemid(itemId);
+  if (count) request.set_itemcount(count);
+  return request;
+}
+
+pb::PBEquiptManagementRequest pieceRequest(pb::PBEquiptOperation operation, int64_t equiptId) {
+  pb::PBEquiptManagementRequest request;
+  request.set_operation(operation);
+  request.set_equiptid(equiptId);
+  return request;
+}
+
+pb::PBExpandRequest expandRequest() {
+  pb::PBExpandRequest request;
+  request.set_operation(pb::EXPAND_BAG);
+  return request;
+}
+
+int countOf(const pb::PBPlayerInfo& player, int itemId) {
+  for (const auto* list : {&player.playercommodities(), &player.playermaterials(), &player.playerquestitems(),
+                           &player.playergiftbags()})
+    for (const pb::PBItemInfo& item : *list)
+      if (item.itemid() == itemId) return item.itemcount();
+  return 0;
+}
+
+const pb::PBPlayerEquipment* pieceOf(const pb::PBPlayerInfo& player, int64_t equiptId) {
+  for (const pb::PBPlayerEquipment& piece : player.playerequipments())
+    if (piece.equiptid() == equiptId) return &piece;
+  return nullptr;
+}
+
+struct Answer {
+  const char* what;
+  pb::PBClientRequestType type;
+  std::string body;
+  pb::PBPayloadType answer;
+  pb::PBResponseCode code;
+};
+
+template <class T>
+Answer ask(const char* what, pb::PBClientRequestType type, const T& body, pb::PBPayloadType answer,
+           pb::PBResponseCode code) {
+  return {what, type, body.SerializePartialAsString(), answer, code};
+}
+
+class RunStandinItems : public ::testing::Test {
+protected:
+  void start(const std::function<void(Json::Value&)>& change) {
+    ASSERT_FALSE(m_dir.path().empty());
+    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), dataVariant(m_dir.path(), change))) << m_server.log();
+  }
+  void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
+
+  void expectAnswers(StandinPlayer& player, const std::vector<Answer>& table) {
+    for (const Answer& a : table) {
+      pb::PBClientPacket packet;
+      packet.set_clientrequesttype(a.type);
+      packet.set_requestdata(a.body);
+      ASSERT_TRUE(player.game.sendRaw(GameClient::framed(packet.SerializeAsString()))) << a.what;
+      auto reply = player.game.receive();
+      ASSERT_TRUE(reply) << a.what;
+      EXPECT_EQ(pb::PBPayloadType_Name(reply->payloadtype()), pb::PBPayloadType_Name(a.answer)) << a.what;
+      EXPECT_EQ(pb::PBResponseCode_Name(reply->code()), pb::PBResponseCode_Name(a.code)) << a.what;
+      if (a.type == pb::ITEM_MANAGEMENT_REQUEST && reply->payloadtype() == pb::COMMODITY_USAGE_RESPONSE &&
+          reply->code() == pb::OK)
+        m_vecUsed.push_back(bodyOf<pb::PBCommodityUsageResponse>(*reply));
+    }
+  }
+
+  TempDir m_dir;
+  Standin m_server;
+  std::vector<pb::PBCommodityUsageResponse> m_vecUsed;
+};
+
+TEST_F(RunStandinItems, BuyingUsingSellingAndWearingAreKeptInTheGame) {
+  start([](Json::Value&) {});
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  const pb::PBPlayerInfo before = ann.player;
+  using R = pb::PBItemManagementRequest;
+  expectAnswers(ann, {
+      ask<R>("exp potions for coins", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::BUY_COMMODITY, 2),
+             pb::COMMODITY_BUY_RESPONSE, pb::OK),
+      ask<R>("a gift box for ingots", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::BUY_COMMODITY, 40),
+             pb::COMMODITY_BUY_RESPONSE, pb::OK),
+      ask<R>("an egg", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::BUY_COMMODITY, 53), pb::COMMODITY_BUY_RESPONSE,
+             pb::OK),
+      ask<R>("the gift box opened", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::USE_COMMODITY, 40),
+             pb::COMMODITY_USAGE_RESPONSE, pb::OK),
+      ask<R>("a potion drunk", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::USE_COMMODITY, 17),
+             pb::COMMODITY_USAGE_RESPONSE, pb::OK),
+      ask<R>("one exp potion sold", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::SELL_ITEM, 2), pb::ITEM_SELL_RESPONSE,
+             pb::OK),
+      ask<R>("three iron ores sold", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::SELL_ITEM, 70, 3),
+             pb::ITEM_SELL_RESPONSE, pb::OK),
+      ask("the leather coat put on", pb::EQUIPT_MANAGEMENT_REQUEST, pieceRequest(pb::EQUIP_EQUIPMENT, 900003),
+          pb::EQUIPT_EQUIP_RESPONSE, pb::OK),
+      ask("the stick taken off", pb::EQUIPT_MANAGEMENT_REQUEST, pieceRequest(pb::UNEQUIP_EQUIPMENT, 900001),
+          pb::EQUIPT_UNEQUIP_RESPONSE, pb::OK),
+      ask("the helmet at +1 sold", pb::EQUIPT_MANAGEMENT_REQUEST, pieceRequest(pb::SELL_EQUIPMENT, 900004),
+          pb::EQUIPT_SELL_RESPONSE, pb::OK),
+  });
+  ASSERT_EQ(m_vecUsed.size(), 2u);
+  EXPECT_EQ(m_vecUsed[0].effect(), pb::COMMODITY_PLUS);
+  EXPECT_EQ(m_vecUsed[0].itemid(), 5);
+  EXPECT_EQ(m_vecUsed[0].itemcount(), 5);
+  EXPECT_EQ(m_vecUsed[1].effect(), pb::HP_PLUS);
+  ASSERT_TRUE(ann.enter());
+  const pb::PBPlayerInfo& after = ann.player;
+  // Coins: -500 for the potions, +50 and +30 for the sales, +100 +100 for the helmet at +1.
+  EXPECT_EQ(after.gold(), before.gold() - 500 + 50 + 30 + 200);
+  EXPECT_EQ(after.ingots(), before.ingots() - 25 - 50);
+  EXPECT_EQ(countOf(after, 2), countOf(before, 2) + 1 - 1);
+  EXPECT_EQ(countOf(after, 40), 0);
+  EXPECT_EQ(countOf(after, 5), 5);
+  EXPECT_EQ(countOf(after, 17), countOf(before, 17) - 1);
+  EXPECT_EQ(after.hpplus(), before.hpplus() + 5);
+  EXPECT_EQ(countOf(after, 70), countOf(before, 70) - 3);
+  EXPECT_EQ(after.sprites_size(), before.sprites_size() + 1);
+  EXPECT_EQ(after.sprites(after.sprites_size() - 1).creatureid(), 11);
+  EXPECT_TRUE(pieceOf(after, 900003)->equipt());
+  EXPECT_FALSE(pieceOf(after, 900001)->equipt());
+  EXPECT_EQ(pieceOf(after, 900004), nullptr);
+}
+
+TEST_F(RunStandinItems, EachRuleRefusesWithItsCodeAndChangesNothing) {
+  // Eight slots in use of eight; few coins and ingots; a bag of 20 to widen.
+  start([](Json::Value& d) {
+    d["player"]["bagCapacity"] = 8;
+    d["player"]["gold"] = 1000;
+    d["player"]["ingots"] = 10;
+    d["player"]["hpPlus"] = 50;
+  });
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  const pb::PBPlayerInfo before = ann.player;
+  using R = pb::PBItemManagementRequest;
+  using E = pb::PBEquiptManagementRequest;
+  expectAnswers(ann, {
+      ask<R>("goods the table does not hold", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::BUY_COMMODITY, 9999),
+             pb::COMMODITY_BUY_RESPONSE, pb::BAD_PARAMETER),
+      ask<R>("goods above the coins held", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::BUY_COMMODITY, 29),
+             pb::COMMODITY_BUY_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_MONEY),
+      ask<R>("goods above the ingots held", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::BUY_COMMODITY, 4),
+             pb::COMMODITY_BUY_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_INGOTS),
+      ask<R>("a new stack into a full bag", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::BUY_COMMODITY, 9),
+             pb::COMMODITY_BUY_RESPONSE, pb::BAD_REQUEST_NO_BAG_SPACE),
+      ask<R>("goods not held", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::USE_COMMODITY, 14),
+             pb::COMMODITY_USAGE_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_ITEMS),
+      ask<R>("goods without a use", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::USE_COMMODITY, 1),
+             pb::COMMODITY_USAGE_RESPONSE, pb::BAD_PARAMETER),
+      ask<R>("a potion past its limit", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::USE_COMMODITY, 17),
+             pb::COMMODITY_USAGE_RESPONSE, pb::BAD_REQUEST_TRIES_LIMIT),
+      ask<R>("a quest item not for sale", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::SELL_ITEM, 60),
+             pb::ITEM_SELL_RESPONSE, pb::BAD_PARAMETER),
+      ask<R>("more ore than held", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::SELL_ITEM, 70, 11),
+             pb::ITEM_SELL_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_ITEMS),
+      ask<R>("a gift bag of another group", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::USE_NEWBIE_GIFTBAG, 224),
+             pb::USE_NEWBIE_GIFTBAG_RESPONSE, pb::BAD_PARAMETER),
+      ask<R>("a gift bag not held", pb::ITEM_MANAGEMENT_REQUEST, itemRequest(pb::USE_COUPON_GIFTBAG, 224),
+             pb::USE_COUPON_GIFTBAG_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_ITEMS),
+      ask("a bag that is not 20, 25 or 30", pb::EXPAND_REQUEST, expandRequest(), pb::EXPAND_BAG_RESPONSE,
+          pb::BAD_REQUEST_STATE),
+      ask<E>("a piece that does not exist", pb::EQUIPT_MANAGEMENT_REQUEST, pieceRequest(pb::EQUIP_EQUIPMENT, 1),
+             pb::EQUIPT_EQUIP_RESPONSE, pb::BAD_PARAMETER_ID_NOT_EXSIT),
+      ask<E>("a worn piece sold", pb::EQUIPT_MANAGEMENT_REQUEST, pieceRequest(pb::SELL_EQUIPMENT, 900001),
+             pb::EQUIPT_SELL_RESPONSE, pb::BAD_REQUEST_STATE),
+      ask<E>("a piece taken off into a full bag", pb::EQUIPT_MANAGEMENT_REQUEST,
+             pieceRequest(pb::UNEQUIP_EQUIPMENT, 900001), pb::EQUIPT_UNEQUIP_RESPONSE, pb::BAD_REQUEST_NO_BAG_SPACE),
+      ask<E>("a piece not worn taken off", pb::EQUIPT_MANAGEMENT_REQUEST, pieceRequest(pb::UNEQUIP_EQUIPMENT, 900003),
+             pb::EQUIPT_UNEQUIP_RESPONSE, pb::BAD_REQUEST_STATE),
+      ask<E>("forging, which the smithy asks for", pb::EQUIPT_MANAGEMENT_REQUEST,
+             pieceRequest(pb::FORGE_EQUIPMENT, 900003), pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST),
+  });
+  ASSERT_TRUE(ann.enter());
+  EXPECT_EQ(ann.player.SerializeAsString(), before.SerializeAsString()) << ann.player.DebugString();
+}
+
+TEST_F(RunStandinItems, TheBagWidensAtTwentyTwentyFiveAndThirty) {
+  start([](Json::Value& d) {
+    d["player"]["bagCapacity"] = 20;
+    d["player"]["ingots"] = 800;
+  });
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  for (int i = 0; i < 3; ++i) expectAnswers(ann, {ask("widen", pb::EXPAND_REQUEST, expandRequest(), pb::EXPAND_BAG_RESPONSE, pb::OK)});
+  expectAnswers(ann, {ask("past 40", pb::EXPAND_REQUEST, expandRequest(), pb::EXPAND_BAG_RESPONSE, pb::BAD_REQUEST_STATE)});
+  ASSERT_TRUE(ann.enter());
+  EXPECT_EQ(ann.player.bagcapacity(), 40);
+  EXPECT_EQ(ann.player.ingots(), 0);
+}
+
+}  // namespace
