@@ -70,7 +70,7 @@ void CNetwork::setMessageReceivedCallback(ReceiveCallback callback) {
   m_messageReceivedCallback = std::move(callback);
 }
 
-void CNetwork::setStreamStartCallback(std::function<void()> callback) {
+void CNetwork::setStreamStartCallback(std::function<void(uint64_t)> callback) {
   std::lock_guard<std::mutex> lock(m_recvMutex);
   m_streamStartCallback = std::move(callback);
 }
@@ -99,35 +99,45 @@ void CNetwork::TestSeam::setClock(CNetwork& network, CNetClock* clock) {
   network.m_pClock.store(clock ? clock : CNetClock::steady());
 }
 
+void CNetwork::TestSeam::setThreadStarter(CNetwork& network, ThreadStarter starter) {
+  std::lock_guard<std::mutex> lock(network.m_mutex);
+  network.m_threadStarter = std::move(starter);
+}
+
+size_t CNetwork::TestSeam::outgoingBytes(CNetwork& network) {
+  std::lock_guard<std::mutex> lock(network.m_sendMutex);
+  return network.m_strOutgoing.size();
+}
+
 void CNetwork::setSendTimeoutMs(int milliseconds) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_sendTimeoutMs = milliseconds;
 }
 
-void CNetwork::connectServerByIP(const char* address, int port, int delayMs) {
+uint64_t CNetwork::connectServerByIP(const char* address, int port, int delayMs) {
   m_bByIP = true;
-  connectServer(address, port, delayMs);
+  return connectServer(address, port, delayMs);
 }
 
-void CNetwork::connectServerByDN(const char* host, int port, int delayMs) {
+uint64_t CNetwork::connectServerByDN(const char* host, int port, int delayMs) {
   m_bByIP = false;
-  connectServer(host, port, delayMs);
+  return connectServer(host, port, delayMs);
 }
 
-void CNetwork::connectServer(const char* host, int port, int delayMs) {
+uint64_t CNetwork::connectServer(const char* host, int port, int delayMs) {
   if (!host) {
     eng::log("CNetwork::connectServer  address empty");
-    return;
+    return 0;
   }
   if (port <= 0 || port > MAX_PORT) {
     eng::log("CNetwork::connectServer  port error %d", port);
-    return;
+    return 0;
   }
   reapWorkers();
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::unique_lock<std::mutex> lock(m_mutex);
   if (m_bRunning || m_socket >= 0) {
     eng::log("CNetwork::connectServer  running or connected");
-    return;
+    return 0;
   }
   m_host = host;
   m_port = port;
@@ -136,23 +146,32 @@ void CNetwork::connectServer(const char* host, int port, int delayMs) {
   Worker worker;
   worker.done = std::make_shared<bool>(false);
   std::shared_ptr<bool> done = worker.done;
+  std::function<void()> body = [this, id, done, h = m_host, port, byIp = m_bByIP, delayMs] {
+    recvData(id, h, port, byIp, delayMs);
+    std::lock_guard<std::mutex> doneLock(m_mutex);
+    *done = true;
+  };
   try {
-    worker.thread = std::thread([this, id, done, h = m_host, port, byIp = m_bByIP, delayMs] {
-      recvData(id, h, port, byIp, delayMs);
-      std::lock_guard<std::mutex> doneLock(m_mutex);
-      *done = true;
-    });
+    worker.thread = m_threadStarter ? m_threadStarter(std::move(body)) : std::thread(std::move(body));
   } catch (const std::system_error& error) {
+    // Nothing runs: the transport is idle again, and the attempt is reported as failed.
     eng::log("pthread_create  %d", error.code().value());
-    return;
+    m_bRunning = false;
+    lock.unlock();
+    post(NetEvent{EVENT_CONNECT_FAILED, 0, "thread failed", id});
+    return id;
   }
   m_listWorkers.push_back(std::move(worker));
+  return id;
 }
 
 void CNetwork::disconnect() {
   {
+    std::lock_guard<std::mutex> sendLock(m_sendMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_strOutgoing.clear();
     m_bRunning = false;
+    m_bOpen = false;
     m_uClosedId = m_uConnectionId;
     if (m_socket >= 0) {
       // The receive thread wakes up, sees the connection closed and closes the descriptor itself.
@@ -171,15 +190,20 @@ void CNetwork::dropConnection() {
 
 bool CNetwork::isConnected() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return m_socket >= 0;
+  return m_bOpen && m_socket >= 0;
 }
 
-void CNetwork::deliverEvent(const NetEvent& event) {
+bool CNetwork::isConnecting() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_bRunning && !m_bOpen;
+}
+
+bool CNetwork::deliverEvent(const NetEvent& event) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!isCurrent(event.connectionId)) return;
+    if (!isCurrent(event.connectionId)) return false;
   }
-  if (!m_pListener) return;
+  if (!m_pListener) return true;
   switch (event.kind) {
     case EVENT_CONNECT_FAILED:
       m_pListener->onDisconnectServer(event.code, event.reason.c_str());
@@ -191,6 +215,7 @@ void CNetwork::deliverEvent(const NetEvent& event) {
       m_pListener->onConnectServer();
       break;
   }
+  return true;
 }
 
 bool CNetwork::calculateDeltaTime(int64_t& lastReceiveMs) {
@@ -253,8 +278,12 @@ void CNetwork::recvData(uint64_t id, std::string host, int port, bool byIp, int 
     return;
   }
   {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (isCurrent(id)) m_bOpen = true;
+  }
+  {
     std::lock_guard<std::mutex> lock(m_recvMutex);
-    if (m_streamStartCallback) m_streamStartCallback();
+    if (m_streamStartCallback) m_streamStartCallback(id);
   }
   eng::log("CNetwork::recvData: connect success");
   post(NetEvent{EVENT_CONNECTED, 0, std::string(), id});
@@ -290,13 +319,11 @@ int CNetwork::openSocket(uint64_t id, const std::string& host, int port, bool by
   memset(&address, 0, sizeof address);
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
-  if (byIp) {
-    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-      eng::log("CNetwork::recvData: connect failed, addr=%s, port=%d", host.c_str(), port);
-      reason = "connect failed";
-      return fd;
-    }
-  } else {
+  // A dotted address is taken as it is; anything else is a name to look up (game servers may be
+  // listed by name even where an address is expected).
+  const bool dotted = inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1;
+  if (!dotted) {
+    if (byIp) eng::log("CNetwork::recvData: %s is no dotted address, looking it up", host.c_str());
     addrinfo hints;
     memset(&hints, 0, sizeof hints);
     hints.ai_family = AF_INET;
@@ -339,8 +366,9 @@ int CNetwork::openSocket(uint64_t id, const std::string& host, int port, bool by
   return fd;
 }
 
-// Reads until the connection ends. True when it ended by itself (peer close, receive failure,
-// silence), false when the client closed it.
+// Reads until the connection ends, handing waiting outgoing bytes to the socket as it takes them.
+// True when it ended by itself (peer close, receive or send failure, silence), false when the
+// client closed it.
 bool CNetwork::readLoop(uint64_t id, int fd) {
   std::vector<unsigned char> buffer(RECEIVE_BUFFER_SIZE);
   int64_t lastReceiveMs = clock()->nowMs();  // the connect counts as the first receive
@@ -349,10 +377,16 @@ bool CNetwork::readLoop(uint64_t id, int fd) {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (!isCurrent(id) || !m_bRunning) return false;
     }
-    pollfd waiting{fd, POLLIN, 0};
+    bool sending;
+    {
+      std::lock_guard<std::mutex> sendLock(m_sendMutex);
+      sending = !m_strOutgoing.empty();
+    }
+    pollfd waiting{fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
     int ready = poll(&waiting, 1, kPollSliceMs);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) {
+    if (sending && !serviceOutgoing(fd, ready > 0 && (waiting.revents & POLLOUT))) return true;
+    if (ready == 0 || (ready > 0 && !(waiting.revents & (POLLIN | POLLHUP | POLLERR)))) {
       if (calculateDeltaTime(lastReceiveMs)) return true;
       continue;
     }
@@ -368,6 +402,19 @@ bool CNetwork::readLoop(uint64_t id, int fd) {
     eng::log("CNetwork::recvData");
     return true;
   }
+}
+
+bool CNetwork::serviceOutgoing(int fd, bool writable) {
+  int timeoutMs;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    timeoutMs = m_sendTimeoutMs;
+  }
+  std::lock_guard<std::mutex> sendLock(m_sendMutex);
+  if (writable && !flushOutgoingLocked(fd)) return false;
+  if (m_strOutgoing.empty() || Clock::now() - m_outgoingStalled <= std::chrono::milliseconds(timeoutMs)) return true;
+  eng::log("CNetwork::sendData  frame not sent whole, connection lost");
+  return false;
 }
 
 void CNetwork::deliverChunk(uint64_t id, const unsigned char* data, int length) {
@@ -387,6 +434,8 @@ void CNetwork::endConnection(uint64_t id, int fd, bool hasEvent, const NetEvent&
     if (id == m_uConnectionId) {
       if (m_socket == fd) m_socket = -1;
       m_bRunning = false;
+      m_bOpen = false;
+      m_strOutgoing.clear();
     }
     if (fd >= 0) close(fd);
     hasEvent = hasEvent && isCurrent(id);
@@ -403,40 +452,37 @@ void CNetwork::sendData(const unsigned char* data, int length) {
   uint64_t id;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_bRunning || m_socket < 0) return;
+    if (!m_bRunning || !m_bOpen || m_socket < 0) return;
     fd = m_socket;
     id = m_uConnectionId;
   }
-  int sent = sendAll(fd, data, length);
-  eng::log("CNetwork::sendData   %d", sent);
-  if (sent == length) return;
-  eng::log("CNetwork::sendData  frame not sent whole, connection lost");
+  bool lost = m_strOutgoing.size() + static_cast<size_t>(length) > MAX_OUTGOING_BYTES;
+  if (lost) {
+    eng::log("CNetwork::sendData  %d bytes wait for the socket already", static_cast<int>(m_strOutgoing.size()));
+  } else {
+    if (m_strOutgoing.empty()) m_outgoingStalled = Clock::now();
+    m_strOutgoing.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    lost = !flushOutgoingLocked(fd);
+  }
+  eng::log("CNetwork::sendData   %d", lost ? -1 : length);
+  if (!lost) return;
+  eng::log("CNetwork::sendData  connection lost");
   std::lock_guard<std::mutex> lock(m_mutex);
   if (isCurrent(id) && m_socket == fd) shutdown(fd, SHUT_RDWR);
 }
 
-// Sends every byte, waiting for the socket to become writable; the count sent, or -1.
-int CNetwork::sendAll(int fd, const unsigned char* data, int length) {
-  int timeoutMs;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    timeoutMs = m_sendTimeoutMs;
-  }
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  int sent = 0;
-  while (sent < length) {
-    ssize_t count = send(fd, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+bool CNetwork::flushOutgoingLocked(int fd) {
+  while (!m_strOutgoing.empty()) {
+    ssize_t count = send(fd, m_strOutgoing.data(), m_strOutgoing.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (count > 0) {
-      sent += static_cast<int>(count);
+      m_strOutgoing.erase(0, static_cast<size_t>(count));
+      m_outgoingStalled = Clock::now();
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
-    if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
-    int left = millisecondsUntil(deadline);
-    if (left == 0) return -1;
-    pollfd waiting{fd, POLLOUT, 0};
-    if (poll(&waiting, 1, std::min(left, kPollSliceMs)) < 0 && errno != EINTR) return -1;
-    if (waiting.revents & (POLLERR | POLLHUP | POLLNVAL)) return -1;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;  // the rest waits
+    m_strOutgoing.clear();
+    return false;
   }
-  return sent;
+  return true;
 }

@@ -4,10 +4,12 @@
 #include <climits>
 #include <system_error>
 
+#include "CConfig.h"
 #include "CConnectionUi.h"
 #include "CLifetime.h"
 #include "CMessageHandler.h"
 #include "CPbCallback.h"
+#include "CPbModel.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 
@@ -110,9 +112,10 @@ void CProtocolClient::init() {
 void CProtocolClient::installTransportCallbacks() {
   CNetwork* network = CNetwork::sharedNetwork();
   network->setMessageReceivedCallback(&CProtocolClient::messageReceived);
-  network->setStreamStartCallback([this] {
+  network->setStreamStartCallback([this](uint64_t connection) {
     m_cutter.reset();
     m_bStreamBroken = false;
+    m_uStreamConnection = connection;
   });
   network->setEventSink([this](const CNetwork::NetEvent& event) {
     std::vector<QueueItem> items(1);
@@ -124,12 +127,30 @@ void CProtocolClient::installTransportCallbacks() {
 
 void CProtocolClient::connectServerByIP(const char* host, int port, int delayMs) {
   installTransportCallbacks();
-  CNetwork::sharedNetwork()->connectServerByIP(host, port, delayMs);
+  connectionStarted(CNetwork::sharedNetwork()->connectServerByIP(host, port, delayMs), host, port);
 }
 
 void CProtocolClient::connectServerByDN(const char* host, int port, int delayMs) {
   installTransportCallbacks();
-  CNetwork::sharedNetwork()->connectServerByDN(host, port, delayMs);
+  connectionStarted(CNetwork::sharedNetwork()->connectServerByDN(host, port, delayMs), host, port);
+}
+
+bool CProtocolClient::connectEntryServer() {
+  const _ServAddr* addr = CConfig::sharedConfig()->getServAddr(0);
+  if (!addr) {
+    eng::log("CProtocolClient::connectEntryServer  no entry server in serv_addr");
+    return false;
+  }
+  connectServerByIP(addr->host.c_str(), addr->port);
+  return true;
+}
+
+void CProtocolClient::connectionStarted(uint64_t connection, const char* host, int port) {
+  if (connection == 0 || !host) return;
+  const _ServAddr* entry = CConfig::sharedConfig()->getServAddr(0);
+  const bool toEntry = entry && entry->host == host && entry->port == port;
+  for (const CRequestGate::Held& stale : m_gate.connectionStarted(connection, toEntry, host + (":" + std::to_string(port))))
+    refuse(stale.requestType, stale.phase);
 }
 
 void CProtocolClient::disconnectServer() {
@@ -140,14 +161,68 @@ void CProtocolClient::disconnectServer() {
 // ---- sending ----
 
 void CProtocolClient::sendMessage(const void* data, int length, PBClientRequestType type) {
-  if (!CNetwork::sharedNetwork()->isConnected()) {
-    if (type > ENTER_GAME_REQUEST && type != QUIT_GAME_REQUEST) CConnectionUi::disConnect();
-    return;
-  }
   PBClientPacket packet;
   packet.set_clientrequesttype(type);
   if (data && length > 0) packet.set_requestdata(data, static_cast<size_t>(length));
-  sendMesage(packet);
+  std::vector<unsigned char> frame = frameOf(packet);
+  if (frame.empty()) {
+    eng::log("sendMesage SerializeToCodedStream  error");
+    return;
+  }
+  CNetwork* network = CNetwork::sharedNetwork();
+  if (network->isConnected()) {
+    transmit(frame, type);
+    return;
+  }
+  const CRequestGate::Phase phase = CRequestGate::phaseOf(type, CPbModel::sharedPbModel()->player() != nullptr);
+  if (network->isConnecting()) {
+    hold(std::move(frame), type, phase);
+  } else if (phase == CRequestGate::Phase::LOGIN) {
+    // The entry server answers the login phase: it is opened for the request, which waits for it.
+    if (connectEntryServer() && network->isConnecting()) {
+      hold(std::move(frame), type, phase);
+    } else {
+      refuse(type, phase);
+      postObserverNotify(NOTIFY_DISCONNECTED);
+    }
+  } else {
+    refuse(type, phase);
+  }
+}
+
+void CProtocolClient::transmit(const std::vector<unsigned char>& frame, int requestType) {
+  m_gate.sent(requestType);
+  CNetwork::sharedNetwork()->sendData(frame.data(), static_cast<int>(frame.size()));
+}
+
+void CProtocolClient::refuse(int requestType, CRequestGate::Phase phase) {
+  if (phase == CRequestGate::Phase::IN_GAME) {
+    CConnectionUi::disConnect();
+  } else {
+    eng::log("CProtocolClient::sendMessage  request %d dropped: no connection", requestType);
+  }
+}
+
+void CProtocolClient::hold(std::vector<unsigned char> frame, int requestType, CRequestGate::Phase phase) {
+  if (m_gate.hold(std::move(frame), requestType, phase)) return;
+  eng::log("CProtocolClient::sendMessage  %d requests wait for the connection already",
+           static_cast<int>(CRequestGate::MAX_HELD));
+  refuse(requestType, phase);
+}
+
+void CProtocolClient::afterConnectionEvent(CNetwork::EventKind kind) {
+  if (!m_gate.hasHeld()) return;
+  CNetwork* network = CNetwork::sharedNetwork();
+  // An automatic reconnect is under way: the requests wait for it in turn.
+  if (kind != CNetwork::EVENT_CONNECTED && network->isConnecting()) return;
+  const auto now = std::chrono::steady_clock::now();
+  for (const CRequestGate::Held& held : m_gate.takeHeld()) {
+    if (kind == CNetwork::EVENT_CONNECTED && network->isConnected() && now <= held.until) {
+      transmit(held.frame, held.requestType);
+    } else {
+      refuse(held.requestType, held.phase);
+    }
+  }
 }
 
 void CProtocolClient::sendMesage(PBClientPacket& packet) {
@@ -182,11 +257,12 @@ void CProtocolClient::receiveChunk(const unsigned char* data, int length) {
   eng::log("len=%d", length);
   if (m_bStreamBroken) return;
   std::vector<QueueItem>& packets = m_vecDecoded;
-  bool framed = m_cutter.append(data, length, [&packets](const unsigned char* body, int size) {
+  bool framed = m_cutter.append(data, length, [this, &packets](const unsigned char* body, int size) {
     auto packet = std::make_unique<PBServerPacket>();
     if (!packet->ParsePartialFromArray(body, size) || !packet->IsInitialized()) return false;
     packets.emplace_back();
     packets.back().kind = QueueItem::PACKET;
+    packets.back().connection = m_uStreamConnection;
     packets.back().packet = std::move(packet);
     return true;
   });
@@ -230,10 +306,10 @@ void CProtocolClient::dispatchQueued() {
   for (QueueItem& item : batch) {
     switch (item.kind) {
       case QueueItem::PACKET:
-        m_pMessageHandler->messageProc(*item.packet);
+        if (m_gate.accepts(item.connection, item.packet->payloadtype())) m_pMessageHandler->messageProc(*item.packet);
         break;
       case QueueItem::NET_EVENT:
-        CNetwork::sharedNetwork()->deliverEvent(*item.event);
+        if (CNetwork::sharedNetwork()->deliverEvent(*item.event)) afterConnectionEvent(item.event->kind);
         break;
       case QueueItem::OBSERVER_NOTIFY:
         if (IObserver* observer = getObserver()) observer->notify(item.notifyCode);

@@ -18,6 +18,7 @@
 
 #include "CFrameCutter.h"
 #include "CNetwork.h"
+#include "CRequestGate.h"
 #include "IObserver.h"
 #include "client.pb.h"
 #include "server.pb.h"
@@ -43,14 +44,18 @@ public:
   void init();
   void connectServerByIP(const char* host, int port, int delayMs = 0);
   void connectServerByDN(const char* host, int port, int delayMs = 0);
+  // Connects by address to line 0 of the server list; false (logged) when there is none.
+  bool connectEntryServer();
   // Closes the connection (no event is reported) and stops the heartbeat.
   void disconnectServer();
   void startHeartBeat();
   bool isHeartbeatRunning() const;
 
-  // Wraps one serialized request body (null or length 0: none) in a PBClientPacket and sends it.
-  // While no socket is open an in-game request (type above 21, not 200) opens the disconnection
-  // dialog instead; any other type is dropped.
+  // Wraps one serialized request body (null or length 0: none) in a PBClientPacket and sends it
+  // when the connection is open. While one is being opened the request waits for it (in order, up
+  // to CRequestGate's bounds). While none is: a login-phase request opens the entry server and
+  // waits for it, the game's requests open the disconnection dialog, entering and quitting the
+  // game are dropped. A request that cannot wait, or whose connection failed, is refused the same way.
   void sendMessage(const void* data, int length, PBClientRequestType type);
   // Frames and sends one envelope.
   void sendMesage(com::brisvale::vesko::zav::protocol::PBClientPacket& packet);
@@ -144,6 +149,7 @@ public:
 private:
   struct QueueItem {
     enum Kind { PACKET, NET_EVENT, OBSERVER_NOTIFY } kind;
+    uint64_t connection = 0;  // the connection a packet came on
     std::unique_ptr<com::brisvale::vesko::zav::protocol::PBServerPacket> packet;
     std::unique_ptr<CNetwork::NetEvent> event;
     int notifyCode;
@@ -151,6 +157,14 @@ private:
 
   CProtocolClient();
   void installTransportCallbacks();
+  void connectionStarted(uint64_t connection, const char* host, int port);
+  // The frame goes out now and is counted as outstanding when a login-phase answer is due.
+  void transmit(const std::vector<unsigned char>& frame, int requestType);
+  // A request that cannot go out: the game's open the disconnection dialog, others are dropped.
+  void refuse(int requestType, CRequestGate::Phase phase);
+  void hold(std::vector<unsigned char> frame, int requestType, CRequestGate::Phase phase);
+  // After the listener heard of a connection event: held requests go out or are refused.
+  void afterConnectionEvent(CNetwork::EventKind kind);
   void receiveChunk(const unsigned char* data, int length);
   void enqueue(std::vector<QueueItem>& items);
   void heartbeatLoop(uint64_t start);
@@ -172,7 +186,9 @@ private:
   std::condition_variable m_cvHeartbeat;
   std::thread m_heartbeatThread;
 
+  CRequestGate m_gate;                 // main thread only
   CFrameCutter m_cutter;               // receive thread only
+  uint64_t m_uStreamConnection = 0;    // receive thread only
   bool m_bStreamBroken;                // receive thread only
   std::vector<QueueItem> m_vecDecoded;  // receive thread only
   std::mutex m_queueMutex;

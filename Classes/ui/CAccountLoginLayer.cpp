@@ -270,6 +270,8 @@ void CAccountLoginLayer::cfNotify(float) {
     if (m_bPendingLogin) CUiTools::sendUpdateRequest(true);
     return;
   }
+  // The request that waited has been refused with the connection: its spinner goes too.
+  m_popups.removeSpinner();
   m_popups.showDialog(text("cannotConnectServer"));
 }
 

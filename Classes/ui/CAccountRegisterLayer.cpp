@@ -213,6 +213,8 @@ void CAccountRegisterLayer::cfNotify(float) {
     if (m_bPendingRegist) CUiTools::sendUpdateRequest(true);
     return;
   }
+  // The request that waited has been refused with the connection: its spinner goes too.
+  m_popups.removeSpinner();
   m_popups.showDialog(text("cannotConnectServer"));
 }
 

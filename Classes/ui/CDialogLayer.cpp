@@ -24,8 +24,6 @@ void showFrame(eng::SpriteNode* sprite, const char* frameName) {
 }
 }  // namespace
 
-int CDialogLayer::s_iPendingDisConnect = 0;
-
 void CDialogLayer::onEnter() {
   eng::Layer::onEnter();
   CTools::scaleChild(this);
@@ -96,8 +94,7 @@ void CDialogLayer::disConnect() {
     eng::log("CDialogLayer::disConnect  no running scene");
     return;
   }
-  // Calls within one frame share one schedule; each of them still gets its own dialog.
-  ++s_iPendingDisConnect;
+  // Calls within one frame share one schedule, and a scene shows one disconnection dialog at most.
   eng::Director::get()->scheduler()->scheduleOnce(
       eng::TimerHandler::fn(ENG_SEL(CDialogLayer::cfDelayShowDisConnect)), scene, 0, false);
 }
@@ -107,26 +104,27 @@ void CDialogLayer::cfDelayShowKickOut(float) {
   if (!scene) return;
   // Nothing below the dialog reacts any more: no actions, no timers, no input.
   scene->cleanup();
-  showOnRunningScene("kickOut");
+  showOnRunningScene("kickOut", KICK_OUT_TAG);
 }
 
 void CDialogLayer::cfDelayShowDisConnect(float) {
-  int count = s_iPendingDisConnect;
-  s_iPendingDisConnect = 0;
-  for (int i = 0; i < count; ++i) showOnRunningScene("disconnectServer");
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (!scene || scene->getChildByTag(DISCONNECT_TAG)) return;
+  showOnRunningScene("disconnectServer", DISCONNECT_TAG);
 }
 
-void CDialogLayer::showOnRunningScene(const char* textKey) {
+CDialogLayer* CDialogLayer::showOnRunningScene(const char* textKey, int tag) {
   eng::Scene* scene = eng::Director::get()->runningScene();
-  if (!scene) return;
+  if (!scene) return nullptr;
   CTools::enableNode(scene, false);
   CDialogLayer* dialog = CUiTools::readLayer<CDialogLayer>(CCBI, {{"CDialogLayer", CDialogLayerLoader::loader()}}, scene);
-  if (!dialog) return;
+  if (!dialog) return nullptr;
   dialog->setTitleDisplayFrame(TIPS_TITLE);
   dialog->setContent(CConfig::sharedConfig()->getString(textKey).c_str());
   dialog->setCloseCallback(dialog, ENG_SEL(CDialogLayer::back2Login));
   dialog->setOkCallback(dialog, ENG_SEL(CDialogLayer::back2Login));
-  scene->addChild(dialog);
+  scene->addChild(dialog, 0, tag);
+  return dialog;
 }
 
 void CDialogLayer::back2Login(eng::Ref*) {

@@ -10,6 +10,9 @@ class CDialogLayer : public CUiScreen<CDialogLayer> {
 public:
   static constexpr const char* TIPS_TITLE = "public_tipsdialog_title.png";
   static constexpr const char* CCBI = "ccbi/CDialogLayer.ccbi";
+  // The tags of the two dialogs that lead back to login on the running scene.
+  static constexpr int KICK_OUT_TAG = 0x4b4f;
+  static constexpr int DISCONNECT_TAG = 0x4443;
 
   void onEnter() override;
   void bindMembers(eng::MemberBinder& binder);
@@ -52,14 +55,15 @@ public:
   static void cfConnectServ(float elapsed);
 
 private:
-  static void showOnRunningScene(const char* textKey);
+  // Reads the dialog over the running scene with its tag; null when it does not read.
+  static CDialogLayer* showOnRunningScene(const char* textKey, int tag);
 
   eng::Retained<eng::SpriteNode> m_sTitle;
   eng::Retained<eng::SpriteNode> m_sOk;
   eng::Retained<eng::MenuItemImage> m_pMenuItemClose;
   eng::Retained<eng::MenuItemImage> m_pMenuItemOk;
 
-  static int s_iPendingDisConnect;
+
 };
 
 class CDialogLayerLoader : public CUiLoader<CDialogLayerLoader, CDialogLayer> {};

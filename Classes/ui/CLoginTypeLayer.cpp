@@ -130,6 +130,8 @@ void CLoginTypeLayer::cfNotify(float) {
     if (m_bPendingLogin) CUiTools::sendUpdateRequest(true);
     return;
   }
+  // The request that waited has been refused with the connection: its spinner goes too.
+  m_popups.removeSpinner();
   m_popups.showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
 }
 

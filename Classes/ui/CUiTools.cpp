@@ -114,15 +114,7 @@ void CUiTools::forgetLogin() {
   for (CPbModel::Model_Data_Type slot : kForgottenSlots) CPbModel::sharedPbModel()->erase(slot);
 }
 
-bool CUiTools::connectEntryServer() {
-  const _ServAddr* addr = CConfig::sharedConfig()->getServAddr(0);
-  if (!addr) {
-    eng::log("CUiTools::connectEntryServer  no entry server in serv_addr");
-    return false;
-  }
-  CProtocolClient::sharedProtocolClient()->connectServerByIP(addr->host.c_str(), addr->port);
-  return true;
-}
+bool CUiTools::connectEntryServer() { return CProtocolClient::sharedProtocolClient()->connectEntryServer(); }
 
 void CUiTools::installConnectionUi() {
   CConnectionUi::setDisconnectDialog([] { CDialogLayer::disConnect(); });

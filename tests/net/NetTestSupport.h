@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -73,6 +74,15 @@ inline void loadTables() {
   config->loadPetTrainingExperienceCfg(path("PetTrainingExperience.csv").c_str());
   config->loadExperienceDataCfg(path("ExperienceData.csv").c_str());
   config->loadCharacterSkillDataCfg(path("CharacterSkillData.csv").c_str());
+}
+
+// Line 0 of the server list, the entry server, is 127.0.0.1 on the port: a list file in the folder
+// is read into a fresh table store (the store is purged again by the caller when it is done).
+inline void entryServerAt(const std::string& folder, int port) {
+  CConfig::purgeSharedConfig();
+  const std::string path = folder + "/serv_addr";
+  std::ofstream(path) << "127.0.0.1," << port << "\n";
+  CConfig::sharedConfig()->loadServAddr(path.c_str());
 }
 
 // Frees every connection singleton and the game state.

@@ -23,8 +23,12 @@ protected:
     client = nettest::freshClient();
     client->setObserver(&observer);
     ASSERT_TRUE(server.start());
+    nettest::entryServerAt(m_dir.path(), server.port());
   }
-  void TearDown() override { nettest::tearDownClient(); }
+  void TearDown() override {
+    nettest::tearDownClient();
+    CConfig::purgeSharedConfig();
+  }
 
   // The heartbeat waits on a clock the test moves.
   void useManualClock() { CNetwork::TestSeam::setClock(*CNetwork::sharedNetwork(), &clock); }
@@ -47,6 +51,7 @@ protected:
   }
 
   testnet::ManualClock clock;
+  eng::test::TempDir m_dir{"net-client"};
   ScriptedServer server;
   RecordingObserver observer;
   CProtocolClient* client = nullptr;
@@ -100,6 +105,9 @@ TEST_F(NetProtocolClient, FrameSplitOverThreeWritesArrivesOnceWhole) {
   pb::PBServerListResponse list;
   list.set_notification(std::string(300, 'n'));  // a two-byte length prefix
   std::string bytes = ScriptedServer::framedPacket(pb::SERVER_LIST_RESPONSE, &list);
+  // The answer is asked for: the client acts on a server list only then.
+  client->getServList(1, "game", "1.0", "android");
+  ASSERT_TRUE(server.awaitRequest(pb::SERVER_LIST_REQUEST));
   eng::LogCapture log;
   ASSERT_TRUE(server.sendChunks({bytes.substr(0, 1), bytes.substr(1, 100), bytes.substr(101)}, 100));
   ASSERT_TRUE(awaitUpdates(1));
@@ -190,17 +198,18 @@ TEST_F(NetProtocolClient, RequestWithoutBytesCarriesNoRequestData) {
   EXPECT_FALSE(second->hasBody);
 }
 
-// While disconnected nothing is sent: in-game requests open the disconnection dialog.
+// While disconnected the game's requests open the disconnection dialog, entering and quitting are
+// dropped, and the login phase's open the entry server and go out there.
 TEST_F(NetProtocolClient, DisconnectedSendRuleByType) {
   struct Case {
     pb::PBClientRequestType type;
     bool dialog;
   };
   const Case cases[] = {
-      {pb::DUMMY_REQUEST, false},     {pb::UPDATE_REQUEST, false},        {pb::LOGIN_REQUEST, false},
-      {pb::SERVER_LIST_REQUEST, false}, {pb::ENTER_GAME_REQUEST, false}, {pb::QUIT_GAME_REQUEST, false},
-      {pb::NICKNAME_CHECK_REQUEST, true}, {pb::BATTLE_REQUEST, true},     {pb::CHAT_REQUEST, true},
-      {pb::UPDATE_PROFILE_REQUEST, true}, {pb::REFRESH_PLAYER_REQUEST, true},
+      {pb::NICKNAME_CHECK_REQUEST, true}, {pb::BATTLE_REQUEST, true},      {pb::CHAT_REQUEST, true},
+      {pb::UPDATE_PROFILE_REQUEST, true}, {pb::REFRESH_PLAYER_REQUEST, true}, {pb::DUMMY_REQUEST, false},
+      {pb::ENTER_GAME_REQUEST, false},    {pb::QUIT_GAME_REQUEST, false},  {pb::UPDATE_REQUEST, false},
+      {pb::LOGIN_REQUEST, false},         {pb::SERVER_LIST_REQUEST, false}, {pb::USERNAME_CHECK_REQUEST, false},
   };
   int dialogs = 0;
   CConnectionUi::setDisconnectDialog([&] { ++dialogs; });
@@ -209,7 +218,12 @@ TEST_F(NetProtocolClient, DisconnectedSendRuleByType) {
     client->sendMessage("ab", 2, c.type);
     EXPECT_EQ(dialogs - before, c.dialog ? 1 : 0) << c.type;
   }
-  EXPECT_EQ(server.connectionCount(), 0);
+  ASSERT_TRUE(nettest::pumpUntil([&] { return server.countRequests(pb::USERNAME_CHECK_REQUEST) == 1; }));
+  std::vector<pb::PBClientRequestType> sent;
+  for (const auto& request : server.requests())
+    if (request.type != pb::DUMMY_REQUEST) sent.push_back(request.type);
+  EXPECT_EQ(sent, (std::vector<pb::PBClientRequestType>{pb::UPDATE_REQUEST, pb::LOGIN_REQUEST, pb::SERVER_LIST_REQUEST,
+                                                        pb::USERNAME_CHECK_REQUEST}));
 }
 
 TEST_F(NetProtocolClient, HeartbeatStartedTwiceRunsOneThread) {
@@ -250,7 +264,10 @@ TEST_F(NetProtocolClient, WithoutAnObserverRepliesStillChangeTheState) {
   connect();
   client->setObserver(nullptr);
   EXPECT_EQ(client->getObserver(), nullptr);
-  ASSERT_TRUE(server.sendPacket(pb::UPDATE_RESPONSE));
+  client->update("1.0", 1, "android", 0, 480, 320, false);
+  auto asked = server.awaitRequest(pb::UPDATE_REQUEST);
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(server.reply(*asked, pb::UPDATE_RESPONSE));
   ASSERT_TRUE(nettest::pumpUntil([] { return CLoginModel::sharedLoginModel()->m_pUpdateResponse != nullptr; }));
   EXPECT_TRUE(observer.calls.size() == 1);  // only the connected event of before
 }

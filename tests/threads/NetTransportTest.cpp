@@ -129,13 +129,47 @@ TEST_F(NetTransport, SecondConnectWhileOpenChangesNothing) {
   EXPECT_EQ(server.connectionCount(), 1);
 }
 
-TEST_F(NetTransport, HostNameGivenAsAddressFailsOnce) {
+TEST_F(NetTransport, AHostNameGivenWhereAnAddressIsExpectedIsLookedUp) {
+  eng::LogCapture log;
   probe.network->connectServerByIP("localhost", server.port());
   ASSERT_TRUE(probe.awaitEvents(1));
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
-  ASSERT_EQ(probe.events.size(), 1u);
-  EXPECT_EQ(probe.events[0], "failed 0 connect failed");
+  EXPECT_EQ(probe.events[0], "connected");
+  EXPECT_TRUE(probe.network->isConnected());
+  EXPECT_TRUE(server.awaitConnections(1));
+  EXPECT_TRUE(log.contains("localhost is no dotted address, looking it up"));
+}
+
+TEST_F(NetTransport, AConnectionCountsAsOpenOnlyOnceItsConnectSucceeded) {
+  probe.network->connectServerByIP("127.0.0.1", server.port(), 300);
+  EXPECT_TRUE(probe.network->isConnecting());
   EXPECT_FALSE(probe.network->isConnected());
+  // Nothing is sent on a connection that is not open yet.
+  const std::string frame = ScriptedServer::framedPacket(pb::DUMMY_RESPONSE);
+  probe.network->sendData(reinterpret_cast<const unsigned char*>(frame.data()), static_cast<int>(frame.size()));
+  ASSERT_TRUE(probe.awaitEvents(1));
+  EXPECT_EQ(probe.events[0], "connected");
+  EXPECT_TRUE(probe.network->isConnected());
+  EXPECT_FALSE(probe.network->isConnecting());
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  EXPECT_EQ(server.receivedBytes(), "");
+}
+
+TEST_F(NetTransport, AReceiveThreadThatCannotStartFailsTheConnectAndLeavesTheTransportIdle) {
+  CNetwork::TestSeam::setThreadStarter(*probe.network, [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  eng::LogCapture log;
+  EXPECT_NE(probe.network->connectServerByIP("127.0.0.1", server.port()), 0u);
+  ASSERT_TRUE(probe.awaitEvents(1));
+  EXPECT_EQ(probe.events[0], "failed 0 thread failed");
+  EXPECT_TRUE(log.contains("pthread_create  11"));
+  EXPECT_FALSE(probe.network->isConnecting());
+  // The next connect is not refused as "running or connected".
+  CNetwork::TestSeam::setThreadStarter(*probe.network, nullptr);
+  probe.network->connectServerByIP("127.0.0.1", server.port());
+  ASSERT_TRUE(probe.awaitEvents(2));
+  EXPECT_EQ(probe.events[1], "connected");
+  EXPECT_FALSE(log.contains("running or connected"));
 }
 
 TEST_F(NetTransport, UnknownHostNameFailsTheLookup) {
@@ -220,17 +254,44 @@ TEST_F(NetTransport, FramesAreSentWholeEvenWhenTheSocketTakesThemInParts) {
 }
 
 TEST_F(NetTransport, SendThatCannotCompleteEndsTheConnectionAsLost) {
-  probe.network->setSendTimeoutMs(200);
+  // More than may wait for the socket at all: lost at once. Less, but more than the socket takes
+  // while the server reads nothing: lost once the send time-out passes without progress.
+  for (size_t size : {CNetwork::MAX_OUTGOING_BYTES + 1, CNetwork::MAX_OUTGOING_BYTES - 1024}) {
+    SCOPED_TRACE(size);
+    const size_t heard = probe.events.size();
+    probe.network->setSendTimeoutMs(200);
+    server.setReadPaused(true);
+    probe.network->connectServerByIP("127.0.0.1", server.port());
+    ASSERT_TRUE(probe.awaitEvents(heard + 1));
+    std::string block(size, 'y');
+    eng::LogCapture log;
+    probe.network->sendData(reinterpret_cast<const unsigned char*>(block.data()), static_cast<int>(block.size()));
+    ASSERT_TRUE(probe.awaitEvents(heard + 2));
+    EXPECT_EQ(probe.events[heard + 1], "lost");
+    EXPECT_TRUE(log.contains(size > CNetwork::MAX_OUTGOING_BYTES ? "CNetwork::sendData   -1"
+                                                                 : "frame not sent whole, connection lost"));
+    server.setReadPaused(false);
+  }
+}
+
+TEST_F(NetTransport, ASendNeverWaitsForTheSocket) {
   server.setReadPaused(true);
   probe.network->connectServerByIP("127.0.0.1", server.port());
   ASSERT_TRUE(probe.awaitEvents(1));
-  std::string block(32 * 1024 * 1024, 'y');
-  eng::LogCapture log;
-  probe.network->sendData(reinterpret_cast<const unsigned char*>(block.data()), static_cast<int>(block.size()));
-  EXPECT_TRUE(log.contains("CNetwork::sendData   -1"));
-  ASSERT_TRUE(probe.awaitEvents(2));
-  EXPECT_EQ(probe.events[1], "lost");
+  // The server reads nothing: the socket fills, and what it does not take waits in the transport.
+  const std::string frame = ScriptedServer::frame(std::string(256 * 1024, 'z'));
+  int sent = 0;
+  while (CNetwork::TestSeam::outgoingBytes(*probe.network) == 0 && sent < 60) {
+    probe.network->sendData(reinterpret_cast<const unsigned char*>(frame.data()), static_cast<int>(frame.size()));
+    ++sent;
+  }
+  EXPECT_GT(CNetwork::TestSeam::outgoingBytes(*probe.network), 0u);
+  EXPECT_TRUE(probe.network->isConnected());
   server.setReadPaused(false);
+  EXPECT_TRUE(nettest::waitFor([&] { return server.badFrames() == sent; }, 10000));  // 'z' frames are no packets
+  EXPECT_EQ(CNetwork::TestSeam::outgoingBytes(*probe.network), 0u);
+  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 100);
+  EXPECT_EQ(probe.events.size(), 1u);
 }
 
 TEST_F(NetTransport, SendingToAClosedPeerNeverRaisesSigpipe) {

@@ -3,9 +3,11 @@
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CUiTools.h"
+#include "CDialogLayer.h"
 #include "CGameData.h"
 #include "CLoginModel.h"
 #include "CLoginTypeLayer.h"
+#include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
@@ -66,6 +68,36 @@ TEST_F(LoginTypeFlow, NoRememberedAccountRegistersByDeviceThenListsServers) {
 
   EXPECT_TRUE(answerServerList(*list));
   EXPECT_EQ(harness().stackDepth(), 2u);
+}
+
+TEST_F(LoginTypeFlow, AQuickLoginAfterTheEntryServerWentAwayOpensItAgainOrSaysItCannot) {
+  remember("ann", kDigest);
+  startAtLogin();
+  m_entry.closeConnection();
+  ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
+  settle(2);
+  // The loss itself is told by the screen; its dialog is closed first.
+  if (dialogCount() > 0) tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
+  settle(1);
+  const int connections = m_entry.connectionCount();
+  tapQuick();
+  auto login = nextRequest(pb::LOGIN_REQUEST);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->connection, connections);
+  EXPECT_EQ(login->as<pb::PBLoginRequest>().username(), "ann");
+  EXPECT_TRUE(spinnerShown());
+
+  // Gone for good: the login cannot go out, and the screen says so at once.
+  m_entry.stop();
+  ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
+  settle(2);
+  if (dialogCount() > 0) tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
+  settle(1);
+  tapQuick();
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  EXPECT_EQ(dialogText(), CConfig::sharedConfig()->getString("cannotConnectServer"));
+  EXPECT_FALSE(spinnerShown());
+  EXPECT_EQ(scene()->getChildByTag(CDialogLayer::DISCONNECT_TAG), nullptr);
 }
 
 TEST_F(LoginTypeFlow, RememberedAccountLogsInWithItsStoredDigest) {

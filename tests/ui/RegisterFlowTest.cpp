@@ -3,6 +3,8 @@
 #include "CAccountLoginLayer.h"
 #include "CAccountRegisterLayer.h"
 #include "CConfig.h"
+#include "CDialogLayer.h"
+#include "CPbModel.h"
 #include "CConstants.h"
 #include "CMD5.h"
 #include "CProtocolClient.h"
@@ -76,6 +78,24 @@ TEST_F(RegisterFlow, TheNameCheckShowsItsAnswerInTheLabel) {
     EXPECT_EQ(result()->getString(), text(c.key));
     EXPECT_EQ(dialogCount(), 0);
   }
+}
+
+TEST_F(RegisterFlow, ANameCheckWhileDisconnectedOpensTheEntryServerAndNoDisconnectionDialog) {
+  openScreen();
+  const int connections = m_entry.connectionCount();
+  m_entry.closeConnection();
+  ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
+  settle(2);
+  // The loss itself is the screen's to tell; its dialog is closed before the check.
+  if (dialogCount() > 0) tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
+  settle(1);
+  auto check = checkName("neo_2");
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->connection, connections);
+  EXPECT_EQ(scene()->getChildByTag(CDialogLayer::DISCONNECT_TAG), nullptr);
+  replyAndSettle(*check, pb::USERNAME_CHECK_RESPONSE, nullptr, 0);
+  EXPECT_EQ(result()->getString(), text("accountOk"));
+  EXPECT_EQ(screen(), "CAccountRegisterLayer");
 }
 
 TEST_F(RegisterFlow, ABadNameIsCheckedLocallyFirst) {

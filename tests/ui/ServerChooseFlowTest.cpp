@@ -144,6 +144,21 @@ TEST_F(ServerChooseFlow, StatePicturesNewMarksAndTheServerUnderMaintenance) {
   EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataString(CRunTimeData::RT_SERVER_HOST), "127.0.0.1");
 }
 
+TEST_F(ServerChooseFlow, AServerListedByHostNameIsReached) {
+  startAtLogin();
+  auto* list = new pb::PBServerListResponse();
+  *list->add_serverlist() = server("named", m_game.port());
+  list->mutable_serverlist(0)->set_host("localhost");
+  CLoginModel::sharedLoginModel()->setServerListResponse(list);
+  CRunTimeData::sharedRunTimeData()->setDataInt64(CRunTimeData::RT_USER_ID, 21);
+  CUiTools::pushServerChoice();
+  ASSERT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
+  auto enter = connectAndEnter();
+  ASSERT_TRUE(enter);
+  EXPECT_EQ(enter->as<pb::PBEnterGameRequest>().userid(), 21);
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataString(CRunTimeData::RT_SERVER_HOST), "localhost");
+}
+
 TEST_F(ServerChooseFlow, OkRefusesAServerUnderMaintenanceWithItsText) {
   openWith({{"m", false, pb::MAINTAIN, false}});
   EXPECT_TRUE(selected().empty());

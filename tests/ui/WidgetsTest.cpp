@@ -247,11 +247,14 @@ TEST_F(BackToLogin, TheDisconnectionDialogLeadsToTheEntryServerWithOrWithoutAGam
   }
 }
 
-TEST_F(BackToLogin, EveryRequestWhileDisconnectedAddsItsOwnDialog) {
+TEST_F(BackToLogin, RequestsWhileDisconnectedShowOneDialog) {
   host();
   for (int i = 0; i < 3; ++i) CProtocolClient::sharedProtocolClient()->battle(pb::CHALLENGE, 1, 2, 0);
   settle(1);
-  EXPECT_EQ(dialogCount(), 3);
+  EXPECT_EQ(dialogCount(), 1);
+  CProtocolClient::sharedProtocolClient()->challengeRecord();
+  settle(2);
+  EXPECT_EQ(dialogCount(), 1);
   EXPECT_EQ(dialogText(), text("disconnectServer"));
   pressDialogButton();
   harness().advance(1.5f);
