@@ -359,6 +359,7 @@ void CEquipInfoLayer::bindMembers(eng::MemberBinder& binder) {
 }
 
 void CEquipInfoLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  if (!isWellFormed()) return;  // not opened: its openers drop it
   CPbModel::sharedPbModel()->addPlayerRecordListener(this);
   m_pIcon = eng::SpriteNode::create();
   m_pIcon->setScale(kIconScale);

@@ -397,6 +397,7 @@ void CShopLayer::bindMembers(eng::MemberBinder& binder) {
 }
 
 void CShopLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  if (!isWellFormed()) return;  // not opened: its openers drop it
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   CPbModel::sharedPbModel()->addPlayerRecordListener(this);
   CConfig* config = CConfig::sharedConfig();

@@ -418,6 +418,7 @@ void CStorageLayer::onPlayerRecordReplaced() {
 }
 
 void CStorageLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  if (!isWellFormed()) return;  // not opened: its openers drop it
   CPbModel::sharedPbModel()->addPlayerRecordListener(this);
   hideItemInfo();
   updateItemsLayer();

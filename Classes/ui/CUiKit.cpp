@@ -13,6 +13,11 @@ eng::Node* readWith(const std::string& path, const CUiKit::Loaders& loaders, eng
   eng::SceneReader* reader = new eng::SceneReader(CUiKit::library(loaders));
   eng::Node* node = eng::FileUtils::get()->isFileExist(path) ? reader->read(path, owner) : nullptr;
   reader->autorelease();
+  auto* check = dynamic_cast<IWellFormed*>(node);
+  if (check && !check->isWellFormed()) {
+    eng::log("CUiKit  %s binds a member to a node of another kind, not opened", path.c_str());
+    return nullptr;
+  }
   return node;
 }
 }  // namespace

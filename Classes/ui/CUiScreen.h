@@ -14,7 +14,7 @@
 //   class CSetLayerLoader : public CUiLoader<CSetLayerLoader, CSetLayer> {};
 //
 // A member of the wrong kind shows the "Assert error" box naming "Classes/ui/<screen>" (or the
-// screen's own SOURCE), the hook and the line of its binding. A feature screen opened by class
+// screen's own SOURCE), the hook and the line of its binding, and the screen is not opened. A feature screen opened by class
 // name adds its loader to the registry in CUiScreens.cpp, one line.
 #include <string>
 #include <type_traits>
@@ -26,7 +26,8 @@ template <class TSelf>
 class CUiScreen : public eng::Layer,
                   public eng::SelectorResolver,
                   public eng::MemberAssigner,
-                  public eng::NodeLoadedListener {
+                  public eng::NodeLoadedListener,
+                  public IWellFormed {
 public:
   using Callbacks = std::vector<eng::Sel<void (TSelf::*)(eng::Ref*)>>;
 
@@ -41,8 +42,12 @@ public:
   bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override {
     eng::MemberBinder binder(self(), target, name, node);
     self()->bindMembers(binder);
+    if (binder.wrongKind()) m_bBadMember = true;
     return CUiTools::finishBinding(binder, source().c_str(), "onAssignCCBMemberVariable");
   }
+  // False once a member was bound to a node of another kind: the screen would run on a null
+  // member, so the openers of CUiKit do not open it.
+  bool isWellFormed() const override { return !m_bBadMember; }
   void onNodeLoaded(eng::Node*, eng::NodeLoader*) override {}
 
   // What a screen without buttons or without named members lists.
@@ -50,6 +55,8 @@ public:
   void bindMembers(eng::MemberBinder&) {}
 
 private:
+  bool m_bBadMember = false;
+
   template <class T, class = void>
   struct HasSource : std::false_type {};
   template <class T>

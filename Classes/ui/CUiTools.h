@@ -29,6 +29,13 @@
 
 class CSpinnerDialog;
 
+// A screen that can tell whether its scene file bound every member to a node of its kind.
+class IWellFormed {
+public:
+  virtual ~IWellFormed() = default;
+  virtual bool isWellFormed() const = 0;
+};
+
 // The replies a screen was told of, oldest first, for its next-frame continuation. Each reply
 // keeps its own payload type and code, so that a second reply in the same frame (a reconnect's
 // enter-game answer) never hides the one the screen waits for. Main thread.

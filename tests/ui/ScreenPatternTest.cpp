@@ -99,12 +99,15 @@ TEST_F(ScreenPattern, WhatTheBindingRetainedGoesWithTheScreen) {
   label->release();
 }
 
-TEST_F(ScreenPattern, AMemberOfTheWrongKindIsAssertedUnderTheScreensName) {
+TEST_F(ScreenPattern, AMemberOfTheWrongKindIsAssertedUnderTheScreensNameAndTheScreenDoesNotOpen) {
   CUiKit::registerLoaderMaker("CAboutLayer", &CPatternWrongLayerLoader::loader);
-  auto* wrong = dynamic_cast<CPatternWrongLayer*>(
-      CUiKit::pushFeature("ScreenPattern", CAboutLayer::CCBI, CUiKit::loadersFor({"CAboutLayer"})));
-  ASSERT_NE(wrong, nullptr);
-  EXPECT_EQ(wrong->m_pMenu.get(), nullptr);
+  // The screen would run on a null member: it is not opened, and the opener logs it as missing.
+  const size_t depth = harness().stackDepth();
+  EXPECT_EQ(CUiKit::pushFeature("ScreenPattern", CAboutLayer::CCBI, CUiKit::loadersFor({"CAboutLayer"})), nullptr);
+  settle(1);
+  EXPECT_EQ(harness().stackDepth(), depth);
+  EXPECT_TRUE(harness().log().contains("binds a member to a node of another kind, not opened"));
+  EXPECT_TRUE(harness().log().contains("ScreenPattern  screen missing: " + std::string(CAboutLayer::CCBI)));
   ASSERT_EQ(eng::messageBoxes().size(), 1u);
   EXPECT_EQ(eng::messageBoxes()[0].title, "Assert error");
   EXPECT_EQ(eng::messageBoxes()[0].text.rfind("Classes/ui/CPatternWrongLayer function:onAssignCCBMemberVariable line:", 0),

@@ -1,6 +1,10 @@
 // The bag: opened from the home and the function frame, its strip of cells (widths, stacks,
 // order), the details of each kind with its buttons, selling with the coins credited for the
 // request answered, the selection kept across a sale, widening the bag, and the worn row.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "CDialogLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CItemQuantityChooseLayer.h"
@@ -10,6 +14,8 @@
 #include "CHomeLayer.h"
 #include "CTools.h"
 #include "eng/EditBox.h"
+#include "eng/FileUtils.h"
+#include "eng/MessageBox.h"
 
 using namespace bagtest;
 
@@ -361,6 +367,32 @@ TEST_F(Storage, ANewPlayerRecordRebuildsTheStripFromIt) {
   ASSERT_TRUE(request);
   answer(*request, pb::ITEM_SELL_RESPONSE);
   EXPECT_EQ(held(17), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A scene file (here a downloaded one) that binds a member to a node of another kind: the bag
+// does not open, the home stays usable, and the binding is asserted.
+TEST_F(Storage, ABagFileWithAMemberOfTheWrongKindDoesNotOpen) {
+  enterHome(player(10));
+  std::ifstream in(std::string(GAME_RESOURCES_DIR) + "/ccbi/CStorageLayer.ccbi");
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string label = R"("kind": "Label", "member": "m_lName")";
+  ASSERT_NE(file.find(label), std::string::npos);
+  file.replace(file.find(label), label.size(), R"("kind": "Sprite", "member": "m_lName")");
+  const std::string downloaded = eng::FileUtils::get()->downloadPath() + "ccbi/CStorageLayer.ccbi";
+  std::filesystem::create_directories(eng::FileUtils::get()->downloadPath() + "ccbi");
+  std::ofstream(downloaded) << file;
+  tap("CHomeLayer::storageCallback");
+  settle(2);
+  EXPECT_EQ(screen(), "CHomeLayer");
+  EXPECT_EQ(harness().stackDepth(), 1u);
+  EXPECT_TRUE(logged("CHomeLayer::storageCallback  screen missing: ccbi/CStorageLayer.ccbi"));
+  ASSERT_EQ(eng::messageBoxes().size(), 1u);
+  EXPECT_EQ(eng::messageBoxes()[0].title, "Assert error");
+  EXPECT_TRUE(menuEnabled("m_pMenu"));
 }
 
 }  // namespace
