@@ -235,8 +235,7 @@ void CAccountLoginLayer::sendLogin(const std::string& account, const std::string
 void CAccountLoginLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;
   m_bPendingLogin = false;
-  m_popups.removeSpinner();
-  m_popups.showDialog(text("cannotConnectServer"));
+  CUiTools::showCannotConnect(m_popups);
 }
 
 void CAccountLoginLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -266,13 +265,7 @@ void CAccountLoginLayer::onReply(const CReplyInbox::Reply& reply) {
 }
 
 void CAccountLoginLayer::cfNotify(float) {
-  if (CPbModel::sharedPbModel()->isConnect() || m_bPendingLogin) {
-    if (m_bPendingLogin) CUiTools::sendUpdateRequest(true);
-    return;
-  }
-  // The request that waited has been refused with the connection: its spinner goes too.
-  m_popups.removeSpinner();
-  m_popups.showDialog(text("cannotConnectServer"));
+  CUiTools::onLoginConnectEvent(m_popups, m_bPendingLogin);
 }
 
 // ---- other buttons, spinner and dialog ----

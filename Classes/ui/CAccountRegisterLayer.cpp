@@ -166,8 +166,7 @@ void CAccountRegisterLayer::cancelCallback(eng::Ref*) { eng::Director::get()->po
 void CAccountRegisterLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;
   m_bPendingRegist = false;
-  m_popups.removeSpinner();
-  m_popups.showDialog(text("cannotConnectServer"));
+  CUiTools::showCannotConnect(m_popups);
 }
 
 void CAccountRegisterLayer::cfCheckUsername(float) {
@@ -209,13 +208,7 @@ void CAccountRegisterLayer::onReply(const CReplyInbox::Reply& reply) {
 }
 
 void CAccountRegisterLayer::cfNotify(float) {
-  if (CPbModel::sharedPbModel()->isConnect() || m_bPendingRegist) {
-    if (m_bPendingRegist) CUiTools::sendUpdateRequest(true);
-    return;
-  }
-  // The request that waited has been refused with the connection: its spinner goes too.
-  m_popups.removeSpinner();
-  m_popups.showDialog(text("cannotConnectServer"));
+  CUiTools::onLoginConnectEvent(m_popups, m_bPendingRegist);
 }
 
 // ---- spinner, dialog and result label ----

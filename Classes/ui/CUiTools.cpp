@@ -123,6 +123,20 @@ void CUiTools::installConnectionUi() {
   CConnectionUi::setRisingToast([](const std::string& text) { CNotifyLayer::notify(text.c_str()); });
 }
 
+void CUiTools::onLoginConnectEvent(CSpinnerDialog& popups, bool requestWaiting) {
+  if (CPbModel::sharedPbModel()->isConnect() || requestWaiting) {
+    if (requestWaiting) sendUpdateRequest(true);
+    return;
+  }
+  // The request that waited has been refused with the connection: its spinner goes too.
+  showCannotConnect(popups);
+}
+
+void CUiTools::showCannotConnect(CSpinnerDialog& popups) {
+  popups.removeSpinner();
+  popups.showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
+}
+
 CUiTools::LoginStep CUiTools::continueLogin(CSpinnerDialog& popups) {
   if (serverListArrived()) {
     popups.removeSpinner();

@@ -106,6 +106,12 @@ public:
   // server list with the spinner up, and the list opens the server choice.
   enum class LoginStep { NONE, SERVER_LIST_ASKED, SERVER_CHOICE_OPENED };
   static LoginStep continueLogin(CSpinnerDialog& popups);
+  // A login screen's answer to a connection event: while a request waits for the connection the
+  // update request goes out once it is open; with no connection and nothing waiting, the spinner
+  // goes and the "cannot connect" dialog shows.
+  static void onLoginConnectEvent(CSpinnerDialog& popups, bool requestWaiting);
+  // The spinner goes and the "cannot connect" dialog shows.
+  static void showCannotConnect(CSpinnerDialog& popups);
   // Forgets the logged-in account on the way back to login: its id, token and guide progress in
   // the run-time data, and the game-state slots of the player.
   static void forgetLogin();
