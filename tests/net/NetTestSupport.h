@@ -156,13 +156,4 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   }
 }
 
-// Drains the queue for a while (to show that nothing more arrives).
-inline void pumpFor(int milliseconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    CProtocolClient::sharedProtocolClient()->dispatchQueued();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
-
 }  // namespace nettest

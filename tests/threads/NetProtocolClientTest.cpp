@@ -182,7 +182,8 @@ TEST_F(NetProtocolClient, UnframeableStreamEndsTheConnectionAsLost) {
     ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECT_TIMEOUT) == 1; }));
     EXPECT_TRUE(log.contains(why));
     EXPECT_FALSE(CNetwork::sharedNetwork()->isConnected());
-    nettest::pumpFor(100);
+    // Everything still queued is handed on (what the ended connection posts later is dropped).
+    ASSERT_TRUE(nettest::pumpUntil([&] { return CProtocolClient::TestSeam::queued(*client) == 0; }));
     EXPECT_EQ(observer.notifies(NOTIFY_CONNECT_TIMEOUT), 1);
   }
 }

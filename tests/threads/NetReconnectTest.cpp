@@ -72,8 +72,11 @@ TEST_F(NetReconnect, FirstConnectionAtStartOnlyStartsTheHeartbeat) {
   EXPECT_TRUE(model->isConnect());
   EXPECT_TRUE(client->isHeartbeatRunning());
   ASSERT_TRUE(server.awaitRequestCount(pb::DUMMY_REQUEST, 1));
-  nettest::pumpFor(200);
-  for (const auto& request : server.requests()) EXPECT_EQ(request.type, pb::DUMMY_REQUEST);
+  // What the connect sent went out before a request made after it: a marker closes the list.
+  client->sendMessage(nullptr, 0, pb::QUICK_BATTLE_REQUEST);
+  ASSERT_TRUE(server.awaitRequest(pb::QUICK_BATTLE_REQUEST));
+  for (const auto& request : server.requests())
+    EXPECT_TRUE(request.type == pb::DUMMY_REQUEST || request.type == pb::QUICK_BATTLE_REQUEST) << request.type;
 }
 
 TEST_F(NetReconnect, EntryReconnectAfterAnUpdateRepeatsTheShortUpdateFirst) {
@@ -131,7 +134,8 @@ TEST_F(NetReconnect, InTheGameALostConnectionIsReopenedOnceWithReenter) {
 
   server.closeConnection(1);
   ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECT_TIMEOUT) == 1; }));
-  nettest::pumpFor(300);
+  // A reconnect starts while the loss is handled: none is under way once it was reported.
+  EXPECT_FALSE(CNetwork::sharedNetwork()->isConnecting());
   EXPECT_EQ(server.connectionCount(), 2);
   EXPECT_FALSE(model->isConnect());
   EXPECT_FALSE(runTime->getDataBool(CRunTimeData::RT_LOGGED_IN));
@@ -174,7 +178,7 @@ TEST_F(NetReconnect, LossIsReportedWhenNoReconnectApplies) {
     ASSERT_TRUE(server.awaitConnections(connections + 1));
     server.closeConnection();
     ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECT_TIMEOUT) == 1; }));
-    nettest::pumpFor(200);
+    EXPECT_FALSE(CNetwork::sharedNetwork()->isConnecting());
     EXPECT_EQ(server.connectionCount(), connections + 1);
   }
 }

@@ -39,6 +39,8 @@ protected:
     ASSERT_TRUE(nettest::pumpUntil([&] { return model->isConnect(); }));
     ASSERT_TRUE(server.awaitConnections(accepted + 1));
   }
+  // How many answers of the type the client has dropped (each drop is logged with its connection).
+  static int dropped(const eng::LogCapture& log, const std::string& type) { return log.count(type + " (connection"); }
   static pb::PBLoginResponse generatedAccount() {
     pb::PBLoginResponse login;
     login.set_userid(66);
@@ -76,7 +78,7 @@ TEST_F(NetRequestGate, ARequestMadeWhileConnectingGoesOutOnceTheConnectionIsOpen
 TEST_F(NetRequestGate, RequestsWaitingForAConnectThatFailsAreRefusedWithOneDialogEach) {
   model->setData(CPbModel::MODEL_PLAYER_INFO, new _PlayerInfo());
   const int port = game.port();
-  game.stop();
+  game.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
   client->connectServerByIP("127.0.0.1", port, 100);
   client->battle(pb::CHALLENGE, 1, 2, 0);
   client->enterGame(7, "t", false);
@@ -100,7 +102,7 @@ TEST_F(NetRequestGate, ALoginPhaseRequestWhileNothingIsOpenOpensTheEntryServer) 
 
 TEST_F(NetRequestGate, ALoginPhaseRequestThatCannotReachTheEntryServerIsReported) {
   const int port = entry.port();
-  entry.stop();
+  entry.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
   entryIs(port);
   client->login("ann", "digest");
   ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_DISCONNECTED) == 1; }));
@@ -114,13 +116,12 @@ TEST_F(NetRequestGate, LoginAnswersCountOnlyFromTheEntryServerAndWhileAsked) {
   eng::LogCapture log;
   // A game server answers a login nobody sent to it: nothing changes hands.
   ASSERT_TRUE(game.sendPacket(pb::LOGIN_RESPONSE, generatedAccount(), 0));
-  nettest::pumpFor(200);
+  ASSERT_TRUE(nettest::pumpUntil([&] { return dropped(log, "LOGIN_RESPONSE") == 1; }));
   EXPECT_EQ(runTime->getDataInt64(CRunTimeData::RT_USER_ID), 5);
   EXPECT_EQ(runTime->getDataString(CRunTimeData::RT_LOGIN_TOKEN), "mine");
   EXPECT_EQ(CGameData::sharedGameData()->getUserInfoSize(), 0);
   EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pLoginResponse, nullptr);
   EXPECT_EQ(observer.updates(pb::LOGIN_RESPONSE), 0);
-  EXPECT_TRUE(log.contains("LOGIN_RESPONSE (connection"));
 
   client->disconnectServer();
   runTime->setDataInt64(CRunTimeData::RT_USER_ID, -1);
@@ -129,7 +130,7 @@ TEST_F(NetRequestGate, LoginAnswersCountOnlyFromTheEntryServerAndWhileAsked) {
   pb::PBServerListResponse list;
   *list.add_serverlist()->mutable_name() = "elsewhere";
   ASSERT_TRUE(entry.sendPacket(pb::SERVER_LIST_RESPONSE, list, 0));
-  nettest::pumpFor(200);
+  ASSERT_TRUE(nettest::pumpUntil([&] { return dropped(log, "SERVER_LIST_RESPONSE") == 1; }));
   EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pServerListResponse, nullptr);
   client->getServList(5, "game", "1.0", "android");
   auto asked = entry.awaitRequest(pb::SERVER_LIST_REQUEST);
@@ -139,7 +140,7 @@ TEST_F(NetRequestGate, LoginAnswersCountOnlyFromTheEntryServerAndWhileAsked) {
   EXPECT_EQ(observer.updates(pb::SERVER_LIST_RESPONSE), 1);
   // One answer per request: a second copy is dropped.
   ASSERT_TRUE(entry.reply(*asked, pb::SERVER_LIST_RESPONSE, list, 0));
-  nettest::pumpFor(200);
+  ASSERT_TRUE(nettest::pumpUntil([&] { return dropped(log, "SERVER_LIST_RESPONSE") == 2; }));
   EXPECT_EQ(observer.updates(pb::SERVER_LIST_RESPONSE), 1);
 }
 

@@ -408,11 +408,8 @@ TEST_F(ResUpdateTest, DestroyingTheUpdaterMidRunIgnoresLateAnswers) {
   m_pUpdate->release();
   m_pUpdate = nullptr;
   EXPECT_EQ(CResUpdate::s_pThis, nullptr);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-  while (std::chrono::steady_clock::now() < until) {
-    m_harness.step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The client holds nothing more of the run once its answer was delivered or dropped.
+  ASSERT_TRUE(pump([] { return eng::HttpClient::get()->pending() == 0; }));
   EXPECT_FALSE(exists(m_strRes + "slow.png"));
   EXPECT_FALSE(exists(m_strRes + "res_serv"));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PlayerRecords.h"
 #include "UiTestKit.h"
 
 class CFunctionFrameLayer;
@@ -16,18 +17,11 @@ namespace hometest {
 
 using namespace uitest;
 
-// One of the player's creatures.
-struct SpriteSpec {
-  int creatureId;
-  int level;
-  int position;  // 0 rest pen, 1..4 battle slot
-};
-
-// A player record as the game server sends it.
-pb::PBPlayerInfo player(int level, const std::vector<SpriteSpec>& sprites = {}, const std::string& undoGuides = "",
-                        bool giftReceived = true);
-void addEquipment(pb::PBPlayerInfo& info, int itemId, int64_t equipId, bool equipped);
-void addMaterial(pb::PBPlayerInfo& info, int itemId, int count);
+// The player-record builders (tests/support/PlayerRecords.h).
+using playerrecord::addEquipment;
+using playerrecord::addMaterial;
+using playerrecord::player;
+using playerrecord::SpriteSpec;
 
 class HomeFlowTest : public UiFlowTest {
 protected:

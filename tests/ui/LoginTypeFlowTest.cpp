@@ -88,7 +88,8 @@ TEST_F(LoginTypeFlow, AQuickLoginAfterTheEntryServerWentAwayOpensItAgainOrSaysIt
   EXPECT_TRUE(spinnerShown());
 
   // Gone for good: the login cannot go out, and the screen says so at once.
-  m_entry.stop();
+  m_entry.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
+  m_entry.closeConnection();
   ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
   settle(2);
   if (dialogCount() > 0) tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));

@@ -224,7 +224,7 @@ TEST_F(ServerChooseFlow, ARefusedEnterGameEnablesTheMenusWithoutAMessage) {
 
 TEST_F(ServerChooseFlow, AnUnreachableServerShowsTheFailureDialogOnce) {
   int closedPort = m_game.port();
-  m_game.stop();
+  m_game.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
   openWith(plain(1));
   tap("okCallback");
   // The connection handler retries on its own, a second apart, before it gives up.
