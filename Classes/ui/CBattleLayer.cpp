@@ -98,21 +98,13 @@ void CBattleLayer::bindMembers(eng::MemberBinder& binder) {
   }
 }
 
-bool CBattleLayer::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
-  bindMembers(binder);
-  if (binder.wrongKind()) {
-    // A member of the wrong kind would leave the screen running on a null member: it does not open.
-    eng::log("CBattleLayer::onAssignCCBMemberVariable  %s is not of its kind (%s line %d)", binder.name().c_str(),
-             node ? node->className().c_str() : "null", binder.line());
-    m_bBadMember = true;
-  }
-  return binder.matched();
+void CBattleLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  if (isWellFormed()) setUpScreen();
 }
 
-void CBattleLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
-  if (m_bBadMember) return;
-  setUpScreen();
+void CBattleLayer::cleanup() {
+  CUiScreen<CBattleLayer>::cleanup();
+  if (CPbModel* model = CPbModel::existing()) model->erase(CPbModel::MODEL_BATTLE_RESPONSE);
 }
 
 // ---- the connection: the battle reacts to no reply and to no event ----

@@ -133,21 +133,23 @@ public:
   int furyActionId() const { return m_nFuryActionId; }
   const std::vector<Creature>& creatures() const { return m_vecCreature; }
   const std::vector<std::string>& waitingMessages() const { return m_vecMsg; }
-  eng::SpriteNode* rolePicture(int role) const { return validRole(role) ? m_pRole[role] : nullptr; }
-  eng::ProgressBar* hpBar(int role) const { return validRole(role) ? m_pHpBar[role] : nullptr; }
-  eng::ProgressBar* mpBar(int role) const { return validRole(role) ? m_pMpBar[role] : nullptr; }
+  eng::SpriteNode* rolePicture(int role) const { return validRole(role) ? m_pRole[role].get() : nullptr; }
+  eng::ProgressBar* hpBar(int role) const { return validRole(role) ? m_pHpBar[role].get() : nullptr; }
+  eng::ProgressBar* mpBar(int role) const { return validRole(role) ? m_pMpBar[role].get() : nullptr; }
   CPlayerPose* selfPose() const { return m_pSelfPose; }
   CPlayerPose* rivalPose() const { return m_pRivalPose; }
-  bool isWellFormed() const { return !m_bBadMember; }
 
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int code) override;
   void onEnter() override;
-  void bindMembers(eng::MemberBinder& binder);
-  static Callbacks callbacks();
+  // Leaving the battle scene, by whatever way, lets the held battle go: an old battle is never
+  // replayed and its rewards never applied again.
+  void cleanup() override;
   // A member of the wrong kind fails the screen (one log line; createScene builds nothing)
   // instead of leaving it to run on with a null member.
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  static constexpr bool REFUSES_WRONG_MEMBERS = true;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
@@ -238,14 +240,14 @@ private:
   eng::Retained<eng::Menu> m_pMenu;
   RoleMembers m_roles[ROLE_COUNT];
 
-  // Run-time members.
-  eng::SpriteNode* m_pRole[ROLE_COUNT] = {};
-  CPlayerPose* m_pSelfPose = nullptr;
-  CPlayerPose* m_pRivalPose = nullptr;
+  // Run-time members (children of the layer while the battle shows them).
+  eng::Retained<eng::SpriteNode> m_pRole[ROLE_COUNT];
+  eng::Retained<CPlayerPose> m_pSelfPose;
+  eng::Retained<CPlayerPose> m_pRivalPose;
   eng::Retained<CPlayerPose> m_pSelfHead;   // not on the screen
   eng::Retained<CPlayerPose> m_pRivalHead;  // not on the screen
-  eng::ProgressBar* m_pHpBar[ROLE_COUNT] = {};
-  eng::ProgressBar* m_pMpBar[ROLE_COUNT] = {};
+  eng::Retained<eng::ProgressBar> m_pHpBar[ROLE_COUNT];
+  eng::Retained<eng::ProgressBar> m_pMpBar[ROLE_COUNT];
   int m_nCurStep = 0;
   int m_nSelfCount = 0;
   int m_nRivalCount = 0;
@@ -256,7 +258,7 @@ private:
   int m_nDieCreature = 0;
   std::string m_strAtkerName;
   std::vector<std::string> m_vecMsg;
-  CDialogLayer* m_pDialog = nullptr;
+  eng::Retained<CDialogLayer> m_pDialog;
   int m_nFuryActionId = -1;
   int m_nFuryCreature = -1;
   bool m_bFuryShown = false;
@@ -268,7 +270,6 @@ private:
   eng::Point m_ptSkillTo;
   std::string m_strMsg;
   Rival m_rival;
-  bool m_bBadMember = false;
   bool m_bNoBattle = false;
   std::set<std::string> m_setReported;
 };

@@ -86,7 +86,7 @@ void CBattleLayer::makeBars() {
     reorder(role.mpBg, Z_BAR);
     m_pHpBar[i] = makeBar(kHpFrame, role.hpBg);
     m_pMpBar[i] = makeBar(kMpFrame, role.mpBg);
-    for (eng::ProgressBar* bar : {m_pHpBar[i], m_pMpBar[i]})
+    for (eng::ProgressBar* bar : {m_pHpBar[i].get(), m_pMpBar[i].get()})
       if (bar) addChild(bar, Z_BAR);
   }
 }

@@ -137,7 +137,7 @@ std::string CBattleLayer::pictureOf(int role, const Creature& creature) {
 }
 
 void CBattleLayer::showCreaturePicture(int role, const std::string& file) {
-  eng::SpriteNode*& picture = m_pRole[role];
+  eng::Retained<eng::SpriteNode>& picture = m_pRole[role];
   if (!picture) {
     picture = file.empty() ? nullptr : eng::SpriteNode::createWithFile(file);
     if (!picture) picture = eng::SpriteNode::create();
@@ -190,7 +190,7 @@ void CBattleLayer::makeOwnFigures(const eng::Point& at) {
   m_pSelfPose = figure;
   m_pSelfHead = head;
   addChild(m_pSelfPose, Z_FIGURE);
-  for (CPlayerPose* figure : {m_pSelfPose, m_pSelfHead.get()}) {
+  for (CPlayerPose* figure : {m_pSelfPose.get(), m_pSelfHead.get()}) {
     figure->setFaceDirection(CConstants::FACE_MIRRORED);
     figure->setPlayerPos(place.x, place.y);
   }
@@ -215,7 +215,7 @@ void CBattleLayer::makeRivalFigures(const eng::Point& at) {
   m_pRivalPose = figure;
   m_pRivalHead = head;
   addChild(m_pRivalPose, Z_FIGURE);
-  for (CPlayerPose* figure : {m_pRivalPose, m_pRivalHead.get()}) figure->setPlayerPos(place.x, place.y);
+  for (CPlayerPose* figure : {m_pRivalPose.get(), m_pRivalHead.get()}) figure->setPlayerPos(place.x, place.y);
   if (m_rival.equipment.empty() && m_pRivalIcon)
     if (eng::PictureFrame* frame = eng::FrameCache::get()->frame(kDefaultPlayerIcon)) m_pRivalIcon->setDisplayFrame(frame);
   for (int id : m_rival.equipment) {
@@ -228,7 +228,7 @@ void CBattleLayer::makeRivalFigures(const eng::Point& at) {
 }
 
 void CBattleLayer::makePlaceholder(int role, bool flipped) {
-  eng::SpriteNode*& picture = m_pRole[role];
+  eng::Retained<eng::SpriteNode>& picture = m_pRole[role];
   eng::PictureFrame* frame = eng::FrameCache::get()->frame(kNudeFrame);
   if (!picture) {
     picture = frame ? eng::SpriteNode::createWithFrame(frame) : eng::SpriteNode::create();

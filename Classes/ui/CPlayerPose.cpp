@@ -5,7 +5,6 @@
 #include "ConfigRows.h"
 
 namespace {
-const char* const kSource = "Classes/ui/CPlayerPose";
 
 struct PartSlot {
   const char* placeholder;
@@ -18,7 +17,7 @@ const PartSlot kParts[CPlayerPose::PART_COUNT] = {
 }  // namespace
 
 eng::SpriteNode* CPlayerPose::partPicture(int part) const {
-  return part >= 0 && part < PART_COUNT ? m_parts[part].picture : nullptr;
+  return part >= 0 && part < PART_COUNT ? m_parts[part].picture.get() : nullptr;
 }
 
 int CPlayerPose::partId(int part) const { return part >= 0 && part < PART_COUNT ? m_parts[part].id : 0; }
@@ -71,12 +70,7 @@ void CPlayerPose::onEnter() {
 
 void CPlayerPose::bindMembers(eng::MemberBinder& binder) { binder.bind("m_pNude", m_pNude, __LINE__); }
 
-bool CPlayerPose::onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) {
-  eng::MemberBinder binder(this, target, name, node);
-  bindMembers(binder);
-  if (binder.wrongKind()) m_bBadMember = true;
-  if (binder.matched()) return CUiTools::finishBinding(binder, kSource, "onAssignCCBMemberVariable");
-  if (target != this || !name || !node) return false;
+bool CPlayerPose::bindUnlisted(const char* name, eng::Node* node) {
   for (int part = 0; part < PART_COUNT; ++part) {
     if (std::string(name) != kParts[part].placeholder) continue;
     // The placeholder only says where the part sits; the figure draws its own picture there.

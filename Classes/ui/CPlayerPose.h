@@ -26,18 +26,18 @@ public:
   eng::SpriteNode* partPicture(int part) const;
   int partId(int part) const;
   CConstants::FaceDir faceDirection() const { return m_nFaceDir; }
-  // False when the scene file bound the body to a node that is not a picture.
-  bool isWellFormed() const { return !m_bBadMember; }
+  // A body bound to a node that is not a picture fails the figure (isWellFormed() false, one log line).
+  static constexpr bool REFUSES_WRONG_MEMBERS = true;
 
   void onEnter() override;
   void bindMembers(eng::MemberBinder& binder);
-  // The body by its binding; each part placeholder gives its place to the part's picture.
-  bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override;
+  // Each part placeholder gives its place to the part's picture.
+  bool bindUnlisted(const char* name, eng::Node* node);
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
   struct Worn {
-    eng::SpriteNode* picture = nullptr;  // a child of the figure
+    eng::Retained<eng::SpriteNode> picture;  // a child of the figure
     int id = 0;
     eng::Point offset;
   };
@@ -46,7 +46,6 @@ private:
   CConstants::FaceDir m_nFaceDir = CConstants::FACE_NORMAL;
   eng::Retained<eng::SpriteNode> m_pNude;
   Worn m_parts[PART_COUNT];
-  bool m_bBadMember = false;
 };
 
 class CPlayerPoseLoader : public CUiLoader<CPlayerPoseLoader, CPlayerPose> {};

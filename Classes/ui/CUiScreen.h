@@ -14,8 +14,13 @@
 //   class CSetLayerLoader : public CUiLoader<CSetLayerLoader, CSetLayer> {};
 //
 // A member of the wrong kind shows the "Assert error" box naming "Classes/ui/<screen>" (or the
-// screen's own SOURCE), the hook and the line of its binding, and the screen is not opened. A feature screen opened by class
-// name adds its loader to the registry in CUiScreens.cpp, one line.
+// screen's own SOURCE), the hook and the line of its binding, and the screen is not opened. A
+// screen that declares `static constexpr bool REFUSES_WRONG_MEMBERS = true;` logs one line
+// instead of the box. Either way isWellFormed() is false and the openers of CUiKit do not give the
+// screen (a caller of CUiTools::readNode asks isWellFormed() itself). A name the lists do not bind
+// goes to bindUnlisted(name, node), which a screen may answer (a placeholder node it only reads a
+// position from). A feature screen opened by class name adds its loader to the registry in
+// CUiScreens.cpp, one line.
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -42,7 +47,12 @@ public:
   bool onAssignCCBMemberVariable(eng::Ref* target, const char* name, eng::Node* node) override {
     eng::MemberBinder binder(self(), target, name, node);
     self()->bindMembers(binder);
+    if (!binder.matched()) return target == this && name && node && self()->bindUnlisted(name, node);
     if (binder.wrongKind()) m_bBadMember = true;
+    if (binder.wrongKind() && refusesWrongMembers()) {
+      CUiTools::logWrongMember(eng::classNameOf(self()), binder, node);
+      return true;
+    }
     return CUiTools::finishBinding(binder, source().c_str(), "onAssignCCBMemberVariable");
   }
   // False once a member was bound to a node of another kind: the screen would run on a null
@@ -53,9 +63,16 @@ public:
   // What a screen without buttons or without named members lists.
   static Callbacks callbacks() { return {}; }
   void bindMembers(eng::MemberBinder&) {}
+  bool bindUnlisted(const char*, eng::Node*) { return false; }
 
 private:
   bool m_bBadMember = false;
+
+  template <class T, class = void>
+  struct Refuses : std::false_type {};
+  template <class T>
+  struct Refuses<T, std::void_t<decltype(T::REFUSES_WRONG_MEMBERS)>> : std::bool_constant<T::REFUSES_WRONG_MEMBERS> {};
+  static constexpr bool refusesWrongMembers() { return Refuses<TSelf>::value; }
 
   template <class T, class = void>
   struct HasSource : std::false_type {};

@@ -28,6 +28,11 @@ eng::Node* CUiTools::readNode(const std::string& path, LoaderList loaders, eng::
   return node;
 }
 
+void CUiTools::logWrongMember(const std::string& screen, const eng::MemberBinder& binder, const eng::Node* node) {
+  eng::log("%s::onAssignCCBMemberVariable  %s is not of its kind (%s line %d), the screen does not open",
+           screen.c_str(), binder.name().c_str(), node ? node->className().c_str() : "null", binder.line());
+}
+
 eng::Node* CUiTools::pushScreen(const std::string& path, LoaderList loaders) {
   eng::Scene* scene = eng::Scene::create();
   eng::Node* layer = readNode(path, loaders, scene);

@@ -91,6 +91,8 @@ public:
   // Ends a member binding: on a node of the wrong kind shows the "Assert error" message box
   // naming the source, the hook and the line. Returns whether the name belonged to the screen.
   static bool finishBinding(const eng::MemberBinder& binder, const char* source, const char* hook);
+  // The one log line of a screen that refuses a member of the wrong kind (CUiScreen.h).
+  static void logWrongMember(const std::string& screen, const eng::MemberBinder& binder, const eng::Node* node);
   // The longest prefix of the text that fits in maxBytes and ends on a character boundary.
   static std::string cutUtf8(const std::string& text, size_t maxBytes);
 

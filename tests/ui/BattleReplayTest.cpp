@@ -247,6 +247,24 @@ TEST_F(BattleReplay, WithoutTheResultScreenTheBattleLeavesTwoSecondsAfterTheEnd)
   const float left = until([&] { return eng::Director::get()->runningScene() == below; }, 5);
   EXPECT_NEAR(left, 0.6f + CBattleLayer::LEAVE_DELAY, 0.05f);
   EXPECT_TRUE(logged("CBattleLayer::popupResultLayer  screen missing: ccbi/CBattleResultLayer.ccbi"));
+  settle(1);
+  EXPECT_EQ(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE), nullptr);
+}
+
+TEST_F(BattleReplay, LeavingTheBattleSceneByAnyWayLetsTheHeldBattleGo) {
+  eng::Scene* below = eng::Scene::create();
+  runScene(below);
+  hold(script(twoAgainstTwo(), {{0, {}}, {1, {}}, {2, {}}}));
+  eng::Director::get()->pushScene(CBattleLayer::createScene());
+  untilStep(0);
+  // A duplicate answer stored while the battle runs goes as well.
+  hold(script(oneAgainstOne(), {{0, {}}}));
+  eng::Director::get()->popScene();  // before its end, as a back key or a lost session would
+  settle(2);
+  ASSERT_EQ(eng::Director::get()->runningScene(), below);
+  EXPECT_EQ(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE), nullptr);
+  // So nothing can replay it.
+  EXPECT_EQ(CBattleLayer::createScene(), nullptr);
 }
 
 TEST_F(BattleReplay, ALateBattleReplyDoesNotChangeTheBattleBeingReplayed) {

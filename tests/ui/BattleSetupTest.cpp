@@ -179,4 +179,21 @@ TEST_F(BattleSetup, AMemberOfTheWrongKindFailsTheScreen) {
   EXPECT_TRUE(harness().messageBoxes().empty());
 }
 
+TEST_F(BattleSetup, AFigureWhoseBodyIsNoPictureIsNotMadeAndTheBattleGoesOnWithout) {
+  const std::string folder = harness().writablePath() + "bad/";
+  std::filesystem::create_directories(folder + "ccbi");
+  std::ofstream(folder + "ccbi/CPlayerPose.ccbi")
+      << R"({ "format": 1, "root": { "kind": "Layer", "class": "CPlayerPose", "children": [
+           { "kind": "Label", "member": "m_pNude", "text": "not a picture" },
+           { "kind": "Sprite", "member": "m_pHeadPlaceHolder", "pos": [0, 30] } ] } })";
+  eng::FileUtils::get()->setDownloadPath(folder);
+  hold(script({{pb::PLAYER, 0, false, 100, 50, 12}, {pb::PLAYER, 0, true, 100, 50, 14}}, {}));
+  ASSERT_TRUE(openBattle());
+  EXPECT_EQ(battle()->selfPose(), nullptr);
+  EXPECT_EQ(battle()->rivalPose(), nullptr);
+  EXPECT_TRUE(logged("CPlayerPose::onAssignCCBMemberVariable  m_pNude is not of its kind"));
+  EXPECT_TRUE(logged("CBattleLayer::createPlayerPose  screen missing: ccbi/CPlayerPose.ccbi"));
+  EXPECT_TRUE(harness().messageBoxes().empty());
+}
+
 }  // namespace

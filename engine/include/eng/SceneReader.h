@@ -166,16 +166,6 @@ public:
     return true;
   }
 
-  // A raw member: the node is retained (the previous one released); its owner releases it.
-  template <class M>
-  bool bind(const char* memberName, M*& member, int line) {
-    M* value = match<M>(memberName, line);
-    if (!value) return false;
-    assignRetained(member, value);
-    m_bBound = true;
-    return true;
-  }
-
   bool matched() const { return m_bMatched; }
   bool bound() const { return m_bBound; }
   bool wrongKind() const { return m_bWrongKind; }
