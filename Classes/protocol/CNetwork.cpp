@@ -109,6 +109,13 @@ size_t CNetwork::TestSeam::outgoingBytes(CNetwork& network) {
   return network.m_strOutgoing.size();
 }
 
+size_t CNetwork::TestSeam::runningReceiveThreads(CNetwork& network) {
+  std::lock_guard<std::mutex> lock(network.m_mutex);
+  size_t running = 0;
+  for (const Worker& worker : network.m_listWorkers) running += *worker.done ? 0 : 1;
+  return running;
+}
+
 void CNetwork::setSendTimeoutMs(int milliseconds) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_sendTimeoutMs = milliseconds;

@@ -96,6 +96,8 @@ public:
     static void setThreadStarter(CNetwork& network, ThreadStarter starter);
     // Bytes waiting for the socket.
     static size_t outgoingBytes(CNetwork& network);
+    // Receive threads that have not finished yet; once none runs, every event is posted.
+    static size_t runningReceiveThreads(CNetwork& network);
   };
 
 private:

@@ -44,6 +44,13 @@ public:
   void onConnectTimeout() override { events.push_back("lost"); }
   void onConnectServer() override { events.push_back("connected"); }
 
+  // Once the ended connections' receive threads have finished, delivers all they posted: nothing
+  // more can come after that.
+  bool deliverAll() {
+    const bool ended = nettest::waitFor([&] { return CNetwork::TestSeam::runningReceiveThreads(*network) == 0; });
+    deliver();
+    return ended;
+  }
   // Delivers what was posted until the listener has heard count events in all.
   bool awaitEvents(size_t count, int timeoutMs = 5000) {
     return nettest::pumpEvents([&] { return events.size() >= count; }, [this] { deliver(); }, timeoutMs);
@@ -87,20 +94,25 @@ constexpr int64_t kSilenceLimitMs = 3LL * 100 * 1000;
 TEST_F(NetTransport, PortsOutsideOneTo65534AreRefusedWithoutAnEvent) {
   for (int port : {0, -1, 65535}) {
     eng::LogCapture log;
-    probe.network->connectServerByIP("127.0.0.1", port);
+    // No attempt starts, so no thread is left to report anything.
+    EXPECT_EQ(probe.network->connectServerByIP("127.0.0.1", port), 0u) << port;
     EXPECT_TRUE(log.contains("CNetwork::connectServer  port error " + std::to_string(port))) << port;
     EXPECT_FALSE(probe.network->isConnected());
+    EXPECT_FALSE(probe.network->isConnecting());
   }
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  probe.deliver();
   EXPECT_TRUE(probe.events.empty());
 }
 
 TEST_F(NetTransport, Port65534IsAccepted) {
+  // The port is held by a server that refuses, so the attempt itself fails.
+  ScriptedServer refusing;
+  if (!refusing.start(65534)) GTEST_SKIP() << "port 65534 is in use on this machine";
+  refusing.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
   eng::LogCapture log;
-  probe.network->connectServerByIP("127.0.0.1", 65534);
+  EXPECT_NE(probe.network->connectServerByIP("127.0.0.1", 65534), 0u);
   ASSERT_TRUE(probe.awaitEvents(1));
   EXPECT_FALSE(log.contains("port error"));
-  // Nothing listens there: the attempt itself fails.
   EXPECT_EQ(probe.events[0], "failed 0 connect failed");
 }
 
@@ -122,9 +134,10 @@ TEST_F(NetTransport, SecondConnectWhileOpenChangesNothing) {
   probe.network->connectServerByIP("127.0.0.1", server.port());
   ASSERT_TRUE(probe.awaitEvents(1));
   eng::LogCapture log;
-  probe.network->connectServerByIP("127.0.0.1", server.port());
+  EXPECT_EQ(probe.network->connectServerByIP("127.0.0.1", server.port()), 0u);  // no second attempt
   EXPECT_TRUE(log.contains("CNetwork::connectServer  running or connected"));
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  EXPECT_TRUE(probe.network->isConnected());
+  probe.deliver();
   EXPECT_EQ(probe.events.size(), 1u);
   EXPECT_EQ(server.connectionCount(), 1);
 }
@@ -150,8 +163,11 @@ TEST_F(NetTransport, AConnectionCountsAsOpenOnlyOnceItsConnectSucceeded) {
   EXPECT_EQ(probe.events[0], "connected");
   EXPECT_TRUE(probe.network->isConnected());
   EXPECT_FALSE(probe.network->isConnecting());
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
-  EXPECT_EQ(server.receivedBytes(), "");
+  // What is sent now is the first thing the server gets: the early frame was never kept.
+  const std::string marker = ScriptedServer::framedPacket(pb::LOGIN_RESPONSE);
+  probe.network->sendData(reinterpret_cast<const unsigned char*>(marker.data()), static_cast<int>(marker.size()));
+  ASSERT_TRUE(nettest::waitFor([&] { return server.receivedBytes().size() >= marker.size(); }));
+  EXPECT_EQ(server.receivedBytes(), marker);
 }
 
 TEST_F(NetTransport, AReceiveThreadThatCannotStartFailsTheConnectAndLeavesTheTransportIdle) {
@@ -186,7 +202,7 @@ TEST_F(NetTransport, PeerCloseIsReportedExactlyOnceAndTheTransportIsIdle) {
   ASSERT_TRUE(probe.awaitEvents(2));
   EXPECT_EQ(probe.events[1], "lost");
   EXPECT_FALSE(probe.network->isConnected());
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  ASSERT_TRUE(probe.deliverAll());
   EXPECT_EQ(probe.events.size(), 2u);
   probe.network->connectServerByIP("127.0.0.1", server.port());
   ASSERT_TRUE(probe.awaitEvents(3));
@@ -199,7 +215,7 @@ TEST_F(NetTransport, DisconnectReportsNothing) {
   probe.network->disconnect();
   EXPECT_FALSE(probe.network->isConnected());
   EXPECT_TRUE(server.awaitClosed());
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 300);
+  ASSERT_TRUE(probe.deliverAll());
   EXPECT_EQ(probe.events.size(), 1u);
 }
 
@@ -290,7 +306,9 @@ TEST_F(NetTransport, ASendNeverWaitsForTheSocket) {
   server.setReadPaused(false);
   EXPECT_TRUE(nettest::waitFor([&] { return server.badFrames() == sent; }, 10000));  // 'z' frames are no packets
   EXPECT_EQ(CNetwork::TestSeam::outgoingBytes(*probe.network), 0u);
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 100);
+  // Still open, and nothing was posted: a loss would have ended it first.
+  EXPECT_TRUE(probe.network->isConnected());
+  probe.deliver();
   EXPECT_EQ(probe.events.size(), 1u);
 }
 
@@ -304,7 +322,7 @@ TEST_F(NetTransport, SendingToAClosedPeerNeverRaisesSigpipe) {
   }
   ASSERT_TRUE(probe.awaitEvents(2));
   EXPECT_EQ(probe.events[1], "lost");
-  nettest::pumpEvents([] { return false; }, [this] { probe.deliver(); }, 200);
+  ASSERT_TRUE(probe.deliverAll());
   EXPECT_EQ(probe.events.size(), 2u);
 }
 
