@@ -5,6 +5,7 @@
 #include "CStatMath.h"
 #include "CTools.h"
 #include "ClientRecords.h"
+#include "eng/Log.h"
 
 using namespace com::brisvale::vesko::zav::protocol;
 
@@ -68,6 +69,10 @@ void parsePlayerInfo(const PBPlayerInfo* message) {
     if (!equipment->equipped) player->bagUsed = statmath::addSaturated(player->bagUsed, 1);
   }
   for (const PBPlayerQuest& entry : message->playerquests()) {
+    if (player->quests.size() >= CPbModel::MAX_QUESTS) {
+      eng::log("parsePlayerInfo  %d quests, keeping the first %zu", message->playerquests_size(), CPbModel::MAX_QUESTS);
+      break;
+    }
     _PlayerQuest* quest = new _PlayerQuest();
     quest->questId = entry.questid();
     quest->progress = entry.processcount();

@@ -81,6 +81,10 @@ bool onQuest(const PBServerPacket& packet) {
     _PlayerQuest* quest = heldQuest(player, entry.questid());
     if (entry.progress() == 0) {
       if (!quest) {
+        if (player->quests.size() >= CPbModel::MAX_QUESTS) {
+          eng::log("CMessageHandler  quest %d not taken: %zu quests held", entry.questid(), player->quests.size());
+          continue;
+        }
         quest = new _PlayerQuest();
         quest->questId = entry.questid();
         player->quests.push_back(quest);
@@ -89,7 +93,8 @@ bool onQuest(const PBServerPacket& packet) {
       quest->status = STARTED;
       continue;
     }
-    if (!quest) continue;
+    // Progress of a rewarded quest never makes it claimable again; only a restart (progress 0) does.
+    if (!quest || quest->status == REWARDED) continue;
     quest->progress = entry.progress();
     int target = 0;
     std::string name;

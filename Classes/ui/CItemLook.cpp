@@ -96,7 +96,7 @@ void CItemLook::showPicture(eng::SpriteNode* node, const std::string& path) {
   node->setVisible(true);
 }
 
-void CItemLook::logMissingRow(const char* table, int itemId, const char* caller) {
+void CItemLook::logMissingRow(const char* table, int itemId, const char* caller, const char* what) {
   // Once per engine run: a restart (and each test) logs a missing row again.
   static std::set<std::pair<std::string, int>>* s_pLogged = nullptr;
   if (!s_pLogged) {
@@ -107,7 +107,7 @@ void CItemLook::logMissingRow(const char* table, int itemId, const char* caller)
     });
   }
   if (!s_pLogged->insert({table, itemId}).second) return;
-  eng::log("%s  no %s row for item %d", caller, table, itemId);
+  eng::log("%s  no %s row for %s %d", caller, table, what, itemId);
 }
 
 const char* CItemLook::partKey(int equipPart) {

@@ -37,8 +37,9 @@ public:
   // cannot be read shows the placeholder texture. The node is made visible.
   static void showPicture(eng::SpriteNode* node, const std::string& path);
 
-  // One log line per table and id that a screen asked for and the table does not hold.
-  static void logMissingRow(const char* table, int itemId, const char* caller);
+  // One log line per table and id that a screen asked for and the table does not hold; what the
+  // id names ("item", "quest") is said in the line.
+  static void logMissingRow(const char* table, int itemId, const char* caller, const char* what = "item");
 
   // The text of a slot name key for an equipment part 1..6 ("head" ... "card"), or null.
   static const char* partKey(int equipPart);

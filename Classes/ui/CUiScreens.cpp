@@ -4,6 +4,7 @@
 #include "CEquipInfoLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CPlayerPose.h"
+#include "CQuestsLayer.h"
 #include "CShopLayer.h"
 #include "CSocialFrameLayer.h"
 #include "CStorageLayer.h"
@@ -21,4 +22,5 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CShopLayer", &CShopLayerLoader::loader);
   registerLoaderMaker("CStorageLayer", &CStorageLayerLoader::loader);
   registerLoaderMaker("CEquipInfoLayer", &CEquipInfoLayerLoader::loader);
+  registerLoaderMaker("CQuestsLayer", &CQuestsLayerLoader::loader);
 }

@@ -8,6 +8,7 @@
 
 struct _ItemInfo;
 struct _PlayerEquipment;
+struct _SpriteInfo;
 
 namespace eng {
 class Node;
@@ -113,6 +114,18 @@ class ISpriteChooser {
 public:
   virtual ~ISpriteChooser() = default;
   virtual void updateSpriteLayer(int purpose, int first, int second) = 0;
+};
+
+// The creature chooser of a quest hand-in, set up by the quest screen with what the quest asks
+// for: a creature of one species, or of a species of one scene (the id that does not apply is -1).
+class IQuestSpriteChooser {
+public:
+  enum REQUIRESPRITE { REQUIRESPRITE_ID = 0, REQUIRESPRITE_SCENE = 1 };
+  virtual ~IQuestSpriteChooser() = default;
+  virtual void updateRequire(eng::Node* owner, REQUIRESPRITE require, int creatureId, int sceneId) = 0;
+  // The creature picked and its index in the player's creature list, or null and -1.
+  virtual const _SpriteInfo* pickedSprite() const = 0;
+  virtual int pickedSpriteIndex() const = 0;
 };
 
 // The smithy, opened on its strengthening tab with a piece preselected.

@@ -30,14 +30,6 @@ pb::PBExpandRequest expandRequest() {
   return request;
 }
 
-int countOf(const pb::PBPlayerInfo& player, int itemId) {
-  for (const auto* list : {&player.playercommodities(), &player.playermaterials(), &player.playerquestitems(),
-                           &player.playergiftbags()})
-    for (const pb::PBItemInfo& item : *list)
-      if (item.itemid() == itemId) return item.itemcount();
-  return 0;
-}
-
 const pb::PBPlayerEquipment* pieceOf(const pb::PBPlayerInfo& player, int64_t equiptId) {
   for (const pb::PBPlayerEquipment& piece : player.playerequipments())
     if (piece.equiptid() == equiptId) return &piece;
@@ -125,12 +117,12 @@ TEST_F(RunStandinItems, BuyingUsingSellingAndWearingAreKeptInTheGame) {
   // Coins: -500 for the potions, +50 and +30 for the sales, +100 +100 for the helmet at +1.
   EXPECT_EQ(after.gold(), before.gold() - 500 + 50 + 30 + 200);
   EXPECT_EQ(after.ingots(), before.ingots() - 25 - 50);
-  EXPECT_EQ(countOf(after, 2), countOf(before, 2) + 1 - 1);
-  EXPECT_EQ(countOf(after, 40), 0);
-  EXPECT_EQ(countOf(after, 5), 5);
-  EXPECT_EQ(countOf(after, 17), countOf(before, 17) - 1);
+  EXPECT_EQ(itemCountOf(after, 2), itemCountOf(before, 2) + 1 - 1);
+  EXPECT_EQ(itemCountOf(after, 40), 0);
+  EXPECT_EQ(itemCountOf(after, 5), 5);
+  EXPECT_EQ(itemCountOf(after, 17), itemCountOf(before, 17) - 1);
   EXPECT_EQ(after.hpplus(), before.hpplus() + 5);
-  EXPECT_EQ(countOf(after, 70), countOf(before, 70) - 3);
+  EXPECT_EQ(itemCountOf(after, 70), itemCountOf(before, 70) - 3);
   EXPECT_EQ(after.sprites_size(), before.sprites_size() + 1);
   EXPECT_EQ(after.sprites(after.sprites_size() - 1).creatureid(), 11);
   EXPECT_TRUE(pieceOf(after, 900003)->equipt());

@@ -48,6 +48,15 @@ inline pb::PBGuideStartRequest guideRequest(int guideId) {
   return request;
 }
 
+// How many of an item a player record holds, in any of its item lists.
+inline int itemCountOf(const pb::PBPlayerInfo& player, int itemId) {
+  for (const auto* list : {&player.playercommodities(), &player.playermaterials(), &player.playerquestitems(),
+                           &player.playergiftbags()})
+    for (const pb::PBItemInfo& item : *list)
+      if (item.itemid() == itemId) return item.itemcount();
+  return 0;
+}
+
 class StandinPlayer {
 public:
   explicit StandinPlayer(const Standin& server) : entry(server.entry), game(server.game) {}

@@ -189,6 +189,20 @@ TEST_F(NetGameState, UnwornEquipmentTakesBagSlots) {
   EXPECT_EQ(player->equipments[1]->equipId, int64_t{1} << 45);
 }
 
+TEST_F(NetGameState, QuestsBeyondTheCapAreNotKept) {
+  pb::PBPlayerInfo message;
+  for (int id = 1; id <= static_cast<int>(CPbModel::MAX_QUESTS) + 5; ++id) {
+    pb::PBPlayerQuest* quest = message.add_playerquests();
+    quest->set_questid(id);
+    quest->set_processcount(0);
+    quest->set_status(pb::STARTED);
+  }
+  parsePlayerInfo(&message);
+  _PlayerInfo* player = model->player();
+  ASSERT_EQ(player->quests.size(), CPbModel::MAX_QUESTS);
+  EXPECT_EQ(player->quests.back()->questId, static_cast<int>(CPbModel::MAX_QUESTS));
+}
+
 TEST_F(NetGameState, AbsentFieldsTakeTheirDefaults) {
   pb::PBPlayerInfo message;
   message.set_nickname("ann");

@@ -114,6 +114,29 @@ TEST_F(NetNotify, QuestProgressZeroStartsOrRestartsAQuest) {
   EXPECT_EQ(observer.notifies(pb::QUEST_NOTIFICATION), 3);
 }
 
+TEST_F(NetNotify, ProgressNeverMakesARewardedQuestClaimableAndNewQuestsStopAtTheCap) {
+  _PlayerInfo* player = holdPlayer();
+  _PlayerQuest* rewarded = new _PlayerQuest();
+  rewarded->questId = 1;
+  rewarded->progress = 1;
+  rewarded->status = pb::REWARDED;
+  player->quests.push_back(rewarded);
+  dispatch(pb::QUEST_NOTIFICATION, questProgress(1, 1));
+  EXPECT_EQ(rewarded->status, pb::REWARDED);
+  EXPECT_TRUE(fixedToasts.empty());
+  // A restart is the server's word: the quest begins again.
+  dispatch(pb::QUEST_NOTIFICATION, questProgress(1, 0));
+  EXPECT_EQ(rewarded->status, pb::STARTED);
+
+  for (int id = 2; player->quests.size() < CPbModel::MAX_QUESTS; ++id) {
+    player->quests.push_back(new _PlayerQuest());
+    player->quests.back()->questId = 1000 + id;
+  }
+  dispatch(pb::QUEST_NOTIFICATION, questProgress(5, 0));
+  EXPECT_EQ(player->quests.size(), CPbModel::MAX_QUESTS);
+  EXPECT_EQ(observer.notifies(pb::QUEST_NOTIFICATION), 3);
+}
+
 TEST_F(NetNotify, AchievementsAreMarkedFinishedWithAToastEach) {
   _PlayerInfo* player = holdPlayer();
   pb::PBPlayerAchievement held;

@@ -34,6 +34,10 @@ void loadTables() {
   config->loadNewPlayerGiftCfg(path("NewPlayerGift.csv").c_str());
   config->loadStrengthenDataCfg(path("StrengthenData.csv").c_str());
   config->loadCharacterSkillDataCfg(path("CharacterSkillData.csv").c_str());
+  config->loadNomalTaskCfg(path("NomalTask.csv").c_str());
+  config->loadEveryDayTaskCfg(path("EveryDayTask.csv").c_str());
+  config->loadSceneInformationCfg(path("SceneInformation.csv").c_str());
+  config->loadExperienceDataCfg(path("ExperienceData.csv").c_str());
 }
 }  // namespace
 

@@ -13,6 +13,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addFriendHandlers,
       addBattleHandlers,
       addItemHandlers,
+      addQuestHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

@@ -12,6 +12,7 @@ void addChatHandlers(CHandlerRegistry& registry);   // world, whisper and trumpe
 void addFriendHandlers(CHandlerRegistry& registry); // search, applications, the friend list
 void addBattleHandlers(CHandlerRegistry& registry); // seeded battles and their rewards
 void addItemHandlers(CHandlerRegistry& registry);   // the shop, the bag, item use and equipment
+void addQuestHandlers(CHandlerRegistry& registry);  // quest rewards and creature hand-ins
 
 // The answer code of an account store result.
 pb::PBResponseCode accountCode(CAccountStore::Result result);
