@@ -273,6 +273,27 @@ TEST_F(Quests, ANotificationKeepsTheChosenQuestAndANewRecordCreditsNothingTwice)
   EXPECT_EQ(listed(), std::vector<int>{4});
 }
 
+TEST_F(Quests, TheQuestGuideFirstPointsAtTheWayBack) {
+  enterHome(questPlayer({{1, 1, pb::FINISHED}}));
+  CTools::setUndoGuides("2");
+  CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_GUIDE_ID, 2);
+  CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 1);
+  tap("menuCallback");
+  advance(0.8f);
+  tap("missionCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CQuestsLayer"; }));
+  EXPECT_EQ(guideStep(), 2);
+  EXPECT_EQ(enabledItems("m_mMenu", quests()), std::vector<std::string>{"m_pMiiReturn"});
+  advance(1.1f);
+  CGuideSign* sign = firstOf<CGuideSign>(quests());
+  ASSERT_NE(sign, nullptr);
+  EXPECT_EQ(sign->getRotation(), 180.0f);
+  EXPECT_EQ(sign->getPosition(), findMember(quests(), "m_pMiiReturn")->getPosition());
+  tap("returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  EXPECT_EQ(guideStep(), 3);
+}
+
 TEST_F(Quests, TheQuestGuideEndsWithTheClaimAndGoesHome) {
   enterHome(questPlayer({{1, 1, pb::FINISHED}}));
   CTools::setUndoGuides("2");
