@@ -1,5 +1,6 @@
 #include "CHomeLayer.h"
 
+#include "CAdventureTypeChooseLayer.h"
 #include "CAnimateFactory.h"
 #include "CConfig.h"
 #include "CDialogLayer.h"
@@ -130,6 +131,11 @@ void CHomeLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
 void CHomeLayer::takeObserverBack() {
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   if (m_pSocialFrameLayer && !m_pSocialFrameLayer->getChildByTag(FRIEND_TAG)) client->setObserver(this);
+  // The adventure chooser laid over the home keeps the connection while it is up.
+  if (auto* chooser = dynamic_cast<IObserver*>(getChildByTag(CAdventureTypeChooseLayer::TAG))) {
+    client->setObserver(chooser);
+    return;
+  }
   if (!m_pChatFrameLayer) return;
   if (auto* window = dynamic_cast<IObserver*>(m_pChatFrameLayer->getChildByTag(CHAT_WINDOW_TAG)))
     client->setObserver(window);
@@ -156,6 +162,7 @@ void CHomeLayer::onEnter() {
       const bool friendsOpen = m_pSocialFrameLayer && m_pSocialFrameLayer->getChildByTag(FRIEND_TAG);
       if (!friendsOpen) restoreState();
       if (m_pChatFrameLayer && m_pChatFrameLayer->getChildByTag(CHAT_WINDOW_TAG)) setMenuEnable(false);
+      if (getChildByTag(CAdventureTypeChooseLayer::TAG)) setMenuEnable(false);
     }
   }
   CTools::scaleChild(this);
@@ -217,10 +224,26 @@ void CHomeLayer::goCallback(eng::Ref*) {
   if (guideId() == 2) setGuideStep(4);
   if (guideId() == 6) setGuideStep(1);
   runTimeline("ship");
+  if (CUiKit::loadersFor({"CMapOneLayer"}).empty()) {
+    openAdventureHere();
+    return;
+  }
   CUiKit::Loaders loaders;
   CUiKit::addFrameLoaders(loaders);
   for (const auto& entry : CUiKit::loadersFor({"CChatFrameLayer", "CMapOneLayer"})) loaders.push_back(entry);
   if (!CUiKit::pushFeature("CHomeLayer::goCallback", "ccbi/CMapOneLayer.ccbi", loaders)) reopenAfterMissing();
+}
+
+// Until the map is built the go button lays the adventure chooser over the home, for the place
+// chosen last (the castle at first), as the map does when one of its places is tapped.
+void CHomeLayer::openAdventureHere() {
+  if (getChildByTag(CAdventureTypeChooseLayer::TAG)) return;  // one chooser at a time
+  CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
+  int sceneId = runTime->getDataInt(CRunTimeData::RT_BATTLE_SCENE_ID);
+  if (sceneId < CAdventureTypeChooseLayer::FIRST_PLACE || sceneId > CAdventureTypeChooseLayer::LAST_PLACE)
+    sceneId = CAdventureTypeChooseLayer::FIRST_PLACE;
+  runTime->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, sceneId);
+  if (!CAdventureTypeChooseLayer::openOver(this, sceneId, "CHomeLayer::goCallback")) reopenAfterMissing();
 }
 
 void CHomeLayer::helpCallback(eng::Ref*) {}

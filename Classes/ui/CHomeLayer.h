@@ -80,6 +80,7 @@ private:
   bool showLottery();
   void openFeature(const char* caller, const char* path, std::initializer_list<const char*> loaders, int tag = -1);
   void reopenAfterMissing();
+  void openAdventureHere();
   void openGateDialog(const char* textKey);
   void runTimeline(const char* name);
   // Guide driver helpers.

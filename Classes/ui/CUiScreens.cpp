@@ -1,6 +1,8 @@
 // The screens opened by class name, one line each: a new feature screen adds its line (and its
 // header) here, and the home, the frames and every other opener find its loader by its name.
+#include "CAdventureTypeChooseLayer.h"
 #include "CBattleLayer.h"
+#include "CBattleResultLayer.h"
 #include "CEquipInfoLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CPlayerPose.h"
@@ -17,7 +19,9 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CFunctionFrameLayer", &CFunctionFrameLayerLoader::loader);
   registerLoaderMaker("CSocialFrameLayer", &CSocialFrameLayerLoader::loader);
   // The feature screens.
+  registerLoaderMaker("CAdventureTypeChooseLayer", &CAdventureTypeChooseLayerLoader::loader);
   registerLoaderMaker("CBattleLayer", &CBattleLayerLoader::loader);
+  registerLoaderMaker("CBattleResultLayer", &CBattleResultLayerLoader::loader);
   registerLoaderMaker("CPlayerPose", &CPlayerPoseLoader::loader);
   registerLoaderMaker("CShopLayer", &CShopLayerLoader::loader);
   registerLoaderMaker("CStorageLayer", &CStorageLayerLoader::loader);

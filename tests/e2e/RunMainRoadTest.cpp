@@ -34,14 +34,6 @@ Played play(const TempDir& dir) {
   return result;
 }
 
-bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
-  size_t i = 0;
-  for (const std::string& s : seen) {
-    if (i < wanted.size() && s == wanted[i]) ++i;
-  }
-  return i == wanted.size();
-}
-
 std::string downloadedCopy(const std::string& writable, const std::string& relative) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(writable, error); !error && it != fs::end(it); it.increment(error)) {

@@ -202,6 +202,19 @@ inline GameRun runGame(const TempDir& dir, const std::string& resources, const s
   return run;
 }
 
+// Whether the wanted screens were seen in this order (others may come between).
+inline bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+  size_t i = 0;
+  for (const std::string& s : seen)
+    if (i < wanted.size() && s == wanted[i]) ++i;
+  return i == wanted.size();
+}
+
+// A road of tools/scripts by its file name.
+inline std::string roadScript(const std::string& name) {
+  return std::string(testpaths::sourceDir()) + "/tools/scripts/" + name;
+}
+
 // The screens a runner printed, in order, each once.
 inline std::vector<std::string> screens(const std::string& output) {
   std::vector<std::string> out;

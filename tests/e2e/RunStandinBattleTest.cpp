@@ -67,6 +67,16 @@ TEST(RunStandinBattle, TheSameSeedGivesTheSameBattle) {
   EXPECT_EQ(first.after.exp(), first.before.exp() + battle.battlereward().exp());
   EXPECT_EQ(first.after.gold(), first.before.gold() + battle.battlereward().money());
   EXPECT_GT(battle.battlereward().exp(), 0);
+  // The two creatures in battle slots share the experience as the client shares it.
+  int fighting = 0;
+  for (const auto& creature : first.before.sprites()) fighting += creature.position() >= 1 && creature.position() <= 4;
+  ASSERT_EQ(fighting, 2);
+  ASSERT_EQ(first.after.sprites_size(), first.before.sprites_size());
+  for (int i = 0; i < first.before.sprites_size(); ++i) {
+    const auto& was = first.before.sprites(i);
+    const bool fought = was.position() >= 1 && was.position() <= 4;
+    EXPECT_EQ(first.after.sprites(i).exp(), was.exp() + (fought ? battle.battlereward().exp() / 2 : 0)) << i;
+  }
 }
 
 TEST(RunStandinBattle, AChallengeKeepsTheNpcsBestGrade) {

@@ -13,14 +13,7 @@ namespace {
 
 using namespace runtest;
 
-std::string mainRoad() { return std::string(testpaths::sourceDir()) + "/tools/scripts/main_road.txt"; }
-
-bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
-  size_t i = 0;
-  for (const std::string& s : seen)
-    if (i < wanted.size() && s == wanted[i]) ++i;
-  return i == wanted.size();
-}
+std::string mainRoad() { return roadScript("main_road.txt"); }
 
 // The stand-in's data, with an update that offers the packaged copies of the given files.
 std::string dataOfferingPackagedFiles(const TempDir& dir, const std::vector<std::string>& files) {

@@ -11,15 +11,6 @@ namespace {
 
 using namespace runtest;
 
-std::string road(const char* name) { return std::string(testpaths::sourceDir()) + "/tools/scripts/" + name; }
-
-bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
-  size_t i = 0;
-  for (const std::string& s : seen)
-    if (i < wanted.size() && s == wanted[i]) ++i;
-  return i == wanted.size();
-}
-
 size_t countOf(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -50,11 +41,11 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   const std::string entered = "ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK";
 
   Child secondPlayer;
-  ASSERT_TRUE(startRunner(secondPlayer, second, resources, road("second_player.txt")));
+  ASSERT_TRUE(startRunner(secondPlayer, second, resources, roadScript("second_player.txt")));
   // The home asks for the challenge records once it observes the connection.
   ASSERT_TRUE(awaitLog(server, "CHALLENGE_RECORDS_REQUEST -> CHANLLENGE_RECORDS_RESPONSE OK", 1, 120)) << server.log();
   Child tour;
-  ASSERT_TRUE(startRunner(tour, first, resources, road("tour.txt")));
+  ASSERT_TRUE(startRunner(tour, first, resources, roadScript("tour.txt")));
 
   // A third player's trumpet reaches every player in the game.
   StandinPlayer herald(server);
@@ -71,13 +62,15 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
 
   EXPECT_EQ(tourStatus, 0) << tourOut;
   EXPECT_EQ(tourOut.find("error "), std::string::npos) << tourOut;
-  // The main road, then the settings road on the home, the battle road from the home and back,
-  // then the logout road back to the home.
+  // The main road, then the settings road on the home, the battle replay and the battle road
+  // through the adventure chooser, each from the home and back, then the logout road back to the
+  // home.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer",
-                                         "CBattleLayer", "CHomeLayer", "CLoginScene", "CServerChooseLayer",
-                                         "CHomeLayer"}))
+                                         "CBattleLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer", "CLoginScene",
+                                         "CServerChooseLayer", "CHomeLayer"}))
       << tourOut;
-  EXPECT_NE(log.find("BATTLE_REQUEST -> BATTLE_RESPONSE OK"), std::string::npos) << log;
+  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 2u) << log;
+  EXPECT_NE(tourOut.find("member=m_pTtfRewardExp"), std::string::npos) << tourOut;  // the result of a battle
   // The quest road claims a main quest's reward.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CHomeLayer", "CQuestsLayer", "CHomeLayer"})) << tourOut;
   EXPECT_NE(log.find("RECEIVE_QUEST_REWARD_REQUEST -> RECEIVE_QUEST_REWARD_RESPONSE OK"), std::string::npos) << log;

@@ -1,6 +1,6 @@
 // The road into a battle from the home without the map (the runner's "battle" command): the
 // request the game server receives, the battle scene opened on its answer, the home observing
-// again after a refusal and after the battle, and what reaches the home while it waits.
+// again after a refusal and after the battle's result, and what reaches the home while it waits.
 #include "BattleScripts.h"
 #include "CBattleLayer.h"
 #include "CBattleStart.h"
@@ -48,8 +48,11 @@ TEST_F(BattleStart, TheAnswerOpensTheBattleSceneWhichObservesTheConnection) {
   // The battle's effects were preloaded for it.
   EXPECT_NE(CRunTimeData::sharedRunTimeData()->getDataPoint(CRunTimeData::RT_SKILL_EFFECT_ANIMATIONS), nullptr);
 
-  // With no result screen built the battle goes back to the home, which observes again.
-  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }, 60 * 10));
+  // The result's OK goes back to the home, which observes again.
+  ASSERT_TRUE(pump([&] { return findCallback(scene(), "CBattleResultLayer::okCallback") != nullptr; }, 60 * 10));
+  tap("CBattleResultLayer::okCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }, 60));
+  settle(2);
   EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), home());
   EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataPoint(CRunTimeData::RT_SKILL_EFFECT_ANIMATIONS), nullptr);
 }

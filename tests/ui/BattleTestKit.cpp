@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CBattleResultLayer.h"
 #include "CConfig.h"
 #include "CPbModel.h"
 #include "CTools.h"
@@ -58,7 +59,8 @@ void BattleFlowTest::SetUp() {
 }
 
 void BattleFlowTest::TearDown() {
-  CUiKit::registerLoaderMaker("CBattleResultLayer", nullptr);
+  // The game's own result screen again, and no fury-skill screen (not built yet).
+  CUiKit::registerLoaderMaker("CBattleResultLayer", &CBattleResultLayerLoader::loader);
   CUiKit::registerLoaderMaker("CFurySkillLayer", nullptr);
   m_pHarness.reset();
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CAdventureTypeChooseLayer.h"
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CHomeLayer.h"
@@ -32,11 +33,20 @@ protected:
 TEST_F(HomeGate, EveryFeatureWithoutItsScreenLogsAndLeavesTheHomeUsable) {
   enterHome(player(25, {{11, 6, 1}}));
   const std::pair<const char*, const char*> buttons[] = {
-      {"goCallback", "ccbi/CMapOneLayer.ccbi"},       {"spriteTreeCallback", "ccbi/CSpriteLayer.ccbi"},
+      {"spriteTreeCallback", "ccbi/CSpriteLayer.ccbi"},
       {"researchCallback", "ccbi/CResearchLayer.ccbi"}, {"arenaCallback", "CArenaBgLayer.ccbi"},
       {"smithyCallback", "ccbi/CSmithyLayer.ccbi"},   {"giftCenterCallback", "ccbi/CGiftRecvLayer.ccbi"}};
   for (const auto& button : buttons) pressAndExpectMissing(button.first, button.second);
   EXPECT_EQ(dialogCount(), 0);
+}
+
+// Without the map the go button lays the adventure chooser over the home; when that cannot be
+// read either, the button behaves as for any missing screen.
+TEST_F(HomeGate, WithoutTheMapOrTheChooserTheGoButtonLeavesTheHomeUsable) {
+  enterHome(player(25, {{11, 6, 1}}));
+  std::filesystem::create_directories(eng::FileUtils::get()->downloadPath() + "ccbi");
+  std::ofstream(eng::FileUtils::get()->downloadPath() + "ccbi/CAdventureTypeChooseLayer.ccbi") << "not a scene";
+  pressAndExpectMissing("goCallback", "ccbi/CAdventureTypeChooseLayer.ccbi");
 }
 
 // A downloaded screen file that would have ended the process or hung its first frame is refused
@@ -138,6 +148,8 @@ TEST_F(HomeGate, ButtonsWriteTheFirstStepOfTheirGuideAndRunTheirTimeline) {
     if (c.timeline) {
       EXPECT_EQ(home()->getAnimationManager()->runningTimeline(), c.timeline);
     }
+    // Without the map the go button laid the adventure chooser over the home: closed again.
+    if (auto* chooser = firstOf<CAdventureTypeChooseLayer>(scene())) chooser->closeCallback(nullptr);
   }
 }
 

@@ -3,7 +3,8 @@
 // an NPC's team (challenge), turn by turn with common attacks and, one turn in three, one of the
 // creature's skills while its MP lasts (a hit raised by the skill's attack); one hit in twelve is
 // dodged; until one side is down or 30 rounds have passed. A won battle pays experience, coins and
-// sometimes an item, shared as the client shares them; a challenge keeps the NPC's best grade.
+// sometimes an item, shared among the creatures as the client shares them; a challenge keeps the
+// NPC's best grade.
 #include <algorithm>
 
 #include "Handlers.h"
@@ -17,6 +18,7 @@ constexpr int kRewardItem = 2;         // an experience potion
 constexpr int kRewardItemChance = 30;  // percent
 constexpr int kSkillChance = 33;       // percent of the turns of a creature with a skill
 constexpr int kDodgeChance = 8;        // percent of the hits
+constexpr int kLevelCap = 70;          // a creature from this level on takes no battle experience
 
 struct Fighter {
   int creatureId = 0;
@@ -152,8 +154,11 @@ pb::PBBattleResultGrade gradeOf(const std::vector<Fighter>& fighters) {
   return allStanding ? pb::VICTORY : pb::NARROW_VICTORY;
 }
 
+bool inBattleSlot(const pb::PBSpriteInfo& creature) { return creature.position() >= 1 && creature.position() <= 4; }
+
 // Experience and coins by the enemies' levels, sometimes an item (discarded when the bag is full);
-// the player and the creatures in battle slots get the experience.
+// the player gets the experience, and the creatures in battle slots share it evenly (the remainder,
+// and the share of a creature at the level cap, go to nobody).
 void reward(CRequest& r, const std::vector<Fighter>& fighters, CSeededRandom& random, pb::PBBattleReward* out) {
   int exp = 0, money = 0;
   for (const Fighter& f : fighters) {
@@ -166,8 +171,11 @@ void reward(CRequest& r, const std::vector<Fighter>& fighters, CSeededRandom& ra
   pb::PBPlayerInfo* player = r.player();
   r.rules().addPlayerExp(player, exp);
   CGameRules::addGold(player, money);
-  for (pb::PBSpriteInfo& creature : *player->mutable_sprites()) {
-    if (creature.position() > 0) r.rules().addCreatureExp(&creature, exp);
+  auto* team = player->mutable_sprites();
+  const auto fighting = std::count_if(team->begin(), team->end(), inBattleSlot);
+  for (pb::PBSpriteInfo& creature : *team) {
+    if (fighting > 0 && inBattleSlot(creature) && creature.level() < kLevelCap)
+      r.rules().addCreatureExp(&creature, exp / fighting);
   }
   if (random.chance(kRewardItemChance)) {
     pb::PBBattleRewardItem* item = out->add_battlerewarditem();
@@ -198,7 +206,7 @@ void battle(CRequest& r, const pb::PBBattleRequest& request) {
   std::vector<pb::PBSpriteInfo> team(r.player()->sprites().begin(), r.player()->sprites().end());
   std::stable_sort(team.begin(), team.end(), [](const auto& a, const auto& b) { return a.position() < b.position(); });
   for (const pb::PBSpriteInfo& creature : team) {
-    if (creature.position() <= 0) continue;
+    if (!inBattleSlot(creature)) continue;
     fighters.push_back(Fighter{creature.creatureid(), std::max(1, creature.level()), false});
     fighters.back().skills = skillsOf(r.rules().tables(), &creature, creature.creatureid());
   }
