@@ -65,6 +65,10 @@ public:
   void bindMembers(eng::MemberBinder&) {}
   bool bindUnlisted(const char*, eng::Node*) { return false; }
 
+protected:
+  // A part the screen cannot do without is missing or malformed: its openers do not open it.
+  void markMalformed() { m_bBadMember = true; }
+
 private:
   bool m_bBadMember = false;
 

@@ -9,6 +9,9 @@
 #include "CQuestsLayer.h"
 #include "CShopLayer.h"
 #include "CSocialFrameLayer.h"
+#include "CSpriteFightColumnLayer.h"
+#include "CSpriteInfoLayer.h"
+#include "CSpriteLayer.h"
 #include "CStorageLayer.h"
 #include "CUiKit.h"
 #include "CUserFrameLayer.h"
@@ -27,4 +30,7 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CStorageLayer", &CStorageLayerLoader::loader);
   registerLoaderMaker("CEquipInfoLayer", &CEquipInfoLayerLoader::loader);
   registerLoaderMaker("CQuestsLayer", &CQuestsLayerLoader::loader);
+  registerLoaderMaker("CSpriteLayer", &CSpriteLayerLoader::loader);
+  registerLoaderMaker("CSpriteFightColumnLayer", &CSpriteFightColumnLayerLoader::loader);
+  registerLoaderMaker("CSpriteInfoLayer", &CSpriteInfoLayerLoader::loader);
 }

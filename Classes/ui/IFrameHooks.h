@@ -9,6 +9,7 @@
 struct _ItemInfo;
 struct _PlayerEquipment;
 struct _SpriteInfo;
+struct _SpriteSkill;
 
 namespace eng {
 class Node;
@@ -18,6 +19,7 @@ class Ref;
 class CGuideSign;
 class CItemChooseLayer;
 class CMyEquipButtonLayer;
+class CMySpriteButtonLayer;
 
 // A screen or panel whose menus a child switches off while it covers them. The interfaces below
 // derive from it virtually, so a screen answering several of them is still one IMenuSwitch.
@@ -148,4 +150,37 @@ public:
 class IItemQuantityOwner : public virtual IMenuSwitch {
 public:
   virtual void onItemQuantityChoose(int itemId, int countHeld, int itemType, int quantity) = 0;
+};
+
+// A screen with a strip of creature cells: told of the cell tapped (the arena's strips are not).
+class ISpriteCellOwner {
+public:
+  virtual ~ISpriteCellOwner() = default;
+  virtual void onSpriteSelected(CMySpriteButtonLayer* cell) = 0;
+};
+
+// A screen that holds the creature detail panel: its menus go off while the rage-skill screen
+// opened from the panel is up, and that screen tells it the rage skill equipped.
+class ISpriteInfoHost : public virtual IMenuSwitch {
+public:
+  virtual void updateRageSkill(const std::string& text) = 0;
+};
+
+// A panel of the creature team screen (the battle slots, the rest pen), as the screen drives it.
+class ISpriteTeamPanel : public ISpriteInfoHost {
+public:
+  // Built again from the game state (after a creature moved between the panels).
+  virtual void updateSpritesLayer() = 0;
+  // The skills of the creature shown, read again (back from the creature skills screen).
+  virtual void updateSkillInfo() = 0;
+  // The newbie guide's look for the step now.
+  virtual void updateGuideState() = 0;
+};
+
+// The creature skills screen, filled by its opener: the creature, its index in the player's
+// list, and the skill behind the skill button pressed (null for a slot that shows no skill).
+class ISpriteSkillScreen {
+public:
+  virtual ~ISpriteSkillScreen() = default;
+  virtual void updateInfo(_SpriteInfo* sprite, int index, _SpriteSkill* shown) = 0;
 };

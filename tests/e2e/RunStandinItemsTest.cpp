@@ -36,20 +36,6 @@ const pb::PBPlayerEquipment* pieceOf(const pb::PBPlayerInfo& player, int64_t equ
   return nullptr;
 }
 
-struct Answer {
-  const char* what;
-  pb::PBClientRequestType type;
-  std::string body;
-  pb::PBPayloadType answer;
-  pb::PBResponseCode code;
-};
-
-template <class T>
-Answer ask(const char* what, pb::PBClientRequestType type, const T& body, pb::PBPayloadType answer,
-           pb::PBResponseCode code) {
-  return {what, type, body.SerializePartialAsString(), answer, code};
-}
-
 class RunStandinItems : public ::testing::Test {
 protected:
   void start(const std::function<void(Json::Value&)>& change) {
@@ -58,20 +44,10 @@ protected:
   }
   void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
 
-  void expectAnswers(StandinPlayer& player, const std::vector<Answer>& table) {
-    for (const Answer& a : table) {
-      pb::PBClientPacket packet;
-      packet.set_clientrequesttype(a.type);
-      packet.set_requestdata(a.body);
-      ASSERT_TRUE(player.game.sendRaw(GameClient::framed(packet.SerializeAsString()))) << a.what;
-      auto reply = player.game.receive();
-      ASSERT_TRUE(reply) << a.what;
-      EXPECT_EQ(pb::PBPayloadType_Name(reply->payloadtype()), pb::PBPayloadType_Name(a.answer)) << a.what;
-      EXPECT_EQ(pb::PBResponseCode_Name(reply->code()), pb::PBResponseCode_Name(a.code)) << a.what;
-      if (a.type == pb::ITEM_MANAGEMENT_REQUEST && reply->payloadtype() == pb::COMMODITY_USAGE_RESPONSE &&
-          reply->code() == pb::OK)
-        m_vecUsed.push_back(bodyOf<pb::PBCommodityUsageResponse>(*reply));
-    }
+  void expectAnswers(StandinPlayer& player, const std::vector<_Asked>& table) {
+    for (const pb::PBServerPacket& reply : runtest::expectAnswers(player, table))
+      if (reply.payloadtype() == pb::COMMODITY_USAGE_RESPONSE && reply.code() == pb::OK)
+        m_vecUsed.push_back(bodyOf<pb::PBCommodityUsageResponse>(reply));
   }
 
   TempDir m_dir;

@@ -27,6 +27,20 @@ bool awaitLog(const Standin& server, const std::string& text, size_t times, doub
   return true;
 }
 
+// The positions of the creatures of every saved game of the stand-in, one list per game.
+std::vector<std::vector<int>> teamsOf(const std::string& gamesFolder) {
+  std::vector<std::vector<int>> out;
+  for (const auto& file : fs::directory_iterator(gamesFolder)) {
+    Json::Value game;
+    std::istringstream in(readFile(file.path().string()));
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr)) continue;
+    std::vector<int> positions;
+    for (const Json::Value& creature : game["player"]["sprites"]) positions.push_back(creature["position"].asInt());
+    out.push_back(positions);
+  }
+  return out;
+}
+
 bool startRunner(Child& child, const TempDir& dir, const std::string& resources, const std::string& script) {
   return child.start({runnerBinary(), "--script", script, "--resources", resources, "--writable", dir / "writable",
                       "--log"},
@@ -74,6 +88,13 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   // The quest road claims a main quest's reward.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CHomeLayer", "CQuestsLayer", "CHomeLayer"})) << tourOut;
   EXPECT_NE(log.find("RECEIVE_QUEST_REWARD_REQUEST -> RECEIVE_QUEST_REWARD_RESPONSE OK"), std::string::npos) << log;
+  // The battle road's creature team: one creature dragged from slot 2 onto slot 3, then sent from
+  // there to the rest pen; the tour player's saved game keeps both moves, the others' are as they began.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CBattleLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer"})) << tourOut;
+  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_BATTLE_POSITION_RESPONSE OK"), 2u) << log;
+  const std::vector<std::vector<int>> teams = teamsOf(dir / "state/games");
+  EXPECT_EQ(std::count(teams.begin(), teams.end(), std::vector<int>{1, 0, 0, 0}), 1) << log;
+  EXPECT_EQ(std::count(teams.begin(), teams.end(), std::vector<int>{1, 2, 0, 0}), 2) << log;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;

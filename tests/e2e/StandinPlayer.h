@@ -2,6 +2,7 @@
 // One player of the stand-in over real sockets, as the client plays: a quick registration (or a
 // login) on the entry server, then enter-game on the game server; and a data file of the test's
 // own, made from the stand-in's by changing a few values.
+#include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <functional>
@@ -110,6 +111,40 @@ private:
     return true;
   }
 };
+
+// A request sent as it stands (its body may lack required fields) and the answer it must get.
+struct _Asked {
+  const char* what;
+  pb::PBClientRequestType type;
+  std::string body;
+  pb::PBPayloadType answer;
+  pb::PBResponseCode code;
+};
+
+template <class T>
+_Asked ask(const char* what, pb::PBClientRequestType type, const T& body, pb::PBPayloadType answer,
+           pb::PBResponseCode code) {
+  return {what, type, body.SerializePartialAsString(), answer, code};
+}
+
+// Sends each request on the player's game connection and checks the type and code of its answer;
+// the answers, in order (a request left unanswered ends them).
+inline std::vector<pb::PBServerPacket> expectAnswers(StandinPlayer& player, const std::vector<_Asked>& table) {
+  std::vector<pb::PBServerPacket> replies;
+  for (const _Asked& a : table) {
+    pb::PBClientPacket packet;
+    packet.set_clientrequesttype(a.type);
+    packet.set_requestdata(a.body);
+    EXPECT_TRUE(player.game.sendRaw(GameClient::framed(packet.SerializeAsString()))) << a.what;
+    auto reply = player.game.receive();
+    EXPECT_TRUE(reply) << a.what;
+    if (!reply) break;
+    EXPECT_EQ(pb::PBPayloadType_Name(reply->payloadtype()), pb::PBPayloadType_Name(a.answer)) << a.what;
+    EXPECT_EQ(pb::PBResponseCode_Name(reply->code()), pb::PBResponseCode_Name(a.code)) << a.what;
+    replies.push_back(*reply);
+  }
+  return replies;
+}
 
 // The stand-in's data file with the changes applied, written into the folder; its path.
 inline std::string dataVariant(const std::string& folder, const std::function<void(Json::Value&)>& change) {

@@ -116,8 +116,9 @@ const char* const kStringKeys[] = {
     "storageFullCannotUseCommodity", "storageFullCannotUseNewPlayerGift", "storageFullCannotUseSpecialGift",
     "storgeFullaClean", "strengthen", "strengthenAttrFail", "strengthenAttrSuccess", "strengthenSkillMax",
     "strengthenSkillNeed", "strengthenlimit", "strengthenrequire", "subPoint", "successUpdateResource",
-    "suiteffect2", "targetScene", "third", "trousers", "trumpet", "trumpetSuccess", "updatingResource",
-    "upperlimit", "useSkill", "usepropsconfirm", "userNameExist", "vcoinlack", "weapon", "win", "world",
+    "suiteffect2", "targetScene", "third", "trousers", "trumpet", "trumpetSuccess", "unknownSprite",
+    "updatingResource", "upperlimit", "useSkill", "usepropsconfirm", "userNameExist", "vcoinlack", "weapon", "win",
+    "world",
 };
 
 // The conversions of the texts that screens use as printf formats ('i' integer, 's' text).
@@ -539,7 +540,7 @@ void expectStringTable(int language) {
 TEST(ShippedTables, StringTableHoldsEveryKeyWithItsConversions) {
   expectStringTable(0);
   expectStringTable(1);
-  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 378u);
+  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 379u);
   for (const auto& format : kFormats) {
     bool listed = false;
     for (const char* key : kStringKeys) listed = listed || format.first == key;

@@ -187,7 +187,7 @@ TEST_F(GuideDriver, TeamGuideOpensTheBarOnceAndKeepsItsLookAfterTheSlide) {
   EXPECT_TRUE(bar->isOpen());
   tap("spriteCallback");
   EXPECT_EQ(guideStep(), 1);
-  EXPECT_TRUE(logged("CFunctionFrameLayer::spriteCallback  screen missing: ccbi/CSpriteLayer.ccbi"));
+  EXPECT_TRUE(pump([&] { return screen() == "CSpriteLayer"; }));
 }
 
 TEST_F(GuideDriver, NoListNoGuide) {

@@ -8,6 +8,7 @@
 #include "CMyItemButtonLayer.h"
 #include "CPbModel.h"
 #include "HomeTestKit.h"
+#include "eng/FileUtils.h"
 #include "eng/Texture.h"
 
 using namespace hometest;
@@ -58,7 +59,11 @@ TEST_F(ItemCells, EachKindShowsItsPictureAndCount) {
     EXPECT_EQ(cell->getContentSize(), eng::Size(61, 63));
     EXPECT_EQ(cell->getButton()->isEnabled(), c.picture != nullptr);
     EXPECT_EQ(cell->getIcon()->isVisible(), c.picture != nullptr);
-    if (c.picture) {
+    if (c.picture && eng::FileUtils::get()->isFileExist(c.picture)) {
+      // The creature pictures ship.
+      EXPECT_EQ(cell->getIcon()->texture(), eng::TextureCache::get()->addImage(c.picture));
+      EXPECT_EQ(cell->getCountLabel()->getString(), c.label);
+    } else if (c.picture) {
       // The shipped resources hold no item pictures: the cell asked for the file, then showed
       // the placeholder.
       EXPECT_TRUE(logged(std::string("TextureCache: cannot read ") + c.picture));

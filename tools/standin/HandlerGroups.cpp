@@ -14,6 +14,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addBattleHandlers,
       addItemHandlers,
       addQuestHandlers,
+      addTeamHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

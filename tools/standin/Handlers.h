@@ -13,6 +13,10 @@ void addFriendHandlers(CHandlerRegistry& registry); // search, applications, the
 void addBattleHandlers(CHandlerRegistry& registry); // seeded battles and their rewards
 void addItemHandlers(CHandlerRegistry& registry);   // the shop, the bag, item use and equipment
 void addQuestHandlers(CHandlerRegistry& registry);  // quest rewards and creature hand-ins
+void addTeamHandlers(CHandlerRegistry& registry);   // the battle slots and the rest pen
+
+// Widenings the bag's EXPAND_REQUEST handler hands to other groups.
+void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot
 
 // The answer code of an account store result.
 pb::PBResponseCode accountCode(CAccountStore::Result result);

@@ -198,8 +198,7 @@ void items(CRequest& r, const pb::PBItemManagementRequest& request) {
 
 // ---- widening the bag ----
 
-void expand(CRequest& r, const pb::PBExpandRequest& request) {
-  if (request.operation() != pb::EXPAND_BAG) return r.refuse(pb::BAD_REQUEST);
+void expandBag(CRequest& r, const pb::PBExpandRequest&) {
   // Capacity -> the ingots it costs and the capacity it gives.
   struct Step {
     int from, cost, to;
@@ -213,6 +212,15 @@ void expand(CRequest& r, const pb::PBExpandRequest& request) {
     return r.reply(pb::EXPAND_BAG_RESPONSE, code);
   }
   r.reply(pb::EXPAND_BAG_RESPONSE, pb::BAD_REQUEST_STATE);
+}
+
+// Every widening asks with one request type; the creature team's slots are answered by its group.
+void expand(CRequest& r, const pb::PBExpandRequest& request) {
+  static const std::map<int, OperationHandler<pb::PBExpandRequest>> kOperations = {
+      {pb::EXPAND_BAG, &expandBag},
+      {pb::EXPAND_SPRITE_BATTLE, &expandBattleSlots},
+  };
+  answerOperation(r, request, request.operation(), kOperations);
 }
 
 // ---- equipment ----
