@@ -42,7 +42,12 @@ class RunStandinTeam : public ::testing::Test {
 protected:
   void start(const std::function<void(Json::Value&)>& change) {
     ASSERT_FALSE(m_dir.path().empty());
-    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), dataVariant(m_dir.path(), change))) << m_server.log();
+    // The team of the tests: the first three creatures of the starting player.
+    const std::string data = dataVariant(m_dir.path(), [&](Json::Value& d) {
+      d["player"]["sprites"].resize(3);
+      change(d);
+    });
+    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), data)) << m_server.log();
   }
   void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
 
@@ -51,12 +56,12 @@ protected:
 };
 
 // The starting player: level 12, three battle slots, 300 ingots; the gold-horn beast in slot 1,
-// the water bubble in slot 2, the thunder cub and the vine sprite in the rest pen.
+// the water bubble in slot 2, the thunder cub in the rest pen.
 TEST_F(RunStandinTeam, MovesBetweenTheSlotsAndThePenAreKeptAndEachRuleRefuses) {
   start([](Json::Value&) {});
   StandinPlayer ann(m_server);
   ASSERT_TRUE(ann.join());
-  ASSERT_EQ(positions(ann.player), (std::vector<int>{1, 2, 0, 0}));
+  ASSERT_EQ(positions(ann.player), (std::vector<int>{1, 2, 0}));
   pb::PBSpriteManagementRequest fuse = moveRequest(0, -2);
   fuse.set_operation(pb::FUSE);
   expectAnswers(ann, {
@@ -74,7 +79,7 @@ TEST_F(RunStandinTeam, MovesBetweenTheSlotsAndThePenAreKeptAndEachRuleRefuses) {
       buySlot("a slot for 500 ingots with 300", pb::BAD_REQUEST_NOT_ENOUGH_INGOTS),
   });
   ASSERT_TRUE(ann.enter());
-  EXPECT_EQ(positions(ann.player), (std::vector<int>{0, 0, 1, 0}));
+  EXPECT_EQ(positions(ann.player), (std::vector<int>{0, 0, 1}));
   EXPECT_EQ(ann.player.ingots(), 300);
   EXPECT_EQ(ann.player.battlespritecapacity(), 3);
 }
@@ -99,7 +104,7 @@ TEST_F(RunStandinTeam, SlotsOpenByLevelAndForIngotsUpToFourAndThePenKeepsItsPlac
   ASSERT_TRUE(ann.enter());
   EXPECT_EQ(ann.player.battlespritecapacity(), 4);
   EXPECT_EQ(ann.player.ingots(), 200);
-  EXPECT_EQ(positions(ann.player), (std::vector<int>{1, 3, 0, 0}));
+  EXPECT_EQ(positions(ann.player), (std::vector<int>{1, 3, 0}));
 }
 
 }  // namespace

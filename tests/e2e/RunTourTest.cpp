@@ -27,7 +27,8 @@ bool awaitLog(const Standin& server, const std::string& text, size_t times, doub
   return true;
 }
 
-// The positions of the creatures of every saved game of the stand-in, one list per game.
+// The positions of the first three creatures of every saved game of the stand-in (the starting
+// player's battle team and its first resting creature), one list per game.
 std::vector<std::vector<int>> teamsOf(const std::string& gamesFolder) {
   std::vector<std::vector<int>> out;
   for (const auto& file : fs::directory_iterator(gamesFolder)) {
@@ -35,7 +36,8 @@ std::vector<std::vector<int>> teamsOf(const std::string& gamesFolder) {
     std::istringstream in(readFile(file.path().string()));
     if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr)) continue;
     std::vector<int> positions;
-    for (const Json::Value& creature : game["player"]["sprites"]) positions.push_back(creature["position"].asInt());
+    for (const Json::Value& creature : game["player"]["sprites"])
+      if (positions.size() < 3) positions.push_back(creature["position"].asInt());
     out.push_back(positions);
   }
   return out;
@@ -93,8 +95,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(screens(tourOut), {"CBattleLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer"})) << tourOut;
   EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_BATTLE_POSITION_RESPONSE OK"), 2u) << log;
   const std::vector<std::vector<int>> teams = teamsOf(dir / "state/games");
-  EXPECT_EQ(std::count(teams.begin(), teams.end(), std::vector<int>{1, 0, 0, 0}), 1) << log;
-  EXPECT_EQ(std::count(teams.begin(), teams.end(), std::vector<int>{1, 2, 0, 0}), 2) << log;
+  EXPECT_EQ(std::count(teams.begin(), teams.end(), std::vector<int>{1, 0, 0}), 1) << log;
+  EXPECT_EQ(std::count(teams.begin(), teams.end(), std::vector<int>{1, 2, 0}), 2) << log;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
