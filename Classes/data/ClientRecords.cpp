@@ -108,6 +108,7 @@ _ChatMessage* makeChatMessage(const PBChatMessage& message) {
   if (message.has_sender()) chat->sender = message.sender();
   if (message.has_senderid()) chat->senderId = message.senderid();
   for (const PBItemInfo& item : message.item()) {
+    if (chat->items.size() >= CHAT_ITEMS_MAX) break;
     _ItemInfo* link = new _ItemInfo();
     link->itemId = item.itemid();
     link->itemCount = item.itemcount();

@@ -271,6 +271,9 @@ void addBriefPlayer(
 _BriefPlayerInfo* makeBriefPlayer(const com::brisvale::vesko::zav::protocol::PBBriefPlayerInfo& message);
 // statusWhenAbsent: the status of a mail that carries none.
 _PlayerEmail* makePlayerEmail(const com::brisvale::vesko::zav::protocol::PBMail& mail, int statusWhenAbsent);
+// The items of a chat message kept, at most: the two a line links and one more, so that a third
+// link is known as one; the rest of a longer list from the wire is dropped.
+constexpr size_t CHAT_ITEMS_MAX = 3;
 _ChatMessage* makeChatMessage(const com::brisvale::vesko::zav::protocol::PBChatMessage& message);
 _PlayerEquipment* makePlayerEquipment(const com::brisvale::vesko::zav::protocol::PBPlayerEquipment& piece);
 _SpriteInfo* makeSpriteInfo(const com::brisvale::vesko::zav::protocol::PBSpriteInfo& sprite, int receiveTime);

@@ -57,6 +57,9 @@ CChatItemLayer* CChatItemLayer::layer(eng::Node* owner, const _ChatMessage& mess
     if (line->m_vecItems.size() > LINKS_MAX) break;
     if (item) line->m_vecItems.push_back(*item);
   }
+  // What was written stays out of the log: the channel, the sender and the length are enough.
+  eng::log("CChatItemLayer::layer  channel %d, sender %lld, %zu bytes", message.messageType,
+           static_cast<long long>(message.senderId), message.message.size());
   line->updateContent(message.messageType, message.sender, message.message, fontSize, width, textColor);
   return line;
 }
@@ -114,7 +117,8 @@ void CChatItemLayer::updateContent(int messageType, const std::string& sender, c
   header += "】";
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   const std::string name = CUiTools::cutUtf8(sender, SENDER_MAX);
-  if (messageType == pb::WHISPER && player && !name.empty() && name == player->nickName)
+  // The player's own whisper is told by the sender id: another player may carry the same name.
+  if (messageType == pb::WHISPER && player && m_iSenderId != 0 && m_iSenderId == player->playerId)
     header += "我对" + m_strReceiver;
   else
     header += name;

@@ -100,6 +100,7 @@ void CItemChooseLayer::addCell(int itemType, int itemId, int count, _PlayerEquip
     return;
   }
   cell->setPosition(eng::Point(static_cast<float>(m_vecCells.size()) * CELL_WIDTH, kCellY));
+  cell->setFileId(equip ? "piece" + std::to_string(equip->equipId) : "item" + std::to_string(itemId));
   m_vecCells.push_back(cell);
   m_pStrip->addChild(cell);
 }

@@ -47,7 +47,6 @@ eng::Node* CUiKit::addPanel(const char* caller, eng::Node* parent, const std::st
 }
 
 void CUiKit::addFrameLoaders(Loaders& loaders) {
-  // The chat ticker frame joins once its maker is registered; until then no scene file holds one.
   for (auto& entry : loadersFor({"CUserFrameLayer", "CFunctionFrameLayer", "CSocialFrameLayer", "CChatFrameLayer"}))
     loaders.push_back(entry);
 }

@@ -3,8 +3,11 @@
 #include "CAdventureTypeChooseLayer.h"
 #include "CBattleLayer.h"
 #include "CBattleResultLayer.h"
+#include "CChatFrameLayer.h"
+#include "CChatLayer.h"
 #include "CEquipInfoLayer.h"
 #include "CFunctionFrameLayer.h"
+#include "CItemChooseLayer.h"
 #include "CPlayerPose.h"
 #include "CQuestsLayer.h"
 #include "CShopLayer.h"
@@ -21,6 +24,7 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CUserFrameLayer", &CUserFrameLayerLoader::loader);
   registerLoaderMaker("CFunctionFrameLayer", &CFunctionFrameLayerLoader::loader);
   registerLoaderMaker("CSocialFrameLayer", &CSocialFrameLayerLoader::loader);
+  registerLoaderMaker("CChatFrameLayer", &CChatFrameLayerLoader::loader);
   // The feature screens.
   registerLoaderMaker("CAdventureTypeChooseLayer", &CAdventureTypeChooseLayerLoader::loader);
   registerLoaderMaker("CBattleLayer", &CBattleLayerLoader::loader);
@@ -33,4 +37,6 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CSpriteLayer", &CSpriteLayerLoader::loader);
   registerLoaderMaker("CSpriteFightColumnLayer", &CSpriteFightColumnLayerLoader::loader);
   registerLoaderMaker("CSpriteInfoLayer", &CSpriteInfoLayerLoader::loader);
+  registerLoaderMaker("CChatLayer", &CChatLayerLoader::loader);
+  registerLoaderMaker("CItemChooseLayer", &CItemChooseLayerLoader::loader);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+struct _BriefPlayerInfo;
 struct _ItemInfo;
 struct _PlayerEquipment;
 struct _SpriteInfo;
@@ -99,6 +100,20 @@ public:
   virtual ~IChatLineOwner() = default;
   virtual void onChatItemClicked(const _ItemInfo& item) = 0;
   virtual void onChatPlayerClicked(int64_t senderId, int unused) = 0;
+};
+
+// The sender's card that the chat window opens on the sender's brief record.
+class IChatPlayerCard {
+public:
+  virtual ~IChatPlayerCard() = default;
+  virtual void updateInfo(eng::Node* chatWindow, const _BriefPlayerInfo& player) = 0;
+};
+
+// The mail composer, opened for a receiver by the chat window and the friend screens.
+class IMailComposer {
+public:
+  virtual ~IMailComposer() = default;
+  virtual void setReceiver(const std::string& nickName) = 0;
 };
 
 // The bag as the screens it opens see it (the creature chooser of an item use, the smithy).

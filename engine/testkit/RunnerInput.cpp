@@ -120,13 +120,15 @@ Outcome buttons(Session& s, const std::string&, const Args&, int) {
   return Outcome::Continue;
 }
 
-// until QUERY [S]: frames until the query names a node a player could tap (default 10 s).
-Outcome until(Session& s, const std::string& rest, const Args& a, int n) {
+// Frames until the query names a node a player could tap (default 10 s). until ends the script
+// when the time is up; await says so and goes on (for what may or may not come, such as another
+// player's message).
+Outcome waitForNode(Session& s, const char* name, const std::string& rest, const Args& a, int n) {
   double seconds = 10;
   std::string query = rest;
   if (a.size() >= 2 && parseNumber(a.back(), &seconds)) query = rest.substr(0, rest.find_last_of(" \t"));
   while (!query.empty() && (query.back() == ' ' || query.back() == '\t')) query.pop_back();
-  if (query.empty()) return s.fail(n, "until needs a query and an optional number of seconds");
+  if (query.empty()) return s.fail(n, std::string(name) + " needs a query and an optional number of seconds");
   std::string why;
   auto tappable = [&] {
     Node* node = findNode(query, {"cb", "member"}, &why);
@@ -134,9 +136,18 @@ Outcome until(Session& s, const std::string& rest, const Args& a, int n) {
     return node && why.empty();
   };
   Outcome o = s.until(tappable, seconds);
-  if (o == Outcome::Timeout) s.print("timeout until " + query + " (running: " + runningScreenName() + "; " + why + ")");
-  return o;
+  if (o != Outcome::Timeout) return o;
+  const bool goesOn = std::string(name) == "await";
+  s.print(std::string(goesOn ? "not there: await " : "timeout until ") + query + " (running: " + runningScreenName() +
+          "; " + why + ")");
+  return goesOn ? Outcome::Continue : o;
 }
+
+// until QUERY [S]
+Outcome until(Session& s, const std::string& rest, const Args& a, int n) { return waitForNode(s, "until", rest, a, n); }
+
+// await QUERY [S]
+Outcome await(Session& s, const std::string& rest, const Args& a, int n) { return waitForNode(s, "await", rest, a, n); }
 
 }  // namespace
 
@@ -148,6 +159,7 @@ void registerInputCommands(std::map<std::string, Session::Command>& table) {
   table["dump"] = &dump;
   table["buttons"] = &buttons;
   table["until"] = &until;
+  table["await"] = &await;
 }
 
 }  // namespace runner

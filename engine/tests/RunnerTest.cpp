@@ -528,6 +528,18 @@ TEST_F(SvcRunnerCopies, UntilWaitsForATappableNodeAndTimesOutWithTwo) {
   EXPECT_EQ(bad.status, 1);
 }
 
+TEST_F(SvcRunnerCopies, AwaitWaitsLikeUntilAndGoesOnWhenItsTimeIsUp) {
+  RunResult late = play("frames 1\nawait lateCallback 2\ntap lateCallback\n");
+  EXPECT_EQ(late.status, 0);
+  EXPECT_EQ(own(late, "log tapped"), std::vector<std::string>{"log tapped m_pLate"});
+  RunResult none = play("await nowhereCallback 0.2\nscreen\n");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(own(none, "not there"), std::vector<std::string>{"not there: await nowhereCallback (running: "
+                                                             "CRunnerCopiesLayer; nothing matches nowhereCallback)"});
+  EXPECT_EQ(own(none, "screen CRunnerCopiesLayer").size(), 2u);  // the rest of the script ran: screen
+  EXPECT_EQ(play("await\n").status, 1);
+}
+
 TEST_F(SvcRunnerCopies, ButtonsListWhatCanBeTappedTopToBottomLeftToRight) {
   RunResult r = play("frames 1\nbuttons\n");
   EXPECT_EQ(r.status, 0);

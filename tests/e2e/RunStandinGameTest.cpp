@@ -181,6 +181,11 @@ TEST_F(RunStandinGame, ChatReachesTheOtherPlayersByChannel) {
   mute.set_messagetype(pb::WORLD);
   mute.set_messageswitch(false);
   ASSERT_EQ(cid.call(pb::CHAT_REQUEST, mute)->payloadtype(), pb::CHAT_SWITCH_RESPONSE);
+  // The switch is kept in cid's game; the name is one another player can type (seven characters).
+  ASSERT_TRUE(cid.enter());
+  EXPECT_FALSE(cid.player.worldchatswitch());
+  EXPECT_TRUE(cid.player.privatechatswitch());
+  EXPECT_EQ(cid.player.nickname(), "Wa" + std::to_string(cid.login.userid()));
 
   auto reply = ann.call(pb::CHAT_REQUEST, chatRequest(pb::WORLD, "hello all"));
   ASSERT_TRUE(reply);

@@ -1,8 +1,12 @@
 // The tour (tools/scripts/tour.txt) in the runner as its own process against a fresh stand-in:
 // every road that is built, one after the other, each back to the home screen (the battle road
-// through a battle the stand-in computes). Beside it a second
-// player (tools/scripts/second_player.txt, a writable folder and so an account of its own) is on
-// the home when a third player's trumpet is pushed to every player, and its marquee shows it.
+// through a battle the stand-in computes). Beside it a second player
+// (tools/scripts/second_player.txt, a writable folder and so an account of its own) is on the
+// home when a third player's trumpet is pushed to every player, and its marquee shows it; then it
+// chats with the tour's player: the tour's world message with an item link reaches its window and
+// ticker, it whispers back, and its own world message stays away from the tour's player, who has
+// muted the world channel. The accounts come in a fixed order (the second player, the herald, the
+// tour), so the second player knows the tour's player by name.
 #include <gtest/gtest.h>
 
 #include "StandinPlayer.h"
@@ -60,17 +64,16 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   ASSERT_TRUE(startRunner(secondPlayer, second, resources, roadScript("second_player.txt")));
   // The home asks for the challenge records once it observes the connection.
   ASSERT_TRUE(awaitLog(server, "CHALLENGE_RECORDS_REQUEST -> CHANLLENGE_RECORDS_RESPONSE OK", 1, 120)) << server.log();
-  Child tour;
-  ASSERT_TRUE(startRunner(tour, first, resources, roadScript("tour.txt")));
-
   // A third player's trumpet reaches every player in the game.
   StandinPlayer herald(server);
   ASSERT_TRUE(herald.join());
   auto reply = herald.call(pb::CHAT_REQUEST, chatRequest(pb::TRUMPET, "Hear ye, travellers"));
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->code(), pb::OK);
+  Child tour;
+  ASSERT_TRUE(startRunner(tour, first, resources, roadScript("tour.txt")));
 
-  const int secondStatus = secondPlayer.wait(180);
+  const int secondStatus = secondPlayer.wait(360);
   const int tourStatus = tour.wait(300);
   const std::string secondOut = readFile(second / "runner.out");
   const std::string tourOut = readFile(first / "runner.out");
@@ -107,6 +110,17 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(screens(secondOut), {"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer"}))
       << secondOut;
   EXPECT_NE(secondOut.find("Hear ye, travellers"), std::string::npos) << secondOut;
+  // The tour's world message with its link, in the second player's ticker and window.
+  const std::string link = "text=\"[初级经验药水]\"";
+  EXPECT_GE(countOf(secondOut, "text=\"Behold\""), 2u) << secondOut;
+  EXPECT_GE(countOf(secondOut, link), 2u) << secondOut;
+  // The whisper back reaches the tour's player; the world message sent while its channel was
+  // muted does not (it went out: the second player's window shows its own line).
+  EXPECT_NE(tourOut.find("text=\"Welcome\""), std::string::npos) << tourOut;
+  EXPECT_EQ(tourOut.find("text=\"Hello\""), std::string::npos) << tourOut;
+  EXPECT_NE(secondOut.find("text=\"Hello\""), std::string::npos) << secondOut;
+  EXPECT_EQ(countOf(log, "CHAT_REQUEST -> CHAT_SEND_RESPONSE OK"), 4u) << log;  // trumpet, world, world, whisper
+  EXPECT_EQ(countOf(log, "CHAT_REQUEST -> CHAT_SWITCH_RESPONSE OK"), 2u) << log;  // muted, then on again
   EXPECT_EQ(countOf(log, "generated for a device"), 3u) << log;  // three accounts
   EXPECT_EQ(server.stop(), 0) << log;
 }

@@ -36,11 +36,11 @@ protected:
   }
   // A line of the message laid out by the chat window's rule (font 13, width 350, black).
   CChatItemLayer* line(int type, const std::string& sender, const std::string& message,
-                       const std::vector<int>& items = {}, const std::string& receiver = "") {
+                       const std::vector<int>& items = {}, const std::string& receiver = "", int64_t senderId = 4242) {
     _ChatMessage chat;
     chat.messageType = type;
     chat.sender = sender;
-    chat.senderId = 4242;
+    chat.senderId = senderId;
     chat.message = message;
     chat.receiver = receiver;
     for (int id : items) {
@@ -91,11 +91,15 @@ TEST_F(ChatLine, AWorldMessageShowsTheChannelAndSenderThenTheText) {
 }
 
 TEST_F(ChatLine, WhispersNameTheAddresseeOfTheirOwnAndTheSenderOfOthers) {
-  CChatItemLayer* own = line(pbc::WHISPER, "Ann", "hi", {}, "Bob");
+  // The player's own whisper is told by the sender id (Ann is player 77).
+  CChatItemLayer* own = line(pbc::WHISPER, "Ann", "hi", {}, "Bob", 77);
   EXPECT_EQ(own->getHeader()->getString(), "【" + text("privateMessage") + "】我对Bob:");
   EXPECT_EQ(own->getHeader()->getColor(), eng::Color3B(0, 86, 15));
   CChatItemLayer* received = line(pbc::WHISPER, "Cid", "hi");
   EXPECT_EQ(received->getHeader()->getString(), "【" + text("privateMessage") + "】Cid:");
+  // Another player who carries the player's name is still another player.
+  CChatItemLayer* namesake = line(pbc::WHISPER, "Ann", "hi", {}, "", 4242);
+  EXPECT_EQ(namesake->getHeader()->getString(), "【" + text("privateMessage") + "】Ann:");
   CChatItemLayer* trumpet = line(pbc::TRUMPET, "Cid", "hi");
   EXPECT_EQ(trumpet->getHeader()->getColor(), eng::Color3B(162, 0, 106));
 }
@@ -115,6 +119,13 @@ TEST_F(ChatLine, ALongTextWrapsOnceAndEarlierLinesMoveUp) {
   EXPECT_EQ(labels[0]->getPosition(), eng::Point(headerWidth, rise));
   EXPECT_EQ(made->getHeader()->getPosition(), eng::Point(0, rise));
   EXPECT_EQ(made->getContentSize().height, made->getHeader()->getContentSize().height + rise);
+}
+
+TEST_F(ChatLine, TheLogHoldsTheChannelSenderAndLengthNotTheText) {
+  line(pbc::WORLD, "Bob", "my secret plan [x] here", {2});
+  EXPECT_FALSE(logged("my secret plan"));
+  EXPECT_FALSE(logged(" here"));
+  EXPECT_TRUE(logged("channel 1, sender 4242, 23 bytes"));
 }
 
 TEST_F(ChatLine, ALinkShowsTheNameOfTheItemItOpens) {

@@ -23,6 +23,7 @@ TEST_F(HomeButtons, TheListHoldsTheHomesButtonsTopToBottomAndLeftToRight) {
       "@330,200 MenuItemImage member=m_pMiiResearch cb=CHomeLayer::researchCallback tap=researchCallback",
       "@410,200 MenuItemImage member=m_pMiiArena cb=CHomeLayer::arenaCallback tap=arenaCallback",
       "@60,150 MenuItemImage member=m_pMiiStorage cb=CHomeLayer::storageCallback tap=storageCallback",
+      "@12,126 MenuItemImage member=m_mChat cb=CChatFrameLayer::chatCallback tap=chatCallback",
       "@410,120 MenuItemImage member=m_pMiiGo cb=CHomeLayer::goCallback tap=goCallback",
       "@150,110 MenuItemImage member=m_pMiiSmithy cb=CHomeLayer::smithyCallback tap=smithyCallback",
       "@240,110 MenuItemImage member=m_pMiiGiftcenter cb=CHomeLayer::giftCenterCallback tap=giftCenterCallback",

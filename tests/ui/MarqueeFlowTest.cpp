@@ -39,10 +39,10 @@ TEST_F(Marquee, TwoTrumpetsScrollTenSecondsApartThenTheStripHides) {
   EXPECT_EQ(line()->numberOfRunningActions(), 1u);
   EXPECT_EQ(marquee()->getPosition(), eng::Point(50, 250));
   EXPECT_EQ(queued(), 1u);
-  // The shown record stays in the list of received messages.
-  auto* incoming = static_cast<ChatMessageList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_CHAT_INCOMING));
-  ASSERT_NE(incoming, nullptr);
-  EXPECT_EQ(incoming->size(), 3u);
+  // The shown record stays in the chat history, where the home's ticker took the messages.
+  auto* history = static_cast<ChatMessageList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_CHAT_HISTORY));
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(history->size(), 3u);
 
   harness().advance(9.9f);
   EXPECT_EQ(line()->getString(), "Ann\xEF\xBC\x9Ahi");

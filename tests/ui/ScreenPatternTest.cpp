@@ -69,12 +69,13 @@ TEST_F(ScreenPattern, AFeatureRegistersItsLoaderFunctionAsItStands) {
   EXPECT_TRUE(CUiKit::loadersFor({"CAboutLayer"}).empty());
   CUiKit::registerLoaderMaker("CAboutLayer", &CPatternProbeLayerLoader::loader);
   ASSERT_EQ(CUiKit::loadersFor({"CAboutLayer"}).size(), 1u);
-  // The frames of the home come through the same registry; the chat frame has no maker yet.
+  // The frames of the home come through the same registry.
   CUiKit::Loaders frames;
   CUiKit::addFrameLoaders(frames);
   std::vector<std::string> names;
   for (const auto& entry : frames) names.push_back(entry.first);
-  EXPECT_EQ(names, (std::vector<std::string>{"CUserFrameLayer", "CFunctionFrameLayer", "CSocialFrameLayer"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"CUserFrameLayer", "CFunctionFrameLayer", "CSocialFrameLayer",
+                                             "CChatFrameLayer"}));
 }
 
 TEST_F(ScreenPattern, MembersAndCallbacksComeFromTheScreensLists) {

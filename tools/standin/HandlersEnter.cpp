@@ -44,12 +44,28 @@ PBGameRecord startingGame(const CStandinData& data, const _Account& account) {
   return game;
 }
 
-// An account that plays without choosing a name gets the data file's name with its user id, so
-// that players can tell each other apart (whispers and mail go by nickname).
+// An account that plays without choosing a name gets the start of the data file's name with its
+// user id, so that players can tell each other apart (whispers and mail go by nickname). It keeps
+// to the client's nickname rule of seven characters at most, so that others can type it.
+std::string generatedNickName(const std::string& base, int64_t userId) {
+  constexpr size_t kMaxChars = 7;
+  std::string digits = std::to_string(static_cast<long long>(userId));
+  if (digits.size() >= kMaxChars) return digits.substr(digits.size() - kMaxChars);
+  std::string name;
+  size_t chars = 0;
+  for (size_t i = 0; i < base.size() && chars < kMaxChars - digits.size(); ++chars) {
+    size_t next = i + 1;
+    while (next < base.size() && (static_cast<unsigned char>(base[next]) & 0xC0) == 0x80) ++next;
+    name += base.substr(i, next - i);
+    i = next;
+  }
+  return name + digits;
+}
+
 void nameTheAccount(CRequest& r, const _Account& account) {
   if (!account.nickName.empty()) return;
   _Account named = account;
-  named.nickName = r.server().data.m_player.nickname() + std::to_string(static_cast<long long>(account.userId));
+  named.nickName = generatedNickName(r.server().data.m_player.nickname(), account.userId);
   if (r.server().accounts.nickNameTaken(named.nickName)) return;
   r.server().accounts.update(named);
 }

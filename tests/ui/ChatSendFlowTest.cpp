@@ -1,0 +1,237 @@
+// Writing in the chat window: a world message with up to two item links, the rules that keep the
+// links and the text together, a whisper by the receiver box, the answers to a send, the world
+// channel's cool-down, and a trumpet message.
+#include "CItemLook.h"
+#include "CMarqueeLayer.h"
+#include "ChatTestKit.h"
+
+using namespace chattest;
+
+namespace {
+
+class ChatSend : public ChatFlowTest {
+protected:
+  void SetUp() override {
+    ChatFlowTest::SetUp();
+    if (HasFatalFailure()) return;
+    pb::PBPlayerInfo info = chatPlayer();
+    addStacks(info.mutable_playercommodities(), {{1, 3}});  // trumpets
+    enterHome(info);
+    openWindow();
+  }
+  _PlayerInfo& ann() const { return *CPbModel::sharedPbModel()->player(); }
+  std::string linkText(int kind, int id) const { return "[" + CItemLook::nameOf(kind, id) + "]"; }
+  // What a keyboard does: the box holds the new text and the window hears of it.
+  void edit(const std::string& now) {
+    worldInput()->setText(now);
+    window()->editBoxTextChanged(worldInput(), now);
+  }
+  std::optional<RecordedRequest> send() {
+    tapIn(window(), "sendCallback");
+    return chatRequest();
+  }
+  void chooseSendType(const char* callback) {
+    tapIn(window(), "typeSelectCallback");
+    tapIn(window(), callback);
+  }
+};
+
+TEST_F(ChatSend, AWorldMessageWithTwoLinksGoesOutFieldByFieldAndShowsAsTheOwnLine) {
+  ASSERT_TRUE(worldInput()->typeText("Behold"));
+  link(2);     // goods
+  link(9001);  // the helmet at +7
+  const std::string text = "Behold" + linkText(CConstants::ITEM_TYPE_GOODS, 2) + linkText(CConstants::ITEM_TYPE_EQUIP, 101);
+  EXPECT_EQ(worldInput()->getText(), text);
+  link(70);  // a third
+  EXPECT_EQ(toasts().back(), bagtest::text("chatItemLimit"));
+  EXPECT_EQ(worldInput()->getText(), text);
+  ASSERT_EQ(window()->pendingLinks().size(), 2u);
+
+  auto request = send();
+  ASSERT_TRUE(request);
+  const auto& body = request->as<pb::PBChatRequest>();
+  EXPECT_EQ(body.operation(), pb::SEND_MESSAGE);
+  EXPECT_EQ(body.messagetype(), pb::WORLD);
+  EXPECT_EQ(body.message(), text);
+  EXPECT_FALSE(body.has_receiver());
+  ASSERT_EQ(body.item_size(), 2);
+  EXPECT_EQ(body.item(0).itemid(), 2);
+  EXPECT_EQ(body.item(0).itemcount(), 5);
+  EXPECT_EQ(body.item(0).reinforementlevel(), -1);
+  EXPECT_TRUE(body.item(0).binded());
+  EXPECT_EQ(body.item(1).itemid(), 101);
+  EXPECT_EQ(body.item(1).itemcount(), 1);
+  EXPECT_EQ(body.item(1).reinforementlevel(), 7);
+  EXPECT_FALSE(menuEnabled("m_mSubMenu", window()));
+
+  replyAndSettle(m_game, *request, pb::CHAT_SEND_RESPONSE, nullptr, 0);
+  ASSERT_EQ(window()->lines().size(), 1u);
+  CChatItemLayer* own = window()->lines().lineAt(0);
+  EXPECT_EQ(own->getHeader()->getString(), "【" + bagtest::text("world") + "】Ann:");
+  EXPECT_EQ(own->getLinkCount(), 2);
+  auto record = window()->lines().messageAt(0);
+  EXPECT_EQ(record->senderId, kAnn);
+  ASSERT_EQ(record->items.size(), 2u);
+  EXPECT_FALSE(record->items[0]->bound);  // goods link unbound, as picked
+  EXPECT_EQ(record->items[1]->reinforceLevel, 7);
+  EXPECT_EQ(lineTexts(ticker()->lines()), std::vector<std::string>{text});
+  EXPECT_EQ(worldInput()->getText(), "");
+  EXPECT_TRUE(window()->pendingLinks().empty());
+  EXPECT_EQ(toasts().back(), bagtest::text("chatSuccess"));
+  EXPECT_LT(CPbModel::millisecondsBetween(ann().lastWorldChatTime, CPbModel::millisecondNow()), 1000);
+  // A new link at once, without the old ones.
+  link(70);
+  EXPECT_EQ(worldInput()->getText(), linkText(CConstants::ITEM_TYPE_MATERIAL, 70));
+  EXPECT_EQ(window()->pendingLinks().size(), 1u);
+}
+
+TEST_F(ChatSend, BracketsAtTheEndAreUndoneAndADeletionIntoALinkTakesTheWholeLink) {
+  const struct {
+    const char* typed;
+    const char* shown;
+  } cases[] = {{"ab[", "ab"}, {"ab]", "ab"}, {"a[b", "a[b"}, {"a]b", "a]b"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    edit("ab");
+    edit(c.typed);
+    EXPECT_EQ(worldInput()->getText(), c.shown);
+    EXPECT_EQ(window()->acceptedText(), c.shown);
+  }
+  edit("hi");
+  link(2);
+  const std::string withLink = "hi" + linkText(CConstants::ITEM_TYPE_GOODS, 2);
+  edit(withLink.substr(0, withLink.size() - 1));  // one backspace
+  EXPECT_EQ(worldInput()->getText(), "hi");
+  EXPECT_TRUE(window()->pendingLinks().empty());
+}
+
+TEST_F(ChatSend, DeletingABracketTypedInsideTheTextKeepsTheLink) {
+  link(2);
+  const std::string linked = linkText(CConstants::ITEM_TYPE_GOODS, 2);
+  edit(linked + "ab");
+  edit(linked + "a]b");  // a bracket put in the middle
+  edit(linked + "a]");
+  edit(linked + "a");
+  EXPECT_EQ(worldInput()->getText(), linked + "a");
+  EXPECT_EQ(window()->pendingLinks().size(), 1u);
+}
+
+TEST_F(ChatSend, AWhisperGoesByTheReceiverBoxAndNamesTheAddresseeOnTheOwnLine) {
+  chooseSendType("tsPmCallback");
+  EXPECT_EQ(window()->getWorldInput(), nullptr);
+  EXPECT_FALSE(findMember(window(), "m_mAddAttach")->isVisible());
+  EXPECT_TRUE(findMember(window(), "m_lPmSayLabel")->isVisible());
+  ASSERT_TRUE(window()->getReceiverInput()->typeText("Bob"));
+  ASSERT_TRUE(window()->getPmInput()->typeText("hi"));
+  auto request = send();
+  ASSERT_TRUE(request);
+  const auto& body = request->as<pb::PBChatRequest>();
+  EXPECT_EQ(body.messagetype(), pb::WHISPER);
+  EXPECT_EQ(body.message(), "hi");
+  EXPECT_EQ(body.receiver(), "Bob");
+  EXPECT_EQ(body.item_size(), 0);
+  replyAndSettle(m_game, *request, pb::CHAT_SEND_RESPONSE, nullptr, 0);
+  ASSERT_EQ(window()->lines().size(), 1u);  // on the world tab, still open
+  EXPECT_EQ(window()->lines().lineAt(0)->getHeader()->getString(), "【" + bagtest::text("privateMessage") + "】我对Bob:");
+  EXPECT_EQ(window()->getReceiverInput()->getText(), "Bob");
+  EXPECT_EQ(window()->getPmInput()->getText(), "");
+}
+
+TEST_F(ChatSend, ARefusedSendKeepsTheTextAndTheLinksAndSaysWhy) {
+  const struct {
+    pb::PBPayloadType type;
+    int code;
+    const char* key;
+  } cases[] = {{pb::CHAT_SEND_RESPONSE, pb::BAD_REQUEST_TRIES_LIMIT, "chatReceiveLimit"},
+               {pb::CHAT_SEND_RESPONSE, pb::BAD_PARAMETER_USER_NICKNAME, "chatReceiveNoExist"},
+               {pb::CHAT_SEND_RESPONSE, pb::BAD_REQUEST_RECEIVER_OFFLINE, "chatReceiveNoOnLine"},
+               {pb::CHAT_SEND_RESPONSE, pb::BAD_PARAMETER, "chatFail"},
+               {pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST, "badRequest"}};
+  ASSERT_TRUE(worldInput()->typeText("again"));
+  link(2);
+  const std::string text = worldInput()->getText();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto request = send();
+    ASSERT_TRUE(request);
+    replyAndSettle(m_game, *request, c.type, nullptr, c.code);
+    EXPECT_EQ(toasts().back(), bagtest::text(c.key));
+    EXPECT_EQ(worldInput()->getText(), text);
+    EXPECT_EQ(window()->pendingLinks().size(), 1u);
+    EXPECT_TRUE(menuEnabled("m_mSubMenu", window()));
+    EXPECT_TRUE(CChatHistory::history().empty());
+  }
+}
+
+TEST_F(ChatSend, TheWorldChannelTakesOneMessageInFiveMinutesAlsoAsCorporation) {
+  const struct {
+    const char* sendType;
+    int sinceMs;
+    bool sent;
+  } cases[] = {{"tsWorldCallback", 299999, false},
+               {"tsWorldCallback", 300000, true},
+               {"tsCorporationCallback", 10000, false},
+               {"tsCorporationCallback", 300001, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sinceMs);
+    chooseSendType(c.sendType);
+    const int before = m_game.countRequests(pb::CHAT_REQUEST);
+    ann().lastWorldChatTime = static_cast<int>(static_cast<uint32_t>(CPbModel::millisecondNow()) - static_cast<uint32_t>(c.sinceMs));
+    worldInput()->setText("hey");
+    tapIn(window(), "sendCallback");
+    if (c.sent) {
+      auto request = chatRequest();
+      ASSERT_TRUE(request);
+      EXPECT_EQ(request->as<pb::PBChatRequest>().messagetype(), pb::WORLD);
+      replyAndSettle(m_game, *request, pb::CHAT_SEND_RESPONSE, nullptr, pb::BAD_PARAMETER);
+    } else {
+      settle(4);
+      EXPECT_EQ(m_game.countRequests(pb::CHAT_REQUEST), before);
+      EXPECT_TRUE(logged("screen missing: ccbi/CChatCoolDownLayer.ccbi"));
+      EXPECT_EQ(toasts().back(), bagtest::text("chatReceiveLimit"));
+      EXPECT_TRUE(menuEnabled("m_mSubMenu", window()));
+    }
+  }
+}
+
+TEST_F(ChatSend, AnEmptyInputStillSendsWithoutTheTextOrReceiver) {
+  auto world = send();
+  ASSERT_TRUE(world);
+  EXPECT_FALSE(world->as<pb::PBChatRequest>().has_message());
+  replyAndSettle(m_game, *world, pb::CHAT_SEND_RESPONSE, nullptr, pb::BAD_PARAMETER);
+  chooseSendType("tsPmCallback");
+  auto whisper = send();
+  ASSERT_TRUE(whisper);
+  EXPECT_FALSE(whisper->as<pb::PBChatRequest>().has_message());
+  EXPECT_FALSE(whisper->as<pb::PBChatRequest>().has_receiver());
+}
+
+TEST_F(ChatSend, SwitchingToWhisperAndBackGivesAnEmptyWorldInputWithoutLinks) {
+  ASSERT_TRUE(worldInput()->typeText("x"));
+  link(2);
+  chooseSendType("tsPmCallback");
+  chooseSendType("tsWorldCallback");
+  ASSERT_NE(worldInput(), nullptr);
+  EXPECT_EQ(worldInput()->getText(), "");
+  EXPECT_EQ(worldInput()->delegate(), static_cast<eng::EditBoxDelegate*>(window()));
+  EXPECT_TRUE(window()->pendingLinks().empty());
+  EXPECT_EQ(dynamic_cast<eng::Label*>(findMember(window(), "m_lTypeLabel"))->getString(), bagtest::text("world"));
+}
+
+TEST_F(ChatSend, ATrumpetMessageSpendsOneTrumpetAndGoesToTheMarquee) {
+  tapIn(window(), "trumpetCallback");
+  EXPECT_TRUE(logged("screen missing: ccbi/CChatTrumpetLayer.ccbi"));
+  EXPECT_TRUE(menuEnabled("m_mMenu", window()));
+  window()->onSendTrumpetMessage("hear me", {});
+  auto request = chatRequest();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->as<pb::PBChatRequest>().messagetype(), pb::TRUMPET);
+  replyAndSettle(m_game, *request, pb::CHAT_SEND_RESPONSE, nullptr, 0);
+  EXPECT_EQ(held(1), 2);
+  EXPECT_EQ(toasts().back(), bagtest::text("trumpetSuccess"));
+  EXPECT_EQ(historyTexts(), std::vector<std::string>{"hear me"});
+  ASSERT_TRUE(pump([&] { return harness().find("tag:109") != nullptr; }, 60));
+  EXPECT_EQ(window()->lines().lineAt(0)->getHeader()->getString(), "【" + bagtest::text("trumpet") + "】Ann:");
+}
+
+}  // namespace
