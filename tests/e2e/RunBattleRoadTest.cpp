@@ -18,6 +18,9 @@ std::vector<std::string> dumpedTexts(const std::string& output, const std::strin
   std::string line;
   const std::string named = "member=" + member + " ";
   while (std::getline(lines, line)) {
+    // The road's own dumps of one node start the line; nodes inside a dumped tree are indented
+    // (the creature team's panels have level labels of the same name).
+    if (line.empty() || line[0] == ' ') continue;
     const size_t at = line.find(named);
     const size_t text = line.find("text=\"", at == std::string::npos ? 0 : at);
     if (at == std::string::npos || text == std::string::npos) continue;
