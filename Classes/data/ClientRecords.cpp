@@ -92,10 +92,16 @@ _PlayerEmail* makePlayerEmail(const PBMail& mail, int statusWhenAbsent) {
   if (mail.has_offer()) email->offer = mail.offer();
   if (mail.has_sendcoin()) email->sendCoin = mail.sendcoin();
   for (const PBItemInfo& item : mail.attachment()) {
+    if (email->attachments.size() >= MAX_MAIL_ATTACHMENTS) {
+      eng::log("makePlayerEmail  mail %lld: %d attachments, %d kept", static_cast<long long>(email->id),
+               mail.attachment_size(), static_cast<int>(MAX_MAIL_ATTACHMENTS));
+      break;
+    }
     _ItemInfo* attachment = new _ItemInfo();
     attachment->itemId = item.itemid();
     attachment->itemCount = item.itemcount();
     attachment->bound = item.binded();
+    attachment->reinforceLevel = item.reinforementlevel();
     email->attachments.push_back(attachment);
   }
   return email;

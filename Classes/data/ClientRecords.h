@@ -144,6 +144,9 @@ struct _BriefPlayerInfo {
   int seasonScore = 0;
 };
 
+// The most attachments one mail keeps from the wire.
+constexpr size_t MAX_MAIL_ATTACHMENTS = 16;
+
 struct _PlayerEmail {
   _PlayerEmail() = default;
   ~_PlayerEmail();

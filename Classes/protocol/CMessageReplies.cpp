@@ -13,6 +13,9 @@ using namespace com::brisvale::vesko::zav::protocol;
 
 namespace {
 
+// The most mails of one category the mail list keeps (the notifications keep to it too).
+constexpr int kMaxMailsPerCategory = 30;
+
 typedef CPbModel::Model_Data_Type Slot;
 // Applies a reply's body; false when the body does not parse (nothing is applied then).
 typedef bool (*ReplyHandler)(const PBServerPacket& packet);
@@ -73,9 +76,20 @@ bool onMailList(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBMailGetResponse>(packet);
   if (!response) return false;
   EmailList* mails = new EmailList();
+  // Each category (system, player, any other type) keeps at most its limit, in list order.
+  int held[3] = {0, 0, 0};
+  int dropped = 0;
   for (int i = response->mail_size() - 1; i >= 0; --i) {
-    mails->push_back(makePlayerEmail(response->mail(i), response->mail(i).status()));
+    const PBMail& mail = response->mail(i);
+    const int category = mail.type() == SYSTEM ? 0 : (mail.type() == TRADE || mail.type() == MESSAGE) ? 1 : 2;
+    if (held[category] >= kMaxMailsPerCategory) {
+      ++dropped;
+      continue;
+    }
+    ++held[category];
+    mails->push_back(makePlayerEmail(mail, mail.status()));
   }
+  if (dropped > 0) eng::log("CMessageHandler  mail list: %d mails beyond %d a category dropped", dropped, kMaxMailsPerCategory);
   model()->setData(CPbModel::MODEL_MAIL_LIST, mails);
   return true;
 }

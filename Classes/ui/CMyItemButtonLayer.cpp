@@ -86,24 +86,44 @@ void CMyItemButtonLayer::blank() {
 }
 
 void CMyItemButtonLayer::updateItem(int itemType, int itemId, int count, _PlayerEquipment* equip) {
+  m_pEquip = equip;
+  if (itemType == CConstants::ITEM_TYPE_EQUIP && !equip) {
+    m_iItemType = itemType;
+    m_iItemId = itemId;
+    m_iCount = count;
+    m_iLevel = 0;
+    blank();
+    return;
+  }
+  show(itemType, equip ? equip->itemId : itemId, count, equip ? equip->reinforceLevel : 0);
+  m_iItemId = itemId;
+}
+
+CMyItemButtonLayer* CMyItemButtonLayer::attachment(eng::Node* owner, const _ItemInfo& item) {
+  CMyItemButtonLayer* cell = create();
+  if (!cell) return nullptr;
+  cell->m_pOwner = owner;
+  cell->show(CTools::getItemType(item.itemId), item.itemId, item.itemCount, item.reinforceLevel);
+  return cell;
+}
+
+void CMyItemButtonLayer::show(int itemType, int itemId, int count, int level) {
   m_iItemType = itemType;
   m_iItemId = itemId;
   m_iCount = count;
-  m_pEquip = equip;
-  const bool isEquip = itemType == CConstants::ITEM_TYPE_EQUIP;
-  if (itemType < CConstants::ITEM_TYPE_QUEST || itemType >= CConstants::ITEM_TYPE_NONE || (itemId < 1 && !equip) ||
-      (isEquip && !equip)) {
+  m_iLevel = level;
+  if (itemType < CConstants::ITEM_TYPE_QUEST || itemType >= CConstants::ITEM_TYPE_NONE || itemId < 1) {
     blank();
     return;
   }
   // A row the tables do not hold shows the placeholder picture and name; the cell stays usable,
   // so the entry can still be sold.
-  const _ItemLook look = CItemLook::of(itemType, isEquip ? equip->itemId : itemId);
+  const _ItemLook look = CItemLook::of(itemType, itemId);
   CItemLook::showPicture(m_pIcon, look.picture);
   m_pButton->setEnabled(true);
-  if (isEquip) {
-    m_pCount->setString(number("+ %d", equip->reinforceLevel));
-    m_pCount->setVisible(equip->reinforceLevel > 0);
+  if (itemType == CConstants::ITEM_TYPE_EQUIP) {
+    m_pCount->setString(number("+ %d", level));
+    m_pCount->setVisible(level > 0);
   } else {
     m_pCount->setString(number("x%d", count));
     m_pCount->setVisible(count > 1);

@@ -7,6 +7,7 @@
 #include "IFrameHooks.h"
 
 class CMyMenu;
+struct _ItemInfo;
 
 // The nodes both list cells build in code: a button over the cell in its menu, a picture and a
 // label at the cell's corner.
@@ -27,6 +28,9 @@ public:
   static CMyItemButtonLayer* create();
   // A cell for the owner, filled; not yet added anywhere.
   static CMyItemButtonLayer* layer(eng::Node* owner, int itemType, int itemId, int count, _PlayerEquipment* equip);
+  // A cell of a mail attachment or an item link: the kind from the item id, and a piece of
+  // equipment shown by its id and strengthening level, with no record of its own.
+  static CMyItemButtonLayer* attachment(eng::Node* owner, const _ItemInfo& item);
   // The item chooser's cell maker.
   static eng::Node* makeCell(eng::Node* owner, int itemType, int itemId, int count, _PlayerEquipment* equip) {
     return layer(owner, itemType, itemId, count, equip);
@@ -47,6 +51,7 @@ public:
   int getItemCount() const override { return m_iCount; }
   _PlayerEquipment* getEquipInfo() const override { return m_pEquip; }
   int getItemType() const override { return m_iItemType; }
+  int getReinforceLevel() const { return m_iLevel; }
 
   void itemCallback(eng::Ref* sender);
 
@@ -57,6 +62,7 @@ public:
 
 private:
   void blank();
+  void show(int itemType, int itemId, int count, int level);
 
   eng::Node* m_pOwner = nullptr;  // not retained: a cell never outlives its owner
   CMyMenu* m_pMenu = nullptr;
@@ -66,5 +72,6 @@ private:
   int m_iItemId = 0;
   int m_iCount = 0;
   _PlayerEquipment* m_pEquip = nullptr;
+  int m_iLevel = 0;
   int m_iItemType = 5;  // CConstants::ITEM_TYPE_NONE
 };

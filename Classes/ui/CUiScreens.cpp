@@ -5,6 +5,9 @@
 #include "CBattleResultLayer.h"
 #include "CChatFrameLayer.h"
 #include "CChatLayer.h"
+#include "CEmailLayer.h"
+#include "CEmailNewLayer.h"
+#include "CEmailPlayerLayer.h"
 #include "CEquipInfoLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CItemChooseLayer.h"
@@ -39,4 +42,10 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CSpriteInfoLayer", &CSpriteInfoLayerLoader::loader);
   registerLoaderMaker("CChatLayer", &CChatLayerLoader::loader);
   registerLoaderMaker("CItemChooseLayer", &CItemChooseLayerLoader::loader);
+  registerLoaderMaker("CEmailLayer", &CEmailLayerLoader::loader);
+  registerLoaderMaker("CEmailNoticeLayer", &CEmailNoticeLayerLoader::loader);
+  registerLoaderMaker("CEmailPlayerLayer", &CEmailPlayerLayerLoader::loader);
+  registerLoaderMaker("CEmailSystemLayer", &CEmailSystemLayerLoader::loader);
+  registerLoaderMaker("CEmailNewLayer", &CEmailNewLayerLoader::loader);
+  registerLoaderMaker("CCoinInputLayer", &CCoinInputLayerLoader::loader);
 }

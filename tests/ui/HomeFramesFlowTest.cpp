@@ -159,7 +159,7 @@ TEST_F(HomeFrames, SocialPanelShowsItsButtonsOnlyBelowTheToggle) {
   EXPECT_FALSE(findMember(social, "m_mFriend")->isVisible());
 }
 
-TEST_F(HomeFrames, CorporationSaysComingSoonOnceAndFriendsAndMailWaitForTheirScreens) {
+TEST_F(HomeFrames, CorporationSaysComingSoonOnceFriendsWaitForTheirScreenAndMailOpensTheMailbox) {
   enterHome(player(10));
   CSocialFrameLayer* social = socialFrame();
   press(social, "socialCallback");
@@ -179,8 +179,8 @@ TEST_F(HomeFrames, CorporationSaysComingSoonOnceAndFriendsAndMailWaitForTheirScr
   EXPECT_TRUE(logged("CSocialFrameLayer::friendCallback  screen missing: CFriendLayer.ccbi"));
   EXPECT_EQ(social->getChildByTag(CSocialFrameLayer::FRIEND_TAG), nullptr);
   press(social, "emailCallback");
-  EXPECT_TRUE(logged("CSocialFrameLayer::emailCallback  screen missing: ccbi/CEmailLayer.ccbi"));
-  EXPECT_EQ(harness().stackDepth(), 1u);
+  EXPECT_TRUE(pump([&] { return screen() == "CEmailLayer"; }));
+  EXPECT_EQ(harness().stackDepth(), 2u);
 }
 
 TEST_F(HomeFrames, GuideSignIsAnAnimatedHandParkedOutsideTheScreen) {

@@ -1,0 +1,121 @@
+#pragma once
+// The mailbox: a frame with three tabs (the announcement of the server list, the player mails,
+// the system mails). It fetches the mail list when none is held, sends the pick, delete, open
+// and clear requests for the tabs, reads every mail reply, changes the game state after a
+// success and tells the current tab to redraw.
+//
+// What a reply acts on is remembered when its request goes out: the mail's id and what picking
+// it credits, and the type of each clear asked for, in order. A clear of the player tab asks for
+// two types; the menus stay locked until both answers are in, and each answer removes only the
+// mails of its own type.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
+#include "ClientRecords.h"
+#include "IFrameHooks.h"
+#include "IObserver.h"
+
+class CDialogLayer;
+class CEmailPlayerLayer;
+class CMyEmailItemLayer;
+
+// The announcement tab: the server list's notification text in a scroll view.
+class CEmailNoticeLayer : public CUiScreen<CEmailNoticeLayer> {
+public:
+  void onEnter() override;
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+  eng::Label* getText() const { return m_pText; }
+
+private:
+  eng::Label* m_pText = nullptr;  // inside the scroll view's container
+};
+
+class CEmailNoticeLayerLoader : public CUiLoader<CEmailNoticeLayerLoader, CEmailNoticeLayer> {};
+
+class CEmailLayer : public CUiScreen<CEmailLayer>, public IObserver, public IMenuSwitch {
+public:
+  static constexpr const char* CCBI = "ccbi/CEmailLayer.ccbi";
+  enum TAB { TAB_NOTICE = 0, TAB_PLAYER = 1, TAB_SYSTEM = 2 };
+
+  // ---- what the tabs and the composer call ----
+  void setMenuEnable(bool enable) override;
+  void getEmailAttach(CMyEmailItemLayer* row);
+  void deleteEmail(CMyEmailItemLayer* row);
+  void readEmail(CMyEmailItemLayer* row);
+  // MESSAGE and TRADE clear both player types; any other type clears SYSTEM.
+  void clearEmail(int mailType);
+
+  // ---- buttons ----
+  void helpCallback(eng::Ref* sender);
+  void returnCallback(eng::Ref* sender);
+  void noticeCallback(eng::Ref* sender);
+  void playerCallback(eng::Ref* sender);
+  void systemCallback(eng::Ref* sender);
+  void onPriceOkCallback(eng::Ref* sender);
+  void onBagFullOkCallback(eng::Ref* sender);
+  void onDialogCancelCallback(eng::Ref* sender);
+
+  // ---- replies ----
+  void update(PBResponseCode code, PBPayloadType payloadType) override;
+  void notify(int code) override;
+  void cfUpdate(float elapsed);
+  void cfNotify(float elapsed);
+
+  // ---- what the screen shows (tests, the runner) ----
+  int getCurrentTab() const { return m_iCurrentTab; }
+  CEmailPlayerLayer* getTab(int tab) const;
+  CEmailNoticeLayer* getNoticeTab() const { return m_pNotice; }
+  CDialogLayer* getDialog() const { return m_pDialog; }
+  bool isWaiting() const { return m_popups.spinnerShown(); }
+  size_t pendingClears() const { return m_clears.size(); }
+
+  void onEnter() override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  // A pick sent: the mail and what its success credits, as the mail stood when it was asked for.
+  struct Pick {
+    int64_t mailId = 0;
+    std::vector<_ItemInfo> attachments;
+    int sendCoin = 0;
+    int offer = 0;
+  };
+  void selectTab(int tab);
+  CEmailPlayerLayer* currentMailTab() const;
+  void openDialog(const std::string& text, eng::Sel<void (CEmailLayer::*)(eng::Ref*)> onOk, const char* okFrame);
+  void closeDialog();
+  void checkBagAndPick(int64_t mailId);
+  void sendPick(const _PlayerEmail& mail);
+  void finish(const CReplyInbox::Reply& reply);
+  void finishPick(int code);
+  void finishDelete(int code);
+  void finishClear(int code);
+  void forgetPending();
+  void rebuildTabs();
+
+  eng::Retained<eng::Menu> m_mMenu;
+  eng::Retained<eng::MenuItemImage> m_mNotice;
+  eng::Retained<eng::MenuItemImage> m_mPlayer;
+  eng::Retained<eng::MenuItemImage> m_mSystem;
+  eng::Retained<eng::SpriteNode> m_sColumnBg;
+
+  CEmailNoticeLayer* m_pNotice = nullptr;   // children of the mailbox once made
+  CEmailPlayerLayer* m_pPlayer = nullptr;
+  CEmailPlayerLayer* m_pSystem = nullptr;
+  int m_iCurrentTab = TAB_NOTICE;
+  int64_t m_llActedMailId = 0;               // the mail of a pending price question or delete
+  std::optional<Pick> m_pick;                // the pick sent and not yet answered
+  std::optional<int64_t> m_deleting;         // the mail of the delete sent and not yet answered
+  std::deque<int> m_clears;                  // the type of each clear sent and not yet answered
+  CDialogLayer* m_pDialog = nullptr;         // the price or bag-full question, a child while open
+  CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
+  CReplyInbox m_replies;
+};
+
+class CEmailLayerLoader : public CUiLoader<CEmailLayerLoader, CEmailLayer> {};
