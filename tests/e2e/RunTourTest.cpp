@@ -6,7 +6,8 @@
 // chats with the tour's player: the tour's world message with an item link reaches its window and
 // ticker, it whispers back, and its own world message stays away from the tour's player, who has
 // muted the world channel. The accounts come in a fixed order (the second player, the herald, the
-// tour), so the second player knows the tour's player by name.
+// tour), so the second player knows the tour's player by name, and the tour's player the second
+// player: it mails it two attachments and coins, which the second player picks.
 #include <gtest/gtest.h>
 
 #include "StandinPlayer.h"
@@ -121,6 +122,13 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(secondOut.find("text=\"Hello\""), std::string::npos) << secondOut;
   EXPECT_EQ(countOf(log, "CHAT_REQUEST -> CHAT_SEND_RESPONSE OK"), 4u) << log;  // trumpet, world, world, whisper
   EXPECT_EQ(countOf(log, "CHAT_REQUEST -> CHAT_SWITCH_RESPONSE OK"), 2u) << log;  // muted, then on again
+  // The mail road: the tour picks its welcome letter and clears the system category, then mails
+  // two attachments and coins to the second player, who picks them and clears its player category
+  // (two clears, one for messages and one for trade mails).
+  EXPECT_EQ(countOf(log, "MAIL_REQUEST -> MAIL_SEND_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "MAIL_REQUEST -> MAIL_PICK_ATTACHMENT_RESPONSE OK"), 2u) << log;
+  EXPECT_EQ(countOf(log, "MAIL_REQUEST -> MAIL_BOX_CLEAR_RESPONSE OK"), 3u) << log;
+  EXPECT_NE(secondOut.find("text=\"Supplies\""), std::string::npos) << secondOut;
   EXPECT_EQ(countOf(log, "generated for a device"), 3u) << log;  // three accounts
   EXPECT_EQ(server.stop(), 0) << log;
 }
