@@ -367,3 +367,23 @@ TEST_F(Mail, NewMailRebuildsTheTabsThatExistAndAnOpenAnswerIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Mail, AListFromTheWireKeepsThirtyMailsACategoryAndSixteenAttachmentsAMail) {
+  std::vector<MailSpec> mails;
+  for (int i = 0; i < 35; ++i) mails.push_back({200 + i, pb::MESSAGE, "Bob", "m" + std::to_string(i), {}});
+  MailSpec heavy{300, pb::SYSTEM, "", "Heavy", {}};
+  for (int i = 0; i < 20; ++i) heavy.attachments.push_back({2, 1});
+  mails.push_back(heavy);
+  openMailbox(player(10), mails);
+  EXPECT_EQ(heldIds().size(), 31u);
+  EXPECT_TRUE(logged("mails beyond 30 a category dropped"));
+  ASSERT_NE(CMailList::find(300), nullptr);
+  EXPECT_EQ(CMailList::find(300)->attachments.size(), MAX_MAIL_ATTACHMENTS);
+  showTab(CEmailLayer::TAB_PLAYER);
+  EXPECT_EQ(label(tab(CEmailLayer::TAB_PLAYER), "m_lCount"), "30/30");
+  EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER).front(), "m0");
+}
+
+}  // namespace
