@@ -92,6 +92,9 @@ public:
   void battle(com::brisvale::vesko::zav::protocol::PBBattleType battleType, int sceneId, int npcId,
               int64_t rivalPlayerId);
   void capture(int itemId);
+  // Requests that change the creature list and are not answered yet (a release by index waits
+  // for none, so that the index still names the creature it means).
+  int creatureRequestsOutstanding() const { return m_gate.creatureRequestsOutstanding(); }
   void spriteManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBSpriteOperation operation,
                     int targetBattleIndex, int secondSpriteIndex);
   void spriteStrengthenManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBAttributeType attributeType);

@@ -30,6 +30,18 @@ const std::map<int, int>& loginAnswers() {
   return table;
 }
 
+// Requests that change the player's creature list (creatures added, released, fused, handed in),
+// and the answers that close one of them.
+bool changesCreatures(int requestType) {
+  return requestType == SPRITE_MANAGEMENT_REQUEST || requestType == CAPTURE_REQUEST ||
+         requestType == RECEIVE_QUEST_REWARD_REQUEST;
+}
+bool answersCreatures(int payloadType) {
+  return payloadType == CAPTURE_RESPONSE || (payloadType >= SPRITE_BATTLE_POSITION_RESPONSE &&
+                                             payloadType <= SPRITE_EVOLVE_RESPONSE) ||
+         payloadType == RECEIVE_QUEST_REWARD_RESPONSE;
+}
+
 bool isLoginAnswer(int payloadType) {
   return payloadType == UPDATE_RESPONSE || payloadType == LOGIN_RESPONSE || payloadType == SERVER_LIST_RESPONSE;
 }
@@ -49,6 +61,7 @@ std::vector<CRequestGate::Held> CRequestGate::connectionStarted(uint64_t connect
   m_bEntry = entry;
   m_strTarget = target;
   m_mapOutstanding.clear();
+  m_iCreatureRequests = 0;
   std::vector<Held> stale;
   for (auto it = m_dequeHeld.begin(); it != m_dequeHeld.end();) {
     if (it->target == target) {
@@ -77,9 +90,11 @@ std::vector<CRequestGate::Held> CRequestGate::takeHeld() {
 void CRequestGate::sent(int requestType) {
   auto it = loginAnswers().find(requestType);
   if (it != loginAnswers().end()) ++m_mapOutstanding[it->second];
+  if (changesCreatures(requestType)) ++m_iCreatureRequests;
 }
 
 bool CRequestGate::accepts(uint64_t connection, int payloadType) {
+  if (answersCreatures(payloadType) && m_iCreatureRequests > 0) --m_iCreatureRequests;
   if (!isLoginAnswer(payloadType)) return true;
   const char* refusal = nullptr;
   if (connection != m_uConnection || !m_bEntry) {

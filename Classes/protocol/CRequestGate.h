@@ -41,6 +41,9 @@ public:
   bool hasHeld() const { return !m_dequeHeld.empty(); }
   // A request went out on the current connection.
   void sent(int requestType);
+  // Requests sent on this connection that change the player's creature list and whose answer has
+  // not come (an answer refused as a bad request does not close one: the count errs high).
+  int creatureRequestsOutstanding() const { return m_iCreatureRequests; }
   // Whether the dispatch may act on a packet that came on a connection; logs what it refuses.
   bool accepts(uint64_t connection, int payloadType);
 
@@ -50,4 +53,5 @@ private:
   std::string m_strTarget;
   std::map<int, int> m_mapOutstanding;  // login-phase answer type -> requests waiting for it
   std::deque<Held> m_dequeHeld;
+  int m_iCreatureRequests = 0;
 };

@@ -7,6 +7,7 @@
 #include "CFunctionFrameLayer.h"
 #include "CGameData.h"
 #include "CGuideLayer.h"
+#include "CMapOneLayer.h"
 #include "CMarqueeLayer.h"
 #include "CMusicManage.h"
 #include "CPbModel.h"
@@ -228,10 +229,7 @@ void CHomeLayer::goCallback(eng::Ref*) {
     openAdventureHere();
     return;
   }
-  CUiKit::Loaders loaders;
-  CUiKit::addFrameLoaders(loaders);
-  for (const auto& entry : CUiKit::loadersFor({"CChatFrameLayer", "CMapOneLayer"})) loaders.push_back(entry);
-  if (!CUiKit::pushFeature("CHomeLayer::goCallback", "ccbi/CMapOneLayer.ccbi", loaders)) reopenAfterMissing();
+  if (!CMapOneLayer::open("CHomeLayer::goCallback")) reopenAfterMissing();
 }
 
 // Until the map is built the go button lays the adventure chooser over the home, for the place

@@ -9,6 +9,7 @@
 #include "CEmailNewLayer.h"
 #include "CEmailPlayerLayer.h"
 #include "CEquipInfoLayer.h"
+#include "CMapOneLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CItemChooseLayer.h"
 #include "CPlayerPose.h"
@@ -48,4 +49,5 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CEmailSystemLayer", &CEmailSystemLayerLoader::loader);
   registerLoaderMaker("CEmailNewLayer", &CEmailNewLayerLoader::loader);
   registerLoaderMaker("CCoinInputLayer", &CCoinInputLayerLoader::loader);
+  registerLoaderMaker("CMapOneLayer", &CMapOneLayerLoader::loader);
 }

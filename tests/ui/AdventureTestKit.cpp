@@ -1,5 +1,7 @@
 #include "AdventureTestKit.h"
 
+#include "CMapOneLayer.h"
+#include "CUiKit.h"
 #include "eng/FileUtils.h"
 
 namespace adventuretest {
@@ -21,9 +23,17 @@ pb::PBBattleResponse battleOf(pb::PBBattleResultGrade grade, int exp, int money,
 
 void Adventure::SetUp() {
   HomeFlowTest::SetUp();
+  // The chooser is tested laid over the home, as the go button lays it when no map is registered;
+  // the map's own tests open it from the map (MapFlowTest).
+  CUiKit::registerLoaderMaker("CMapOneLayer", nullptr);
   // The login loads every table; levels come from the experience table.
   CConfig::sharedConfig()->loadExperienceDataCfg(
       eng::FileUtils::get()->fullPath(std::string(CConfig::FOLDER_CONFIG) + "ExperienceData.csv").c_str());
+}
+
+void Adventure::TearDown() {
+  CUiKit::registerLoaderMaker("CMapOneLayer", &CMapOneLayerLoader::loader);
+  HomeFlowTest::TearDown();
 }
 
 void Adventure::openChooser(const pb::PBPlayerInfo& info) {

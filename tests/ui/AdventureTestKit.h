@@ -33,6 +33,7 @@ pb::PBBattleResponse battleOf(pb::PBBattleResultGrade grade, int exp, int money,
 class Adventure : public HomeFlowTest {
 protected:
   void SetUp() override;
+  void TearDown() override;
 
   CAdventureTypeChooseLayer* chooser() const { return firstOf<CAdventureTypeChooseLayer>(scene()); }
   CBattleLayer* battle() const { return firstOf<CBattleLayer>(scene()); }

@@ -39,13 +39,12 @@ TEST_F(HomeGate, EveryFeatureWithoutItsScreenLogsAndLeavesTheHomeUsable) {
   EXPECT_EQ(dialogCount(), 0);
 }
 
-// Without the map the go button lays the adventure chooser over the home; when that cannot be
-// read either, the button behaves as for any missing screen.
-TEST_F(HomeGate, WithoutTheMapOrTheChooserTheGoButtonLeavesTheHomeUsable) {
+// A map that cannot be read: the go button behaves as for any missing screen.
+TEST_F(HomeGate, WithoutTheMapTheGoButtonLeavesTheHomeUsable) {
   enterHome(player(25, {{11, 6, 1}}));
   std::filesystem::create_directories(eng::FileUtils::get()->downloadPath() + "ccbi");
-  std::ofstream(eng::FileUtils::get()->downloadPath() + "ccbi/CAdventureTypeChooseLayer.ccbi") << "not a scene";
-  pressAndExpectMissing("goCallback", "ccbi/CAdventureTypeChooseLayer.ccbi");
+  std::ofstream(eng::FileUtils::get()->downloadPath() + "ccbi/CMapOneLayer.ccbi") << "not a scene";
+  pressAndExpectMissing("goCallback", "ccbi/CMapOneLayer.ccbi");
 }
 
 // A downloaded screen file that would have ended the process or hung its first frame is refused
@@ -147,8 +146,11 @@ TEST_F(HomeGate, ButtonsWriteTheFirstStepOfTheirGuideAndRunTheirTimeline) {
     if (c.timeline) {
       EXPECT_EQ(home()->getAnimationManager()->runningTimeline(), c.timeline);
     }
-    // Without the map the go button laid the adventure chooser over the home: closed again.
-    if (auto* chooser = firstOf<CAdventureTypeChooseLayer>(scene())) chooser->closeCallback(nullptr);
+    // The go button pushed the map: back to the home.
+    if (harness().stackDepth() > 1) {
+      eng::Director::get()->popScene();
+      settle(2);
+    }
   }
 }
 
