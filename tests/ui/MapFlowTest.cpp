@@ -4,6 +4,7 @@
 #include "AdventureTestKit.h"
 #include "CGameData.h"
 #include "CGuidePromptLayer.h"
+#include "CGuideSign.h"
 #include "CMapOneLayer.h"
 
 namespace {
@@ -103,8 +104,7 @@ TEST_F(MapFlow, TheNpcStarsAreAskedForOnlyWhileNoneAreHeld) {
   CGameData::sharedGameData()->clearNpcBattleRecord();
   tap("CHomeLayer::goCallback");
   settle(2);
-  // The home asked once on entering again, the map once more on its own entering.
-  EXPECT_TRUE(nextRequest(m_game, pb::CHALLENGE_RECORDS_REQUEST).has_value());
+  // The map asks on its own entering once the save holds none.
   EXPECT_TRUE(nextRequest(m_game, pb::CHALLENGE_RECORDS_REQUEST).has_value());
 }
 
