@@ -13,6 +13,7 @@
 #include "CFunctionFrameLayer.h"
 #include "CItemChooseLayer.h"
 #include "CPlayerPose.h"
+#include "CQuestSpriteChooseLayer.h"
 #include "CQuestsLayer.h"
 #include "CShopLayer.h"
 #include "CSocialFrameLayer.h"
@@ -38,6 +39,7 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CStorageLayer", &CStorageLayerLoader::loader);
   registerLoaderMaker("CEquipInfoLayer", &CEquipInfoLayerLoader::loader);
   registerLoaderMaker("CQuestsLayer", &CQuestsLayerLoader::loader);
+  registerLoaderMaker("CQuestSpriteChooseLayer", &CQuestSpriteChooseLayerLoader::loader);
   registerLoaderMaker("CSpriteLayer", &CSpriteLayerLoader::loader);
   registerLoaderMaker("CSpriteFightColumnLayer", &CSpriteFightColumnLayerLoader::loader);
   registerLoaderMaker("CSpriteInfoLayer", &CSpriteInfoLayerLoader::loader);

@@ -91,9 +91,10 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
       << tourOut;
   EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 2u) << log;
   EXPECT_NE(tourOut.find("member=m_pTtfRewardExp"), std::string::npos) << tourOut;  // the result of a battle
-  // The quest road claims a main quest's reward.
+  // The quest road claims a main quest's reward, then hands a creature in for the next quest.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CHomeLayer", "CQuestsLayer", "CHomeLayer"})) << tourOut;
-  EXPECT_NE(log.find("RECEIVE_QUEST_REWARD_REQUEST -> RECEIVE_QUEST_REWARD_RESPONSE OK"), std::string::npos) << log;
+  EXPECT_EQ(countOf(log, "RECEIVE_QUEST_REWARD_REQUEST -> RECEIVE_QUEST_REWARD_RESPONSE OK"), 2u) << log;
+  EXPECT_NE(tourOut.find("宠物符合任务要求"), std::string::npos) << tourOut;
   // The battle road's creature team: one creature dragged from slot 2 onto slot 3, then sent from
   // there to the rest pen; the tour player's saved game keeps both moves, the others' are as they began.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CBattleLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer"})) << tourOut;
