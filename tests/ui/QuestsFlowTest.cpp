@@ -273,6 +273,28 @@ TEST_F(Quests, ANotificationKeepsTheChosenQuestAndANewRecordCreditsNothingTwice)
   EXPECT_EQ(listed(), std::vector<int>{4});
 }
 
+TEST_F(Quests, AClaimOnAConnectionThatEndedIsForgottenAndCanBeSentAgain) {
+  CRunTimeData::sharedRunTimeData()->setDataInt64(CRunTimeData::RT_USER_ID, 501);
+  openQuests(questPlayer({{1, 1, pb::FINISHED}}));
+  auto request = claim();
+  ASSERT_TRUE(request.has_value());
+  EXPECT_TRUE(quests()->claimPending());
+  // The game server drops the connection before it answers; the automatic reconnect enters again.
+  m_game.closeConnection();
+  auto enter = nextRequest(m_game, pb::ENTER_GAME_REQUEST);
+  ASSERT_TRUE(enter.has_value());
+  ASSERT_TRUE(pump([&] { return !quests()->isWaiting(); }));
+  EXPECT_FALSE(quests()->claimPending());
+  pb::PBPlayerInfo fresh = questPlayer({{1, 1, pb::FINISHED}});
+  deliverEnterGame(&fresh, false, false);
+  settle(1);
+  EXPECT_TRUE(menuEnabled("m_mMenu", quests()));
+  EXPECT_EQ(listed(), std::vector<int>{1});
+  request = claim();
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->as<pb::PBReceiveQuestRewardRequest>().questid(), 1);
+}
+
 TEST_F(Quests, TheQuestGuideFirstPointsAtTheWayBack) {
   enterHome(questPlayer({{1, 1, pb::FINISHED}}));
   CTools::setUndoGuides("2");
