@@ -105,34 +105,12 @@ void CItemChooseLayer::addCell(int itemType, int itemId, int count, _PlayerEquip
   m_pStrip->addChild(cell);
 }
 
-void CItemChooseLayer::moveTo(float offsetX) {
-  if (m_pScrollView) m_pScrollView->setContentOffset(eng::Point(offsetX, 0), true);
-}
-
 void CItemChooseLayer::leftCallback(eng::Ref*) {
-  const float cells = m_pScrollView ? m_pScrollView->getContentOffset().x / CELL_WIDTH : 0;
-  if (cells > static_cast<float>(CELLS_SHOWN - m_iCellCount)) {
-    moveTo((cells - 1) * CELL_WIDTH);
-    if (m_mLeft) m_mLeft->setEnabled(true);
-    if (m_mRight) m_mRight->setEnabled(true);
-  } else {
-    moveTo(CELLS_SHOWN * CELL_WIDTH - CELL_WIDTH * m_iCellCount);
-    if (m_mRight) m_mRight->setEnabled(m_iCellCount > CELLS_SHOWN);
-    if (m_mLeft) m_mLeft->setEnabled(false);
-  }
+  CStripPaging{CELL_WIDTH, CELLS_SHOWN}.pageLeft(m_pScrollView, m_mLeft, m_mRight, m_iCellCount);
 }
 
 void CItemChooseLayer::rightCallback(eng::Ref*) {
-  const float cells = m_pScrollView ? m_pScrollView->getContentOffset().x / CELL_WIDTH : 0;
-  if (cells < 0) {
-    moveTo((cells + 1) * CELL_WIDTH);
-    if (m_mLeft) m_mLeft->setEnabled(true);
-    if (m_mRight) m_mRight->setEnabled(true);
-  } else {
-    moveTo(0);
-    if (m_mLeft) m_mLeft->setEnabled(m_iCellCount > CELLS_SHOWN);
-    if (m_mRight) m_mRight->setEnabled(false);
-  }
+  CStripPaging{CELL_WIDTH, CELLS_SHOWN}.pageRight(m_pScrollView, m_mLeft, m_mRight, m_iCellCount);
 }
 
 void CItemChooseLayer::onItemClicked(eng::Node* cellNode) {

@@ -50,7 +50,6 @@ public:
 
 private:
   void addCell(int itemType, int itemId, int count, _PlayerEquipment* equip);
-  void moveTo(float offsetX);
   void removeSelf();
 
   eng::Retained<eng::Menu> m_mMenu;

@@ -84,6 +84,7 @@ void CSpriteLayer::restColumnCallback(eng::Ref*) {
   if (m_pFightPanel) m_pFightPanel->setVisible(false);
   m_pRestPanel->setVisible(true);
   setObserverOf(m_pRestPanel);
+  if (auto* rest = dynamic_cast<ISpriteTeamPanel*>(m_pRestPanel)) rest->updateGuideState();
 }
 
 void CSpriteLayer::returnCallback(eng::Ref*) { eng::Director::get()->popScene(); }

@@ -160,34 +160,12 @@ void CStorageLayer::updateScrollviewState() {
 
 void CStorageLayer::returnFromEquipStrengthenLayer() { updateItemsLayer(); }
 
-void CStorageLayer::moveStrip(float offsetX) {
-  if (m_pScrollView) m_pScrollView->setContentOffset(eng::Point(offsetX, 0), true);
-}
-
 void CStorageLayer::leftCallback(eng::Ref*) {
-  const float x = m_pScrollView ? m_pScrollView->getContentOffset().x : 0;
-  if (x / CELL_WIDTH > static_cast<float>(CELLS_SHOWN - m_iCellCount)) {
-    moveStrip(x - CELL_WIDTH);
-    if (m_mLeft) m_mLeft->setEnabled(true);
-    if (m_mRight) m_mRight->setEnabled(true);
-  } else {
-    moveStrip(std::min(0.0f, VIEW_WIDTH - 4 - CELL_WIDTH * static_cast<float>(m_iCellCount)));
-    if (m_mLeft) m_mLeft->setEnabled(false);
-    if (m_mRight) m_mRight->setEnabled(m_iCellCount > CELLS_SHOWN);
-  }
+  CStripPaging{CELL_WIDTH, CELLS_SHOWN}.pageLeft(m_pScrollView, m_mLeft, m_mRight, m_iCellCount);
 }
 
 void CStorageLayer::rightCallback(eng::Ref*) {
-  const float x = m_pScrollView ? m_pScrollView->getContentOffset().x : 0;
-  if (x / CELL_WIDTH < 0) {
-    moveStrip(std::min(0.0f, x + CELL_WIDTH));
-    if (m_mLeft) m_mLeft->setEnabled(true);
-    if (m_mRight) m_mRight->setEnabled(true);
-  } else {
-    moveStrip(0);
-    if (m_mRight) m_mRight->setEnabled(false);
-    if (m_mLeft) m_mLeft->setEnabled(m_iCellCount > CELLS_SHOWN);
-  }
+  CStripPaging{CELL_WIDTH, CELLS_SHOWN}.pageRight(m_pScrollView, m_mLeft, m_mRight, m_iCellCount);
 }
 
 // ---- the worn row ----

@@ -121,7 +121,6 @@ private:
   void fillCells(const _PlayerInfo& player);
   void restoreSelection(float width);
   void updateWornRow();
-  void moveStrip(float offsetX);
   // The details panels.
   void showItemPanel(const CMyItemButtonLayer& cell);
   void showEquipPanel(const _PlayerEquipment& equip);

@@ -20,6 +20,7 @@
 #include "CSpriteFightColumnLayer.h"
 #include "CSpriteInfoLayer.h"
 #include "CSpriteLayer.h"
+#include "CSpriteRestColumnLayer.h"
 #include "CStorageLayer.h"
 #include "CUiKit.h"
 #include "CUserFrameLayer.h"
@@ -52,4 +53,5 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CEmailNewLayer", &CEmailNewLayerLoader::loader);
   registerLoaderMaker("CCoinInputLayer", &CCoinInputLayerLoader::loader);
   registerLoaderMaker("CMapOneLayer", &CMapOneLayerLoader::loader);
+  registerLoaderMaker("CSpriteRestColumnLayer", &CSpriteRestColumnLayerLoader::loader);
 }

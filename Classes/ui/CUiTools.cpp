@@ -1,5 +1,6 @@
 #include "CUiTools.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CConfig.h"
@@ -153,4 +154,39 @@ CUiTools::LoginStep CUiTools::continueLogin(CSpinnerDialog& popups) {
   requestServerList();
   dropLoginReply();
   return LoginStep::SERVER_LIST_ASKED;
+}
+
+namespace {
+void enableArrow(eng::MenuItem* arrow, bool enabled) {
+  if (arrow) arrow->setEnabled(enabled);
+}
+void moveStrip(eng::ScrollView* view, float x) {
+  if (view) view->setContentOffset(eng::Point(std::min(0.0f, x), 0), true);
+}
+}  // namespace
+
+void CStripPaging::pageLeft(eng::ScrollView* view, eng::MenuItem* left, eng::MenuItem* right, int count) const {
+  const float x = view ? view->getContentOffset().x : 0;
+  if (x / cellWidth > static_cast<float>(shown - count)) {
+    moveStrip(view, x - cellWidth);
+    enableArrow(left, true);
+    enableArrow(right, true);
+  } else {
+    moveStrip(view, cellWidth * static_cast<float>(shown - count));
+    enableArrow(right, count > shown);
+    enableArrow(left, false);
+  }
+}
+
+void CStripPaging::pageRight(eng::ScrollView* view, eng::MenuItem* left, eng::MenuItem* right, int count) const {
+  const float x = view ? view->getContentOffset().x : 0;
+  if (x < 0) {
+    moveStrip(view, x + cellWidth);
+    enableArrow(left, true);
+    enableArrow(right, true);
+  } else {
+    moveStrip(view, 0);
+    enableArrow(left, count > shown);
+    enableArrow(right, false);
+  }
 }

@@ -63,6 +63,17 @@ private:
   std::vector<Reply> m_replies;
 };
 
+// The paging arrows of a horizontal strip of equal cells, of which `shown` fit in its view: each
+// press moves the strip one cell (animated, y kept at 0); at the end of the strip it shows the last
+// (or the first) cells and that arrow goes off. The strip can be dragged by hand as well: the
+// arrows start from wherever the offset is.
+struct CStripPaging {
+  float cellWidth;
+  int shown;
+  void pageLeft(eng::ScrollView* view, eng::MenuItem* left, eng::MenuItem* right, int count) const;
+  void pageRight(eng::ScrollView* view, eng::MenuItem* left, eng::MenuItem* right, int count) const;
+};
+
 class CUiTools {
 public:
   CUiTools() = delete;

@@ -1,6 +1,7 @@
 // The stand-in's answers to the creature team, over real sockets: creatures moved between the
-// battle slots and the rest pen and battle slots bought, kept in the player's game; each rule's
-// refusal, which changes nothing; slots that open by the player's level.
+// battle slots and the rest pen, battle slots bought, resting creatures released and the pen
+// enlarged, kept in the player's game; each rule's refusal, which changes nothing; slots that open
+// by the player's level.
 #include <gtest/gtest.h>
 
 #include "StandinPlayer.h"
@@ -30,6 +31,19 @@ _Asked move(const char* what, int spriteIndex, int target, pb::PBResponseCode co
 
 _Asked buySlot(const char* what, pb::PBResponseCode code) {
   return ask(what, pb::EXPAND_REQUEST, slotRequest(), pb::EXPAND_SPRITE_BATTLE_RESPONSE, code);
+}
+
+_Asked release(const char* what, int spriteIndex, pb::PBResponseCode code) {
+  pb::PBSpriteManagementRequest request;
+  request.set_operation(pb::ABANDON);
+  request.set_spriteindex(spriteIndex);
+  return ask(what, pb::SPRITE_MANAGEMENT_REQUEST, request, pb::SPRITE_ABANDON_RESPONSE, code);
+}
+
+_Asked enlargePen(const char* what, pb::PBResponseCode code) {
+  pb::PBExpandRequest request;
+  request.set_operation(pb::EXPAND_SPRITE_REST);
+  return ask(what, pb::EXPAND_REQUEST, request, pb::EXPAND_SPRITE_REST_RESPONSE, code);
 }
 
 std::vector<int> positions(const pb::PBPlayerInfo& player) {
@@ -105,6 +119,36 @@ TEST_F(RunStandinTeam, SlotsOpenByLevelAndForIngotsUpToFourAndThePenKeepsItsPlac
   EXPECT_EQ(ann.player.battlespritecapacity(), 4);
   EXPECT_EQ(ann.player.ingots(), 200);
   EXPECT_EQ(positions(ann.player), (std::vector<int>{1, 3, 0}));
+}
+
+// A pen of eight places, three of them taken.
+TEST_F(RunStandinTeam, ARestingCreatureIsReleasedForGoodAndThePenGrowsForAHundredIngotsUpToTen) {
+  start([](Json::Value& d) {
+    d["player"]["restSpriteCapacity"] = 8;
+    d["player"]["ingots"] = 250;
+    // A second resting creature behind the thunder cub, of another species.
+    Json::Value vine = d["player"]["sprites"][2];
+    vine["creatureId"] = 21;
+    d["player"]["sprites"].append(vine);
+  });
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  ASSERT_GE(ann.player.sprites_size(), 4);
+  const int lastSpecies = ann.player.sprites(3).creatureid();
+  expectAnswers(ann, {
+      release("a creature in a battle slot", 1, pb::BAD_REQUEST_STATE),
+      release("a creature the player lacks", 5, pb::BAD_PARAMETER_ID_NOT_EXSIT),
+      release("the first resting creature", 2, pb::OK),
+      release("the last one is now at index 2", 3, pb::BAD_PARAMETER_ID_NOT_EXSIT),
+      enlargePen("the ninth place", pb::OK),
+      enlargePen("the tenth place", pb::OK),
+      enlargePen("no eleventh place", pb::BAD_REQUEST_STATE),
+  });
+  ASSERT_TRUE(ann.enter());
+  EXPECT_EQ(positions(ann.player), (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(ann.player.sprites(2).creatureid(), lastSpecies);
+  EXPECT_EQ(ann.player.restspritecapacity(), 10);
+  EXPECT_EQ(ann.player.ingots(), 50);
 }
 
 }  // namespace

@@ -32,18 +32,32 @@ bool awaitLog(const Standin& server, const std::string& text, size_t times, doub
   return true;
 }
 
-// The positions of the first three creatures of every saved game of the stand-in (the starting
-// player's battle team and its first resting creature), one list per game.
-std::vector<std::vector<int>> teamsOf(const std::string& gamesFolder) {
-  std::vector<std::vector<int>> out;
+// The player of every saved game of the stand-in.
+std::vector<Json::Value> savedPlayers(const std::string& gamesFolder) {
+  std::vector<Json::Value> out;
   for (const auto& file : fs::directory_iterator(gamesFolder)) {
     Json::Value game;
     std::istringstream in(readFile(file.path().string()));
-    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr)) continue;
-    std::vector<int> positions;
-    for (const Json::Value& creature : game["player"]["sprites"])
-      if (positions.size() < 3) positions.push_back(creature["position"].asInt());
-    out.push_back(positions);
+    if (Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr)) out.push_back(game["player"]);
+  }
+  return out;
+}
+
+// A saved player's creature positions, in list order, and the rest pen's places.
+struct SavedTeam {
+  std::vector<int> positions;
+  int penPlaces;
+  bool operator==(const SavedTeam& other) const {
+    return positions == other.positions && penPlaces == other.penPlaces;
+  }
+};
+
+std::vector<SavedTeam> teamsOf(const std::string& gamesFolder) {
+  std::vector<SavedTeam> out;
+  for (const Json::Value& player : savedPlayers(gamesFolder)) {
+    SavedTeam team{{}, player["restSpriteCapacity"].asInt()};
+    for (const Json::Value& creature : player["sprites"]) team.positions.push_back(creature["position"].asInt());
+    out.push_back(team);
   }
   return out;
 }
@@ -96,12 +110,17 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "RECEIVE_QUEST_REWARD_REQUEST -> RECEIVE_QUEST_REWARD_RESPONSE OK"), 2u) << log;
   EXPECT_NE(tourOut.find("宠物符合任务要求"), std::string::npos) << tourOut;
   // The battle road's creature team: one creature dragged from slot 2 onto slot 3, then sent from
-  // there to the rest pen; the tour player's saved game keeps both moves, the others' are as they began.
-  EXPECT_TRUE(inOrder(screens(tourOut), {"CBattleLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer"})) << tourOut;
-  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_BATTLE_POSITION_RESPONSE OK"), 2u) << log;
-  const std::vector<std::vector<int>> teams = teamsOf(dir / "state/games");
-  EXPECT_EQ(std::count(teams.begin(), teams.end(), std::vector<int>{1, 0, 0}), 1) << log;
-  EXPECT_EQ(std::count(teams.begin(), teams.end(), std::vector<int>{1, 2, 0}), 2) << log;
+  // there to the rest pen; the rest pen road sends the first resting creature into the first free
+  // slot (the second) and enlarges the pen once. The tour player's saved game keeps the three
+  // moves and the place bought, the others' are as they began.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CBattleLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer", "CSpriteLayer",
+                                         "CHomeLayer"}))
+      << tourOut;
+  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_BATTLE_POSITION_RESPONSE OK"), 3u) << log;
+  EXPECT_EQ(countOf(log, "EXPAND_REQUEST -> EXPAND_SPRITE_REST_RESPONSE OK"), 1u) << log;
+  const std::vector<SavedTeam> teams = teamsOf(dir / "state/games");
+  EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0, 0, 0}, 7}), 1) << log;
+  EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0, 0, 0}, 6}), 2) << log;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;

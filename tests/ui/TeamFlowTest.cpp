@@ -2,7 +2,7 @@
 // battle tab, slots opening by capacity and level, creatures dragged between slots (the request
 // checked field by field, the game state changed only by its answer), the shown creature sent to
 // the rest pen, slots bought for ingots, the skill area and the skills screen it opens, refusals
-// and answers that answer nothing, the rest pen tab not built yet, and a malformed scene file.
+// and answers that answer nothing, the rest pen tab, and a malformed scene file.
 #include <filesystem>
 #include <fstream>
 
@@ -214,19 +214,24 @@ TEST_F(Team, ACreatureDroppedOnItsOwnSlotIsShownAsATapShowsIt) {
   expectIdle();
 }
 
-TEST_F(Team, TheRestPenTabIsNotBuiltYetSoItsButtonsKeepTheBattleTab) {
+TEST_F(Team, TheRestTabAndATapOnAnEmptySlotShowTheRestPen) {
   openTeam(usualTeam());
   tap("restColumnCallback");
   settle(1);
-  EXPECT_TRUE(logged("CSpriteLayer::restColumnCallback  screen missing: ccbi/CSpriteRestColumnLayer.ccbi"));
+  EXPECT_EQ(team()->getShownTab(), CSpriteLayer::TAB_REST);
+  EXPECT_FALSE(slots()->isVisible());
+  ASSERT_NE(team()->restPanel(), nullptr);
+  EXPECT_TRUE(team()->restPanel()->isVisible());
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), dynamic_cast<IObserver*>(team()->restPanel()));
+  tap("fightColumnCallback");
+  settle(1);
   EXPECT_EQ(team()->getShownTab(), CSpriteLayer::TAB_FIGHT);
-  EXPECT_TRUE(slots()->isVisible());
-  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(slots()));
-  // A tap on an empty slot asks for the rest pen tab the same way.
-  harness().log().clear();
+  EXPECT_FALSE(team()->restPanel()->isVisible());
+  // A tap on an empty slot turns to the rest pen tab the same way.
   tapSlot(2);
-  EXPECT_TRUE(logged("screen missing: ccbi/CSpriteRestColumnLayer.ccbi"));
-  expectIdle();
+  EXPECT_EQ(team()->getShownTab(), CSpriteLayer::TAB_REST);
+  EXPECT_TRUE(team()->restPanel()->isVisible());
+  EXPECT_TRUE(menuEnabled("m_mMenu", team()));
 }
 
 struct RestCase {

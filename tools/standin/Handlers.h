@@ -17,6 +17,7 @@ void addTeamHandlers(CHandlerRegistry& registry);   // the battle slots and the 
 
 // Widenings the bag's EXPAND_REQUEST handler hands to other groups.
 void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot
+void expandRestPen(CRequest& r, const pb::PBExpandRequest& request);      // one more place in the rest pen
 
 // The answer code of an account store result.
 pb::PBResponseCode accountCode(CAccountStore::Result result);

@@ -219,6 +219,7 @@ void expand(CRequest& r, const pb::PBExpandRequest& request) {
   static const std::map<int, OperationHandler<pb::PBExpandRequest>> kOperations = {
       {pb::EXPAND_BAG, &expandBag},
       {pb::EXPAND_SPRITE_BATTLE, &expandBattleSlots},
+      {pb::EXPAND_SPRITE_REST, &expandRestPen},
   };
   answerOperation(r, request, request.operation(), kOperations);
 }

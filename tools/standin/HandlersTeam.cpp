@@ -1,6 +1,7 @@
-// The creature team: moving a creature between the battle slots and the rest pen, and opening the
-// next battle slot for ingots. The slots open by themselves at player levels 10 and 20, as the
-// client opens them; a bought slot opens the lowest closed one.
+// The creature team: moving a creature between the battle slots and the rest pen, opening the
+// next battle slot for ingots, releasing a resting creature and enlarging the rest pen. The slots
+// open by themselves at player levels 10 and 20, as the client opens them; a bought slot opens the
+// lowest closed one.
 #include <algorithm>
 
 #include "Handlers.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr int kRestPen = 0;
 constexpr int kSlots = 4;
 constexpr int kSlotPrice = 500;
+constexpr int kPenPlacesMax = 10;
+constexpr int kPenPlacePrice = 100;
 
 // The battle slots open to the player: the ones bought, and the second and third from their level.
 int openSlots(const pb::PBPlayerInfo& player) {
@@ -64,9 +67,23 @@ void battlePosition(CRequest& r, const pb::PBSpriteManagementRequest& request) {
   r.reply(pb::SPRITE_BATTLE_POSITION_RESPONSE, code);
 }
 
+// A resting creature of the player is released for good; every later creature's index drops by one.
+void abandon(CRequest& r, const pb::PBSpriteManagementRequest& request) {
+  pb::PBPlayerInfo* player = r.player();
+  const int index = request.spriteindex();
+  if (index < 0 || index >= player->sprites_size())
+    return r.reply(pb::SPRITE_ABANDON_RESPONSE, pb::BAD_PARAMETER_ID_NOT_EXSIT);
+  const pb::PBSpriteInfo& creature = player->sprites(index);
+  if (creature.position() != kRestPen || creature.intraining())
+    return r.reply(pb::SPRITE_ABANDON_RESPONSE, pb::BAD_REQUEST_STATE);
+  player->mutable_sprites()->erase(player->mutable_sprites()->begin() + index);
+  r.reply(pb::SPRITE_ABANDON_RESPONSE, pb::OK);
+}
+
 void sprites(CRequest& r, const pb::PBSpriteManagementRequest& request) {
   static const std::map<int, OperationHandler<pb::PBSpriteManagementRequest>> kOperations = {
       {pb::BATTLE_POSITION, &battlePosition},
+      {pb::ABANDON, &abandon},
   };
   answerOperation(r, request, request.operation(), kOperations);
 }
@@ -80,6 +97,15 @@ void expandBattleSlots(CRequest& r, const pb::PBExpandRequest&) {
   const pb::PBResponseCode code = CGameRules::spendIngots(player, kSlotPrice);
   if (code == pb::OK) player->set_battlespritecapacity(open + 1);
   r.reply(pb::EXPAND_SPRITE_BATTLE_RESPONSE, code);
+}
+
+void expandRestPen(CRequest& r, const pb::PBExpandRequest&) {
+  pb::PBPlayerInfo* player = r.player();
+  if (player->restspritecapacity() >= kPenPlacesMax)
+    return r.reply(pb::EXPAND_SPRITE_REST_RESPONSE, pb::BAD_REQUEST_STATE);
+  const pb::PBResponseCode code = CGameRules::spendIngots(player, kPenPlacePrice);
+  if (code == pb::OK) player->set_restspritecapacity(std::max(0, player->restspritecapacity()) + 1);
+  r.reply(pb::EXPAND_SPRITE_REST_RESPONSE, code);
 }
 
 void addTeamHandlers(CHandlerRegistry& registry) {
