@@ -43,7 +43,8 @@ std::vector<Json::Value> savedPlayers(const std::string& gamesFolder) {
   return out;
 }
 
-// A saved player's creature positions, in list order, and the rest pen's places.
+// A saved player's first three creature positions (the starting battle team and its first resting
+// creature; the quest road hands a later one in), in list order, and the rest pen's places.
 struct SavedTeam {
   std::vector<int> positions;
   int penPlaces;
@@ -56,7 +57,8 @@ std::vector<SavedTeam> teamsOf(const std::string& gamesFolder) {
   std::vector<SavedTeam> out;
   for (const Json::Value& player : savedPlayers(gamesFolder)) {
     SavedTeam team{{}, player["restSpriteCapacity"].asInt()};
-    for (const Json::Value& creature : player["sprites"]) team.positions.push_back(creature["position"].asInt());
+    for (const Json::Value& creature : player["sprites"])
+      if (team.positions.size() < 3) team.positions.push_back(creature["position"].asInt());
     out.push_back(team);
   }
   return out;
@@ -119,8 +121,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_BATTLE_POSITION_RESPONSE OK"), 3u) << log;
   EXPECT_EQ(countOf(log, "EXPAND_REQUEST -> EXPAND_SPRITE_REST_RESPONSE OK"), 1u) << log;
   const std::vector<SavedTeam> teams = teamsOf(dir / "state/games");
-  EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0, 0, 0}, 7}), 1) << log;
-  EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0, 0, 0}, 6}), 2) << log;
+  EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 7}), 1) << log;
+  EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 6}), 2) << log;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
