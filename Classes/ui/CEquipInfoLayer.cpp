@@ -302,13 +302,7 @@ void CEquipInfoLayer::onPlayerRecordReplaced() {
 // ---- the guide ----
 
 CGuideSign* CEquipInfoLayer::getGuideSign() {
-  if (!m_pGuideSign) {
-    m_pGuideSign = CGuideSign::create();
-    if (m_pGuideSign) {
-      m_pGuideSign->park();
-      addChild(m_pGuideSign);
-    }
-  }
+  if (!m_pGuideSign) m_pGuideSign = CGuideSign::parkedOn(this);
   return m_pGuideSign;
 }
 

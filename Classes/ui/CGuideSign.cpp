@@ -17,6 +17,14 @@ CGuideSign* CGuideSign::create() {
   return sign;
 }
 
+CGuideSign* CGuideSign::parkedOn(eng::Node* parent) {
+  CGuideSign* sign = parent ? create() : nullptr;
+  if (!sign) return nullptr;
+  sign->park();
+  parent->addChild(sign);
+  return sign;
+}
+
 CGuideSign::~CGuideSign() { stopAllActions(); }
 
 void CGuideSign::park() { setPosition(eng::Point(PARK_X, PARK_Y)); }

@@ -14,6 +14,8 @@ public:
 
   // An autoreleased hand with its animation running; null when its frame cannot be found.
   static CGuideSign* create();
+  // A new hand, parked, added to the parent; null (nothing added) when it cannot be made.
+  static CGuideSign* parkedOn(eng::Node* parent);
   ~CGuideSign() override;
 
   // Puts the hand at (-100, -100), outside the screen.

@@ -12,6 +12,7 @@
 #include "CMapOneLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CItemChooseLayer.h"
+#include "CPersonalInfoLayer.h"
 #include "CPlayerPose.h"
 #include "CQuestSpriteChooseLayer.h"
 #include "CQuestsLayer.h"
@@ -54,4 +55,5 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CCoinInputLayer", &CCoinInputLayerLoader::loader);
   registerLoaderMaker("CMapOneLayer", &CMapOneLayerLoader::loader);
   registerLoaderMaker("CSpriteRestColumnLayer", &CSpriteRestColumnLayerLoader::loader);
+  registerLoaderMaker("CPersonalInfoLayer", &CPersonalInfoLayerLoader::loader);
 }

@@ -9,6 +9,7 @@
 struct _BriefPlayerInfo;
 struct _ItemInfo;
 struct _PlayerEquipment;
+struct _PlayerSkill;
 struct _SpriteInfo;
 struct _SpriteSkill;
 
@@ -198,4 +199,12 @@ class ISpriteSkillScreen {
 public:
   virtual ~ISpriteSkillScreen() = default;
   virtual void updateInfo(_SpriteInfo* sprite, int index, _SpriteSkill* shown) = 0;
+};
+
+// The player's skill list, opened by the character sheet on a slot of one kind (2 major, 1
+// assist) with the skill in that slot, or null for an empty slot.
+class IPersonalSkillList {
+public:
+  virtual ~IPersonalSkillList() = default;
+  virtual void updateInfo(int kind, _PlayerSkill* current) = 0;
 };

@@ -123,6 +123,10 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   const std::vector<SavedTeam> teams = teamsOf(dir / "state/games");
   EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 7}), 1) << log;
   EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 6}), 2) << log;
+  // The sheet road puts a piece on from the character sheet and takes it off again.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CQuestsLayer", "CHomeLayer", "CPersonalInfoLayer", "CHomeLayer"})) << tourOut;
+  EXPECT_GE(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_EQUIP_RESPONSE OK"), 2u) << log;  // the bag's and the sheet's
+  EXPECT_GE(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_UNEQUIP_RESPONSE OK"), 2u) << log;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;

@@ -68,8 +68,11 @@ TEST_F(HomeFrames, HeadButtonOpensTheSheetAtOnceWithOrWithoutEquipment) {
     enterHome(info);
     press(userFrame(), "playerCallback");
     settle(1);
-    EXPECT_TRUE(logged("CUserFrameLayer::playerCallback  screen missing: CPersonalInfoLayer.ccbi"));
+    ASSERT_TRUE(pump([&] { return screen() == "CPersonalInfoLayer"; }));
     EXPECT_EQ(firstOf<CRotateLoadingLayer>(scene()), nullptr);
+    tapNode(findCallback(scene(), "returnCallback"));
+    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+    settle(1);
     EXPECT_TRUE(menuEnabled("m_pMenu", userFrame()));
   }
 }
@@ -97,7 +100,7 @@ TEST_F(HomeFrames, EquipmentGuideWaitsForItsPieceAndOpensTheSheet) {
   ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->player()->equipments.empty(); }));
   harness().advance(0.3f);
   EXPECT_EQ(firstOf<CRotateLoadingLayer>(userFrame()), nullptr);
-  EXPECT_TRUE(logged("CUserFrameLayer::playerCallback  screen missing: CPersonalInfoLayer.ccbi"));
+  ASSERT_TRUE(pump([&] { return screen() == "CPersonalInfoLayer"; }));
   EXPECT_FALSE(scheduled(userFrame(), "cfCheckEquip"));
   EXPECT_FALSE(scheduled(userFrame(), "cfRemoveWaitingLayer"));
 }
