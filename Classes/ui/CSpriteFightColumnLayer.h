@@ -9,9 +9,9 @@
 // list, where it comes from and where it goes); an answer changes the game state only for the
 // request it answers, and a new player record forgets what was asked of the old one.
 #include <array>
-#include <deque>
 
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteSkillArea.h"
 #include "CUiScreen.h"
@@ -36,7 +36,6 @@ public:
   static constexpr int OPEN_PRICE = 500;
   // The level from which a creature's skills can be managed.
   static constexpr int SKILL_LEVEL = 5;
-  static constexpr size_t PENDING_MAX = 8;
   // The slot centres, in the panel's space.
   static const eng::Point SLOT_CENTRES[SLOT_COUNT];
 
@@ -84,7 +83,7 @@ public:
   const CSpriteSkillArea& skillArea() const { return m_skills; }
   CSpriteInfoLayer* spriteInfo() const { return m_spriteInfo; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  size_t pendingCount() const { return m_deqPending.size(); }
+  size_t pendingCount() const { return m_pending.size(); }
 
   void onEnter() override;
   void onExit() override;
@@ -153,7 +152,7 @@ private:
   eng::SpriteNode* m_pDrag = nullptr;  // the picture under the finger; tag = the dragged creature's index
   int m_iDragSource = -1;              // position 1-4 dragged from, -1 none
   int m_iDropTarget = 0;
-  std::deque<Pending> m_deqPending;
+  CPendingRequests<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

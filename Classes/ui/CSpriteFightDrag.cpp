@@ -90,11 +90,7 @@ void CSpriteFightColumnLayer::cancelDrag() {
 
 bool CSpriteFightColumnLayer::beginRequest(const Pending& pending) {
   if (m_popups.spinnerShown()) return false;
-  if (m_deqPending.size() >= PENDING_MAX) {
-    eng::log("CSpriteFightColumnLayer::beginRequest  %zu requests unanswered, not sending another", m_deqPending.size());
-    return false;
-  }
-  m_deqPending.push_back(pending);
+  if (!m_pending.push(pending, "CSpriteFightColumnLayer")) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -109,7 +105,7 @@ void CSpriteFightColumnLayer::update(PBResponseCode code, PBPayloadType payloadT
 
 void CSpriteFightColumnLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deqPending.clear();
+  m_pending.onConnectionEvent(code);
 }
 
 void CSpriteFightColumnLayer::cfUpdate(float) {
@@ -130,7 +126,7 @@ void CSpriteFightColumnLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::EXPAND_SPRITE_BATTLE_RESPONSE, Ask::OPEN, &CSpriteFightColumnLayer::columnExpandSuccess,
        &CSpriteFightColumnLayer::columnExpandFail},
   };
-  const Pending* front = m_deqPending.empty() ? nullptr : &m_deqPending.front();
+  const Pending* front = m_pending.front();
   const Answer* answer = nullptr;
   for (const Answer& a : kAnswers)
     if (front && a.payloadType == reply.payloadType && a.ask == front->ask) answer = &a;
@@ -139,8 +135,7 @@ void CSpriteFightColumnLayer::finish(const CReplyInbox::Reply& reply) {
     eng::log("CSpriteFightColumnLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_deqPending.front();
-  m_deqPending.pop_front();
+  const Pending pending = m_pending.take();
   if (refusal) return badRequest(pending);
   (this->*(reply.code == pb::OK ? answer->ok : answer->refused))(pending);
 }
@@ -208,7 +203,7 @@ void CSpriteFightColumnLayer::badRequest(const Pending&) {
 
 void CSpriteFightColumnLayer::onPlayerRecordReplaced() {
   // Every slot pointed into the old record: what was asked of it is forgotten.
-  m_deqPending.clear();
+  m_pending.clear();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   cancelDrag();
   updateSpritesLayer();

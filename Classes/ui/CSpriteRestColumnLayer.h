@@ -11,10 +11,10 @@
 // by any screen through the registry ("CSpriteRestColumnLayer"), whose menus it switches with its
 // own when that screen answers IMenuSwitch.
 #include <array>
-#include <deque>
 #include <vector>
 
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteSkillArea.h"
 #include "CUiScreen.h"
@@ -45,7 +45,6 @@ public:
   static constexpr int PLACE_PRICE = 100;
   // The most cells the strip shows, whatever the player record holds.
   static constexpr int CELLS_MAX = 64;
-  static constexpr size_t PENDING_MAX = 8;
   static const eng::Point VIEW_POS;
 
   ~CSpriteRestColumnLayer() override;
@@ -90,7 +89,7 @@ public:
   CSpriteInfoLayer* spriteInfo() const { return m_spriteInfo; }
   const CSpriteSkillArea& skillArea() const { return m_skills; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  size_t pendingCount() const { return m_deqPending.size(); }
+  size_t pendingCount() const { return m_pending.size(); }
 
   void onEnter() override;
   void onExit() override;
@@ -148,7 +147,7 @@ private:
   CDialogLayer* m_pExpandDialog = nullptr;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   int m_iFightPosition = -1;
-  std::deque<Pending> m_deqPending;
+  CPendingRequests<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

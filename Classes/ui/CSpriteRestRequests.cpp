@@ -100,11 +100,7 @@ void CSpriteRestColumnLayer::expandDialogOkCallback(eng::Ref* sender) {
 
 bool CSpriteRestColumnLayer::beginRequest(const Pending& pending) {
   if (m_popups.spinnerShown()) return false;
-  if (m_deqPending.size() >= PENDING_MAX) {
-    eng::log("CSpriteRestColumnLayer::beginRequest  %zu requests unanswered, not sending another", m_deqPending.size());
-    return false;
-  }
-  m_deqPending.push_back(pending);
+  if (!m_pending.push(pending, "CSpriteRestColumnLayer")) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -119,7 +115,7 @@ void CSpriteRestColumnLayer::update(PBResponseCode code, PBPayloadType payloadTy
 
 void CSpriteRestColumnLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deqPending.clear();
+  m_pending.onConnectionEvent(code);
 }
 
 void CSpriteRestColumnLayer::cfUpdate(float) {
@@ -137,7 +133,7 @@ void CSpriteRestColumnLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::SPRITE_ABANDON_RESPONSE, Ask::RELEASE, &CSpriteRestColumnLayer::releaseSuccess},
       {pb::EXPAND_SPRITE_REST_RESPONSE, Ask::EXPAND, &CSpriteRestColumnLayer::expandSuccess},
   };
-  const Pending* front = m_deqPending.empty() ? nullptr : &m_deqPending.front();
+  const Pending* front = m_pending.front();
   const Answer* answer = nullptr;
   for (const Answer& a : kAnswers)
     if (front && a.payloadType == reply.payloadType && a.ask == front->ask) answer = &a;
@@ -146,8 +142,7 @@ void CSpriteRestColumnLayer::finish(const CReplyInbox::Reply& reply) {
     eng::log("CSpriteRestColumnLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_deqPending.front();
-  m_deqPending.pop_front();
+  const Pending pending = m_pending.take();
   if (badRequest) return endRequest("badRequest");
   if (reply.code != pb::OK) return refused(pending);
   (this->*(answer->ok))(pending);
@@ -203,7 +198,7 @@ void CSpriteRestColumnLayer::expandSuccess(const Pending&) {
 
 void CSpriteRestColumnLayer::onPlayerRecordReplaced() {
   // Every cell pointed into the old record: what was asked of it is forgotten.
-  m_deqPending.clear();
+  m_pending.clear();
   closeDialog(m_pReleaseDialog);
   closeDialog(m_pExpandDialog);
   if (m_popups.spinnerShown()) m_popups.removeSpinner();

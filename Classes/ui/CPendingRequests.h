@@ -1,0 +1,41 @@
+#pragma once
+// The requests a screen has sent and not yet seen answered, oldest first, each with what its
+// answer changes. Answers come in order on one connection, so the oldest is the one the next
+// answer completes; a connection that ends takes them all with it (their answers never come).
+#include <cstddef>
+#include <deque>
+
+#include "IObserver.h"
+#include "eng/Log.h"
+
+template <typename Pending>
+class CPendingRequests {
+public:
+  static constexpr size_t MAX = 8;
+
+  // Keeps one more; refused, with a log line under the owner's name, while MAX are unanswered.
+  bool push(const Pending& pending, const char* owner) {
+    if (m_deque.size() >= MAX) {
+      eng::log("%s::beginRequest  %zu requests unanswered, not sending another", owner, m_deque.size());
+      return false;
+    }
+    m_deque.push_back(pending);
+    return true;
+  }
+  const Pending* front() const { return m_deque.empty() ? nullptr : &m_deque.front(); }
+  // The oldest, taken out; only after front() said there is one.
+  Pending take() {
+    Pending oldest = m_deque.front();
+    m_deque.pop_front();
+    return oldest;
+  }
+  void clear() { m_deque.clear(); }
+  size_t size() const { return m_deque.size(); }
+  // Forgets every request when a connection event says the connection they went on is gone.
+  void onConnectionEvent(int code) {
+    if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deque.clear();
+  }
+
+private:
+  std::deque<Pending> m_deque;
+};
