@@ -175,11 +175,14 @@ void CProtocolClient::sendMessage(const void* data, int length, PBClientRequestT
     return;
   }
   const CRequestGate::Phase phase = CRequestGate::phaseOf(type, CPbModel::sharedPbModel()->player() != nullptr);
-  if (network->isConnecting()) {
+  // A connect under way, or one that has just succeeded on the receive thread while its event still
+  // waits for this thread: the request waits and goes out when the event is handled here.
+  const auto opening = [network] { return network->isConnecting() || network->isConnected(); };
+  if (opening()) {
     hold(std::move(frame), type, phase);
   } else if (phase == CRequestGate::Phase::LOGIN) {
     // The entry server answers the login phase: it is opened for the request, which waits for it.
-    if (connectEntryServer() && network->isConnecting()) {
+    if (connectEntryServer() && opening()) {
       hold(std::move(frame), type, phase);
     } else {
       refuse(type, phase);
