@@ -48,6 +48,16 @@ void CSpinnerDialog::showDialog(const std::string& text, const char* closeName, 
   if (m_pDialog && m_menus) m_menus(false);
 }
 
+void CSpinnerDialog::showChoice(const std::string& text, const char* okName, const std::function<void()>& onOk,
+                                const char* title) {
+  takeAway(m_pDialog);
+  m_pDialog = CDialogLayer::open(
+      m_pScreen, text,
+      eng::MenuHandler(handlerName("cfRemoveDialog"), [this](eng::Ref*) { removeDialog(); }, m_pScreen),
+      eng::MenuHandler(handlerName(okName), [onOk](eng::Ref*) { onOk(); }, m_pScreen), title);
+  if (m_pDialog && m_menus) m_menus(false);
+}
+
 void CSpinnerDialog::removeDialog() {
   takeAway(m_pDialog);
   if (m_menus) m_menus(true);

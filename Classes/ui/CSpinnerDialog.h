@@ -47,6 +47,9 @@ public:
   // Both buttons close the dialog, through the screen's method name given (the title: none when null).
   void showDialog(const std::string& text, const char* closeName = "cfRemoveDialog",
                   const char* title = CDialogLayer::TIPS_TITLE);
+  // A dialog whose close button closes it and whose OK runs the screen's own method given.
+  void showChoice(const std::string& text, const char* okName, const std::function<void()>& onOk,
+                  const char* title = CDialogLayer::TIPS_TITLE);
   void removeDialog();
   CDialogLayer* dialog() const { return m_pDialog; }
 

@@ -8,6 +8,9 @@
 #include "CEmailLayer.h"
 #include "CEmailNewLayer.h"
 #include "CEmailPlayerLayer.h"
+#include "CCaptureEffectLayer.h"
+#include "CCaptureLayer.h"
+#include "CCaptureResultLayer.h"
 #include "CEquipInfoLayer.h"
 #include "CMapOneLayer.h"
 #include "CFunctionFrameLayer.h"
@@ -56,4 +59,7 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CMapOneLayer", &CMapOneLayerLoader::loader);
   registerLoaderMaker("CSpriteRestColumnLayer", &CSpriteRestColumnLayerLoader::loader);
   registerLoaderMaker("CPersonalInfoLayer", &CPersonalInfoLayerLoader::loader);
+  registerLoaderMaker("CCaptureLayer", &CCaptureLayerLoader::loader);
+  registerLoaderMaker("CCaptureEffectLayer", &CCaptureEffectLayerLoader::loader);
+  registerLoaderMaker("CCaptureResultLayer", &CCaptureResultLayerLoader::loader);
 }
