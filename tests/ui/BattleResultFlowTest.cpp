@@ -5,6 +5,8 @@
 
 #include "AdventureTestKit.h"
 #include "CBattleStart.h"
+#include "CCaptureLayer.h"
+#include "CUiKit.h"
 #include "CGameData.h"
 #include "CTools.h"
 #include "ConfigRows.h"
@@ -205,6 +207,7 @@ TEST_F(BattleResult, AChallengeRaisesTheNpcsBestGradeInTheLocalSave) {
 }
 
 TEST_F(BattleResult, OkAfterAWonCaptureWithoutTheCaptureScreenLeavesTheBattle) {
+  CUiKit::registerLoaderMaker("CCaptureLayer", nullptr);
   CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
   openChooser(player(12, {{11, 12, 1}}));
   const auto request = ask("captureCallback");
@@ -214,6 +217,7 @@ TEST_F(BattleResult, OkAfterAWonCaptureWithoutTheCaptureScreenLeavesTheBattle) {
   leaveResult();
   EXPECT_EQ(screen(), "CHomeLayer");
   EXPECT_TRUE(logged("CBattleResultLayer::okCallback  screen missing: ccbi/CCaptureLayer.ccbi"));
+  CUiKit::registerLoaderMaker("CCaptureLayer", &CCaptureLayerLoader::loader);
 }
 
 }  // namespace

@@ -1,0 +1,257 @@
+// A capture played as a player plays it: a capture battle won, the capture screen over the battle
+// with the wild creature and the cages, a cage used, the server's answer, the ring traced with
+// one finger before the time runs out, and the creature in the rest pen; or the ring left
+// untraced, and the granted creature let go again.
+#include "AdventureTestKit.h"
+#include "BagTestKit.h"
+#include "CCaptureEffectLayer.h"
+#include "CCaptureLayer.h"
+#include "CCaptureResultLayer.h"
+#include "CTools.h"
+#include "ConfigRows.h"
+
+using namespace adventuretest;
+
+namespace {
+
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+
+const int kWild = 12;        // an ordinary creature
+const int kWildSpecial = 63; // a special one
+const int kWoodenCage = 30;  // costs coins
+const int kSilverCage = 32;  // costs ingots
+
+pb::PBPlayerInfo hunter(const std::vector<std::pair<int, int>>& cages, int restingCreatures = 0) {
+  std::vector<SpriteSpec> sprites = {{11, 12, 1}};
+  for (int i = 0; i < restingCreatures; ++i) sprites.push_back({11, 5, 0});
+  pb::PBPlayerInfo info = player(12, sprites);
+  bagtest::addStacks(info.mutable_playercommodities(), cages);
+  return info;
+}
+
+pb::PBCaptureResponse captureAnswer(bool granted, int creatureId) {
+  pb::PBCaptureResponse answer;
+  answer.set_capturesucess(granted);
+  if (!granted) return answer;
+  pb::PBSpriteInfo* caught = answer.mutable_capturedsprite();
+  caught->set_creatureid(creatureId);
+  caught->set_position(0);
+  caught->set_level(25);
+  for (auto set : {&pb::PBSpriteInfo::set_exp, &pb::PBSpriteInfo::set_enforcelevelhp, &pb::PBSpriteInfo::set_enforcelevelmp,
+                   &pb::PBSpriteInfo::set_enforceleveldef, &pb::PBSpriteInfo::set_enforcelevelatk,
+                   &pb::PBSpriteInfo::set_enforcelevelag, &pb::PBSpriteInfo::set_fuselevel,
+                   &pb::PBSpriteInfo::set_dailytrainingcount})
+    (caught->*set)(0);
+  caught->set_intraining(false);
+  return answer;
+}
+
+class Capture : public Adventure {
+protected:
+  // A won capture battle against the wild creature; its result's OK shows the capture screen.
+  void toCaptureScreen(const pb::PBPlayerInfo& info, int wild) {
+    CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
+    openChooser(info);
+    const auto request = ask("captureCallback");
+    ASSERT_TRUE(request.has_value());
+    pb::PBBattleResponse won = battleOf(pb::VICTORY, 0, 0);
+    won.set_capturetarget(wild);
+    ASSERT_TRUE(answer(*request, won));
+    ASSERT_TRUE(untilResult());
+    tapNode(findCallback(result(), "okCallback"));
+    ASSERT_TRUE(pump([&] { return screenOfCapture() != nullptr; }, 60));
+    settle(2);
+  }
+  CCaptureLayer* screenOfCapture() const { return firstOf<CCaptureLayer>(scene()); }
+  CCaptureEffectLayer* ring() const { return firstOf<CCaptureEffectLayer>(scene()); }
+  CCaptureResultLayer* captureResult() const { return firstOf<CCaptureResultLayer>(scene()); }
+  std::string label(eng::Node* root, const std::string& member) const {
+    auto* node = dynamic_cast<eng::Label*>(findMember(root, member));
+    return node ? node->getString() : "(no " + member + ")";
+  }
+  bool shown(eng::Node* root, const std::string& member) const {
+    eng::Node* node = findMember(root, member);
+    return node && node->isVisible();
+  }
+  void use(int slot) { tapNode(findMember(screenOfCapture(), "m_pMiiUseProp" + std::to_string(slot))); }
+  // A cage used and the server's answer: the ring shows.
+  void useAndGrant(int slot, int itemId, bool granted, int creatureId) {
+    use(slot);
+    const auto request = nextRequest(m_game, pb::CAPTURE_REQUEST);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->as<pb::PBCaptureRequest>().itemid(), itemId);
+    const pb::PBCaptureResponse answer = captureAnswer(granted, creatureId);
+    replyAndSettle(m_game, *request, pb::CAPTURE_RESPONSE, &answer, pb::OK);
+    ASSERT_TRUE(pump([&] { return ring() != nullptr; }, 60));
+  }
+  // One finger over the checkpoints of the ring, in order, lifted at the end.
+  void trace(std::initializer_list<int> checkpoints) {
+    std::vector<eng::Point> path = {ring()->knob()};
+    for (int i : checkpoints) path.push_back(CCaptureEffectLayer::ring()[static_cast<size_t>(i)]);
+    harness().drag(path, 1);
+  }
+  size_t creatures() const { return me().sprites.size(); }
+  int cages(int itemId) const {
+    auto found = me().commodities.find(itemId);
+    return found == me().commodities.end() ? 0 : found->second->itemCount;
+  }
+};
+
+TEST_F(Capture, AGrantedCaptureWithTheRingTracedPutsTheCreatureInTheTeam) {
+  toCaptureScreen(hunter({{kWoodenCage, 2}}), kWild);
+  CCaptureLayer* capture = screenOfCapture();
+  const _PetDataCfg* wild = CConfig::sharedConfig()->getPetDataCfg(kWild);
+  ASSERT_NE(wild, nullptr);
+  EXPECT_EQ(label(capture, "m_pTtfPetName"), wild->name);
+  EXPECT_EQ(label(capture, "m_pTtfPetLevel"), "Lv." + std::to_string(wild->level));
+  EXPECT_EQ(label(capture, "m_pTtfQuestion"), CTools::formatString("petWantEscape", wild->name.c_str(), wild->name.c_str()));
+  EXPECT_EQ(label(capture, "m_pTtfPropName1"), CConfig::sharedConfig()->getGoodsShelvesCfg(kWoodenCage)->name + "x2");
+  // An ordinary creature is offered the first three cages.
+  EXPECT_TRUE(shown(capture, "m_pMiiUseProp3"));
+  EXPECT_FALSE(shown(capture, "m_pMiiUseProp4"));
+  EXPECT_FALSE(shown(capture, "m_pProp4"));
+
+  useAndGrant(1, kWoodenCage, true, kWild);
+  EXPECT_EQ(cages(kWoodenCage), 1);  // spent whatever comes of it
+  EXPECT_EQ(screenOfCapture(), nullptr);
+  EXPECT_FLOAT_EQ(ring()->timeBar()->percentage(), 100);
+
+  // Five checkpoints, the finger lifted: the sixth alone does not finish the ring.
+  trace({0, 1, 2, 3, 4});
+  EXPECT_EQ(ring()->reachedCount(), 0);
+  trace({5});
+  ASSERT_NE(ring(), nullptr);
+  const size_t before = creatures();
+  trace({0, 1, 2, 3, 4, 5});
+  ASSERT_TRUE(pump([&] { return captureResult() != nullptr; }, 30));
+  EXPECT_TRUE(captureResult()->caught());
+  ASSERT_EQ(creatures(), before + 1);
+  EXPECT_EQ(me().sprites.back()->creatureId, kWild);
+  EXPECT_EQ(label(captureResult(), "m_pTtfPetName"), wild->name);
+  EXPECT_FALSE(shown(captureResult(), "m_pTtfPetType"));  // not a special one
+  EXPECT_FALSE(shown(captureResult(), "m_pTtfLost"));
+
+  tapNode(findCallback(captureResult(), "okCallback"));
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }, 60));
+  EXPECT_EQ(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_CAPTURE_RESPONSE), nullptr);
+}
+
+TEST_F(Capture, AGrantedCaptureLeftUntracedIsLetGoOnceAndShownLost) {
+  toCaptureScreen(hunter({{kWoodenCage, 1}}), kWild);
+  useAndGrant(1, kWoodenCage, true, kWild);
+  const size_t before = creatures();
+  advance(CCaptureEffectLayer::MAX_TIME_CASTSKILL + 0.2f);
+  const auto release = nextRequest(m_game, pb::SPRITE_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(release.has_value());
+  EXPECT_EQ(release->as<pb::PBSpriteManagementRequest>().operation(), pb::ABANDON);
+  EXPECT_EQ(release->as<pb::PBSpriteManagementRequest>().spriteindex(), static_cast<int>(before));
+  ASSERT_TRUE(pump([&] { return captureResult() != nullptr; }, 30));
+  EXPECT_FALSE(captureResult()->caught());
+  EXPECT_TRUE(shown(captureResult(), "m_pTtfLost"));
+  EXPECT_FALSE(shown(captureResult(), "m_pPetIcon"));
+  EXPECT_EQ(creatures(), before);
+  EXPECT_EQ(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE), nullptr);
+}
+
+TEST_F(Capture, ASpecialCreatureIsOfferedTheFourthCageOnly) {
+  toCaptureScreen(hunter({{kSilverCage + 1, 1}}), kWildSpecial);
+  CCaptureLayer* capture = screenOfCapture();
+  for (int slot = 0; slot < 3; ++slot) EXPECT_FALSE(capture->slotOffered(slot)) << slot;
+  EXPECT_TRUE(capture->slotOffered(3));
+  EXPECT_TRUE(shown(capture, "m_pMiiUseProp4"));
+  EXPECT_FALSE(shown(capture, "m_pMiiUseProp1"));
+}
+
+TEST_F(Capture, AMissingCageOffersItsPriceAndTheShopAndAFullRestPenItsExpansion) {
+  struct Case {
+    const char* what;
+    int slot;
+    int itemId;
+    int resting;
+    std::string dialog;
+  };
+  const _GoodsShelvesCfg* wooden = CConfig::sharedConfig()->getGoodsShelvesCfg(kWoodenCage);
+  const _GoodsShelvesCfg* silver = CConfig::sharedConfig()->getGoodsShelvesCfg(kSilverCage);
+  const Case cases[] = {
+      {"a coin-priced cage", 1, kWoodenCage, 0,
+       CTools::formatString("propisNull", wooden->name.c_str(), wooden->moneyPrice, text("coin").c_str())},
+      {"an ingot-priced cage", 3, kSilverCage, 0,
+       CTools::formatString("propisNull", silver->name.c_str(), silver->ingotPrice, text("ingot").c_str())},
+      {"a full rest pen", 2, kWoodenCage + 1, 10, text("petHouseFull") + ", " + text("expandrestcolumn")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    toCaptureScreen(hunter({{kWoodenCage + 1, 3}}, c.resting), kWild);
+    use(c.slot);
+    settle(2);
+    EXPECT_EQ(dialogText(), c.dialog);
+    EXPECT_FALSE(screenOfCapture()->waiting());
+    EXPECT_FALSE(menuEnabled("m_pMenu", screenOfCapture()));
+  }
+}
+
+TEST_F(Capture, TheRestPenGrowsForIngotsUpToTenPlaces) {
+  struct Case {
+    const char* what;
+    int places;
+    int ingots;
+    bool asked;
+    int placesAfter;
+    int ingotsAfter;
+  };
+  const Case cases[] = {
+      {"nine places, ingots enough", 9, 150, true, 10, 50},
+      {"ten places", 10, 150, false, 10, 150},
+      {"too few ingots", 9, 99, false, 9, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    pb::PBPlayerInfo info = hunter({{kWoodenCage, 1}}, c.places);
+    info.set_restspritecapacity(c.places);
+    info.set_ingots(c.ingots);
+    toCaptureScreen(info, kWild);
+    use(1);
+    settle(2);
+    tap("CCaptureLayer::cfExpandRestColumn");
+    settle(2);
+    if (c.asked) {
+      const auto expand = nextRequest(m_game, pb::EXPAND_REQUEST);
+      ASSERT_TRUE(expand.has_value());
+      EXPECT_EQ(expand->as<pb::PBExpandRequest>().operation(), pb::EXPAND_SPRITE_REST);
+      replyAndSettle(m_game, *expand, pb::EXPAND_SPRITE_REST_RESPONSE, nullptr, pb::OK);
+      EXPECT_TRUE(pump([&] { return !toasts().empty() && toasts().back() == text("spriteRestExpandSuccess"); }, 90));
+    } else if (c.places >= CCaptureLayer::REST_PLACES_MAX) {
+      EXPECT_TRUE(pump([&] { return !toasts().empty() && toasts().back() == text("spriteRestColumnLimit"); }, 90));
+    } else {
+      EXPECT_EQ(dialogText(), text("vcoinlack"));
+    }
+    EXPECT_EQ(me().restSpriteCapacity, c.placesAfter);
+    EXPECT_EQ(me().ingots, c.ingotsAfter);
+  }
+}
+
+TEST_F(Capture, ARefusedCaptureSpendsNothingAndAFullPenAnswerLeavesTheBattle) {
+  toCaptureScreen(hunter({{kWoodenCage, 2}}), kWild);
+  use(1);
+  auto request = nextRequest(m_game, pb::CAPTURE_REQUEST);
+  ASSERT_TRUE(request.has_value());
+  EXPECT_TRUE(screenOfCapture()->waiting());
+  replyAndSettle(m_game, *request, pb::BAD_REQUEST_RESPONSE, nullptr, pb::BAD_REQUEST);
+  ASSERT_NE(screenOfCapture(), nullptr);
+  EXPECT_FALSE(screenOfCapture()->waiting());
+  EXPECT_EQ(cages(kWoodenCage), 2);
+  EXPECT_EQ(ring(), nullptr);
+
+  use(1);
+  request = nextRequest(m_game, pb::CAPTURE_REQUEST);
+  ASSERT_TRUE(request.has_value());
+  replyAndSettle(m_game, *request, pb::BAD_REQUEST_RESPONSE, nullptr, pb::BAD_REQUEST_PETHOUSE_FULL);
+  EXPECT_EQ(dialogText(), text("petHouseFull"));
+  tap("CCaptureLayer::closeCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }, 60));
+  EXPECT_EQ(cages(kWoodenCage), 2);
+}
+
+}  // namespace
