@@ -69,7 +69,14 @@ const _GoodsShelvesCfg* CCaptureLayer::goodsOf(int itemId) {
 
 // ---- loading and entering ----
 
-void CCaptureLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) { showCreature(); }
+void CCaptureLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  // The tables this screen reads, loaded once per process.
+  CConfig* config = CConfig::sharedConfig();
+  eng::FileUtils* files = eng::FileUtils::get();
+  config->loadPetAttributeListCfg(files->fullPath(std::string(CConfig::FOLDER_CONFIG) + "PetAttributeList.csv").c_str());
+  config->loadGoodsShelvesCfg(files->fullPath(std::string(CConfig::FOLDER_CONFIG) + "GoodsShelvesCfg.csv").c_str());
+  showCreature();
+}
 
 void CCaptureLayer::showCreature() {
   const pb::PBBattleResponse* battle = heldBattle();

@@ -7,6 +7,7 @@
 #include "CCaptureEffectLayer.h"
 #include "CCaptureLayer.h"
 #include "CCaptureResultLayer.h"
+#include "CDialogLayer.h"
 #include "CTools.h"
 #include "ConfigRows.h"
 
@@ -114,7 +115,12 @@ TEST_F(Capture, AGrantedCaptureWithTheRingTracedPutsTheCreatureInTheTeam) {
   useAndGrant(1, kWoodenCage, true, kWild);
   EXPECT_EQ(cages(kWoodenCage), 1);  // spent whatever comes of it
   EXPECT_EQ(screenOfCapture(), nullptr);
-  EXPECT_FLOAT_EQ(ring()->timeBar()->percentage(), 100);
+  // The bar shows the time left, full at the start, and empties with it.
+  const float barAtStart = ring()->timeBar()->percentage();
+  EXPECT_GT(barAtStart, 90);
+  EXPECT_NEAR(barAtStart, ring()->timeLeft() / CCaptureEffectLayer::MAX_TIME_CASTSKILL * 100, 0.01);
+  advance(1.0f);
+  EXPECT_NEAR(ring()->timeBar()->percentage(), barAtStart - 20, 1.5);
 
   // Five checkpoints, the finger lifted: the sixth alone does not finish the ring.
   trace({0, 1, 2, 3, 4});
@@ -249,7 +255,9 @@ TEST_F(Capture, ARefusedCaptureSpendsNothingAndAFullPenAnswerLeavesTheBattle) {
   ASSERT_TRUE(request.has_value());
   replyAndSettle(m_game, *request, pb::BAD_REQUEST_RESPONSE, nullptr, pb::BAD_REQUEST_PETHOUSE_FULL);
   EXPECT_EQ(dialogText(), text("petHouseFull"));
-  tap("CCaptureLayer::closeCallback");
+  EXPECT_FALSE(menuEnabled("m_pMenu", screenOfCapture()));
+  ASSERT_EQ(dialogCount(), 1);
+  tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));  // either button leaves
   ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }, 60));
   EXPECT_EQ(cages(kWoodenCage), 2);
 }
