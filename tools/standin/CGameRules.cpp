@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "CGameStore.h"
+
 namespace standin {
 namespace {
 
@@ -10,6 +12,7 @@ constexpr int kMaterialsPerSlot = 20;
 constexpr int kQuestItemsPerSlot = 20;
 constexpr int kLevelCap = 1000;
 constexpr unsigned kLargestCreatureId = 10000;  // the creature table's ids lie below
+constexpr int kRestPen = 0;
 
 int64_t slotsOf(int64_t count, int unitsPerSlot) { return count <= 0 ? 0 : (count + unitsPerSlot - 1) / unitsPerSlot; }
 
@@ -21,6 +24,29 @@ pb::PBItemInfo* stackOf(google::protobuf::RepeatedPtrField<pb::PBItemInfo>* item
 }
 
 }  // namespace
+
+int CGameRules::restingCount(const pb::PBPlayerInfo& player) {
+  return static_cast<int>(std::count_if(player.sprites().begin(), player.sprites().end(),
+                                        [](const pb::PBSpriteInfo& s) { return s.position() == kRestPen; }));
+}
+
+pb::PBResponseCode CGameRules::addResting(pb::PBPlayerInfo* player, int species, int level, pb::PBSpriteInfo** added) {
+  if (restingCount(*player) >= player->restspritecapacity() || player->sprites_size() >= CGameStore::MAX_CREATURES)
+    return pb::BAD_REQUEST_PETHOUSE_FULL;
+  pb::PBSpriteInfo* creature = player->add_sprites();
+  creature->set_creatureid(species);
+  creature->set_position(kRestPen);
+  creature->set_level(std::max(1, level));
+  for (void (pb::PBSpriteInfo::*set)(int32_t) :
+       {&pb::PBSpriteInfo::set_exp, &pb::PBSpriteInfo::set_enforcelevelhp, &pb::PBSpriteInfo::set_enforcelevelmp,
+        &pb::PBSpriteInfo::set_enforceleveldef, &pb::PBSpriteInfo::set_enforcelevelatk,
+        &pb::PBSpriteInfo::set_enforcelevelag, &pb::PBSpriteInfo::set_fuselevel,
+        &pb::PBSpriteInfo::set_dailytrainingcount})
+    (creature->*set)(0);
+  creature->set_intraining(false);
+  if (added) *added = creature;
+  return pb::OK;
+}
 
 int CGameRules::saturated(int64_t value) {
   return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value)));

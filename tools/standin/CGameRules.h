@@ -57,6 +57,12 @@ public:
   // The species that live wild in a place (the creature table's place column).
   const std::vector<int>& wildCreaturesOf(int sceneId) const;
 
+  // The creatures in the rest pen, and a new one of a species added there at a level (its
+  // other values 0): BAD_REQUEST_PETHOUSE_FULL when the pen has no free place (nothing is added).
+  static int restingCount(const pb::PBPlayerInfo& player);
+  static pb::PBResponseCode addResting(pb::PBPlayerInfo* player, int species, int level,
+                                       pb::PBSpriteInfo** added = nullptr);
+
   static int saturated(int64_t value);
 
 private:

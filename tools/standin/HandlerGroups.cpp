@@ -15,6 +15,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addItemHandlers,
       addQuestHandlers,
       addTeamHandlers,
+      addCaptureHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

@@ -14,6 +14,7 @@ void addBattleHandlers(CHandlerRegistry& registry); // seeded battles and their 
 void addItemHandlers(CHandlerRegistry& registry);   // the shop, the bag, item use and equipment
 void addQuestHandlers(CHandlerRegistry& registry);  // quest rewards and creature hand-ins
 void addTeamHandlers(CHandlerRegistry& registry);   // the battle slots and the rest pen
+void addCaptureHandlers(CHandlerRegistry& registry); // a cage spent on the creature a capture battle left
 
 // Widenings the bag's EXPAND_REQUEST handler hands to other groups.
 void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot

@@ -230,10 +230,12 @@ void battle(CRequest& r, const pb::PBBattleRequest& request) {
   answer.set_battleresultgrade(grade);
   if (grade != pb::FAIL) reward(r, fighters, random, answer.mutable_battlereward());
   if (request.battletype() == pb::CHALLENGE) keepChallengeRecord(r, request.npcid(), grade);
+  r.game()->clear_capturetarget();  // a creature left up for capture goes with the next battle
   if (request.battletype() == pb::CAPTURE) {
     for (const Fighter& f : fighters) {
       if (f.enemy) answer.set_capturetarget(f.creatureId);
     }
+    if (grade != pb::FAIL) r.game()->set_capturetarget(answer.capturetarget());
   }
   r.reply(pb::BATTLE_RESPONSE, pb::OK, &answer);
 }

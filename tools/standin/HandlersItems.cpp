@@ -13,7 +13,6 @@ namespace {
 constexpr int kPriceIngots = 1;
 constexpr int kShelfCreatures = 3;
 constexpr int kShelfGiftBoxes = 4;
-constexpr int kRestPen = 0;
 
 // ---- buying ----
 
@@ -22,24 +21,9 @@ constexpr int kRestPen = 0;
 int speciesOfEgg(const _GoodsShelvesCfg& row) { return std::atoi(row.icon.c_str() + (row.icon.rfind("pet_", 0) == 0 ? 4 : 0)); }
 
 pb::PBResponseCode hatch(CRequest& r, const _GoodsShelvesCfg& row) {
-  pb::PBPlayerInfo* player = r.player();
   const int species = speciesOfEgg(row);
   if (species <= 0 || !r.rules().tables().getPetDataCfg(static_cast<unsigned>(species))) return pb::BAD_PARAMETER;
-  const int resting = static_cast<int>(std::count_if(player->sprites().begin(), player->sprites().end(),
-                                                     [](const pb::PBSpriteInfo& s) { return s.position() == kRestPen; }));
-  if (resting >= player->restspritecapacity()) return pb::BAD_REQUEST_PETHOUSE_FULL;
-  pb::PBSpriteInfo* creature = player->add_sprites();
-  creature->set_creatureid(species);
-  creature->set_position(kRestPen);
-  creature->set_level(1);
-  for (void (pb::PBSpriteInfo::*set)(int32_t) :
-       {&pb::PBSpriteInfo::set_exp, &pb::PBSpriteInfo::set_enforcelevelhp, &pb::PBSpriteInfo::set_enforcelevelmp,
-        &pb::PBSpriteInfo::set_enforceleveldef, &pb::PBSpriteInfo::set_enforcelevelatk,
-        &pb::PBSpriteInfo::set_enforcelevelag, &pb::PBSpriteInfo::set_fuselevel,
-        &pb::PBSpriteInfo::set_dailytrainingcount})
-    (creature->*set)(0);
-  creature->set_intraining(false);
-  return pb::OK;
+  return CGameRules::addResting(r.player(), species, 1);
 }
 
 void buy(CRequest& r, const pb::PBItemManagementRequest& request) {
