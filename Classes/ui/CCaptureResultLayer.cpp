@@ -74,8 +74,13 @@ void CCaptureResultLayer::okCallback(eng::Ref*) {
     CTools::finishGuide(kGuideCapture);
     rt()->setDataInt(CRunTimeData::RT_GUIDE_ID, 0);
     rt()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 0);
-    // The guide started the battle from a screen of its own, which goes too.
-    eng::Director::get()->popScene();
+    // The guide started the battle from a screen of its own, which goes too; the first scene
+    // always stays.
+    if (eng::Director::get()->stackDepth() > 2) {
+      eng::Director::get()->popScene();
+    } else {
+      eng::log("CCaptureResultLayer::okCallback  guide 6: the battle lies on the first scene, which stays");
+    }
   }
   eng::Director::get()->popScene();
 }

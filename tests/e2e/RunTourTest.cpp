@@ -105,7 +105,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
                                          "CBattleLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer", "CLoginScene",
                                          "CServerChooseLayer", "CHomeLayer"}))
       << tourOut;
-  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 2u) << log;
+  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 3u) << log;  // exploring, the replay, capture
   EXPECT_NE(tourOut.find("member=m_pTtfRewardExp"), std::string::npos) << tourOut;  // the result of a battle
   // The quest road claims a main quest's reward, then hands a creature in for the next quest.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CHomeLayer", "CQuestsLayer", "CHomeLayer"})) << tourOut;
@@ -113,16 +113,36 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(tourOut.find("宠物符合任务要求"), std::string::npos) << tourOut;
   // The battle road's creature team: one creature dragged from slot 2 onto slot 3, then sent from
   // there to the rest pen; the rest pen road sends the first resting creature into the first free
-  // slot (the second) and enlarges the pen once. The tour player's saved game keeps the three
-  // moves and the place bought, the others' are as they began.
+  // slot (the second) and enlarges the pen once, the capture road (below) once more. The tour
+  // player's saved game keeps the moves and the places bought, the others' are as they began.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CBattleLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer", "CSpriteLayer",
                                          "CHomeLayer"}))
       << tourOut;
-  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_BATTLE_POSITION_RESPONSE OK"), 3u) << log;
-  EXPECT_EQ(countOf(log, "EXPAND_REQUEST -> EXPAND_SPRITE_REST_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_BATTLE_POSITION_RESPONSE OK"), 4u) << log;
+  EXPECT_EQ(countOf(log, "EXPAND_REQUEST -> EXPAND_SPRITE_REST_RESPONSE OK"), 2u) << log;
   const std::vector<SavedTeam> teams = teamsOf(dir / "state/games");
-  EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 7}), 1) << log;
+  EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 8}), 1) << log;
   EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 6}), 2) << log;
+  // The capture road: a capture battle won, the missing silver cage bought through the capture
+  // screen's price dialog and spent on the creature, which the stand-in catches; the ring traced,
+  // the result shows it caught. The rest pen then sends it into the third battle slot (the
+  // saved game keeps it there, at the end of the list) and the pen grows once more.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CMapOneLayer", "CBattleLayer", "CShopLayer",
+                                         "CBattleLayer", "CMapOneLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer"}))
+      << tourOut;
+  EXPECT_EQ(countOf(log, "CAPTURE_REQUEST -> CAPTURE_RESPONSE OK"), 1u) << log;
+  const size_t lost = tourOut.find("member=m_pTtfLost");
+  ASSERT_NE(lost, std::string::npos) << tourOut;
+  const size_t lineStart = tourOut.rfind('\n', lost) + 1;  // the lost note's line of the dump: hidden
+  EXPECT_NE(tourOut.substr(lineStart, tourOut.find('\n', lost) - lineStart).find(" hidden"), std::string::npos) << tourOut;
+  const std::vector<Json::Value> players = savedPlayers(dir / "state/games");
+  EXPECT_EQ(std::count_if(players.begin(), players.end(),
+                          [](const Json::Value& p) {
+                            const Json::Value& sprites = p["sprites"];
+                            return sprites.size() == 5 && sprites[4]["position"].asInt() == 3;
+                          }),
+            1)
+      << log;
   // The sheet road puts a piece on from the character sheet and takes it off again.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CQuestsLayer", "CHomeLayer", "CPersonalInfoLayer", "CHomeLayer"})) << tourOut;
   EXPECT_GE(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_EQUIP_RESPONSE OK"), 2u) << log;  // the bag's and the sheet's

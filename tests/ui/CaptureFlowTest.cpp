@@ -2,20 +2,42 @@
 // with the wild creature and the cages, a cage used, the server's answer, the ring traced with
 // one finger before the time runs out, and the creature in the rest pen; or the ring left
 // untraced, and the granted creature let go again.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "AdventureTestKit.h"
 #include "BagTestKit.h"
 #include "CCaptureEffectLayer.h"
 #include "CCaptureLayer.h"
 #include "CCaptureResultLayer.h"
 #include "CDialogLayer.h"
+#include "CProtocolClient.h"
 #include "CTools.h"
 #include "ConfigRows.h"
+#include "eng/FileUtils.h"
 
 using namespace adventuretest;
 
 namespace {
 
 std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Replaces the n-th occurrence (from 0) of the text; false when there is none.
+bool replaceNth(std::string* in, const std::string& what, size_t n, const std::string& with) {
+  size_t at = in->find(what);
+  for (size_t i = 0; i < n && at != std::string::npos; ++i) at = in->find(what, at + 1);
+  if (at == std::string::npos) return false;
+  in->replace(at, what.size(), with);
+  return true;
+}
 
 const int kWild = 12;        // an ordinary creature
 const int kWildSpecial = 63; // a special one
@@ -50,9 +72,11 @@ pb::PBCaptureResponse captureAnswer(bool granted, int creatureId) {
 class Capture : public Adventure {
 protected:
   // A won capture battle against the wild creature; its result's OK shows the capture screen.
-  void toCaptureScreen(const pb::PBPlayerInfo& info, int wild) {
+  // A download folder given is searched first for the scene files from then on.
+  void toCaptureScreen(const pb::PBPlayerInfo& info, int wild, const std::string& downloadFolder = "") {
     CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
     openChooser(info);
+    if (!downloadFolder.empty()) eng::FileUtils::get()->setDownloadPath(downloadFolder);
     const auto request = ask("captureCallback");
     ASSERT_TRUE(request.has_value());
     pb::PBBattleResponse won = battleOf(pb::VICTORY, 0, 0);
@@ -260,6 +284,71 @@ TEST_F(Capture, ARefusedCaptureSpendsNothingAndAFullPenAnswerLeavesTheBattle) {
   tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));  // either button leaves
   ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }, 60));
   EXPECT_EQ(cages(kWoodenCage), 2);
+}
+
+TEST_F(Capture, ATimeOutWhileAnotherCreatureRequestIsOutReleasesNothing) {
+  toCaptureScreen(hunter({{kWoodenCage, 1}}), kWild);
+  useAndGrant(1, kWoodenCage, true, kWild);
+  // A creature request of another screen, not answered yet: the list may change before the
+  // release would reach the server, so the end of the list may no longer name the creature.
+  CProtocolClient::sharedProtocolClient()->spriteManage(0, pb::BATTLE_POSITION, 2, 0);
+  ASSERT_TRUE(nextRequest(m_game, pb::SPRITE_MANAGEMENT_REQUEST).has_value());
+  advance(CCaptureEffectLayer::MAX_TIME_CASTSKILL + 0.2f);
+  ASSERT_TRUE(pump([&] { return captureResult() != nullptr; }, 30));
+  settle(4);
+  const auto asked = m_game.requestsOf(pb::SPRITE_MANAGEMENT_REQUEST);
+  ASSERT_EQ(asked.size(), 1u);  // the other screen's request alone
+  EXPECT_EQ(asked[0].as<pb::PBSpriteManagementRequest>().operation(), pb::BATTLE_POSITION);
+  EXPECT_TRUE(logged("CCaptureEffectLayer::cfCountdown  the captured creature is not released: 1 other creature "
+                     "request(s) are not answered"));
+  EXPECT_FALSE(captureResult()->caught());
+}
+
+TEST_F(Capture, PropTagsOfTheSceneFileAreCheckedAgainstTheGoodsTable) {
+  // The capture screen's scene file with the second icon tagged with an id the goods table does
+  // not know and the third use button tagged otherwise than its icon.
+  std::string scene = readText(eng::FileUtils::get()->fullPath(CCaptureLayer::CCBI));
+  ASSERT_TRUE(replaceNth(&scene, "\"tag\": 31", 0, "\"tag\": 999"));  // the second icon
+  ASSERT_TRUE(replaceNth(&scene, "\"tag\": 32", 1, "\"tag\": 998"));  // the third use button
+  const std::string folder = m_strTempDir + "download/";
+  std::filesystem::create_directories(folder + "ccbi");
+  std::ofstream(folder + CCaptureLayer::CCBI) << scene;
+
+  toCaptureScreen(hunter({{kWoodenCage, 1}, {kWoodenCage + 1, 1}, {kSilverCage, 1}}), kWild, folder);
+  CCaptureLayer* capture = screenOfCapture();
+  EXPECT_TRUE(capture->slotOffered(0));
+  EXPECT_FALSE(capture->slotOffered(1));
+  EXPECT_FALSE(capture->slotOffered(2));
+  EXPECT_FALSE(shown(capture, "m_pMiiUseProp2"));
+  EXPECT_FALSE(shown(capture, "m_pProp3"));
+  EXPECT_TRUE(logged("CCaptureLayer::onNodeLoaded  prop slot 2: item 999 is not in the goods table, slot hidden"));
+  EXPECT_TRUE(logged("CCaptureLayer::onNodeLoaded  prop slot 3: its button names item 998, its icon 32, slot hidden"));
+  // A button that names no offered prop sends nothing.
+  capture->useCallback(findMember(capture, "m_pMiiUseProp3"));
+  settle(2);
+  EXPECT_TRUE(m_game.requestsOf(pb::CAPTURE_REQUEST).empty());
+  EXPECT_FALSE(capture->waiting());
+  EXPECT_TRUE(logged("CCaptureLayer::useCallback  item 998 is no prop offered here, nothing sent"));
+  eng::FileUtils::get()->setDownloadPath("");
+}
+
+TEST_F(Capture, OkInTheCaptureGuideFinishesItAndKeepsTheFirstScene) {
+  toCaptureScreen(hunter({{kWoodenCage, 1}}), kWild);
+  useAndGrant(1, kWoodenCage, true, kWild);
+  trace({0, 1, 2, 3, 4, 5});
+  ASSERT_TRUE(pump([&] { return captureResult() != nullptr; }, 30));
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  rt->setDataInt(CRunTimeData::RT_GUIDE_ID, 6);
+  rt->setDataInt(CRunTimeData::RT_GUIDE_STEP, 6);
+  // The battle lies right on the home here: the guide's second scene to leave is the home itself.
+  ASSERT_EQ(eng::Director::get()->stackDepth(), 2u);
+  tapNode(findCallback(captureResult(), "okCallback"));
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }, 60));
+  settle(2);
+  EXPECT_EQ(eng::Director::get()->stackDepth(), 1u);
+  EXPECT_EQ(rt->getDataInt(CRunTimeData::RT_GUIDE_ID), 0);
+  EXPECT_EQ(rt->getDataInt(CRunTimeData::RT_GUIDE_STEP), 0);
+  EXPECT_TRUE(logged("CCaptureResultLayer::okCallback  guide 6: the battle lies on the first scene, which stays"));
 }
 
 }  // namespace
