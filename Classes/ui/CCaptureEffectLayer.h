@@ -36,6 +36,7 @@ public:
 
   // What the game shows (tests, the runner).
   int reachedCount() const;
+  bool reached(int checkpoint) const { return m_arrTouched[static_cast<size_t>(checkpoint)]; }
   int completions() const { return m_iCompletions; }
   float timeLeft() const { return m_fTimeLeft; }
   eng::ProgressBar* timeBar() const { return m_pTimeBar; }

@@ -351,4 +351,75 @@ TEST_F(Capture, OkInTheCaptureGuideFinishesItAndKeepsTheFirstScene) {
   EXPECT_TRUE(logged("CCaptureResultLayer::okCallback  guide 6: the battle lies on the first scene, which stays"));
 }
 
+TEST_F(Capture, TheKnobKeepsToTheBaseAndReachesOneCheckpointAMove) {
+  toCaptureScreen(hunter({{kWoodenCage, 1}}), kWild);
+  useAndGrant(1, kWoodenCage, true, kWild);
+  CCaptureEffectLayer* game = ring();
+  const float reach = CCaptureEffectLayer::REACH * eng::Director::get()->relativeScaleFactor();
+  const auto& at = CCaptureEffectLayer::ring();
+  // Exactly the reach away from checkpoint 2 (straight below it): reached.
+  game->trackTouchPt(at[2].x, at[2].y - reach);
+  EXPECT_TRUE(game->reached(2));
+  EXPECT_EQ(game->reachedCount(), 1);
+  // Between checkpoints 0 and 5, within the reach of both: the lower index alone.
+  game->trackTouchPt((at[0].x + at[5].x) / 2, (at[0].y + at[5].y) / 2);
+  EXPECT_TRUE(game->reached(0));
+  EXPECT_FALSE(game->reached(5));
+  // A finger far beyond the base moves the knob to the rim in its direction.
+  auto* base = dynamic_cast<eng::Node*>(findMember(game, "m_pJoystickBg"));
+  ASSERT_NE(base, nullptr);
+  const eng::Point centre = base->getPosition();
+  const float radius = base->getContentSize().width / 2;
+  game->moveJoystickRoker(centre.x + 10 * radius, centre.y);
+  EXPECT_NEAR(game->knob().x, centre.x + radius, 0.01);
+  EXPECT_NEAR(game->knob().y, centre.y, 0.01);
+  game->moveJoystickRoker(centre.x, centre.y + radius / 2);  // inside: the knob goes to the finger
+  EXPECT_NEAR(game->knob().y, centre.y + radius / 2, 0.01);
+}
+
+TEST_F(Capture, InTheCaptureGuideATimeOutReleasesNothingAndShowsTheServersAnswer) {
+  toCaptureScreen(hunter({{kWoodenCage, 1}}), kWild);
+  CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_GUIDE_ID, 6);
+  useAndGrant(1, kWoodenCage, true, kWild);
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_GUIDE_STEP), 5);
+  const size_t before = creatures();
+  advance(CCaptureEffectLayer::MAX_TIME_CASTSKILL + 0.2f);
+  ASSERT_TRUE(pump([&] { return captureResult() != nullptr; }, 30));
+  settle(4);
+  EXPECT_TRUE(m_game.requestsOf(pb::SPRITE_MANAGEMENT_REQUEST).empty());
+  EXPECT_TRUE(captureResult()->caught());
+  EXPECT_EQ(creatures(), before + 1);
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_GUIDE_STEP), 6);
+}
+
+TEST_F(Capture, TheResultShowsTheKindOfTheCreatureCaughtAndAddsOnlyAKnownOne) {
+  struct Case {
+    const char* what;
+    int creatureId;
+    bool added;
+    bool typeShown;
+  };
+  const Case cases[] = {
+      {"an ordinary creature", kWild, true, false},
+      {"a special creature", kWildSpecial, true, true},
+      {"a species the tables do not know", 9999, false, true},  // the scene file's state as it stands
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    toCaptureScreen(hunter({{kWoodenCage, 1}}), kWild);
+    useAndGrant(1, kWoodenCage, true, c.creatureId);
+    const size_t before = creatures();
+    trace({0, 1, 2, 3, 4, 5});
+    ASSERT_TRUE(pump([&] { return captureResult() != nullptr; }, 30));
+    EXPECT_EQ(captureResult()->caught(), c.added);
+    EXPECT_EQ(creatures(), before + (c.added ? 1 : 0));
+    EXPECT_EQ(shown(captureResult(), "m_pTtfPetType"), c.typeShown);
+    EXPECT_FALSE(shown(captureResult(), "m_pTtfLost"));
+    if (c.added) {
+      EXPECT_EQ(me().sprites.back()->creatureId, c.creatureId);
+    }
+  }
+}
+
 }  // namespace
