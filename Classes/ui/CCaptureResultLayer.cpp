@@ -13,7 +13,21 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 namespace {
 const int kGuideCapture = 6;
 
+const int kRestPen = 0;
+const int kBattleSlots = 4;
+
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
+
+// The rest pen, or a battle slot no creature of the player holds.
+bool placeFree(int position) {
+  if (position == kRestPen) return true;
+  if (position < 1 || position > kBattleSlots) return false;
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player) return false;
+  for (const _SpriteInfo* sprite : player->sprites)
+    if (sprite && sprite->position == position) return false;
+  return true;
+}
 
 void setFrame(eng::SpriteNode* picture, const char* frameName) {
   if (!picture) return;
@@ -34,10 +48,15 @@ void CCaptureResultLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
 void CCaptureResultLayer::showCaught() {
   const auto* capture =
       static_cast<const pb::PBCaptureResponse*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_CAPTURE_RESPONSE));
-  const pb::PBSpriteInfo caught = capture->capturedsprite();
+  pb::PBSpriteInfo caught = capture->capturedsprite();
   const _PetDataCfg* row = CSpriteLook::petRow(caught.creatureid(), "CCaptureResultLayer::onNodeLoaded");
   // A species the tables do not know joins nobody: the scene file's state stays as it is.
   if (!row) return;
+  if (!placeFree(caught.position())) {
+    eng::log("CCaptureResultLayer::onNodeLoaded  the creature caught names place %d, which is no free place: it rests",
+             caught.position());
+    caught.set_position(kRestPen);
+  }
   CPbModel::sharedPbModel()->addSprite(&caught);
   m_bCaught = true;
   if (!row->isSpecial && m_pTtfPetType) m_pTtfPetType->setVisible(false);

@@ -52,13 +52,13 @@ pb::PBPlayerInfo hunter(const std::vector<std::pair<int, int>>& cages, int resti
   return info;
 }
 
-pb::PBCaptureResponse captureAnswer(bool granted, int creatureId) {
+pb::PBCaptureResponse captureAnswer(bool granted, int creatureId, int position = 0) {
   pb::PBCaptureResponse answer;
   answer.set_capturesucess(granted);
   if (!granted) return answer;
   pb::PBSpriteInfo* caught = answer.mutable_capturedsprite();
   caught->set_creatureid(creatureId);
-  caught->set_position(0);
+  caught->set_position(position);
   caught->set_level(25);
   for (auto set : {&pb::PBSpriteInfo::set_exp, &pb::PBSpriteInfo::set_enforcelevelhp, &pb::PBSpriteInfo::set_enforcelevelmp,
                    &pb::PBSpriteInfo::set_enforceleveldef, &pb::PBSpriteInfo::set_enforcelevelatk,
@@ -100,12 +100,12 @@ protected:
   }
   void use(int slot) { tapNode(findMember(screenOfCapture(), "m_pMiiUseProp" + std::to_string(slot))); }
   // A cage used and the server's answer: the ring shows.
-  void useAndGrant(int slot, int itemId, bool granted, int creatureId) {
+  void useAndGrant(int slot, int itemId, bool granted, int creatureId, int position = 0) {
     use(slot);
     const auto request = nextRequest(m_game, pb::CAPTURE_REQUEST);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->as<pb::PBCaptureRequest>().itemid(), itemId);
-    const pb::PBCaptureResponse answer = captureAnswer(granted, creatureId);
+    const pb::PBCaptureResponse answer = captureAnswer(granted, creatureId, position);
     replyAndSettle(m_game, *request, pb::CAPTURE_RESPONSE, &answer, pb::OK);
     ASSERT_TRUE(pump([&] { return ring() != nullptr; }, 60));
   }
@@ -392,23 +392,29 @@ TEST_F(Capture, InTheCaptureGuideATimeOutReleasesNothingAndShowsTheServersAnswer
   EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_GUIDE_STEP), 6);
 }
 
-TEST_F(Capture, TheResultShowsTheKindOfTheCreatureCaughtAndAddsOnlyAKnownOne) {
+TEST_F(Capture, TheResultShowsTheKindOfTheCreatureCaughtAndAddsOnlyAKnownOneToAFreePlace) {
   struct Case {
     const char* what;
     int creatureId;
+    int position;  // as the server names it
     bool added;
     bool typeShown;
+    int positionAdded;
   };
+  // The hunter's own creature stands in the first battle slot.
   const Case cases[] = {
-      {"an ordinary creature", kWild, true, false},
-      {"a special creature", kWildSpecial, true, true},
-      {"a species the tables do not know", 9999, false, true},  // the scene file's state as it stands
+      {"an ordinary creature", kWild, 0, true, false, 0},
+      {"a special creature", kWildSpecial, 0, true, true, 0},
+      {"a species the tables do not know", 9999, 0, false, true, 0},  // the scene file's state as it stands
+      {"a free battle slot named", kWild, 2, true, false, 2},
+      {"a taken battle slot named", kWild, 1, true, false, 0},
+      {"a place beyond the slots", kWild, 9, true, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     restart();
     toCaptureScreen(hunter({{kWoodenCage, 1}}), kWild);
-    useAndGrant(1, kWoodenCage, true, c.creatureId);
+    useAndGrant(1, kWoodenCage, true, c.creatureId, c.position);
     const size_t before = creatures();
     trace({0, 1, 2, 3, 4, 5});
     ASSERT_TRUE(pump([&] { return captureResult() != nullptr; }, 30));
@@ -418,6 +424,7 @@ TEST_F(Capture, TheResultShowsTheKindOfTheCreatureCaughtAndAddsOnlyAKnownOne) {
     EXPECT_FALSE(shown(captureResult(), "m_pTtfLost"));
     if (c.added) {
       EXPECT_EQ(me().sprites.back()->creatureId, c.creatureId);
+      EXPECT_EQ(me().sprites.back()->position, c.positionAdded);
     }
   }
 }
