@@ -19,6 +19,7 @@
 #include "CPlayerPose.h"
 #include "CQuestSpriteChooseLayer.h"
 #include "CQuestsLayer.h"
+#include "CRankLayer.h"
 #include "CShopLayer.h"
 #include "CSocialFrameLayer.h"
 #include "CSpriteFightColumnLayer.h"
@@ -62,4 +63,5 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CCaptureLayer", &CCaptureLayerLoader::loader);
   registerLoaderMaker("CCaptureEffectLayer", &CCaptureEffectLayerLoader::loader);
   registerLoaderMaker("CCaptureResultLayer", &CCaptureResultLayerLoader::loader);
+  registerLoaderMaker("CRankLayer", &CRankLayerLoader::loader);
 }

@@ -148,6 +148,10 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_GE(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_EQUIP_RESPONSE OK"), 2u) << log;  // the bag's and the sheet's
   EXPECT_GE(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_UNEQUIP_RESPONSE OK"), 2u) << log;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
+  // The research road: the five rankings, each asked for once.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CRankLayer", "CHomeLayer"})) << tourOut;
+  for (const char* ranking : {"ARENA", "LEVEL", "FURTUNE", "KNOWLEDGE", "ILLUSTRATION"})
+    EXPECT_EQ(countOf(log, std::string("RANKING_REQUEST -> RANKINGS_") + ranking + "_RESPONSE OK"), 1u) << ranking;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
   EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 1u) << log;  // after the logout, with the new password

@@ -7,9 +7,11 @@
 #include "CGuideSign.h"
 #include "CHomeLayer.h"
 #include "CPbModel.h"
+#include "CRankLayer.h"
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
 #include "CSocialFrameLayer.h"
+#include "CUiKit.h"
 #include "CUserFrameLayer.h"
 #include "ConfigRows.h"
 #include "HomeTestKit.h"
@@ -47,7 +49,9 @@ TEST_F(HomeFrames, FunctionBarSlidesOpenWithItsButtonsOffUntilTheEnd) {
   // The card does nothing; the rankings need no player; a missing screen leaves the bar usable.
   press(bar, "cardCallback");
   EXPECT_TRUE(menuEnabled("m_mSubMenu", bar));
+  CUiKit::registerLoaderMaker("CRankLayer", nullptr);
   press(bar, "rankCallback");
+  CUiKit::registerLoaderMaker("CRankLayer", &CRankLayerLoader::loader);
   EXPECT_TRUE(logged("CFunctionFrameLayer::rankCallback  screen missing: ccbi/CRankLayer.ccbi"));
   EXPECT_TRUE(menuEnabled("m_mSubMenu", bar));
   EXPECT_EQ(harness().stackDepth(), 1u);

@@ -206,6 +206,12 @@ std::vector<int64_t> CAccountStore::nickNamesHolding(const std::string& text, si
   return found;
 }
 
+std::vector<int64_t> CAccountStore::userIds() const {
+  std::vector<int64_t> ids;
+  for (const _Account& a : m_vecAccounts) ids.push_back(a.userId);
+  return ids;
+}
+
 const _Account* CAccountStore::findByNickName(const std::string& nickName) const {
   if (nickName.empty()) return nullptr;
   for (const _Account& a : m_vecAccounts) {

@@ -55,6 +55,8 @@ public:
   Result changeLogin(int64_t userId, const std::string& username, const std::string& passwordDigest,
                      const std::string& phone);
   size_t size() const { return m_vecAccounts.size(); }
+  // Every account's user id, in the order they were made.
+  std::vector<int64_t> userIds() const;
 
   // A fresh login token for the account; the oldest is forgotten beyond MAX_TOKENS_PER_ACCOUNT.
   std::string issueToken(int64_t userId);

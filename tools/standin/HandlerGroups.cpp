@@ -16,6 +16,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addQuestHandlers,
       addTeamHandlers,
       addCaptureHandlers,
+      addRankingHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

@@ -15,6 +15,7 @@ void addItemHandlers(CHandlerRegistry& registry);   // the shop, the bag, item u
 void addQuestHandlers(CHandlerRegistry& registry);  // quest rewards and creature hand-ins
 void addTeamHandlers(CHandlerRegistry& registry);   // the battle slots and the rest pen
 void addCaptureHandlers(CHandlerRegistry& registry); // a cage spent on the creature a capture battle left
+void addRankingHandlers(CHandlerRegistry& registry);  // the five rankings over every account
 
 // Widenings the bag's EXPAND_REQUEST handler hands to other groups.
 void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot
