@@ -246,6 +246,7 @@ void CChatLayer::onReply(const CReplyInbox::Reply& reply) {
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   if (refused) {
     tips("badRequest");
+    if (pending.kind == Pending::SEND && pending.channel == pb::TRUMPET) trumpetRefused();
     if (pending.kind == Pending::SWITCH) finishSwitch(pending, reply.code == pb::OK ? pb::BAD_REQUEST : reply.code);
     return;
   }

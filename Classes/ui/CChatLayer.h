@@ -57,10 +57,12 @@ public:
   // The sender's card.
   void onChatPlayerSendEmail(const std::string& nickName);
   void onChatPlayerAddFriend(const _BriefPlayerInfo& player);
-  // The trumpet pop-up.
-  void onSendTrumpetMessage(const std::string& text,
+  // The trumpet pop-up: false when nothing went out (a request is still unanswered).
+  bool onSendTrumpetMessage(const std::string& text,
                             const std::vector<com::brisvale::vesko::zav::protocol::PBItemInfo>& links);
   void trumpetCallback(eng::Ref* sender);
+  // A pop-up of the window (cool-down, trumpet) closed: the window's menus and the connection again.
+  void onPopupClosed();
 
   // ---- buttons ----
   void closeCallback(eng::Ref* sender);
@@ -149,7 +151,9 @@ private:
   eng::EditBox* makeBox(const eng::Size& size, const eng::Point& position, int maxChars, const char* id);
   void clearLinks();
   void addLink(const PBItemInfo& link, const std::string& name);
-  void sendMessage(const Pending& pending);
+  bool sendMessage(const Pending& pending);
+  // A trumpet message that did not go out: the pop-up, still open, works again over the window.
+  void trumpetRefused();
   bool coolingDown() const;
   void openCoolDown();
   void sendTrumpetMessage(const std::string& text);

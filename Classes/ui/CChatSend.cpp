@@ -2,6 +2,8 @@
 // world message, sending, the answers to a send and the player's own messages in the history.
 #include "CChatLayer.h"
 
+#include "CChatTrumpetLayer.h"
+
 #include "CConfig.h"
 #include "CItemChooseLayer.h"
 #include "CItemLook.h"
@@ -240,27 +242,39 @@ void CChatLayer::sendCallback(eng::Ref*) {
   sendMessage(pending);
 }
 
-void CChatLayer::onSendTrumpetMessage(const std::string& message, const std::vector<PBItemInfo>& links) {
-  if (m_popups.spinnerShown()) return;
+bool CChatLayer::onSendTrumpetMessage(const std::string& message, const std::vector<PBItemInfo>& links) {
+  if (m_popups.spinnerShown()) return false;
   Pending pending(Pending::SEND);
   pending.channel = pb::TRUMPET;
   pending.message = message;
   pending.links = links;
-  sendMessage(pending);
+  return sendMessage(pending);
 }
 
-void CChatLayer::sendMessage(const Pending& pending) {
-  if (!sendRequest(pending)) return setMenuEnable(true);
+bool CChatLayer::sendMessage(const Pending& pending) {
+  if (!sendRequest(pending)) {
+    setMenuEnable(true);
+    return false;
+  }
   std::vector<PBItemInfo*> links;
   for (PBItemInfo& link : m_deqPending.back().links) links.push_back(&link);
   CProtocolClient::sharedProtocolClient()->sendChatMessage(static_cast<pb::PBChatMessageType>(pending.channel),
                                                            pending.message, pending.receiver, links);
+  return true;
 }
 
 void CChatLayer::finishSend(const Pending& pending, int code) {
   if (code == pb::OK) return cfSendMessageSuccess(pending);
   // The inputs and the links stay for another try.
   tips(sendRefusal(code));
+  if (pending.channel == pb::TRUMPET) trumpetRefused();
+}
+
+void CChatLayer::trumpetRefused() {
+  auto* popup = dynamic_cast<CChatTrumpetLayer*>(m_pTrumpetPopup.get());
+  if (!popup || popup->getParent() != this) return;
+  setMenuEnable(false);
+  popup->setMenuEnable(true);
 }
 
 void CChatLayer::cfSendMessageSuccess(const Pending& pending) {
@@ -307,6 +321,11 @@ std::shared_ptr<_ChatMessage> CChatLayer::ownMessage(int type, const std::string
 }
 
 // ---- the trumpet ----
+
+void CChatLayer::onPopupClosed() {
+  setMenuEnable(true);
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+}
 
 void CChatLayer::trumpetCallback(eng::Ref*) {
   m_pTrumpetPopup = openPopup("CChatLayer::trumpetCallback", "ccbi/CChatTrumpetLayer.ccbi", "CChatTrumpetLayer");

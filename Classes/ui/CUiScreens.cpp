@@ -3,8 +3,11 @@
 #include "CAdventureTypeChooseLayer.h"
 #include "CBattleLayer.h"
 #include "CBattleResultLayer.h"
+#include "CAchievementLayer.h"
+#include "CChatCoolDownLayer.h"
 #include "CChatFrameLayer.h"
 #include "CChatLayer.h"
+#include "CChatTrumpetLayer.h"
 #include "CEmailLayer.h"
 #include "CEmailNewLayer.h"
 #include "CEmailPlayerLayer.h"
@@ -16,6 +19,7 @@
 #include "CFunctionFrameLayer.h"
 #include "CItemChooseLayer.h"
 #include "CPersonalInfoLayer.h"
+#include "CPersonalSkillLayer.h"
 #include "CPlayerPose.h"
 #include "CQuestSpriteChooseLayer.h"
 #include "CQuestsLayer.h"
@@ -64,4 +68,8 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CCaptureEffectLayer", &CCaptureEffectLayerLoader::loader);
   registerLoaderMaker("CCaptureResultLayer", &CCaptureResultLayerLoader::loader);
   registerLoaderMaker("CRankLayer", &CRankLayerLoader::loader);
+  registerLoaderMaker("CPersonalSkillLayer", &CPersonalSkillLayerLoader::loader);
+  registerLoaderMaker("CAchievementLayer", &CAchievementLayerLoader::loader);
+  registerLoaderMaker("CChatCoolDownLayer", &CChatCoolDownLayerLoader::loader);
+  registerLoaderMaker("CChatTrumpetLayer", &CChatTrumpetLayerLoader::loader);
 }

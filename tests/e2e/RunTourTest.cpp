@@ -7,7 +7,8 @@
 // ticker, it whispers back, and its own world message stays away from the tour's player, who has
 // muted the world channel. The accounts come in a fixed order (the second player, the herald, the
 // tour), so the second player knows the tour's player by name, and the tour's player the second
-// player: it mails it two attachments and coins, which the second player picks.
+// player: it mails it two attachments and coins, which the second player picks. Last the tour's
+// trumpet shows in the second player's marquee.
 #include <gtest/gtest.h>
 
 #include "StandinPlayer.h"
@@ -147,6 +148,20 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(screens(tourOut), {"CQuestsLayer", "CHomeLayer", "CPersonalInfoLayer", "CHomeLayer"})) << tourOut;
   EXPECT_GE(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_EQUIP_RESPONSE OK"), 2u) << log;  // the bag's and the sheet's
   EXPECT_GE(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_UNEQUIP_RESPONSE OK"), 2u) << log;
+  // The growth road: a skill learned, upgraded and equipped from the sheet's skill list (kept in the
+  // saved game), a trumpet the second player's marquee shows, an achievement's reward claimed.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CPersonalSkillLayer", "CPersonalInfoLayer", "CHomeLayer",
+                                         "CAchievementLayer", "CHomeLayer"}))
+      << tourOut;
+  for (const char* answer : {"PLAYER_SKILL_LEARN_RESPONSE", "PLAYER_SKILL_UPGRADE_RESPONSE", "PLAYER_SKILL_EQUIP_RESPONSE"})
+    EXPECT_EQ(countOf(log, std::string("PLAYER_SKILL_MANAGEMENT_REQUEST -> ") + answer + " OK"), 1u) << answer << log;
+  EXPECT_EQ(countOf(log, "RECEIVE_ACHIEVEMENT_REWARD_MAIL_REQUEST -> RECEIVE_ACHIEVEMENT_REWARD_MAIL_RESPONSE OK"), 1u)
+      << log;
+  int equipped = 0;
+  for (const Json::Value& player : savedPlayers(dir / "state/games"))
+    for (const Json::Value& skill : player["playerSkills"])
+      if (skill["skillId"].asInt() == 7 && skill["active"].asBool() && skill["level"].asInt() == 2) ++equipped;
+  EXPECT_EQ(equipped, 1) << log;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
   // The research road: the five rankings, each asked for once.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CRankLayer", "CHomeLayer"})) << tourOut;
@@ -170,7 +185,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(tourOut.find("text=\"Welcome\""), std::string::npos) << tourOut;
   EXPECT_EQ(tourOut.find("text=\"Hello\""), std::string::npos) << tourOut;
   EXPECT_NE(secondOut.find("text=\"Hello\""), std::string::npos) << secondOut;
-  EXPECT_EQ(countOf(log, "CHAT_REQUEST -> CHAT_SEND_RESPONSE OK"), 4u) << log;  // trumpet, world, world, whisper
+  // trumpet, world, world, whisper, and the growth road's trumpet
+  EXPECT_EQ(countOf(log, "CHAT_REQUEST -> CHAT_SEND_RESPONSE OK"), 5u) << log;
   EXPECT_EQ(countOf(log, "CHAT_REQUEST -> CHAT_SWITCH_RESPONSE OK"), 2u) << log;  // muted, then on again
   // The mail road: the tour picks its welcome letter and clears the system category, then mails
   // two attachments and coins to the second player, who picks them and clears its player category
@@ -179,6 +195,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "MAIL_REQUEST -> MAIL_PICK_ATTACHMENT_RESPONSE OK"), 2u) << log;
   EXPECT_EQ(countOf(log, "MAIL_REQUEST -> MAIL_BOX_CLEAR_RESPONSE OK"), 3u) << log;
   EXPECT_NE(secondOut.find("text=\"Supplies\""), std::string::npos) << secondOut;
+  EXPECT_NE(secondOut.find("text=\"Wa10003：Hearken\""), std::string::npos) << secondOut;
   EXPECT_EQ(countOf(log, "generated for a device"), 3u) << log;  // three accounts
   EXPECT_EQ(server.stop(), 0) << log;
 }

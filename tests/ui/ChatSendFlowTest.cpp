@@ -1,6 +1,8 @@
 // Writing in the chat window: a world message with up to two item links, the rules that keep the
 // links and the text together, a whisper by the receiver box, the answers to a send, the world
 // channel's cool-down, and a trumpet message.
+#include "CChatCoolDownLayer.h"
+#include "CChatTrumpetLayer.h"
 #include "CItemLook.h"
 #include "CMarqueeLayer.h"
 #include "ChatTestKit.h"
@@ -187,8 +189,14 @@ TEST_F(ChatSend, TheWorldChannelTakesOneMessageInFiveMinutesAlsoAsCorporation) {
     } else {
       settle(4);
       EXPECT_EQ(m_game.countRequests(pb::CHAT_REQUEST), before);
-      EXPECT_TRUE(logged("screen missing: ccbi/CChatCoolDownLayer.ccbi"));
-      EXPECT_EQ(toasts().back(), bagtest::text("chatReceiveLimit"));
+      // The cool-down pop-up covers the window until it is closed.
+      CChatCoolDownLayer* coolDown = firstOf<CChatCoolDownLayer>(window());
+      ASSERT_NE(coolDown, nullptr);
+      EXPECT_EQ(coolDown->getZOrder(), CChatLayer::POPUP_Z);
+      EXPECT_FALSE(menuEnabled("m_mSubMenu", window()));
+      tapIn(coolDown, "closeCallback");
+      settle(1);
+      EXPECT_EQ(firstOf<CChatCoolDownLayer>(window()), nullptr);
       EXPECT_TRUE(menuEnabled("m_mSubMenu", window()));
     }
   }
@@ -220,13 +228,19 @@ TEST_F(ChatSend, SwitchingToWhisperAndBackGivesAnEmptyWorldInputWithoutLinks) {
 
 TEST_F(ChatSend, ATrumpetMessageSpendsOneTrumpetAndGoesToTheMarquee) {
   tapIn(window(), "trumpetCallback");
-  EXPECT_TRUE(logged("screen missing: ccbi/CChatTrumpetLayer.ccbi"));
-  EXPECT_TRUE(menuEnabled("m_mMenu", window()));
-  window()->onSendTrumpetMessage("hear me", {});
+  settle(1);
+  CChatTrumpetLayer* popup = firstOf<CChatTrumpetLayer>(window());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(menuEnabled("m_mMenu", window()));
+  popup->getInput()->setText("hear me");
+  tapIn(popup, "sendCallback");
   auto request = chatRequest();
   ASSERT_TRUE(request);
   EXPECT_EQ(request->as<pb::PBChatRequest>().messagetype(), pb::TRUMPET);
+  EXPECT_EQ(request->as<pb::PBChatRequest>().message(), "hear me");
   replyAndSettle(m_game, *request, pb::CHAT_SEND_RESPONSE, nullptr, 0);
+  EXPECT_EQ(firstOf<CChatTrumpetLayer>(window()), nullptr);
+  EXPECT_TRUE(menuEnabled("m_mMenu", window()));
   EXPECT_EQ(held(1), 2);
   EXPECT_EQ(toasts().back(), bagtest::text("trumpetSuccess"));
   EXPECT_EQ(historyTexts(), std::vector<std::string>{"hear me"});

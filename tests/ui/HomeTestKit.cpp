@@ -38,6 +38,7 @@ void loadTables() {
   config->loadEveryDayTaskCfg(path("EveryDayTask.csv").c_str());
   config->loadSceneInformationCfg(path("SceneInformation.csv").c_str());
   config->loadExperienceDataCfg(path("ExperienceData.csv").c_str());
+  config->loadAchievementDataCfg(path("AchievementData.csv").c_str());
 }
 }  // namespace
 

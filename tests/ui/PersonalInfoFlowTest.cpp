@@ -6,6 +6,7 @@
 #include "CEquipInfoLayer.h"
 #include "CGuideSign.h"
 #include "CPersonalInfoLayer.h"
+#include "CPersonalSkillLayer.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CTools.h"
@@ -272,16 +273,29 @@ TEST_F(PersonalInfo, TheExperienceBarShowsTheLevelsShare) {
   }
 }
 
-TEST_F(PersonalInfo, SkillAndRageButtonsLogTheMissingScreensAndGiveTheMenusBack) {
+TEST_F(PersonalInfo, SkillSlotsOpenTheSkillListAndTheRageButtonLogsTheMissingScreen) {
   pb::PBPlayerInfo info = player(10);
-  addSkills(info, {{740, true, false}});
+  addSkills(info, {{740, true, false}, {1, true, false}});
   openSheet(info);
-  tapNode(findMember(sheet(), "m_mMajorSkillSecond"));
-  settle(1);
-  EXPECT_TRUE(logged("CPersonalInfoLayer::majorSkillCallback  screen missing: ccbi/CPersonalSkillLayer.ccbi"));
-  tapNode(findMember(sheet(), "m_mAssistSkillFirst"));
-  settle(1);
-  EXPECT_TRUE(logged("CPersonalInfoLayer::assistSkillCallback  screen missing: ccbi/CPersonalSkillLayer.ccbi"));
+  // Each skill slot opens the list of its kind on the skill it holds (none for an empty slot).
+  const struct {
+    const char* slot;
+    int kind;
+    int current;
+  } slots[] = {{"m_mMajorSkillFirst", CPersonalSkillLayer::KIND_MAJOR, 1},
+               {"m_mMajorSkillSecond", CPersonalSkillLayer::KIND_MAJOR, 0},
+               {"m_mAssistSkillFirst", CPersonalSkillLayer::KIND_ASSIST, 0}};
+  for (const auto& each : slots) {
+    SCOPED_TRACE(each.slot);
+    tapNode(findMember(sheet(), each.slot));
+    ASSERT_TRUE(pump([&] { return screen() == "CPersonalSkillLayer"; }));
+    CPersonalSkillLayer* list = firstOf<CPersonalSkillLayer>(scene());
+    EXPECT_EQ(list->getKind(), each.kind);
+    EXPECT_EQ(list->getCurrentSkill() ? list->getCurrentSkill()->skillId : 0, each.current);
+    tapNode(findCallback(list, "returnCallback"));
+    ASSERT_TRUE(pump([&] { return screen() == "CPersonalInfoLayer"; }));
+    EXPECT_TRUE(menuEnabled("m_mMenu", sheet()));
+  }
   tapNode(findMember(sheet(), "m_mRageSkill"));
   settle(1);
   EXPECT_TRUE(logged("CPersonalInfoLayer::rageSkillCallback  screen missing: ccbi/CRageSkillLayer.ccbi"));

@@ -17,6 +17,8 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addTeamHandlers,
       addCaptureHandlers,
       addRankingHandlers,
+      addPlayerSkillHandlers,
+      addAchievementHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

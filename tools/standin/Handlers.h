@@ -1,5 +1,7 @@
 #pragma once
 // The feature groups of the game server's answers, one file each; HandlerGroups.cpp calls them all.
+#include <vector>
+
 #include "CHandlerRegistry.h"
 
 namespace standin {
@@ -16,10 +18,16 @@ void addQuestHandlers(CHandlerRegistry& registry);  // quest rewards and creatur
 void addTeamHandlers(CHandlerRegistry& registry);   // the battle slots and the rest pen
 void addCaptureHandlers(CHandlerRegistry& registry); // a cage spent on the creature a capture battle left
 void addRankingHandlers(CHandlerRegistry& registry);  // the five rankings over every account
+void addPlayerSkillHandlers(CHandlerRegistry& registry);  // learning, upgrading and equipping player skills
+void addAchievementHandlers(CHandlerRegistry& registry);  // achievement rewards
 
 // Widenings the bag's EXPAND_REQUEST handler hands to other groups.
 void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot
 void expandRestPen(CRequest& r, const pb::PBExpandRequest& request);      // one more place in the rest pen
+
+// The riches achievements the player's coins reach and the game does not hold reached yet, made
+// FINISHED; their ids.
+std::vector<int> reachAchievements(pb::PBPlayerInfo* player);
 
 // The answer code of an account store result.
 pb::PBResponseCode accountCode(CAccountStore::Result result);

@@ -86,6 +86,7 @@ void enterGame(CRequest& r, const pb::PBEnterGameRequest& request) {
     PBGameRecord* game = r.gameOf(userId);
     if (!game) game = r.newGame(startingGame(r.server().data, *account));
     game->mutable_player()->set_nickname(account->nickName);
+    reachAchievements(game->mutable_player());
     if (game->has_lastworldchatat()) {  // the time since the last world message
       game->mutable_player()->set_worldchatcooldowntime(std::max<int64_t>(0, wallClockMs() - game->lastworldchatat()));
     }
