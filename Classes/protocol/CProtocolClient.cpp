@@ -136,13 +136,21 @@ void CProtocolClient::connectServerByDN(const char* host, int port, int delayMs)
 }
 
 bool CProtocolClient::connectEntryServer() {
+  const bool listed = CConfig::sharedConfig()->getServAddr(0) != nullptr;
+  openEntryServer();  // logs a missing line itself
+  return listed;
+}
+
+uint64_t CProtocolClient::openEntryServer() {
   const _ServAddr* addr = CConfig::sharedConfig()->getServAddr(0);
   if (!addr) {
     eng::log("CProtocolClient::connectEntryServer  no entry server in serv_addr");
-    return false;
+    return 0;
   }
-  connectServerByIP(addr->host.c_str(), addr->port);
-  return true;
+  installTransportCallbacks();
+  const uint64_t connection = CNetwork::sharedNetwork()->connectServerByIP(addr->host.c_str(), addr->port);
+  connectionStarted(connection, addr->host.c_str(), addr->port);
+  return connection;
 }
 
 void CProtocolClient::connectionStarted(uint64_t connection, const char* host, int port) {
@@ -177,12 +185,13 @@ void CProtocolClient::sendMessage(const void* data, int length, PBClientRequestT
   const CRequestGate::Phase phase = CRequestGate::phaseOf(type, CPbModel::sharedPbModel()->player() != nullptr);
   // A connect under way, or one that has just succeeded on the receive thread while its event still
   // waits for this thread: the request waits and goes out when the event is handled here.
-  const auto opening = [network] { return network->isConnecting() || network->isConnected(); };
-  if (opening()) {
+  if (network->isConnecting() || network->isConnected()) {
     hold(std::move(frame), type, phase);
   } else if (phase == CRequestGate::Phase::LOGIN) {
-    // The entry server answers the login phase: it is opened for the request, which waits for it.
-    if (connectEntryServer() && opening()) {
+    // The entry server answers the login phase: it is opened for the request, which waits for the
+    // attempt's outcome. Every started attempt reports one (connected or failed) on this thread, even
+    // when it has already ended on the receive thread, and that event sends or refuses what waits.
+    if (openEntryServer() != 0) {
       hold(std::move(frame), type, phase);
     } else {
       refuse(type, phase);

@@ -161,6 +161,8 @@ private:
   CProtocolClient();
   void installTransportCallbacks();
   void connectionStarted(uint64_t connection, const char* host, int port);
+  // Starts a connect to line 0 of the server list; the attempt's id, 0 when none started (logged).
+  uint64_t openEntryServer();
   // The frame goes out now and is counted as outstanding when a login-phase answer is due.
   void transmit(const std::vector<unsigned char>& frame, int requestType);
   // A request that cannot go out: the game's open the disconnection dialog, others are dropped.
