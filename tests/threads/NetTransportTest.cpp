@@ -139,6 +139,7 @@ TEST_F(NetTransport, SecondConnectWhileOpenChangesNothing) {
   EXPECT_TRUE(probe.network->isConnected());
   probe.deliver();
   EXPECT_EQ(probe.events.size(), 1u);
+  ASSERT_TRUE(server.awaitConnections(1));  // the server's accept can trail the client's connect
   EXPECT_EQ(server.connectionCount(), 1);
 }
 
