@@ -25,6 +25,7 @@
 #include "CQuestsLayer.h"
 #include "CRankLayer.h"
 #include "CShopLayer.h"
+#include "CSkillLayer.h"
 #include "CSocialFrameLayer.h"
 #include "CSpriteFightColumnLayer.h"
 #include "CSpriteInfoLayer.h"
@@ -72,4 +73,5 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CAchievementLayer", &CAchievementLayerLoader::loader);
   registerLoaderMaker("CChatCoolDownLayer", &CChatCoolDownLayerLoader::loader);
   registerLoaderMaker("CChatTrumpetLayer", &CChatTrumpetLayerLoader::loader);
+  registerLoaderMaker("CSkillLayer", &CSkillLayerLoader::loader);
 }

@@ -163,7 +163,18 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
       if (skill["skillId"].asInt() == 7 && skill["active"].asBool() && skill["level"].asInt() == 2) ++equipped;
   EXPECT_EQ(equipped, 1) << log;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
-  // The research road: the five rankings, each asked for once.
+  // The research road: the water bubble's water strike learnt and equipped from the team (the tour
+  // player's saved game keeps it, the others' not), then the five rankings, each asked for once.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CSpriteLayer", "CSkillLayer", "CSpriteLayer", "CHomeLayer", "CRankLayer"}))
+      << tourOut;
+  EXPECT_EQ(countOf(log, "SPRITE_SKILL_MANAGEMENT_REQUEST -> SPRITE_SKILL_LEARN_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "SPRITE_SKILL_MANAGEMENT_REQUEST -> SPRITE_SKILL_EQUIP_RESPONSE OK"), 1u) << log;
+  size_t learnt = 0;
+  for (const Json::Value& player : savedPlayers(dir / "state/games"))
+    for (const Json::Value& skill : player["sprites"][1]["skills"])
+      if (skill["skillId"].asInt() == 326 && skill["level"].asInt() == 1 && skill["active"].asBool()) ++learnt;
+  EXPECT_EQ(learnt, 1u) << log;
+  // The five rankings, each asked for once.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CRankLayer", "CHomeLayer"})) << tourOut;
   for (const char* ranking : {"ARENA", "LEVEL", "FURTUNE", "KNOWLEDGE", "ILLUSTRATION"})
     EXPECT_EQ(countOf(log, std::string("RANKING_REQUEST -> RANKINGS_") + ranking + "_RESPONSE OK"), 1u) << ranking;

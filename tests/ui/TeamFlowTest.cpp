@@ -12,6 +12,7 @@
 #include "CHomeLayer.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
+#include "CSkillLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
 #include "TeamTestKit.h"
@@ -51,7 +52,7 @@ pb::PBPlayerInfo usualTeam(int battleSlots = 3) {
 class Team : public TeamFlowTest {
 protected:
   void TearDown() override {
-    CUiKit::registerLoaderMaker("CSkillLayer", nullptr);
+    CUiKit::registerLoaderMaker("CSkillLayer", &CSkillLayerLoader::loader);
     TeamFlowTest::TearDown();
   }
   std::optional<RecordedRequest> moveRequest() { return nextRequest(m_game, pb::SPRITE_MANAGEMENT_REQUEST); }
@@ -390,6 +391,7 @@ TEST_F(Team, TheSkillAreaShowsOnlyTheSkillsItCanAndTheirButtonsHandOnlyThose) {
 }
 
 TEST_F(Team, SkillsNeedLevelFiveAndAMissingSkillsScreenKeepsTheTab) {
+  CUiKit::registerLoaderMaker("CSkillLayer", nullptr);
   openTeam(teamPlayer(12, {{11, 12, 1}, {31, 4, 2}}));
   tapSlot(1);
   press("m_mFirstSkill");

@@ -19,6 +19,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addRankingHandlers,
       addPlayerSkillHandlers,
       addAchievementHandlers,
+      addSkillHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

@@ -20,6 +20,7 @@ void addCaptureHandlers(CHandlerRegistry& registry); // a cage spent on the crea
 void addRankingHandlers(CHandlerRegistry& registry);  // the five rankings over every account
 void addPlayerSkillHandlers(CHandlerRegistry& registry);  // learning, upgrading and equipping player skills
 void addAchievementHandlers(CHandlerRegistry& registry);  // achievement rewards
+void addSkillHandlers(CHandlerRegistry& registry);    // a creature's skills learnt, upgraded and equipped
 
 // Widenings the bag's EXPAND_REQUEST handler hands to other groups.
 void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot
