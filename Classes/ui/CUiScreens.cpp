@@ -15,6 +15,9 @@
 #include "CCaptureLayer.h"
 #include "CCaptureResultLayer.h"
 #include "CEquipInfoLayer.h"
+#include "CFSDialogLayers.h"
+#include "CForgeLayer.h"
+#include "CForgeRequireLayer.h"
 #include "CMapOneLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CItemChooseLayer.h"
@@ -26,6 +29,7 @@
 #include "CRankLayer.h"
 #include "CShopLayer.h"
 #include "CSkillLayer.h"
+#include "CSmithyLayer.h"
 #include "CSocialFrameLayer.h"
 #include "CSpriteFightColumnLayer.h"
 #include "CSpriteInfoLayer.h"
@@ -74,4 +78,9 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CChatCoolDownLayer", &CChatCoolDownLayerLoader::loader);
   registerLoaderMaker("CChatTrumpetLayer", &CChatTrumpetLayerLoader::loader);
   registerLoaderMaker("CSkillLayer", &CSkillLayerLoader::loader);
+  registerLoaderMaker("CSmithyLayer", &CSmithyLayerLoader::loader);
+  registerLoaderMaker("CForgeLayer", &CForgeLayerLoader::loader);
+  registerLoaderMaker("CForgeRequireLayer", &CForgeRequireLayerLoader::loader);
+  registerLoaderMaker("CFSSuccessDialogLayer", &CFSSuccessDialogLayerLoader::loader);
+  registerLoaderMaker("CFSFailDialogLayer", &CFSFailDialogLayerLoader::loader);
 }

@@ -154,6 +154,13 @@ public:
   virtual void strengthenEquip(int64_t equipId) = 0;
 };
 
+// The smithy's strengthening tab: chooses the piece of an instance id.
+class IStrengthenTab {
+public:
+  virtual ~IStrengthenTab() = default;
+  virtual void onEquipSelectedById(int64_t equipId) = 0;
+};
+
 // The screen under the equipment details that is told of a piece put on or taken off there.
 class IEquipInfoOwner : public virtual IMenuSwitch {
 public:

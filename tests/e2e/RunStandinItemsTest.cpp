@@ -24,6 +24,13 @@ pb::PBEquiptManagementRequest pieceRequest(pb::PBEquiptOperation operation, int6
   return request;
 }
 
+pb::PBEquiptManagementRequest forgeRequest(int itemId) {
+  pb::PBEquiptManagementRequest request;
+  request.set_operation(pb::FORGE_EQUIPMENT);
+  request.set_itemid(itemId);
+  return request;
+}
+
 pb::PBExpandRequest expandRequest() {
   pb::PBExpandRequest request;
   request.set_operation(pb::EXPAND_BAG);
@@ -107,9 +114,11 @@ TEST_F(RunStandinItems, BuyingUsingSellingAndWearingAreKeptInTheGame) {
 }
 
 TEST_F(RunStandinItems, EachRuleRefusesWithItsCodeAndChangesNothing) {
-  // Eight slots in use of eight; few coins and ingots; a bag of 20 to widen.
+  // Nine slots in use of nine (two courage badges in one); few coins and ingots; a bag of 20 to widen.
   start([](Json::Value& d) {
-    d["player"]["bagCapacity"] = 8;
+    d["player"]["bagCapacity"] = 9;
+    for (Json::Value& goods : d["player"]["playerCommodities"])
+      if (goods["itemId"].asInt() == 10) goods["itemCount"] = 2;
     d["player"]["gold"] = 1000;
     d["player"]["ingots"] = 10;
     d["player"]["hpPlus"] = 50;
@@ -152,11 +161,47 @@ TEST_F(RunStandinItems, EachRuleRefusesWithItsCodeAndChangesNothing) {
              pieceRequest(pb::UNEQUIP_EQUIPMENT, 900001), pb::EQUIPT_UNEQUIP_RESPONSE, pb::BAD_REQUEST_NO_BAG_SPACE),
       ask<E>("a piece not worn taken off", pb::EQUIPT_MANAGEMENT_REQUEST, pieceRequest(pb::UNEQUIP_EQUIPMENT, 900003),
              pb::EQUIPT_UNEQUIP_RESPONSE, pb::BAD_REQUEST_STATE),
-      ask<E>("forging, which the smithy asks for", pb::EQUIPT_MANAGEMENT_REQUEST,
-             pieceRequest(pb::FORGE_EQUIPMENT, 900003), pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST),
+      ask<E>("forging without a piece named", pb::EQUIPT_MANAGEMENT_REQUEST,
+             pieceRequest(pb::FORGE_EQUIPMENT, 900003), pb::EQUIPT_FORGE_RESPONSE, pb::BAD_PARAMETER),
+      ask<E>("forging a piece of no suit the forge lists", pb::EQUIPT_MANAGEMENT_REQUEST, forgeRequest(131),
+             pb::EQUIPT_FORGE_RESPONSE, pb::BAD_PARAMETER),
+      ask<E>("forging a piece of a suit above the player's level", pb::EQUIPT_MANAGEMENT_REQUEST, forgeRequest(111),
+             pb::EQUIPT_FORGE_RESPONSE, pb::BAD_REQUEST_STATE),
+      ask<E>("forging without the copper ore", pb::EQUIPT_MANAGEMENT_REQUEST, forgeRequest(104),
+             pb::EQUIPT_FORGE_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_ITEMS),
+      ask<E>("forging into a full bag", pb::EQUIPT_MANAGEMENT_REQUEST, forgeRequest(101), pb::EQUIPT_FORGE_RESPONSE,
+             pb::BAD_REQUEST_NO_BAG_SPACE),
   });
   ASSERT_TRUE(ann.enter());
   EXPECT_EQ(ann.player.SerializeAsString(), before.SerializeAsString()) << ann.player.DebugString();
+}
+
+// The helmet of the iron guard suit from the starting materials: a badge, five iron ores, two hides.
+TEST_F(RunStandinItems, ForgingTakesThePiecesMaterialsAndAddsItBound) {
+  start([](Json::Value&) {});
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  const pb::PBPlayerInfo before = ann.player;
+  const std::vector<pb::PBServerPacket> replies = runtest::expectAnswers(
+      ann, {ask("the helmet forged", pb::EQUIPT_MANAGEMENT_REQUEST, forgeRequest(101), pb::EQUIPT_FORGE_RESPONSE, pb::OK),
+            ask("a second one without a badge", pb::EQUIPT_MANAGEMENT_REQUEST, forgeRequest(101),
+                pb::EQUIPT_FORGE_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_ITEMS)});
+  ASSERT_EQ(replies.size(), 2u);
+  const auto forged = bodyOf<pb::PBEquiptForgeResponse>(replies[0]);
+  EXPECT_EQ(forged.itemid(), 101);
+  EXPECT_EQ(pieceOf(before, forged.equiptid()), nullptr);
+  ASSERT_TRUE(ann.enter());
+  const pb::PBPlayerInfo& after = ann.player;
+  EXPECT_EQ(itemCountOf(after, 10), 0);
+  EXPECT_EQ(itemCountOf(after, 70), itemCountOf(before, 70) - 5);
+  EXPECT_EQ(itemCountOf(after, 72), itemCountOf(before, 72) - 2);
+  const pb::PBPlayerEquipment* piece = pieceOf(after, forged.equiptid());
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->itemid(), 101);
+  EXPECT_TRUE(piece->binded());
+  EXPECT_FALSE(piece->equipt());
+  EXPECT_EQ(piece->reinforementlevel(), 0);
+  EXPECT_EQ(after.playerequipments_size(), before.playerequipments_size() + 1);
 }
 
 TEST_F(RunStandinItems, TheBagWidensAtTwentyTwentyFiveAndThirty) {

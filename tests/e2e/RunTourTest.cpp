@@ -162,6 +162,10 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
     for (const Json::Value& skill : player["playerSkills"])
       if (skill["skillId"].asInt() == 7 && skill["active"].asBool() && skill["level"].asInt() == 2) ++equipped;
   EXPECT_EQ(equipped, 1) << log;
+  // The smithy road forges a helmet from the starting materials, then finds the sword's missing.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CSmithyLayer", "CHomeLayer"})) << tourOut;
+  EXPECT_EQ(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_FORGE_RESPONSE OK"), 1u) << log;
+  EXPECT_NE(tourOut.find("CForgeRequireLayer"), std::string::npos) << tourOut;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
   // The research road: the water bubble's water strike learnt and equipped from the team (the tour
   // player's saved game keeps it, the others' not), then the five rankings, each asked for once.

@@ -34,7 +34,7 @@ TEST_F(HomeGate, EveryFeatureWithoutItsScreenLogsAndLeavesTheHomeUsable) {
   enterHome(player(25, {{11, 6, 1}}));
   const std::pair<const char*, const char*> buttons[] = {
       {"researchCallback", "ccbi/CResearchLayer.ccbi"}, {"arenaCallback", "CArenaBgLayer.ccbi"},
-      {"smithyCallback", "ccbi/CSmithyLayer.ccbi"},     {"giftCenterCallback", "ccbi/CGiftRecvLayer.ccbi"}};
+      {"giftCenterCallback", "ccbi/CGiftRecvLayer.ccbi"}};
   for (const auto& button : buttons) pressAndExpectMissing(button.first, button.second);
   EXPECT_EQ(dialogCount(), 0);
 }

@@ -30,6 +30,9 @@ void expandRestPen(CRequest& r, const pb::PBExpandRequest& request);      // one
 // FINISHED; their ids.
 std::vector<int> reachAchievements(pb::PBPlayerInfo* player);
 
+// Operations the equipment handler of the bag hands to other groups.
+void forgeEquipment(CRequest& r, const pb::PBEquiptManagementRequest& request);  // the smithy's forge
+
 // The answer code of an account store result.
 pb::PBResponseCode accountCode(CAccountStore::Result result);
 

@@ -267,6 +267,7 @@ void equipment(CRequest& r, const pb::PBEquiptManagementRequest& request) {
       {pb::EQUIP_EQUIPMENT, &putOn},
       {pb::UNEQUIP_EQUIPMENT, &takeOff},
       {pb::SELL_EQUIPMENT, &sellPiece},
+      {pb::FORGE_EQUIPMENT, &forgeEquipment},
   };
   answerOperation(r, request, request.operation(), kOperations);
 }

@@ -1,0 +1,210 @@
+#include "CFSDialogLayers.h"
+
+#include "CConfig.h"
+#include "CGuideSign.h"
+#include "CItemLook.h"
+#include "CNotifyLayer.h"
+#include "CProtocolClient.h"
+#include "CRunTimeData.h"
+#include "CTools.h"
+#include "ConfigRows.h"
+#include "IFrameHooks.h"
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+
+namespace {
+const eng::Point kIconPos(340, 140);
+const eng::Point kLevelPos(365, 120);
+const int kEquipGuide = 3;
+const int kForgeGuide = 11;
+
+CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
+int guideId() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_ID); }
+int guideStep() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_STEP); }
+void tips(const std::string& text) { CNotifyLayer::tips(text.c_str()); }
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+bool inGuide() { return guideId() == kEquipGuide || guideId() == kForgeGuide; }
+
+// The tab under a result dialog takes its buttons (and, from the success dialog, the connection) back.
+void giveBack(eng::Node* tab, bool observer) {
+  if (auto* observing = dynamic_cast<IObserver*>(tab); observing && observer)
+    CProtocolClient::sharedProtocolClient()->setObserver(observing);
+  if (auto* menus = dynamic_cast<IMenuSwitch*>(tab)) menus->setMenuEnable(true);
+}
+
+void removeLater(eng::Node* node) {
+  // Kept to the end of the frame: the menu that called is a child.
+  node->retain();
+  node->autorelease();
+  node->removeFromParentAndCleanup(true);
+}
+}  // namespace
+
+// ---- the success dialog ----
+
+CFSSuccessDialogLayer::~CFSSuccessDialogLayer() {
+  if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
+}
+
+void CFSSuccessDialogLayer::setEquipData(int operate, _PlayerEquipment* equip, int level) {
+  m_pEquip = equip;
+  m_llEquipId = equip ? equip->equipId : -1;
+  m_iOperate = operate;
+  m_iLevel = level;
+  const _EquipmentDataCfg* row = equip ? CItemLook::equipRow(equip->itemId, "CFSSuccessDialogLayer::setEquipData") : nullptr;
+  if (!row) return;
+  if (operate == STRENGTHENED) {
+    if (m_lEquipName) m_lEquipName->setString("+" + std::to_string(level) + " " + row->name);
+    m_pLevel->setString("+" + std::to_string(level));
+    m_pLevel->setVisible(true);
+    if (m_lInfo) m_lInfo->setVisible(false);
+  } else if (m_lEquipName) {
+    m_lEquipName->setString(row->name);
+  }
+  CItemLook::showPicture(m_pIcon, CItemLook::of(CConstants::ITEM_TYPE_EQUIP, equip->itemId).picture);
+}
+
+void CFSSuccessDialogLayer::equipCallback(eng::Ref*) {
+  if (!m_pEquip) return;
+  const _EquipmentDataCfg* row = CItemLook::equipRow(m_pEquip->itemId, "CFSSuccessDialogLayer::equipCallback");
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!row || !player) return;
+  if (player->level < row->requiredLevel) return tips(CTools::formatString("equipLevelLimit", row->requiredLevel));
+  if (m_popups.spinnerShown()) return;
+  m_bPending = true;
+  m_popups.showSpinner();
+  CProtocolClient::sharedProtocolClient()->equipManage(pb::EQUIP_EQUIPMENT, m_pEquip->equipId, -1, -1);
+}
+
+void CFSSuccessDialogLayer::okCallback(eng::Ref*) {
+  eng::Director* director = eng::Director::get();
+  if (guideId() == kEquipGuide && guideStep() == 7) {
+    // The end of the equipment guide: back past the smithy and the screen that opened it.
+    director->popScene();
+    director->popScene();
+    return;
+  }
+  if (guideId() == kForgeGuide && guideStep() == 7) {
+    CTools::finishGuide(kForgeGuide);
+    rt()->setDataInt(CRunTimeData::RT_GUIDE_ID, 0);
+    rt()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 0);
+    director->popScene();
+    return;
+  }
+  giveBack(getParent(), true);
+  removeSelf();
+}
+
+void CFSSuccessDialogLayer::removeSelf() {
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  if (client->getObserver() == this) client->setObserver(nullptr);
+  removeLater(this);
+}
+
+void CFSSuccessDialogLayer::cfRemoveWaitingLayer(float) { m_popups.removeSpinner(); }
+
+void CFSSuccessDialogLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  m_replies.push(payloadType, code);
+  scheduleOnce(ENG_SEL(CFSSuccessDialogLayer::cfUpdate), 0);
+}
+
+void CFSSuccessDialogLayer::notify(int code) {
+  if (code != NOTIFY_CONNECTED && code != NOTIFY_CONNECT_TIMEOUT && code != NOTIFY_DISCONNECTED) return;
+  m_bPending = false;
+  if (m_popups.spinnerShown()) m_popups.removeSpinner();
+}
+
+void CFSSuccessDialogLayer::cfUpdate(float) {
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply.payloadType, reply.code);
+}
+
+// Only the answer to the put-on sent counts.
+void CFSSuccessDialogLayer::onReply(int payloadType, int code) {
+  if (!m_bPending || (payloadType != pb::EQUIPT_EQUIP_RESPONSE && payloadType != pb::BAD_REQUEST_RESPONSE)) return;
+  m_bPending = false;
+  m_popups.removeSpinner();
+  if (payloadType == pb::BAD_REQUEST_RESPONSE) return tips(text("badRequest"));
+  if (code != pb::OK) return tips(text("equipFail"));
+  if (inGuide()) rt()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 7);
+  CPbModel::sharedPbModel()->putOnEquip(m_pEquip);
+  tips(text("equipSuccess"));
+  okCallback(nullptr);
+}
+
+void CFSSuccessDialogLayer::onPlayerRecordReplaced() {
+  m_pEquip = nullptr;
+  m_bPending = false;
+  if (m_popups.spinnerShown()) m_popups.removeSpinner();
+  if (const _PlayerInfo* player = CPbModel::sharedPbModel()->player())
+    for (_PlayerEquipment* piece : player->equipments)
+      if (piece && piece->equipId == m_llEquipId) {
+        m_pEquip = piece;
+        return;
+      }
+  eng::log("CFSSuccessDialogLayer::onPlayerRecordReplaced  piece %lld is gone, closing",
+           static_cast<long long>(m_llEquipId));
+  giveBack(getParent(), true);
+  removeSelf();
+}
+
+void CFSSuccessDialogLayer::onEnter() {
+  eng::Layer::onEnter();
+  if (inGuide() && guideStep() == 6 && m_pMiiEquip) {
+    if (!m_pGuideSign) m_pGuideSign = CGuideSign::parkedOn(this);
+    if (m_pGuideSign) m_pGuideSign->setPosition(m_pMiiEquip->getPosition());
+    CTools::enableMenuItemExcept(m_mMenu, m_pMiiEquip, false);
+  }
+  CTools::scaleChild(this);
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+}
+
+void CFSSuccessDialogLayer::onExit() {
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  if (client->getObserver() == this) client->setObserver(nullptr);
+  eng::Layer::onExit();
+}
+
+CFSSuccessDialogLayer::Callbacks CFSSuccessDialogLayer::callbacks() {
+  return {ENG_SEL(CFSSuccessDialogLayer::equipCallback), ENG_SEL(CFSSuccessDialogLayer::okCallback)};
+}
+
+void CFSSuccessDialogLayer::bindMembers(eng::MemberBinder& binder) {
+  binder.bind("m_mMenu", m_mMenu, __LINE__);
+  binder.bind("m_pMiiEquip", m_pMiiEquip, __LINE__);
+  binder.bind("m_sTitle", m_sTitle, __LINE__);
+  binder.bind("m_lEquipName", m_lEquipName, __LINE__);
+  binder.bind("m_lInfo", m_lInfo, __LINE__);
+}
+
+void CFSSuccessDialogLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  if (!isWellFormed()) return;
+  CPbModel::sharedPbModel()->addPlayerRecordListener(this);
+  m_pIcon = eng::SpriteNode::create();
+  m_pIcon->setPosition(kIconPos);
+  addChild(m_pIcon);
+  m_pLevel = eng::Label::create("", CConstants::DEF_FONT_TYPE, 14);
+  m_pLevel->setAnchorPoint(eng::Point(1, 0.5f));
+  m_pLevel->setPosition(kLevelPos);
+  m_pLevel->setVisible(false);
+  addChild(m_pLevel);
+}
+
+// ---- the failure dialog ----
+
+void CFSFailDialogLayer::setContentInfo(const std::string& info) {
+  if (m_lInfo) m_lInfo->setString(info);
+}
+
+void CFSFailDialogLayer::okCallback(eng::Ref*) {
+  giveBack(getParent(), false);
+  removeLater(this);
+}
+
+void CFSFailDialogLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}
+
+CFSFailDialogLayer::Callbacks CFSFailDialogLayer::callbacks() { return {ENG_SEL(CFSFailDialogLayer::okCallback)}; }
+
+void CFSFailDialogLayer::bindMembers(eng::MemberBinder& binder) { binder.bind("m_lInfo", m_lInfo, __LINE__); }

@@ -1,0 +1,85 @@
+#pragma once
+// The smithy's result dialogs, opened by its tabs as children. The success dialog shows a piece
+// forged or strengthened and offers to wear it at once; it observes the connection while open and
+// hands it back to its tab when it closes. The failure dialog says a strengthening failed.
+#include <deque>
+
+#include "CPbModel.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
+#include "IObserver.h"
+
+class CGuideSign;
+struct _PlayerEquipment;
+
+class CFSSuccessDialogLayer : public CUiScreen<CFSSuccessDialogLayer>,
+                              public IObserver,
+                              public IPlayerRecordListener {
+public:
+  static constexpr const char* CCBI = "ccbi/CFSSuccessDialogLayer.ccbi";
+  // What happened to the piece (CConstants::EQUIP_OPERATE).
+  static constexpr int FORGED = 0;
+  static constexpr int STRENGTHENED = 1;
+
+  ~CFSSuccessDialogLayer() override;
+
+  void setEquipData(int operate, _PlayerEquipment* equip, int level);
+  void equipCallback(eng::Ref* sender);
+  void okCallback(eng::Ref* sender);
+
+  void update(PBResponseCode code, PBPayloadType payloadType) override;
+  void notify(int code) override;
+  void cfUpdate(float elapsed);
+  void cfRemoveWaitingLayer(float elapsed);
+  // A new player record: the piece is found again by its instance id, or the dialog closes.
+  void onPlayerRecordReplaced() override;
+
+  _PlayerEquipment* getEquipInfo() const { return m_pEquip; }
+  eng::SpriteNode* getIcon() const { return m_pIcon; }
+  eng::Label* getLevelLabel() const { return m_pLevel; }
+
+  void onEnter() override;
+  void onExit() override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  void onReply(int payloadType, int code);
+  void removeSelf();
+
+  eng::Retained<eng::Menu> m_mMenu;
+  eng::Retained<eng::MenuItemImage> m_pMiiEquip;
+  eng::Retained<eng::SpriteNode> m_sTitle;
+  eng::Retained<eng::Label> m_lEquipName;
+  eng::Retained<eng::Label> m_lInfo;
+
+  eng::SpriteNode* m_pIcon = nullptr;  // children once made
+  eng::Label* m_pLevel = nullptr;
+  CGuideSign* m_pGuideSign = nullptr;
+  _PlayerEquipment* m_pEquip = nullptr;  // in the player record
+  int64_t m_llEquipId = -1;              // its instance id, to find it again in a new record
+  int m_iOperate = FORGED;
+  int m_iLevel = 0;
+  bool m_bPending = false;  // a put-on request waits for its answer
+  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
+  CReplyInbox m_replies;
+};
+
+class CFSFailDialogLayer : public CUiScreen<CFSFailDialogLayer> {
+public:
+  static constexpr const char* CCBI = "ccbi/CFSFailDialogLayer.ccbi";
+
+  void setContentInfo(const std::string& text);
+  void okCallback(eng::Ref* sender);
+
+  void onEnter() override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
+
+private:
+  eng::Retained<eng::Label> m_lInfo;
+};
+
+class CFSSuccessDialogLayerLoader : public CUiLoader<CFSSuccessDialogLayerLoader, CFSSuccessDialogLayer> {};
+class CFSFailDialogLayerLoader : public CUiLoader<CFSFailDialogLayerLoader, CFSFailDialogLayer> {};
