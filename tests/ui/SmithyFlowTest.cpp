@@ -178,10 +178,17 @@ TEST_F(Smithy, AFullBagAndTheServersRefusalsLeaveTheMaterialsAndTheForgeUsable) 
     openSmithy(12, kHelmetMaterials, c.capacity);
     openSuit(0);
     choosePiece(0, 0);
-    auto request = start();
-    EXPECT_EQ(request.has_value(), c.payload != -1);
-    if (request) replyAndSettle(m_game, *request, static_cast<pb::PBPayloadType>(c.payload), nullptr, c.code);
-    EXPECT_EQ(toasts(), std::vector<std::string>{text(c.toast)});
+    tapNode(findCallback(forge(), "startCallback"));
+    settle(2);
+    if (c.payload == -1) {
+      EXPECT_EQ(toasts(), std::vector<std::string>{text(c.toast)});
+      EXPECT_FALSE(nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST, 30).has_value());
+    } else {
+      auto request = nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
+      ASSERT_TRUE(request);
+      replyAndSettle(m_game, *request, static_cast<pb::PBPayloadType>(c.payload), nullptr, c.code);
+      EXPECT_EQ(toasts(), std::vector<std::string>{text(c.toast)});
+    }
     EXPECT_EQ(success(), nullptr);
     EXPECT_EQ((std::vector<int>{held(10), held(70), held(72)}), (std::vector<int>{1, 10, 4}));
     EXPECT_FALSE(forge()->waiting());
@@ -272,8 +279,7 @@ TEST_F(Smithy, TheForgeGuideLetsOnlyItsNextButtonBePressedAndEndsOnTheHome) {
 
 // From the bag the smithy opens on the strengthening tab (a later screen); its return tells the bag.
 TEST_F(Smithy, FromTheBagItOpensOnTheStrengtheningTabAndReturnsToTheBag) {
-  openBag(12, {{}, {}, {}, {}, {{101, 0}}, {}});
-  choose(0);
+  openBag(12, {{}, {}, {}, {}, {{101, 0}}, {}});  // the piece's cell is the chosen one
   tap("strengthenCallback");
   ASSERT_TRUE(pump([&] { return screen() == "CSmithyLayer"; }));
   settle(2);
