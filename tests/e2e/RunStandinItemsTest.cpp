@@ -37,6 +37,14 @@ pb::PBExpandRequest expandRequest() {
   return request;
 }
 
+// Courage badges (goods 10), which every piece of the iron guard suit needs, into the starting bag.
+void addBadges(Json::Value& data, int count) {
+  Json::Value badges;
+  badges["itemId"] = 10;
+  badges["itemCount"] = count;
+  data["player"]["playerCommodities"].append(badges);
+}
+
 const pb::PBPlayerEquipment* pieceOf(const pb::PBPlayerInfo& player, int64_t equiptId) {
   for (const pb::PBPlayerEquipment& piece : player.playerequipments())
     if (piece.equiptid() == equiptId) return &piece;
@@ -114,11 +122,11 @@ TEST_F(RunStandinItems, BuyingUsingSellingAndWearingAreKeptInTheGame) {
 }
 
 TEST_F(RunStandinItems, EachRuleRefusesWithItsCodeAndChangesNothing) {
-  // Nine slots in use of nine (two courage badges in one); few coins and ingots; a bag of 20 to widen.
+  // Nine slots in use of nine (two courage badges added in one); few coins and ingots; a bag of 20
+  // to widen.
   start([](Json::Value& d) {
     d["player"]["bagCapacity"] = 9;
-    for (Json::Value& goods : d["player"]["playerCommodities"])
-      if (goods["itemId"].asInt() == 10) goods["itemCount"] = 2;
+    addBadges(d, 2);
     d["player"]["gold"] = 1000;
     d["player"]["ingots"] = 10;
     d["player"]["hpPlus"] = 50;
@@ -176,9 +184,9 @@ TEST_F(RunStandinItems, EachRuleRefusesWithItsCodeAndChangesNothing) {
   EXPECT_EQ(ann.player.SerializeAsString(), before.SerializeAsString()) << ann.player.DebugString();
 }
 
-// The helmet of the iron guard suit from the starting materials: a badge, five iron ores, two hides.
+// The helmet of the iron guard suit from a badge and the starting materials: five iron ores, two hides.
 TEST_F(RunStandinItems, ForgingTakesThePiecesMaterialsAndAddsItBound) {
-  start([](Json::Value&) {});
+  start([](Json::Value& d) { addBadges(d, 1); });
   StandinPlayer ann(m_server);
   ASSERT_TRUE(ann.join());
   const pb::PBPlayerInfo before = ann.player;

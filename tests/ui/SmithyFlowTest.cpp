@@ -2,15 +2,18 @@
 // the suit list folding open, a piece forged from the materials held, the list of what is missing,
 // the refusals, wearing the forged piece from the success dialog, the forge guide, and the return
 // to the screen below.
+#include "CEquipInfoLayer.h"
 #include "CFSDialogLayers.h"
 #include "CForgeLayer.h"
 #include "CForgeRequireLayer.h"
 #include "CHomeLayer.h"
 #include "CMySuitButtonLayer.h"
+#include "CPersonalInfoLayer.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CSmithyLayer.h"
 #include "CTools.h"
+#include "CUserFrameLayer.h"
 #include "BagTestKit.h"
 
 using namespace bagtest;
@@ -298,6 +301,30 @@ TEST_F(Smithy, FromTheBagItOpensOnTheStrengtheningTabAndReturnsToTheBag) {
   ASSERT_TRUE(pump([&] { return screen() == "CStorageLayer"; }));
   settle(1);
   EXPECT_EQ(strip(), (std::vector<std::pair<int, int>>{{101, 1}, {70, 3}}));
+}
+
+// From the character sheet through a worn piece's details; the sheet reads its worn slots again.
+TEST_F(Smithy, FromTheEquipmentDetailsOfTheSheetTheReturnTellsTheSheet) {
+  enterHome(bagPlayer(12, {{}, {}, {}, {}, {}, {101}}));
+  tapNode(findMember(userFrame(), "m_pMiiHead"));
+  ASSERT_TRUE(pump([&] { return screen() == "CPersonalInfoLayer"; }));
+  settle(2);
+  auto* sheet = firstOf<CPersonalInfoLayer>(scene());
+  tapNode(sheet->getWornCell(0)->getButton());
+  settle(1);
+  auto* details = firstOf<CEquipInfoLayer>(scene());
+  ASSERT_NE(details, nullptr);
+  tapNode(findMember(details, "m_mStrengthen"));
+  ASSERT_TRUE(pump([&] { return screen() == "CSmithyLayer"; }));
+  settle(1);
+  EXPECT_FALSE(forge()->isVisible());
+  me().equipments.front()->reinforceLevel = 3;
+  tap("returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CPersonalInfoLayer"; }));
+  settle(1);
+  sheet = firstOf<CPersonalInfoLayer>(scene());
+  EXPECT_EQ(firstOf<CEquipInfoLayer>(scene()), nullptr);
+  EXPECT_EQ(sheet->getWornCell(0)->getLevelLabel()->getString(), "+ 3");
 }
 
 TEST_F(Smithy, FromTheHomeTheReturnGoesBackToTheHome) {
