@@ -280,6 +280,49 @@ TEST_F(Smithy, TheForgeGuideLetsOnlyItsNextButtonBePressedAndEndsOnTheHome) {
   EXPECT_TRUE(piece(779)->equipped);
 }
 
+// A new player record while a forge waits: the forge is forgotten (its late answer opens nothing
+// and takes nothing) and the counts are the new record's; the success dialog finds its piece again
+// in a new record, or closes when the record lacks it.
+TEST_F(Smithy, ANewPlayerRecordForgetsTheForgeSentAndTheDialogFollowsItsPiece) {
+  openSmithy(12, kHelmetMaterials);
+  openSuit(0);
+  choosePiece(0, 0);
+  auto request = start();
+  ASSERT_TRUE(request);
+  pb::PBPlayerInfo fresh = bagPlayer(12, {{{10, 2}}, {{70, 6}, {72, 2}}, {}, {}, {}, {}});
+  deliverEnterGame(&fresh, false, false);
+  settle(2);
+  EXPECT_FALSE(forge()->waiting());
+  EXPECT_TRUE(menuEnabled("m_mMenu", forge()));
+  EXPECT_EQ(slot(1), "5/6");
+  const pb::PBEquiptForgeResponse late = forged(780, 101);
+  replyAndSettle(m_game, *request, pb::EQUIPT_FORGE_RESPONSE, &late, 0);
+  EXPECT_EQ(success(), nullptr);
+  EXPECT_EQ((std::vector<int>{held(10), held(70), held(72)}), (std::vector<int>{2, 6, 2}));
+
+  for (bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "kept" : "gone");
+    request = start();
+    ASSERT_TRUE(request);
+    const pb::PBEquiptForgeResponse answer = forged(kept ? 781 : 782, 101);
+    replyAndSettle(m_game, *request, pb::EQUIPT_FORGE_RESPONSE, &answer, 0);
+    ASSERT_NE(success(), nullptr);
+    pb::PBPlayerInfo next = bagPlayer(12, {{{10, 2}}, {{70, 10}, {72, 4}}, {}, {}, {}, {}});
+    if (kept) addEquipment(next, 101, 781, false);
+    deliverEnterGame(&next, false, false);
+    settle(2);
+    if (kept) {
+      ASSERT_NE(success(), nullptr);
+      EXPECT_EQ(success()->getEquipInfo(), piece(781));
+      tapNode(findCallback(success(), "okCallback"));
+      settle(1);
+    }
+    EXPECT_EQ(success(), nullptr);
+    EXPECT_EQ(observer(), forge());
+    EXPECT_TRUE(menuEnabled("m_mMenu", forge()));
+  }
+}
+
 // From the bag the smithy opens on the strengthening tab (a later screen); its return tells the bag.
 TEST_F(Smithy, FromTheBagItOpensOnTheStrengtheningTabAndReturnsToTheBag) {
   openBag(12, {{}, {}, {}, {}, {{101, 0}}, {}});  // the piece's cell is the chosen one
