@@ -95,6 +95,8 @@ public:
   static constexpr size_t MAX_FRIEND_APPLICATIONS = 100;
   static constexpr size_t MAX_TRUMPETS = 100;  // trumpet messages waiting for the marquee
   static constexpr size_t MAX_QUESTS = 200;    // the player's quests, from the player record and notifications
+  static constexpr size_t MAX_SKILLS = 200;    // the player's skills, from the player record
+  static constexpr size_t MAX_ACHIEVEMENTS = 200;  // the player's achievements, from the record and notifications
   // Adds a card (owned from then on) to a card list, created when absent: a card of a player the
   // list holds already takes the held card's place; beyond cap cards the oldest goes. True when
   // the player was not on the list before.

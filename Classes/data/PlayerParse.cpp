@@ -1,5 +1,7 @@
 // Builds the player record of the game state from the server's player message.
 
+#include <algorithm>
+
 #include "CGameData.h"
 #include "CPbModel.h"
 #include "CStatMath.h"
@@ -80,6 +82,10 @@ void parsePlayerInfo(const PBPlayerInfo* message) {
     player->quests.push_back(quest);
   }
   for (const PBPlayerSkill& entry : message->playerskills()) {
+    if (player->skills.size() >= CPbModel::MAX_SKILLS) {
+      eng::log("parsePlayerInfo  %d skills, keeping the first %zu", message->playerskills_size(), CPbModel::MAX_SKILLS);
+      break;
+    }
     _PlayerSkill* skill = new _PlayerSkill();
     skill->skillId = entry.skillid();
     skill->active = entry.active();
@@ -89,7 +95,10 @@ void parsePlayerInfo(const PBPlayerInfo* message) {
   }
   player->illustrations.assign(message->illustrations().begin(), message->illustrations().end());
   for (const PBSpriteInfo& sprite : message->sprites()) model->addSprite(&sprite);
-  player->achievements.assign(message->playerachievements().begin(), message->playerachievements().end());
+  const int achievements = std::min(message->playerachievements_size(), static_cast<int>(CPbModel::MAX_ACHIEVEMENTS));
+  if (achievements < message->playerachievements_size())
+    eng::log("parsePlayerInfo  %d achievements, keeping the first %d", message->playerachievements_size(), achievements);
+  player->achievements.assign(message->playerachievements().begin(), message->playerachievements().begin() + achievements);
 
   if (message->has_privatechatswitch()) player->privateChatSwitch = message->privatechatswitch();
   if (message->has_worldchatswitch()) player->worldChatSwitch = message->worldchatswitch();

@@ -121,6 +121,10 @@ bool onAchievement(const PBServerPacket& packet) {
       auto it = std::find_if(held.begin(), held.end(),
                              [id](const PBPlayerAchievement& a) { return a.achievementid() == id; });
       if (it == held.end()) {
+        if (held.size() >= CPbModel::MAX_ACHIEVEMENTS) {
+          eng::log("CMessageHandler  achievement %d not taken: %zu achievements held", id, held.size());
+          continue;
+        }
         held.emplace_back();
         held.back().set_achievementid(id);
         it = held.end() - 1;

@@ -203,6 +203,28 @@ TEST_F(NetGameState, QuestsBeyondTheCapAreNotKept) {
   EXPECT_EQ(player->quests.back()->questId, static_cast<int>(CPbModel::MAX_QUESTS));
 }
 
+TEST_F(NetGameState, SkillsAndAchievementsBeyondTheirCapsAreNotKept) {
+  pb::PBPlayerInfo message;
+  for (int id = 1; id <= static_cast<int>(CPbModel::MAX_SKILLS) + 5; ++id) {
+    pb::PBPlayerSkill* skill = message.add_playerskills();
+    skill->set_skillid(id);
+    skill->set_active(false);
+    skill->set_level(0);
+    skill->set_hidden(false);
+  }
+  for (int id = 1; id <= static_cast<int>(CPbModel::MAX_ACHIEVEMENTS) + 5; ++id) {
+    pb::PBPlayerAchievement* achievement = message.add_playerachievements();
+    achievement->set_achievementid(id);
+    achievement->set_status(pb::STARTED);
+  }
+  parsePlayerInfo(&message);
+  _PlayerInfo* player = model->player();
+  ASSERT_EQ(player->skills.size(), CPbModel::MAX_SKILLS);
+  EXPECT_EQ(player->skills.back()->skillId, static_cast<int>(CPbModel::MAX_SKILLS));
+  ASSERT_EQ(player->achievements.size(), CPbModel::MAX_ACHIEVEMENTS);
+  EXPECT_EQ(player->achievements.back().achievementid(), static_cast<int>(CPbModel::MAX_ACHIEVEMENTS));
+}
+
 TEST_F(NetGameState, AbsentFieldsTakeTheirDefaults) {
   pb::PBPlayerInfo message;
   message.set_nickname("ann");

@@ -153,6 +153,19 @@ TEST_F(NetNotify, AchievementsAreMarkedFinishedWithAToastEach) {
   ASSERT_EQ(risingToasts.size(), 2u);
   std::string name = CConfig::sharedConfig()->getAchievementDataCfg(2)->name;
   EXPECT_EQ(risingToasts[1], CTools::formatText("achievementFinish", text("achievementFinish"), name.c_str()));
+  // At the cap a new id is not taken; one held is still marked.
+  for (int id = 10; player->achievements.size() < CPbModel::MAX_ACHIEVEMENTS; ++id) {
+    player->achievements.emplace_back();
+    player->achievements.back().set_achievementid(1000 + id);
+    player->achievements.back().set_status(pb::STARTED);
+  }
+  pb::PBAchievementNotification more;
+  more.add_achievementid(3);
+  more.add_achievementid(1010);
+  dispatch(pb::ACHIEVEMENT_NOTIFICATION, more);
+  EXPECT_EQ(player->achievements.size(), CPbModel::MAX_ACHIEVEMENTS);
+  EXPECT_EQ(player->achievements.back().status(), pb::STARTED);
+  EXPECT_EQ(player->achievements[3].status(), pb::FINISHED);
 }
 
 TEST_F(NetNotify, HandbookEntriesAreAddedOnceAndAlwaysShown) {
