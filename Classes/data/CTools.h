@@ -9,6 +9,10 @@
 #include "CBaseTools.h"
 #include "CConstants.h"
 
+namespace eng {
+class Action;
+}  // namespace eng
+
 struct _SpriteInfo;
 struct _PlayerInfo;
 struct _PlayerEquipment;
@@ -80,6 +84,10 @@ public:
   static void preLoadSkillEffect();
   static void preLoadSpecialSkillEffect(int index, const std::string& name);
   static void releaseSkillEffect();
+  // An animation of the animation table played on the battle scene outside the battle's skills
+  // (the fury-skill pictures), listed so that releaseSkillEffect frees it with them; null when the
+  // table has no such row.
+  static eng::Action* battleAnimation(const std::string& name);
   static void releaseUnusedImg(const char* sheetName);
   // The sheet names to keep, ended by a null pointer.
   static void releaseUnusedImgExcept(const char* keep, ...);

@@ -135,6 +135,13 @@ void CTools::preLoadSpecialSkillEffect(int index, const std::string& name) {
   loadAnimation(name);
 }
 
+eng::Action* CTools::battleAnimation(const std::string& name) {
+  eng::Action* animation = CAnimateFactory::getAnimateByName(name);
+  StringList* list = ensureList(CRunTimeData::RT_SKILL_EFFECT_ANIMATIONS);
+  if (animation && !listed(*list, name)) list->push_back(name);
+  return animation;
+}
+
 void CTools::releaseSkillEffect() {
   CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
   if (const StringList* animations = heldList(CRunTimeData::RT_SKILL_EFFECT_ANIMATIONS)) {

@@ -20,6 +20,7 @@
 #include "CForgeRequireLayer.h"
 #include "CMapOneLayer.h"
 #include "CFunctionFrameLayer.h"
+#include "CFurySkillLayer.h"
 #include "CItemChooseLayer.h"
 #include "CPersonalInfoLayer.h"
 #include "CPersonalSkillLayer.h"
@@ -49,6 +50,7 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CAdventureTypeChooseLayer", &CAdventureTypeChooseLayerLoader::loader);
   registerLoaderMaker("CBattleLayer", &CBattleLayerLoader::loader);
   registerLoaderMaker("CBattleResultLayer", &CBattleResultLayerLoader::loader);
+  registerLoaderMaker("CFurySkillLayer", &CFurySkillLayerLoader::loader);
   registerLoaderMaker("CPlayerPose", &CPlayerPoseLoader::loader);
   registerLoaderMaker("CShopLayer", &CShopLayerLoader::loader);
   registerLoaderMaker("CStorageLayer", &CStorageLayerLoader::loader);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "CBattleResultLayer.h"
+#include "CFurySkillLayer.h"
 #include "CConfig.h"
 #include "CPbModel.h"
 #include "CTools.h"
@@ -59,9 +60,9 @@ void BattleFlowTest::SetUp() {
 }
 
 void BattleFlowTest::TearDown() {
-  // The game's own result screen again, and no fury-skill screen (not built yet).
+  // The game's own result and fury-skill screens again.
   CUiKit::registerLoaderMaker("CBattleResultLayer", &CBattleResultLayerLoader::loader);
-  CUiKit::registerLoaderMaker("CFurySkillLayer", nullptr);
+  CUiKit::registerLoaderMaker("CFurySkillLayer", &CFurySkillLayerLoader::loader);
   m_pHarness.reset();
 }
 

@@ -47,6 +47,7 @@ bool CGameStore::withinBounds(const PBGameRecord& game, std::string* why) {
       {"friends", game.friends_size(), MAX_FRIENDS},
       {"friendApplications", game.friendapplications_size(), MAX_FRIENDS},
       {"startedGuides", game.startedguides_size(), MAX_LIST},
+      {"furyBattle.fighters", game.furybattle().fighters_size(), MAX_LIST},
   };
   for (const ListBound& b : bounds) {
     if (b.size > b.limit) {

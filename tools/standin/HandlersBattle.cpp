@@ -4,7 +4,9 @@
 // creature's skills while its MP lasts (a hit raised by the skill's attack); one hit in twelve is
 // dodged; until one side is down or 30 rounds have passed. A won battle pays experience, coins and
 // sometimes an item, shared among the creatures as the client shares them; a challenge keeps the
-// NPC's best grade.
+// NPC's best grade. Against the castle guard (NPC 11) the creature in the first battle slot opens
+// the battle with its species' rage skill: the battle stops there (kept in the game) until the
+// player's cast says whether the gesture was traced, and is then fought on.
 #include <algorithm>
 
 #include "Handlers.h"
@@ -19,6 +21,10 @@ constexpr int kRewardItemChance = 30;  // percent
 constexpr int kSkillChance = 33;       // percent of the turns of a creature with a skill
 constexpr int kDodgeChance = 8;        // percent of the hits
 constexpr int kLevelCap = 70;          // a creature from this level on takes no battle experience
+constexpr int kFuryNpc = 11;           // the castle guard
+constexpr int kFuryRound = 0;          // the caster's first turn
+constexpr int kMaxFighters = 8;        // of a kept battle: four battle slots and the wild creatures
+constexpr int kMaxFighterSkills = 8;
 
 struct Fighter {
   int creatureId = 0;
@@ -98,16 +104,26 @@ void addEffect(pb::PBCreatureEffect* target, pb::PBEffectType type, int variatio
   effect->set_variation(variation);
 }
 
-// One round: every fighter still standing hits a standing opponent picked at random.
+// A standing opponent of the fighter, picked at random (there is one: the caller checked).
+size_t targetOf(const std::vector<Fighter>& fighters, size_t i, CSeededRandom& random) {
+  std::vector<size_t> targets;
+  for (size_t t = 0; t < fighters.size(); ++t) {
+    if (fighters[t].enemy != fighters[i].enemy && fighters[t].hp > 0) targets.push_back(t);
+  }
+  return targets[random.below(static_cast<uint32_t>(targets.size()))];
+}
+
+int hitOf(const Fighter& actor, CSeededRandom& random) {
+  return random.between(8 + 2 * actor.level, 14 + 3 * actor.level);
+}
+
+// One round from the fighter `from` on: every fighter still standing hits a standing opponent
+// picked at random.
 void fightRound(const CConfig& tables, std::vector<Fighter>& fighters, CSeededRandom& random,
-                pb::PBBattlepProcedure* procedure) {
-  for (size_t i = 0; i < fighters.size(); ++i) {
+                pb::PBBattlepProcedure* procedure, size_t from = 0) {
+  for (size_t i = from; i < fighters.size(); ++i) {
     if (fighters[i].hp <= 0 || !alive(fighters, !fighters[i].enemy)) continue;
-    std::vector<size_t> targets;
-    for (size_t t = 0; t < fighters.size(); ++t) {
-      if (fighters[t].enemy != fighters[i].enemy && fighters[t].hp > 0) targets.push_back(t);
-    }
-    size_t target = targets[random.below(static_cast<uint32_t>(targets.size()))];
+    size_t target = targetOf(fighters, i, random);
     Fighter& actor = fighters[i];
     const _PetSkillsCfg* skill = nullptr;
     if (!actor.skills.empty() && random.chance(kSkillChance)) {
@@ -125,8 +141,7 @@ void fightRound(const CConfig& tables, std::vector<Fighter>& fighters, CSeededRa
     if (random.chance(kDodgeChance)) {
       addEffect(effect, pb::DODGE, 0);
     } else {
-      int level = actor.level;
-      int hit = random.between(8 + 2 * level, 14 + 3 * level) + (skill ? std::max(0, skill->attack) : 0);
+      int hit = hitOf(actor, random) + (skill ? std::max(0, skill->attack) : 0);
       int damage = std::min(fighters[target].hp, hit);
       fighters[target].hp -= damage;
       addEffect(effect, pb::HP, -damage);
@@ -198,7 +213,118 @@ void keepChallengeRecord(CRequest& r, int npcId, pb::PBBattleResultGrade grade) 
   record->set_resultgrade(grade);
 }
 
+// The end of a battle: its grade, a won battle's reward, a challenge's record, a capture's target.
+void finishBattle(CRequest& r, int battleType, int npcId, const std::vector<Fighter>& fighters, CSeededRandom& random,
+                  pb::PBBattleResponse* answer) {
+  pb::PBBattleResultGrade grade = gradeOf(fighters);
+  answer->set_battleresultgrade(grade);
+  if (grade != pb::FAIL) reward(r, fighters, random, answer->mutable_battlereward());
+  if (battleType == pb::CHALLENGE) keepChallengeRecord(r, npcId, grade);
+  r.game()->clear_capturetarget();  // a creature left up for capture goes with the next battle
+  if (battleType == pb::CAPTURE) {
+    for (const Fighter& f : fighters) {
+      if (f.enemy) answer->set_capturetarget(f.creatureId);
+    }
+    if (grade != pb::FAIL) r.game()->set_capturetarget(answer->capturetarget());
+  }
+  r.reply(pb::BATTLE_RESPONSE, pb::OK, answer);
+}
+
+// ---- the fury skill ----
+
+// The rage skill the first fighter lets loose in this battle, or 0: against the castle guard, its
+// species' rage skill when the skill table has it.
+int furySkillOf(const CConfig& tables, const pb::PBBattleRequest& request, const std::vector<Fighter>& fighters) {
+  if (request.battletype() != pb::CHALLENGE || request.npcid() != kFuryNpc || fighters.empty()) return 0;
+  const _PetDataCfg* row = tables.getPetDataCfg(static_cast<unsigned>(fighters.front().creatureId));
+  if (!row || row->col15 <= 0 || !tables.getPetSkillsCfg(static_cast<unsigned>(row->col15))) return 0;
+  return row->col15;
+}
+
+bool bothStanding(const std::vector<Fighter>& fighters) { return alive(fighters, false) && alive(fighters, true); }
+
+// The step that stops the battle for the cast, and the battle kept in the game until then.
+void suspend(CRequest& r, const pb::PBBattleRequest& request, const std::vector<Fighter>& fighters, int round,
+             int skillId, pb::PBBattlepProcedure* procedure) {
+  pb::PBBattleStep* step = procedure->add_battlesteps();
+  step->set_creatureindex(0);
+  pb::PBActionInfo* action = step->add_actioninfolist();
+  action->set_actiontype(pb::SKILL);
+  action->set_actionid(skillId);
+  action->set_state(pb::SUSPENDED);
+  r.game()->clear_capturetarget();  // a creature left up for capture goes with the next battle
+  PBFuryBattle* kept = r.game()->mutable_furybattle();
+  kept->set_battletype(request.battletype());
+  kept->set_sceneid(request.sceneid());
+  kept->set_npcid(request.npcid());
+  kept->set_round(round);
+  kept->set_skillid(skillId);
+  for (const Fighter& f : fighters) {
+    PBFuryFighter* out = kept->add_fighters();
+    out->set_creatureid(f.creatureId);
+    out->set_level(f.level);
+    out->set_enemy(f.enemy);
+    out->set_hp(f.hp);
+    out->set_maxhp(f.maxHp);
+    out->set_mp(f.mp);
+    for (int skill : f.skills) out->add_skills(skill);
+  }
+}
+
+// The fighters of a kept battle; false when the kept record is out of its bounds.
+bool restore(const PBFuryBattle& kept, std::vector<Fighter>* fighters) {
+  if (kept.fighters_size() < 2 || kept.fighters_size() > kMaxFighters) return false;
+  if (kept.round() < 0 || kept.round() >= kMaxRounds) return false;
+  for (const PBFuryFighter& f : kept.fighters()) {
+    if (f.skills_size() > kMaxFighterSkills || f.maxhp() <= 0 || f.hp() < 0 || f.hp() > f.maxhp()) return false;
+    fighters->push_back(Fighter{f.creatureid(), std::max(1, f.level()), f.enemy(), f.hp(), f.maxhp(), f.mp(),
+                                std::vector<int>(f.skills().begin(), f.skills().end())});
+  }
+  return !fighters->front().enemy;
+}
+
+// The caster's turn: the rage skill's blow (a common hit raised by the skill's attack) on a
+// standing opponent when the gesture was traced, a failed cast without a blow when it was not.
+void rageTurn(const CConfig& tables, std::vector<Fighter>& fighters, int skillId, bool castOK, CSeededRandom& random,
+              pb::PBBattlepProcedure* procedure) {
+  if (fighters.front().hp <= 0 || !bothStanding(fighters)) return;
+  pb::PBBattleStep* step = procedure->add_battlesteps();
+  step->set_creatureindex(0);
+  pb::PBActionInfo* action = step->add_actioninfolist();
+  action->set_actiontype(pb::SKILL);
+  action->set_actionid(skillId);
+  action->set_state(castOK ? pb::NORMAL : pb::CAST_FAILED);
+  if (!castOK) return;
+  const _PetSkillsCfg* skill = tables.getPetSkillsCfg(static_cast<unsigned>(skillId));
+  size_t target = targetOf(fighters, 0, random);
+  int damage = std::min(fighters[target].hp, hitOf(fighters.front(), random) + (skill ? std::max(0, skill->attack) : 0));
+  fighters[target].hp -= damage;
+  pb::PBCreatureEffect* effect = action->add_creatureeffects();
+  effect->set_creatureindex(static_cast<int>(target));
+  addEffect(effect, pb::HP, -damage);
+}
+
+void castSkill(CRequest& r, const pb::PBCastSkillRequest& request) {
+  if (!r.game()->has_furybattle()) return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE);  // no battle waits
+  const PBFuryBattle kept = r.game()->furybattle();
+  r.game()->clear_furybattle();
+  std::vector<Fighter> fighters;
+  if (!restore(kept, &fighters)) return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE);
+  const CConfig& tables = r.rules().tables();
+  CSeededRandom random = r.random();
+  pb::PBBattleResponse answer;
+  pb::PBBattlepProcedure* procedure = answer.mutable_battleppocedure();
+  for (const Fighter& f : fighters) addFighter(f, procedure);
+  rageTurn(tables, fighters, kept.skillid(), request.castok(), random, procedure);
+  fightRound(tables, fighters, random, procedure, 1);
+  for (int round = kept.round() + 1; round < kMaxRounds && bothStanding(fighters); ++round) {
+    fightRound(tables, fighters, random, procedure);
+  }
+  finishBattle(r, kept.battletype(), kept.npcid(), fighters, random, &answer);
+}
+
 void battle(CRequest& r, const pb::PBBattleRequest& request) {
+  r.game()->clear_furybattle();  // a new battle forgets one left at its fury skill
   if (request.battletype() == pb::FRIEND_FIGHT || request.battletype() == pb::ARENA_FIGHT) {
     return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST);  // no player battles yet
   }
@@ -223,27 +349,22 @@ void battle(CRequest& r, const pb::PBBattleRequest& request) {
     if (f.enemy) f.skills = skillsOf(r.rules().tables(), nullptr, f.creatureId);
     addFighter(f, procedure);
   }
-  for (int round = 0; round < kMaxRounds && alive(fighters, false) && alive(fighters, true); ++round) {
+  const int furySkill = furySkillOf(r.rules().tables(), request, fighters);
+  for (int round = 0; round < kMaxRounds && bothStanding(fighters); ++round) {
+    if (furySkill > 0 && round == kFuryRound && fighters.front().hp > 0) {
+      suspend(r, request, fighters, round, furySkill, procedure);
+      return r.reply(pb::BATTLE_RESPONSE, pb::OK, &answer);
+    }
     fightRound(r.rules().tables(), fighters, random, procedure);
   }
-  pb::PBBattleResultGrade grade = gradeOf(fighters);
-  answer.set_battleresultgrade(grade);
-  if (grade != pb::FAIL) reward(r, fighters, random, answer.mutable_battlereward());
-  if (request.battletype() == pb::CHALLENGE) keepChallengeRecord(r, request.npcid(), grade);
-  r.game()->clear_capturetarget();  // a creature left up for capture goes with the next battle
-  if (request.battletype() == pb::CAPTURE) {
-    for (const Fighter& f : fighters) {
-      if (f.enemy) answer.set_capturetarget(f.creatureId);
-    }
-    if (grade != pb::FAIL) r.game()->set_capturetarget(answer.capturetarget());
-  }
-  r.reply(pb::BATTLE_RESPONSE, pb::OK, &answer);
+  finishBattle(r, request.battletype(), request.npcid(), fighters, random, &answer);
 }
 
 }  // namespace
 
 void addBattleHandlers(CHandlerRegistry& registry) {
   registry.add<pb::PBBattleRequest>(pb::BATTLE_REQUEST, pb::BATTLE_RESPONSE, CHandlerRegistry::GAME, &battle);
+  registry.add<pb::PBCastSkillRequest>(pb::CAST_SKILL_REQUEST, pb::BATTLE_RESPONSE, CHandlerRegistry::GAME, &castSkill);
 }
 
 }  // namespace standin
