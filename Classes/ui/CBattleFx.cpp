@@ -41,6 +41,17 @@ eng::SpriteNode* CBattleFx::animationNode(const std::string& name, eng::Action* 
   return node;
 }
 
+eng::ProgressBar* CBattleFx::fillingBar(eng::SpriteNode* picture, const eng::Point& at, const eng::Point& anchor) {
+  eng::ProgressBar* bar = eng::ProgressBar::create(picture);
+  bar->setType(eng::ProgressType::Bar);
+  bar->setMidpoint(eng::Point(0, 0));
+  bar->setBarChangeRate(eng::Point(1, 0));
+  bar->setAnchorPoint(anchor);
+  bar->setPosition(at);
+  bar->setPercentage(100);
+  return bar;
+}
+
 eng::SpriteNode* CBattleFx::picture(const std::string& frameName) {
   eng::SpriteNode* node = eng::SpriteNode::createWithFrameName(frameName);
   if (!node) eng::log("CBattleFx::picture  no frame %s", frameName.c_str());

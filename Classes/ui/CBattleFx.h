@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CUiTools.h"
+#include "eng/ProgressBar.h"
 
 // What an effect node calls on the screen it plays on once its effect has ended.
 class IBattleStepper {
@@ -36,6 +37,8 @@ public:
   static eng::Action* animationOnce(const std::string& name);
   // A picture node without a texture that runs the animation once, then the action (may be null).
   static eng::SpriteNode* animationNode(const std::string& name, eng::Action* then = nullptr);
+  // A bar over the picture that fills from the left, at 100 percent, with the anchor at the point.
+  static eng::ProgressBar* fillingBar(eng::SpriteNode* picture, const eng::Point& at, const eng::Point& anchor);
   // A picture of a frame of the frame cache; null (logged) when the frame cannot be had.
   static eng::SpriteNode* picture(const std::string& frameName);
   // The actions in order; the nulls are left out.

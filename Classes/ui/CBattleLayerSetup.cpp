@@ -45,14 +45,7 @@ void showFrame(eng::SpriteNode* picture, const char* frameName) {
 eng::ProgressBar* makeBar(const char* frameName, eng::SpriteNode* background) {
   eng::SpriteNode* picture = eng::SpriteNode::createWithFrameName(frameName);
   if (!picture || !background) return nullptr;
-  eng::ProgressBar* bar = eng::ProgressBar::create(picture);
-  bar->setType(eng::ProgressType::Bar);
-  bar->setMidpoint(eng::Point(0, 0));
-  bar->setBarChangeRate(eng::Point(1, 0));
-  bar->setAnchorPoint(eng::Point(0.5f, 0.5f));
-  bar->setPosition(background->getPosition());
-  bar->setPercentage(100);
-  return bar;
+  return CBattleFx::fillingBar(picture, background->getPosition(), eng::Point(0.5f, 0.5f));
 }
 }  // namespace
 

@@ -75,13 +75,7 @@ void CFurySkillLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   eng::FrameCache* frames = eng::FrameCache::get();
   if (!frames->hasFrame(TIMEBAR_FRAME)) frames->addSheet(eng::FileUtils::get()->fullPath(SHEET));
   if (eng::SpriteNode* picture = CBattleFx::picture(TIMEBAR_FRAME)) {
-    m_pTimeBar = eng::ProgressBar::create(picture);
-    m_pTimeBar->setType(eng::ProgressType::Bar);
-    m_pTimeBar->setMidpoint(eng::Point(0, 0));
-    m_pTimeBar->setBarChangeRate(eng::Point(1, 0));
-    m_pTimeBar->setAnchorPoint(eng::Point(0, 0.5f));
-    m_pTimeBar->setPosition(m_pTimebarBg->getPosition());
-    m_pTimeBar->setPercentage(100);
+    m_pTimeBar = CBattleFx::fillingBar(picture, m_pTimebarBg->getPosition(), eng::Point(0, 0.5f));
     addChild(m_pTimeBar, Z_TIMEBAR);
   }
   CProtocolClient::sharedProtocolClient()->setObserver(this);

@@ -4,6 +4,8 @@
 // waiting is refused.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "StandinPlayer.h"
 
 namespace {
@@ -34,34 +36,38 @@ class RunStandinFury : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path())) << m_server.log();
-    ASSERT_TRUE(m_ann.join());
+    m_player.emplace(m_server);
+    ASSERT_TRUE(ann().join());
   }
   void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
 
+  StandinPlayer& ann() { return *m_player; }
   // The challenge's answer, which must stop at the fury skill.
   pb::PBBattleResponse stopped() {
-    auto reply = m_ann.call(pb::BATTLE_REQUEST, challenge(11));
+    auto reply = ann().call(pb::BATTLE_REQUEST, challenge(11));
     EXPECT_TRUE(reply);
-    if (!reply) return {};
+    if (!reply) return pb::PBBattleResponse();
     EXPECT_EQ(reply->payloadtype(), pb::BATTLE_RESPONSE);
     EXPECT_EQ(reply->code(), pb::OK);
     return bodyOf<pb::PBBattleResponse>(*reply);
   }
   // The cast's answer with its code.
   std::optional<pb::PBServerPacket> answerOf(bool castOK) {
-    auto reply = m_ann.call(pb::CAST_SKILL_REQUEST, cast(castOK));
+    auto reply = ann().call(pb::CAST_SKILL_REQUEST, cast(castOK));
     EXPECT_TRUE(reply);
-    if (reply) EXPECT_EQ(reply->payloadtype(), pb::BATTLE_RESPONSE);
+    if (reply) {
+      EXPECT_EQ(reply->payloadtype(), pb::BATTLE_RESPONSE);
+    }
     return reply;
   }
 
   TempDir m_dir;
   Standin m_server;
-  StandinPlayer m_ann{m_server};
+  std::optional<StandinPlayer> m_player;  // joins once the server runs
 };
 
 TEST_F(RunStandinFury, TheCastleGuardsBattleStopsAtTheLeadCreaturesFurySkill) {
-  const pb::PBPlayerInfo before = m_ann.player;
+  const pb::PBPlayerInfo before = ann().player;
   const pb::PBBattleResponse battle = stopped();
   const auto& procedure = battle.battleppocedure();
   ASSERT_EQ(procedure.battlesteps_size(), 1) << battle.DebugString();
@@ -76,14 +82,14 @@ TEST_F(RunStandinFury, TheCastleGuardsBattleStopsAtTheLeadCreaturesFurySkill) {
   ASSERT_GE(procedure.battlecreatures_size(), 3);  // two creatures in battle slots and the guard's
   EXPECT_EQ(procedure.battlecreatures(0).creatureid(), 11);
   // Nothing is paid before the cast.
-  ASSERT_TRUE(m_ann.enter());
-  EXPECT_EQ(m_ann.player.gold(), before.gold());
-  EXPECT_EQ(m_ann.player.exp(), before.exp());
+  ASSERT_TRUE(ann().enter());
+  EXPECT_EQ(ann().player.gold(), before.gold());
+  EXPECT_EQ(ann().player.exp(), before.exp());
 }
 
 TEST_F(RunStandinFury, ATracedGestureOpensWithTheRageBlowAndTheRewardIsPaidOnce) {
   const pb::PBBattleResponse first = stopped();
-  const pb::PBPlayerInfo before = m_ann.player;
+  const pb::PBPlayerInfo before = ann().player;
   auto reply = answerOf(true);
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->code(), pb::OK);
@@ -103,17 +109,17 @@ TEST_F(RunStandinFury, ATracedGestureOpensWithTheRageBlowAndTheRewardIsPaidOnce)
   EXPECT_FALSE(suspends(rest));
   ASSERT_TRUE(rest.has_battleresultgrade());
   EXPECT_EQ(rest.battleresultgrade(), pb::PERFECT);
-  ASSERT_TRUE(m_ann.enter());
-  EXPECT_EQ(m_ann.player.gold(), before.gold() + rest.battlereward().money());
-  EXPECT_EQ(m_ann.player.exp(), before.exp() + rest.battlereward().exp());
+  ASSERT_TRUE(ann().enter());
+  EXPECT_EQ(ann().player.gold(), before.gold() + rest.battlereward().money());
+  EXPECT_EQ(ann().player.exp(), before.exp() + rest.battlereward().exp());
 
   // The battle was fought on once: another cast is refused and pays nothing.
   reply = answerOf(true);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->code(), pb::BAD_REQUEST_STATE);
-  const pb::PBPlayerInfo paid = m_ann.player;
-  ASSERT_TRUE(m_ann.enter());
-  EXPECT_EQ(m_ann.player.gold(), paid.gold());
+  const pb::PBPlayerInfo paid = ann().player;
+  ASSERT_TRUE(ann().enter());
+  EXPECT_EQ(ann().player.gold(), paid.gold());
 }
 
 TEST_F(RunStandinFury, AnUntracedGestureFailsTheCastAndTheBattleGoesOnWithoutTheBlow) {
@@ -139,7 +145,7 @@ TEST_F(RunStandinFury, ACastWithoutABattleWaitingIsRefusedAndOtherBattlesNeverSt
   pb::PBBattleRequest explore;
   explore.set_battletype(pb::EXPLOR);
   explore.set_sceneid(1);
-  auto other = m_ann.call(pb::BATTLE_REQUEST, explore);
+  auto other = ann().call(pb::BATTLE_REQUEST, explore);
   ASSERT_TRUE(other);
   ASSERT_EQ(other->code(), pb::OK);
   EXPECT_FALSE(suspends(bodyOf<pb::PBBattleResponse>(*other)));
@@ -148,7 +154,7 @@ TEST_F(RunStandinFury, ACastWithoutABattleWaitingIsRefusedAndOtherBattlesNeverSt
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->code(), pb::BAD_REQUEST_STATE);
   // Another NPC's challenge is fought whole.
-  auto twelve = m_ann.call(pb::BATTLE_REQUEST, challenge(12));
+  auto twelve = ann().call(pb::BATTLE_REQUEST, challenge(12));
   ASSERT_TRUE(twelve);
   ASSERT_EQ(twelve->code(), pb::OK);
   EXPECT_FALSE(suspends(bodyOf<pb::PBBattleResponse>(*twelve)));

@@ -106,7 +106,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
                                          "CBattleLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer", "CLoginScene",
                                          "CServerChooseLayer", "CHomeLayer"}))
       << tourOut;
-  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 3u) << log;  // exploring, the replay, capture
+  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 4u) << log;  // exploring, the replay, capture, fury
   EXPECT_NE(tourOut.find("member=m_pTtfRewardExp"), std::string::npos) << tourOut;  // the result of a battle
   // The quest road claims a main quest's reward, then hands a creature in for the next quest.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CHomeLayer", "CQuestsLayer", "CHomeLayer"})) << tourOut;
@@ -182,6 +182,12 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CRankLayer", "CHomeLayer"})) << tourOut;
   for (const char* ranking : {"ARENA", "LEVEL", "FURTUNE", "KNOWLEDGE", "ILLUSTRATION"})
     EXPECT_EQ(countOf(log, std::string("RANKING_REQUEST -> RANKINGS_") + ranking + "_RESPONSE OK"), 1u) << ranking;
+  // The fury road: the castle guard's battle stops at the fury skill, the traced gesture's cast is
+  // answered with the rest of the battle, replayed to its result, and the home comes back.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CRankLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer", "CLoginScene"}))
+      << tourOut;
+  EXPECT_NE(tourOut.find("CFurySkillLayer::sendResult  skill 736 castOK 1"), std::string::npos) << tourOut;
+  EXPECT_EQ(countOf(log, "CAST_SKILL_REQUEST -> BATTLE_RESPONSE OK"), 1u) << log;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
   EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 1u) << log;  // after the logout, with the new password
