@@ -16,13 +16,18 @@
 
 namespace {
 
-void onMainThread(const char* what, std::function<void()> work) {
+// The work of a native on the main thread. The purchase natives always post it, whichever thread
+// calls them: the host may confirm in the middle of the screen's own work (a payment sheet that
+// closes inside "buy"), which must end before the screen changes under it.
+enum class Run { AT_ONCE_ON_MAIN, POSTED };
+
+void onMainThread(const char* what, std::function<void()> work, Run run = Run::AT_ONCE_ON_MAIN) {
   eng::Director* director = eng::Director::existing();
   if (director == nullptr) {
     eng::log("JniBridge  %s before the engine runs, ignored", what);
     return;
   }
-  if (director->isMainThread()) {
+  if (run == Run::AT_ONCE_ON_MAIN && director->isMainThread()) {
     work();
   } else {
     director->runOnMainThread(std::move(work));
@@ -67,16 +72,16 @@ void setJniClassName(const std::string& className) {
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_brisvale_ShopHandler_nativeShowWaitingLayer(JNIEnv*, jclass) {
-  onMainThread("nativeShowWaitingLayer", jnibridge::showWaitingLayer);
+  onMainThread("nativeShowWaitingLayer", jnibridge::showWaitingLayer, Run::POSTED);
 }
 
 JNIEXPORT void JNICALL Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(JNIEnv*, jclass) {
-  onMainThread("nativeHideWaitingLayer", jnibridge::hideWaitingLayer);
+  onMainThread("nativeHideWaitingLayer", jnibridge::hideWaitingLayer, Run::POSTED);
 }
 
 JNIEXPORT void JNICALL Java_com_brisvale_ShopHandler_nativeBuySuccess(JNIEnv*, jclass, jint orderNumber) {
   const int number = static_cast<int>(orderNumber);
-  onMainThread("nativeBuySuccess", [number] { jnibridge::buySuccess(number); });
+  onMainThread("nativeBuySuccess", [number] { jnibridge::buySuccess(number); }, Run::POSTED);
 }
 
 JNIEXPORT void JNICALL Java_com_brisvale_Utils_nativeSaveDataAndExit(JNIEnv*, jclass) {

@@ -4,15 +4,30 @@
 //
 // The game adds one command to the runner's scripts: "battle explore|capture SCENE" or "battle
 // challenge NPC" asks the game server for that battle from the screen shown (without the map) and
-// opens the battle scene on its answer.
+// opens the battle scene on its answer. "recharge open" lays the recharge screen over the running
+// scene, where the Java host's purchase natives find it (no screen of the game opens it);
+// "recharge confirm" is the host's payment service ending the last purchase handed to its "buy"
+// (which the runner's host records in the log, "host buy ..."): it hides the busy spinner and
+// confirms the order number.
 #include <cstdlib>
 #include <sstream>
 
+#include <jni.h>
+
 #include "CBattleStart.h"
+#include "CConstants.h"
+#include "CRechargeLayer.h"
+#include "eng/JavaBridge.h"
+#include "eng/Log.h"
 #include "CGameApp.h"
 #include "CLifetime.h"
 #include "JniBridge.h"
 #include "Runner.h"
+
+extern "C" {
+JNIEXPORT void JNICALL Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(JNIEnv*, jclass);
+JNIEXPORT void JNICALL Java_com_brisvale_ShopHandler_nativeBuySuccess(JNIEnv*, jclass, jint);
+}
 
 namespace {
 
@@ -42,11 +57,40 @@ std::string battleCommand(const std::string& rest) {
   return "battle needs explore, capture or challenge and a scene or NPC id";
 }
 
+// The host's payment service: "buy" records the purchase; the order number it was given comes
+// back through the host's native when "recharge confirm" says the payment went through.
+int s_iLastOrder = -1;
+
+void defineHostBuy() {
+  eng::JavaBridge::testHost().define(CConstants::JNI_CLASSNAME, "buy", CRechargeLayer::BUY_SIGNATURE,
+                                     [](const std::vector<eng::JavaValue>& args) {
+                                       s_iLastOrder = args.at(3).i;
+                                       eng::log("host buy %s %.2f %d order=%d account=%s", args.at(0).s.c_str(),
+                                                static_cast<double>(args.at(1).f), args.at(2).i, args.at(3).i,
+                                                args.at(4).s.c_str());
+                                       return eng::JavaValue();
+                                     });
+}
+
+std::string rechargeCommand(const std::string& rest) {
+  if (rest == "open") {
+    defineHostBuy();  // the host of this process: no VM
+    return CRechargeLayer::openOnRunningScene("recharge open") ? "" : "recharge: no recharge screen";
+  }
+  if (rest != "confirm") return "recharge needs open or confirm";
+  if (s_iLastOrder < 0) return "recharge confirm: the host was handed no purchase";
+  Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(nullptr, nullptr);
+  Java_com_brisvale_ShopHandler_nativeBuySuccess(nullptr, nullptr, s_iLastOrder);
+  s_iLastOrder = -1;
+  return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CGameApp app;
   eng::runner::addCommand("battle", &battleCommand);
+  eng::runner::addCommand("recharge", &rechargeCommand);
   const int status = eng::runner::main(argc, argv, app, &jnibridge::saveDataAndExit);
   CLifetime::shutdown();
   return status;

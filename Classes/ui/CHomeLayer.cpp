@@ -7,6 +7,7 @@
 #include "CFunctionFrameLayer.h"
 #include "CGameData.h"
 #include "CGuideLayer.h"
+#include "CLotteryLayer.h"
 #include "CMapOneLayer.h"
 #include "CMarqueeLayer.h"
 #include "CMusicManage.h"
@@ -186,9 +187,15 @@ void CHomeLayer::startRoleCreation() {
 
 // True when the pending egg lottery is (or already was) on the home.
 bool CHomeLayer::showLottery() {
-  if (!CPbModel::sharedPbModel()->getData(CPbModel::MODEL_EGG_LUCKY_DRAW)) return false;
+  CPbModel* model = CPbModel::sharedPbModel();
+  const auto* draw = static_cast<const CLotteryLayer::Draw*>(model->getData(CPbModel::MODEL_EGG_LUCKY_DRAW));
+  if (!draw) return false;
   if (getChildByTag(LOTTERY_TAG)) return true;
-  if (!CUiKit::addPanel("CHomeLayer::onEnter", this, "CLotteryLayer.ccbi", CUiKit::loadersFor({"CLotteryLayer"}),
+  if (!CLotteryLayer::playable(*draw, "CHomeLayer::onEnter")) {
+    model->erase(CPbModel::MODEL_EGG_LUCKY_DRAW);  // it could never be played out
+    return false;
+  }
+  if (!CUiKit::addPanel("CHomeLayer::onEnter", this, CLotteryLayer::CCBI, CUiKit::loadersFor({"CLotteryLayer"}),
                         LOTTERY_Z, LOTTERY_TAG))
     return false;
   setMenuEnable(false);

@@ -1,18 +1,23 @@
 #include "CRechargeLayer.h"
 
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CPbModel.h"
-#include "CRotateLoadingLayer.h"
-#include "CStatMath.h"
+#include "CProtocolClient.h"
 #include "CRunTimeData.h"
+#include "CShopLayer.h"
+#include "CStatMath.h"
+#include "CTools.h"
 
 namespace {
 enum { CURRENCY_INGOTS = 0, CURRENCY_COINS = 1 };
-const int kOrderNumberRange = 1000000000;
-const int kOrderNumberStep = 1000;
+const int kOrderNumberMax = 999999999;
+const char* const kMarkerPrefix = "m_pItemBg";
+const int kRechargeZ = 100;
 
 // Item name and description keys of a currency; null for a currency without texts.
 const char* const kCurrencyTexts[][2] = {{"item_ingot_name", "item_ingot_description"},
@@ -22,41 +27,61 @@ std::string currencyText(int currency, int which) {
   if (currency != CURRENCY_INGOTS && currency != CURRENCY_COINS) return "";
   return CConfig::sharedConfig()->getString(kCurrencyTexts[currency][which]);
 }
+
+// The largest amount of each ingot icon, smallest first; above the last the fifth icon.
+const int kIconLimits[] = {100, 3000, 5000, 30000};
+const char* const kBadgeFrames[] = {nullptr, "charge_item_new.png", "charge_item_hot.png", "charge_item_promt.png"};
 }  // namespace
 
-CRechargeLayer* CRechargeLayer::create() { return CUiTools::createNode<CRechargeLayer>(); }
-
-CRechargeLayer::CRechargeLayer() : m_iOrderNumber(drawOrderNumber()) {}
-
-CRechargeLayer::~CRechargeLayer() {
-  if (m_pMenu) m_pMenu->release();
+CRechargeLayer* CRechargeLayer::openOnRunningScene(const char* caller) {
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (!scene) {
+    eng::log("%s  no running scene for the recharge screen", caller);
+    return nullptr;
+  }
+  if (auto* shown = dynamic_cast<CRechargeLayer*>(scene->getChildByTag(TAG))) return shown;
+  auto* layer = CUiTools::readLayer<CRechargeLayer>(
+      CCBI, {{"CRechargeLayer", CRechargeLayerLoader::loader()}, {"CRechargeItem", CRechargeItemLoader::loader()}},
+      scene);
+  if (!layer || !layer->isWellFormed()) {
+    eng::log("%s  screen missing: %s", caller, CCBI);
+    return nullptr;
+  }
+  scene->addChild(layer, kRechargeZ, TAG);
+  return layer;
 }
 
-int CRechargeLayer::drawOrderNumber() { return static_cast<int>(lrand48() % kOrderNumberRange); }
+CRechargeLayer::CRechargeLayer() : m_iOrderNumber(drawOrderNumber(-1)) {}
 
-void CRechargeLayer::showWaitingLayer() {
-  if (m_pWaitingLayer) return;
-  m_pWaitingLayer = CRotateLoadingLayer::showOn(this);
-  if (!m_pWaitingLayer) return;
-  unschedule(ENG_SEL(CRechargeLayer::cfRemoveWaitingLayer));
-  scheduleOnce(ENG_SEL(CRechargeLayer::cfRemoveWaitingLayer), CUiTools::SPINNER_TIMEOUT);
-  if (m_pMenu) m_pMenu->setEnabled(false);
+int CRechargeLayer::drawOrderNumber(int other) {
+  std::random_device source;  // the system's own random source
+  std::uniform_int_distribution<int> range(1, kOrderNumberMax);
+  int number = range(source);
+  while (number == other) number = range(source);
+  return number;
 }
+
+// ---- the host's spinner ----
+
+void CRechargeLayer::showWaitingLayer() { m_popups.showSpinner(); }
 
 void CRechargeLayer::hideWaitingLayer() {
-  unschedule(ENG_SEL(CRechargeLayer::cfRemoveWaitingLayer));
-  if (!m_pWaitingLayer) return;
-  m_pWaitingLayer->removeFromParentAndCleanup(true);
-  m_pWaitingLayer = nullptr;
-  if (m_pMenu) m_pMenu->setEnabled(true);
+  if (m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
-void CRechargeLayer::cfRemoveWaitingLayer(float) { hideWaitingLayer(); }
+// ---- buying ----
+
+void CRechargeLayer::buyCallback(eng::Ref* sender) {
+  auto* tile = dynamic_cast<eng::Node*>(sender);
+  if (!tile) return;
+  eng::log("buyCallback  tag=%d", tile->getTag());
+  startPurchase(tile->getTag());
+}
 
 bool CRechargeLayer::startPurchase(int offerIndex) {
   const _RechargeCfg* offer = CConfig::sharedConfig()->getRechargeCfg(offerIndex);
   if (!offer) return false;
-  m_iOrderNumber = drawOrderNumber();
+  m_iOrderNumber = drawOrderNumber(m_iOrderNumber);
   m_iPendingOffer = offerIndex;
   showWaitingLayer();
   buyGoods(offer->goodsName, offer->price, offer->amount, offer->currency);
@@ -76,6 +101,7 @@ void CRechargeLayer::buyGoods(const std::string& product, float price, int amoun
                                eng::JavaArg(currencyText(currency, 0)), eng::JavaArg(currencyText(currency, 1))});
 }
 
+// The host's word alone credits the pack: the game server confirms no purchase.
 void CRechargeLayer::buySuccess(int orderNumber) {
   const _RechargeCfg* offer = CConfig::sharedConfig()->getRechargeCfg(m_iPendingOffer);
   _PlayerInfo* player = CPbModel::sharedPbModel()->player();
@@ -84,6 +110,124 @@ void CRechargeLayer::buySuccess(int orderNumber) {
     if (offer->currency == CURRENCY_COINS) player->gold = statmath::addSaturated(player->gold, offer->amount);
   }
   // A repeated confirmation of the same number never matches again.
-  m_iOrderNumber = (m_iOrderNumber + 1 + static_cast<int>(lrand48() % kOrderNumberStep)) % kOrderNumberRange;
+  m_iOrderNumber = drawOrderNumber(m_iOrderNumber);
   m_iPendingOffer = -1;
+}
+
+void CRechargeLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  m_replies.push(payloadType, code);
+  scheduleOnce(ENG_SEL(CRechargeLayer::cfUpdate), 0);
+}
+
+void CRechargeLayer::cfUpdate(float) {
+  for (const CReplyInbox::Reply& reply : m_replies.take())
+    if (reply.code != 0) hideWaitingLayer();
+}
+
+void CRechargeLayer::closeCallback(eng::Ref*) {
+  if (auto* shop = dynamic_cast<CShopLayer*>(getParent())) shop->enableMenu();
+  removeFromParentAndCleanup(true);
+}
+
+// ---- scene-file hooks ----
+
+void CRechargeLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}
+
+void CRechargeLayer::onExit() {
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  if (client->getObserver() == this) client->setObserver(nullptr);
+  eng::Layer::onExit();
+}
+
+CRechargeLayer::Callbacks CRechargeLayer::callbacks() { return {ENG_SEL(CRechargeLayer::closeCallback)}; }
+
+void CRechargeLayer::bindMembers(eng::MemberBinder& binder) {
+  binder.bind("m_pMenu", m_pMenu, __LINE__);
+  binder.bind("m_pBg", m_pBg, __LINE__);
+}
+
+// The place markers "m_pItemBg0" to "m_pItemBg5" only say where the tiles go.
+bool CRechargeLayer::bindUnlisted(const char* name, eng::Node* node) {
+  const size_t prefix = std::strlen(kMarkerPrefix);
+  if (std::strncmp(name, kMarkerPrefix, prefix) != 0) return false;
+  const char* digits = name + prefix;
+  if (std::strlen(digits) != 1 || digits[0] < '0' || digits[0] >= '0' + MAX_OFFERS) return false;
+  const int n = digits[0] - '0';
+  m_arrMarkers[n] = node->getPosition();
+  m_arrMarked[n] = true;
+  return true;
+}
+
+void CRechargeLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  if (!isWellFormed()) return;
+  CProtocolClient::sharedProtocolClient()->setObserver(this);
+  CConfig* config = CConfig::sharedConfig();
+  config->loadRechargeCfg(eng::FileUtils::get()->fullPath(std::string(CConfig::FOLDER_CONFIG) + "recharge.csv").c_str());
+  const eng::Size window = eng::Director::get()->winSize();
+  const int offers = std::min(config->getRechargeCfgCount(), static_cast<int>(MAX_OFFERS));
+  for (int i = 0; i < offers; ++i) {
+    const _RechargeCfg* row = config->getRechargeCfg(i);
+    if (!row || !m_arrMarked[i]) continue;
+    auto* tile = CUiTools::readLayer<CRechargeItem>(CRechargeItem::CCBI,
+                                                    {{"CRechargeItem", CRechargeItemLoader::loader()}}, this);
+    if (!tile) continue;
+    tile->updateInfo(row->price, row->amount, row->badge, row->currency);
+    tile->setTag(i);
+    tile->setFileId("offer" + std::to_string(i));  // what the runner's queries name
+    tile->setPosition(eng::Point(m_arrMarkers[i].x - window.width / 2, m_arrMarkers[i].y - window.height / 2));
+    addChild(tile);
+  }
+}
+
+// ---- the tile ----
+
+void CRechargeItem::updateInfo(float price, int amount, int badge, int currency) {
+  if (currency == CURRENCY_INGOTS && m_pIcon) {
+    int icon = 1;
+    for (int limit : kIconLimits)
+      if (amount > limit) ++icon;
+    m_pIcon->setDisplayFrame(eng::FrameCache::get()->frame("recharge_ingot_icon" + std::to_string(icon) + ".png"));
+  }
+  if (m_pTtfIngot) {
+    const bool named = currency == CURRENCY_INGOTS || currency == CURRENCY_COINS;
+    m_pTtfIngot->setString(named ? std::to_string(amount) + CConfig::sharedConfig()->getString(
+                                                                currency == CURRENCY_INGOTS ? "ingot" : "coin")
+                                 : std::string());
+  }
+  if (m_pBmfPrice) {
+    char text[32];
+    std::snprintf(text, sizeof text, "$%.2f", static_cast<double>(price));
+    m_pBmfPrice->setString(text);
+  }
+  if (m_pState) {
+    const bool shown = badge >= 1 && badge <= 3;
+    if (shown) m_pState->setDisplayFrame(eng::FrameCache::get()->frame(kBadgeFrames[badge]));
+    m_pState->setVisible(shown);
+  }
+}
+
+void CRechargeItem::setEnable(bool enable) {
+  if (m_pMenu) m_pMenu->setEnabled(enable);
+}
+
+void CRechargeItem::buyCallback(eng::Ref*) {
+  if (auto* screen = dynamic_cast<CRechargeLayer*>(getParent())) screen->buyCallback(this);
+}
+
+void CRechargeItem::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}
+
+CRechargeItem::Callbacks CRechargeItem::callbacks() { return {ENG_SEL(CRechargeItem::buyCallback)}; }
+
+void CRechargeItem::bindMembers(eng::MemberBinder& binder) {
+  binder.bind("m_pIcon", m_pIcon, __LINE__);
+  binder.bind("m_pTtfIngot", m_pTtfIngot, __LINE__);
+  binder.bind("m_pBmfPrice", m_pBmfPrice, __LINE__);
+  binder.bind("m_pState", m_pState, __LINE__);
+  binder.bind("m_pMenu", m_pMenu, __LINE__);
 }

@@ -1,50 +1,98 @@
 #pragma once
-// The recharge screen, as far as the Java host's purchase natives reach it: when shown it is the
-// running scene's child with tag TAG. A purchase hands an offer to the host's payment service
-// with a fresh order number; the host shows and hides the busy spinner and confirms the purchase
-// with that number, which credits the offer once.
+// The recharge screen: up to six offers of the recharge table as tiles with their amount, price
+// and badge. Tapping an offer hands the purchase to the Java host's payment service with a fresh
+// order number; the host shows and hides the busy spinner and confirms the purchase with that
+// number, which credits the offer once. When shown it is the running scene's child with tag TAG,
+// where the host's natives look for it; no screen of the game opens it (the runner does).
 #include <string>
 
-#include "CUiTools.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
+#include "IObserver.h"
 
-class CRotateLoadingLayer;
+class CRechargeItem;
 
-class CRechargeLayer : public eng::Layer {
+class CRechargeLayer : public CUiScreen<CRechargeLayer>, public IObserver {
 public:
+  static constexpr const char* CCBI = "ccbi/CRechargeLayer.ccbi";
   static constexpr int TAG = 101;
+  static constexpr int MAX_OFFERS = 6;
   // Signature of the host's "buy": product, price, amount, order number, account, item name and
   // item description.
   static constexpr const char* BUY_SIGNATURE =
       "(Ljava/lang/String;FIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
 
-  static CRechargeLayer* create();
+  // Reads the screen and adds it to the running scene with its tag (one at a time); null when
+  // there is no scene or the file does not read.
+  static CRechargeLayer* openOnRunningScene(const char* caller);
+
   CRechargeLayer();
-  ~CRechargeLayer() override;
 
   // Shows the busy spinner and disables the recharge menu while a purchase runs.
   virtual void showWaitingLayer();
   // Removes the spinner and enables the menu again.
   virtual void hideWaitingLayer();
-  void cfRemoveWaitingLayer(float elapsed);
   // A purchase finished with this order number: credits the pending offer when it matches.
   virtual void buySuccess(int orderNumber);
 
+  // A tile's buy button: the tile's tag is its offer.
+  void buyCallback(eng::Ref* sender);
   // Starts the purchase of offer row index of the recharge table: a fresh order number, the
   // spinner, then the host's payment call. False for an index outside the table.
   bool startPurchase(int offerIndex);
   // Hands one offer to the host's "buy"; logged and nothing more when the host has none.
   void buyGoods(const std::string& product, float price, int amount, int currency);
+  void closeCallback(eng::Ref* sender);
+
+  void update(PBResponseCode code, PBPayloadType payloadType) override;
+  void notify(int) override {}
+  void cfUpdate(float elapsed);
 
   int pendingOrderNumber() const { return m_iOrderNumber; }
   int pendingOffer() const { return m_iPendingOffer; }
 
-protected:
-  eng::Menu* m_pMenu = nullptr;
-  CRotateLoadingLayer* m_pWaitingLayer = nullptr;
+  void onEnter() override;
+  void onExit() override;
+  void bindMembers(eng::MemberBinder& binder);
+  bool bindUnlisted(const char* name, eng::Node* node);
+  static Callbacks callbacks();
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
-  static int drawOrderNumber();
+  // A number the host cannot guess, different from the one given.
+  static int drawOrderNumber(int other);
 
-  int m_iOrderNumber = 0;
+  eng::Retained<eng::Menu> m_pMenu;
+  eng::Retained<eng::SpriteNode> m_pBg;
+  eng::Point m_arrMarkers[MAX_OFFERS];
+  bool m_arrMarked[MAX_OFFERS] = {};
+  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
+  CReplyInbox m_replies;
+  int m_iOrderNumber;
   int m_iPendingOffer = -1;
 };
+
+class CRechargeLayerLoader : public CUiLoader<CRechargeLayerLoader, CRechargeLayer> {};
+
+// One offer: the pack's icon, amount, price and badge, and its buy button.
+class CRechargeItem : public CUiScreen<CRechargeItem> {
+public:
+  static constexpr const char* CCBI = "ccbi/CRechargeItem.ccbi";
+
+  void updateInfo(float price, int amount, int badge, int currency);
+  void setEnable(bool enable);
+  void buyCallback(eng::Ref* sender);
+
+  void onEnter() override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
+
+private:
+  eng::Retained<eng::SpriteNode> m_pIcon;
+  eng::Retained<eng::Label> m_pTtfIngot;
+  eng::Retained<eng::BitmapLabel> m_pBmfPrice;
+  eng::Retained<eng::SpriteNode> m_pState;
+  eng::Retained<eng::Menu> m_pMenu;
+};
+
+class CRechargeItemLoader : public CUiLoader<CRechargeItemLoader, CRechargeItem> {};

@@ -1,6 +1,8 @@
 #include "CSpinnerDialog.h"
 
+#include "CConfig.h"
 #include "CRotateLoadingLayer.h"
+#include "CUiKit.h"
 
 namespace {
 const char* const kTimeoutName = "cfRemoveRotateLaod";
@@ -61,4 +63,19 @@ void CSpinnerDialog::showChoice(const std::string& text, const char* okName, con
 void CSpinnerDialog::removeDialog() {
   takeAway(m_pDialog);
   if (m_menus) m_menus(true);
+}
+
+void CSpinnerDialog::showBagFullDialog() {
+  takeAway(m_pDialog);
+  const std::string caller = handlerName("onDialogOkCallback");
+  m_pDialog = CDialogLayer::open(
+      m_pScreen, CConfig::sharedConfig()->getString("storgeFullaClean"),
+      eng::MenuHandler(handlerName("cfRemoveDialog"), [this](eng::Ref*) { removeDialog(); }, m_pScreen),
+      eng::MenuHandler(caller, [this, caller](eng::Ref*) {
+        removeDialog();
+        CUiKit::pushFeature(caller.c_str(), "ccbi/CStorageLayer.ccbi", CUiKit::loadersFor({"CStorageLayer"}), 110);
+      }, m_pScreen));
+  if (!m_pDialog) return;
+  m_pDialog->setOkDisplayFrame("label_clean.png");
+  if (m_menus) m_menus(false);
 }

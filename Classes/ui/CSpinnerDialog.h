@@ -51,6 +51,9 @@ public:
   void showChoice(const std::string& text, const char* okName, const std::function<void()>& onOk,
                   const char* title = CDialogLayer::TIPS_TITLE);
   void removeDialog();
+  // The bag-full dialog: its OK button ("label_clean.png") closes it and pushes the bag screen
+  // (tag 110) over the screen, its close button only closes it.
+  void showBagFullDialog();
   CDialogLayer* dialog() const { return m_pDialog; }
 
 private:

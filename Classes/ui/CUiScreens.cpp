@@ -21,6 +21,9 @@
 #include "CMapOneLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CFurySkillLayer.h"
+#include "CGiftRecvLayer.h"
+#include "CIllustratedLayer.h"
+#include "CLotteryLayer.h"
 #include "CItemChooseLayer.h"
 #include "CPersonalInfoLayer.h"
 #include "CPersonalSkillLayer.h"
@@ -28,6 +31,7 @@
 #include "CQuestSpriteChooseLayer.h"
 #include "CQuestsLayer.h"
 #include "CRankLayer.h"
+#include "CRechargeLayer.h"
 #include "CShopLayer.h"
 #include "CSkillLayer.h"
 #include "CSmithyLayer.h"
@@ -85,4 +89,11 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CForgeRequireLayer", &CForgeRequireLayerLoader::loader);
   registerLoaderMaker("CFSSuccessDialogLayer", &CFSSuccessDialogLayerLoader::loader);
   registerLoaderMaker("CFSFailDialogLayer", &CFSFailDialogLayerLoader::loader);
+  registerLoaderMaker("CLotteryLayer", &CLotteryLayerLoader::loader);
+  registerLoaderMaker("CLotteryResultLayer", &CLotteryResultLayerLoader::loader);
+  registerLoaderMaker("CGiftRecvLayer", &CGiftRecvLayerLoader::loader);
+  registerLoaderMaker("CCouponLayer", &CCouponLayerLoader::loader);
+  registerLoaderMaker("CIllustratedLayer", &CIllustratedLayerLoader::loader);
+  registerLoaderMaker("CRechargeLayer", &CRechargeLayerLoader::loader);
+  registerLoaderMaker("CRechargeItem", &CRechargeItemLoader::loader);
 }

@@ -8,6 +8,7 @@
 #include "CDialogLayer.h"
 #include "CLoginModel.h"
 #include "CLoginScene.h"
+#include "CIllustratedLayer.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
 #include "CConstants.h"
@@ -130,6 +131,7 @@ void CUiTools::installConnectionUi() {
   CConnectionUi::setKickOutDialog([] { CDialogLayer::kickOut(); });
   CConnectionUi::setFixedToast([](const std::string& text) { CNotifyLayer::tips(text.c_str()); });
   CConnectionUi::setRisingToast([](const std::string& text) { CNotifyLayer::notify(text.c_str()); });
+  CConnectionUi::setIllustrationTip([](int id) { CIllustratedNotifyLayer::tips(id); });
 }
 
 void CUiTools::onLoginConnectEvent(CSpinnerDialog& popups, bool requestWaiting) {

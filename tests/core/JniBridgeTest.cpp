@@ -64,7 +64,9 @@ TEST_F(JniBridgeTest, PurchaseNativesReachOnlyTheRechargeScreen) {
   other->removeFromParentAndCleanup(true);
   FakeRecharge* recharge = FakeRecharge::create();
   m_app.m_pScene->addChild(recharge, 0, CRechargeLayer::TAG);
-  Java_com_brisvale_ShopHandler_nativeBuySuccess(nullptr, nullptr, 9);  // on the main thread: at once
+  Java_com_brisvale_ShopHandler_nativeBuySuccess(nullptr, nullptr, 9);  // posted, even on the main thread
+  EXPECT_TRUE(recharge->m_vecOrders.empty());
+  m_harness.step();
   jnibridge::showWaitingLayer();
   jnibridge::hideWaitingLayer();
   EXPECT_EQ(recharge->m_vecOrders, std::vector<int>{9});

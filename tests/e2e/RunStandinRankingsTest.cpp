@@ -69,7 +69,7 @@ TEST(RunStandinRankings, EveryRankingListsThePlayersWithAGameBestFirst) {
         EXPECT_EQ(ranking.rankings(2).ingots(), 200);
         break;
       case pb::GET_KNOWLEDGE_RANKINGS: EXPECT_EQ(first.knowledges(), 10); break;
-      case pb::GET_ILLUSTRATION_RANKINGS: EXPECT_EQ(first.illustrations(), 4); break;
+      case pb::GET_ILLUSTRATION_RANKINGS: EXPECT_EQ(first.illustrations(), 3); break;  // the starting handbook lacks the fox
       default:
         // No arena battles on the stand-in: every score and season record is 0.
         EXPECT_TRUE(first.has_scores());

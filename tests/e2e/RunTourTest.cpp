@@ -190,8 +190,22 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "CAST_SKILL_REQUEST -> BATTLE_RESPONSE OK"), 1u) << log;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
-  EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 1u) << log;  // after the logout, with the new password
-  EXPECT_EQ(countOf(log, entered), 4u) << log;  // the tour twice, the second player and the herald
+  // After the two logouts (the gifts road's and the logout road's), with the new password.
+  EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 2u) << log;
+  EXPECT_EQ(countOf(log, entered), 5u) << log;  // the tour three times, the second player and the herald
+  // The gifts road: the gift bag, a coupon redeemed and refused, a fox hatched into the handbook,
+  // a recharge handed to the host, and the egg draw the gift bag brought, played out.
+  EXPECT_EQ(countOf(log, "ITEM_MANAGEMENT_REQUEST -> RECEIVE_NEWBIE_GIFTBAG_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "ITEM_MANAGEMENT_REQUEST -> RECEIVE_COUPON_GIFTBAG_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "RECEIVE_COUPON_GIFTBAG_RESPONSE BAD_REQUEST_GIFTBAG_RECEIVED"), 1u) << log;
+  EXPECT_EQ(countOf(log, "RECEIVE_EGG_LUCKY_REQUEST -> RECEIVE_EGG_LUCKY_RESPONSE OK"), 1u) << log;
+  EXPECT_NE(tourOut.find("text=\"图鉴新增【火狐】！\""), std::string::npos) << tourOut;
+  EXPECT_NE(tourOut.find("host buy "), std::string::npos) << tourOut;
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CShopLayer", "CHomeLayer", "CIllustratedLayer",
+                                         "CHomeLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer", "CStorageLayer",
+                                         "CHomeLayer", "CLoginScene"}))
+      << tourOut;
+  EXPECT_NE(tourOut.find("member=m_pTtfPropCount0 text="), std::string::npos) << tourOut;
 
   EXPECT_EQ(secondStatus, 0) << secondOut;
   EXPECT_TRUE(inOrder(screens(secondOut), {"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer"}))

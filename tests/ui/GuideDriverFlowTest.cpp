@@ -87,7 +87,7 @@ TEST_F(GuideDriver, EquipmentGuideFinishesOnTheHomeAtStepSeven) {
   EXPECT_EQ(guideId(), 0);
   EXPECT_EQ(guideStep(), 0);
   // The same entry goes on to the pending lottery.
-  EXPECT_TRUE(logged("screen missing: CLotteryLayer.ccbi"));
+  EXPECT_NE(home()->getChildByTag(CHomeLayer::LOTTERY_TAG), nullptr);
   EXPECT_EQ(signPosition(), eng::Point(CGuideSign::PARK_X, CGuideSign::PARK_Y));
 }
 

@@ -71,19 +71,17 @@ TEST_F(HomeEnter, GiftMarkMovesUntilTheNewbieGiftIsReceived) {
   EXPECT_EQ(mark->numberOfRunningActions(), 0u);
 }
 
-TEST_F(HomeEnter, PendingLotteryWhoseScreenIsMissingLeavesTheHomeUsable) {
+TEST_F(HomeEnter, APendingLotteryOpensOverTheHomeWithItsMenuOff) {
   enterHome(player(12), false, true);
-  EXPECT_TRUE(logged("screen missing: CLotteryLayer.ccbi"));
-  EXPECT_EQ(home()->getChildByTag(CHomeLayer::LOTTERY_TAG), nullptr);
-  EXPECT_EQ(enabledItems("m_pMenu").size(), 9u);
-  auto* menu = dynamic_cast<eng::Menu*>(findMember(scene(), "m_pMenu"));
-  EXPECT_TRUE(menu->isEnabled());
+  ASSERT_NE(home()->getChildByTag(CHomeLayer::LOTTERY_TAG), nullptr);
+  auto* menu = dynamic_cast<eng::Menu*>(findMember(home(), "m_pMenu"));
+  EXPECT_FALSE(menu->isEnabled());
 }
 
 TEST_F(HomeEnter, AGuideThatTakesTheScreenKeepsTheLotteryAway) {
   enterHome(player(12, {}, "2"), false, true);
   EXPECT_EQ(guideId(), 2);
-  EXPECT_FALSE(logged("screen missing: CLotteryLayer.ccbi"));
+  EXPECT_EQ(home()->getChildByTag(CHomeLayer::LOTTERY_TAG), nullptr);
 }
 
 TEST_F(HomeEnter, EveryEntryGivesBackTheSheetsOfOtherScreens) {

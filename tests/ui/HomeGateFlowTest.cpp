@@ -6,6 +6,7 @@
 #include "CAdventureTypeChooseLayer.h"
 #include "CConfig.h"
 #include "CDialogLayer.h"
+#include "CGiftRecvLayer.h"
 #include "CHomeLayer.h"
 #include "CPbModel.h"
 #include "CRunTimeData.h"
@@ -33,8 +34,7 @@ protected:
 TEST_F(HomeGate, EveryFeatureWithoutItsScreenLogsAndLeavesTheHomeUsable) {
   enterHome(player(25, {{11, 6, 1}}));
   const std::pair<const char*, const char*> buttons[] = {
-      {"researchCallback", "ccbi/CResearchLayer.ccbi"}, {"arenaCallback", "CArenaBgLayer.ccbi"},
-      {"giftCenterCallback", "ccbi/CGiftRecvLayer.ccbi"}};
+      {"researchCallback", "ccbi/CResearchLayer.ccbi"}, {"arenaCallback", "CArenaBgLayer.ccbi"}};
   for (const auto& button : buttons) pressAndExpectMissing(button.first, button.second);
   EXPECT_EQ(dialogCount(), 0);
 }
@@ -109,7 +109,7 @@ TEST_F(HomeGate, ResearchAndArenaGates) {
   }
 }
 
-TEST_F(HomeGate, WithoutAPlayerRecordOnlyTheGiftCentreAnswers) {
+TEST_F(HomeGate, WithoutAPlayerRecordOnlyTheGiftCentreOpensAndReceivesNothing) {
   deliverEnterGame(nullptr, false, false);
   runHome();
   for (const char* callback : {"storageCallback", "shopCallback", "goCallback", "spriteTreeCallback",
@@ -121,7 +121,10 @@ TEST_F(HomeGate, WithoutAPlayerRecordOnlyTheGiftCentreAnswers) {
   EXPECT_EQ(dialogCount(), 0);
   tap("giftCenterCallback");
   settle(1);
-  EXPECT_TRUE(logged("CHomeLayer::giftCenterCallback  screen missing: ccbi/CGiftRecvLayer.ccbi"));
+  CGiftRecvLayer* centre = firstOf<CGiftRecvLayer>(scene());
+  ASSERT_NE(centre, nullptr);
+  auto* receive = dynamic_cast<eng::MenuItem*>(findMember(centre, "m_pMiiRecfGift"));
+  EXPECT_FALSE(receive->isEnabled());
 }
 
 TEST_F(HomeGate, ButtonsWriteTheFirstStepOfTheirGuideAndRunTheirTimeline) {

@@ -39,6 +39,7 @@ void loadTables() {
   config->loadSceneInformationCfg(path("SceneInformation.csv").c_str());
   config->loadExperienceDataCfg(path("ExperienceData.csv").c_str());
   config->loadAchievementDataCfg(path("AchievementData.csv").c_str());
+  config->loadIllustrationCfg(path("Illustration.csv").c_str());
 }
 }  // namespace
 
@@ -78,7 +79,10 @@ void HomeFlowTest::deliverEnterGame(const pb::PBPlayerInfo* info, bool roleNeede
   pb::PBEnterGameResponse reply;
   reply.set_initplayerguideneeded(roleNeeded);
   if (info) *reply.mutable_playerinfo() = *info;
-  if (withLuckyDraw) reply.mutable_lucydraw()->add_eggprizes()->set_gold(500);
+  if (withLuckyDraw) {
+    reply.mutable_lucydraw()->add_eggprizes()->set_gold(500);
+    reply.mutable_lucydraw()->add_pickedegg(0);
+  }
   CPbModel* model = CPbModel::sharedPbModel();
   model->m_lastPayloadType = -1;
   ASSERT_TRUE(m_game.sendPacket(pb::ENTER_GAME_RESPONSE, &reply, 0));

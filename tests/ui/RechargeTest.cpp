@@ -1,5 +1,10 @@
-// The recharge screen as the Java host's purchase natives reach it: the busy spinner, the
-// payment call with a fresh order number, and a confirmation that credits its offer once.
+// The recharge screen: its tiles from the recharge table, the busy spinner the Java host shows and
+// hides, the payment call with a fresh order number, and a confirmation that credits its offer once.
+#include <jni.h>
+
+#include <cstdio>
+#include <set>
+
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CPbModel.h"
@@ -13,6 +18,11 @@
 #include "eng/JavaBridge.h"
 
 using namespace uitest;
+
+extern "C" {
+JNIEXPORT void JNICALL Java_com_brisvale_ShopHandler_nativeBuySuccess(JNIEnv*, jclass, jint);
+JNIEXPORT void JNICALL Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(JNIEnv*, jclass);
+}
 
 namespace {
 
@@ -106,6 +116,113 @@ TEST_F(Recharge, ACoinOfferCreditsGold) {
   jnibridge::buySuccess(m_pLayer->pendingOrderNumber());
   EXPECT_EQ(player()->gold, CConfig::sharedConfig()->getRechargeCfg(coinRow)->amount);
   EXPECT_EQ(player()->ingots, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen as the runner opens it from its scene file over the running scene.
+class RechargeScreen : public UiFlowTest {
+protected:
+  void SetUp() override {
+    UiFlowTest::SetUp();
+    if (HasFatalFailure()) return;
+    eng::JavaBridge::testHost().clear();
+    runScene(eng::Scene::create());
+    CPbModel::sharedPbModel()->setData(CPbModel::MODEL_PLAYER_INFO, new _PlayerInfo());
+    m_pLayer = CRechargeLayer::openOnRunningScene("test");
+    ASSERT_NE(m_pLayer, nullptr);
+    settle(1);
+  }
+  void TearDown() override {
+    eng::JavaBridge::testHost().clear();
+    UiFlowTest::TearDown();
+  }
+  std::vector<CRechargeItem*> tiles() { return allOf<CRechargeItem>(m_pLayer); }
+  std::string frameOf(CRechargeItem* tile, const char* member) {
+    auto* sprite = dynamic_cast<eng::SpriteNode*>(findMember(tile, member));
+    return sprite && sprite->isVisible() ? sprite->displayFrameName() : "(hidden)";
+  }
+  CRechargeLayer* m_pLayer = nullptr;
+};
+
+TEST_F(RechargeScreen, TheOffersOfTheTableShowAsTilesAtTheirMarkers) {
+  EXPECT_EQ(m_pLayer->getParent(), scene());
+  EXPECT_EQ(m_pLayer->getTag(), CRechargeLayer::TAG);
+  EXPECT_EQ(jnibridge::shownRechargeLayer(), m_pLayer);
+  EXPECT_EQ(CRechargeLayer::openOnRunningScene("again"), m_pLayer);  // one at a time
+  CConfig* config = CConfig::sharedConfig();
+  const auto shown = tiles();
+  ASSERT_EQ(static_cast<int>(shown.size()), std::min(config->getRechargeCfgCount(), CRechargeLayer::MAX_OFFERS));
+  for (CRechargeItem* tile : shown) {
+    SCOPED_TRACE(tile->getTag());
+    const _RechargeCfg* row = config->getRechargeCfg(tile->getTag());
+    ASSERT_NE(row, nullptr);
+    const eng::Point marker = findMember(m_pLayer, "m_pItemBg" + std::to_string(tile->getTag()))->getPosition();
+    EXPECT_EQ(tile->getPosition(), eng::Point(marker.x - 240, marker.y - 160));
+    const char* badges[] = {"(hidden)", "charge_item_new.png", "charge_item_hot.png", "charge_item_promt.png"};
+    EXPECT_EQ(frameOf(tile, "m_pState"), badges[row->badge >= 1 && row->badge <= 3 ? row->badge : 0]);
+    auto* price = dynamic_cast<eng::BitmapLabel*>(findMember(tile, "m_pBmfPrice"));
+    char text[32];
+    std::snprintf(text, sizeof text, "$%.2f", static_cast<double>(row->price));
+    EXPECT_EQ(price->getString(), text);
+    if (row->currency == 1) {
+      EXPECT_EQ(frameOf(tile, "m_pIcon"), "recharge_coin_icon.png");  // the scene file's
+    }
+  }
+}
+
+TEST_F(RechargeScreen, TheIngotIconGrowsWithTheAmount) {
+  CRechargeItem* tile = tiles().at(0);
+  const struct {
+    int amount;
+    const char* icon;
+  } cases[] = {{100, "recharge_ingot_icon1.png"},  {101, "recharge_ingot_icon2.png"}, {3000, "recharge_ingot_icon2.png"},
+               {5000, "recharge_ingot_icon3.png"}, {30000, "recharge_ingot_icon4.png"}, {30001, "recharge_ingot_icon5.png"}};
+  for (const auto& c : cases) {
+    tile->updateInfo(1.0f, c.amount, 0, 0);
+    EXPECT_EQ(frameOf(tile, "m_pIcon"), c.icon) << c.amount;
+    EXPECT_EQ(frameOf(tile, "m_pState"), "(hidden)");
+  }
+}
+
+TEST_F(RechargeScreen, ATileBuysThroughTheHostAndItsPostedConfirmationCredits) {
+  std::vector<int> orders;
+  eng::JavaBridge::testHost().define(CConstants::JNI_CLASSNAME, "buy", CRechargeLayer::BUY_SIGNATURE,
+                                     [&](const std::vector<eng::JavaValue>& args) {
+                                       orders.push_back(args.at(3).i);
+                                       return eng::JavaValue();
+                                     });
+  CRechargeItem* tile = tiles().at(2);
+  tapNode(findCallback(tile, "buyCallback"));
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_TRUE(harness().log().contains("buyCallback  tag=2"));
+  EXPECT_EQ(m_pLayer->pendingOffer(), 2);
+  EXPECT_EQ(orders[0], m_pLayer->pendingOrderNumber());
+  EXPECT_FALSE(dynamic_cast<eng::Menu*>(findMember(m_pLayer, "m_pMenu"))->isEnabled());  // the spinner
+  Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(nullptr, nullptr);
+  Java_com_brisvale_ShopHandler_nativeBuySuccess(nullptr, nullptr, orders[0]);
+  EXPECT_EQ(CPbModel::sharedPbModel()->player()->ingots, 0);  // not before the next frame
+  settle(1);
+  EXPECT_EQ(CPbModel::sharedPbModel()->player()->ingots, CConfig::sharedConfig()->getRechargeCfg(2)->amount);
+  EXPECT_TRUE(dynamic_cast<eng::Menu*>(findMember(m_pLayer, "m_pMenu"))->isEnabled());
+  tap("CRechargeLayer::closeCallback");
+  settle(1);
+  EXPECT_EQ(jnibridge::shownRechargeLayer(), nullptr);
+}
+
+// Two screens draw their numbers apart, and each purchase draws a new one.
+TEST_F(RechargeScreen, OrderNumbersAreDrawnAfresh) {
+  std::set<int> numbers;
+  for (int i = 0; i < 8; ++i) {
+    CRechargeLayer* other = CRechargeLayer::create();
+    numbers.insert(other->pendingOrderNumber());
+  }
+  EXPECT_GE(numbers.size(), 7u);
+  const int before = m_pLayer->pendingOrderNumber();
+  ASSERT_TRUE(m_pLayer->startPurchase(0));
+  EXPECT_NE(m_pLayer->pendingOrderNumber(), before);
 }
 
 }  // namespace

@@ -116,6 +116,29 @@ bool readGuideGifts(const Json::Value& list, std::map<int, pb::PBGuideStartRespo
   return true;
 }
 
+bool plainWord(const std::string& word);
+
+// "coupons": [{"code": "GIFT5", "giftBag": 224}]: codes of five letters or digits, as the client
+// sends them, for a coupon gift bag.
+bool readCoupons(const Json::Value& list, std::map<std::string, int>* out, std::string* error) {
+  if (!list.isNull() && (!list.isArray() || list.size() > 16)) {
+    *error = "coupons must be a list of at most 16 entries";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    const Json::Value& entry = list[i];
+    const bool ok = entry.isObject() && entry["code"].isString() && entry["code"].asString().size() == 5 &&
+                    plainWord(entry["code"].asString()) && entry["giftBag"].isInt() &&
+                    entry["giftBag"].asInt() >= 224 && entry["giftBag"].asInt() <= 226;
+    if (!ok) {
+      *error = "coupons[" + std::to_string(i) + "] needs a code of five letters or digits and a giftBag of 224 to 226";
+      return false;
+    }
+    (*out)[entry["code"].asString()] = entry["giftBag"].asInt();
+  }
+  return true;
+}
+
 bool plainWord(const std::string& word) {
   if (word.empty() || word.size() > 16) return false;
   for (char c : word) {
@@ -197,7 +220,7 @@ bool CStandinData::read(const std::string& file, std::string* error) {
          toMessage(root["roleLuckyDraw"], &m_roleLuckyDraw, "roleLuckyDraw", error) &&
          toMessages(root["mails"], kMaxMails, &m_vecMails, "mails", error) &&
          toMessages(root["challengeRecords"], kMaxRecords, &m_vecChallengeRecords, "challengeRecords", error) &&
-         readGuideGifts(root["guideGifts"], &m_mapGuideGifts, error);
+         readGuideGifts(root["guideGifts"], &m_mapGuideGifts, error) && readCoupons(root["coupons"], &m_mapCoupons, error);
 }
 
 }  // namespace standin

@@ -49,6 +49,8 @@ public:
   std::vector<pb::PBMail> m_vecMails;
   std::vector<pb::PBChanllengeRecord> m_vecChallengeRecords;
   std::map<int, pb::PBGuideStartResponse> m_mapGuideGifts;  // by guide id
+  // Coupon codes and the coupon gift bag (224-226) each gives, once per account.
+  std::map<std::string, int> m_mapCoupons;
   uint64_t m_uSeed = 1;                                     // of the seeded random source
 
   // Resource paths: relative, no "..", letters, digits and "._-/" only.

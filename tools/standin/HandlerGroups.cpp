@@ -20,6 +20,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addPlayerSkillHandlers,
       addAchievementHandlers,
       addSkillHandlers,
+      addGiftHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

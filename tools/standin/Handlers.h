@@ -21,6 +21,7 @@ void addRankingHandlers(CHandlerRegistry& registry);  // the five rankings over 
 void addPlayerSkillHandlers(CHandlerRegistry& registry);  // learning, upgrading and equipping player skills
 void addAchievementHandlers(CHandlerRegistry& registry);  // achievement rewards
 void addSkillHandlers(CHandlerRegistry& registry);    // a creature's skills learnt, upgraded and equipped
+void addGiftHandlers(CHandlerRegistry& registry);   // the egg draw's prizes
 
 // Widenings the bag's EXPAND_REQUEST handler hands to other groups.
 void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot
@@ -29,6 +30,13 @@ void expandRestPen(CRequest& r, const pb::PBExpandRequest& request);      // one
 // The riches achievements the player's coins reach and the game does not hold reached yet, made
 // FINISHED; their ids.
 std::vector<int> reachAchievements(pb::PBPlayerInfo* player);
+// Gifts the bag's ITEM_MANAGEMENT_REQUEST handler hands to the gift group.
+void receiveNewbieGiftBag(CRequest& r, const pb::PBItemManagementRequest& request);  // once per player
+void receiveCouponGiftBag(CRequest& r, const pb::PBItemManagementRequest& request);  // a code once per account
+// A new egg draw of the data file's prizes with three picks (all, when fewer) from the account's stream.
+pb::PBEggLuckyDraw drawEggs(CRequest& r);
+// The handbook entries of a creature species the player has just got, added and announced.
+void collectCreatureEntry(CRequest& r, int species);
 
 // Operations the equipment handler of the bag hands to other groups.
 void forgeEquipment(CRequest& r, const pb::PBEquiptManagementRequest& request);  // the smithy's forge

@@ -40,6 +40,7 @@ void capture(CRequest& r, const pb::PBCaptureRequest& request) {
     code = CGameRules::addResting(player, wild, row ? std::max(1, row->level) : 1, &caught);
     if (code != pb::OK) return r.reply(pb::CAPTURE_RESPONSE, code);
     *answer.mutable_capturedsprite() = *caught;
+    collectCreatureEntry(r, wild);
   }
   r.reply(pb::CAPTURE_RESPONSE, pb::OK, &answer);
 }

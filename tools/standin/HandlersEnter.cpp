@@ -91,6 +91,7 @@ void enterGame(CRequest& r, const pb::PBEnterGameRequest& request) {
       game->mutable_player()->set_worldchatcooldowntime(std::max<int64_t>(0, wallClockMs() - game->lastworldchatat()));
     }
     *answer.mutable_playerinfo() = game->player();
+    if (game->has_pendingluckydraw()) *answer.mutable_lucydraw() = game->pendingluckydraw();
   }
   r.reply(pb::ENTER_GAME_RESPONSE, pb::OK, &answer);
   r.afterKept([&r, userId] {
@@ -126,7 +127,8 @@ void initPlayer(CRequest& r, const pb::PBInitPlayerRequest& request) {
   game->mutable_player()->set_undoguides(r.server().data.m_strNewRoleUndoGuides);  // the guides begin
   pb::PBInitPlayerResponse answer;
   *answer.mutable_playerinfo() = game->player();
-  *answer.mutable_lucydraw() = r.server().data.m_roleLuckyDraw;
+  *game->mutable_pendingluckydraw() = drawEggs(r);
+  *answer.mutable_lucydraw() = game->pendingluckydraw();
   r.reply(pb::INIT_PLAYER_RESPONSE, pb::OK, &answer);
 }
 

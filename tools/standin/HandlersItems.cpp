@@ -23,7 +23,9 @@ int speciesOfEgg(const _GoodsShelvesCfg& row) { return std::atoi(row.icon.c_str(
 pb::PBResponseCode hatch(CRequest& r, const _GoodsShelvesCfg& row) {
   const int species = speciesOfEgg(row);
   if (species <= 0 || !r.rules().tables().getPetDataCfg(static_cast<unsigned>(species))) return pb::BAD_PARAMETER;
-  return CGameRules::addResting(r.player(), species, 1);
+  const pb::PBResponseCode code = CGameRules::addResting(r.player(), species, 1);
+  if (code == pb::OK) collectCreatureEntry(r, species);
+  return code;
 }
 
 void buy(CRequest& r, const pb::PBItemManagementRequest& request) {
@@ -176,6 +178,8 @@ void items(CRequest& r, const pb::PBItemManagementRequest& request) {
       {pb::SELL_ITEM, &sell},
       {pb::USE_NEWBIE_GIFTBAG, &useNewbieGiftBag},
       {pb::USE_COUPON_GIFTBAG, &useCouponGiftBag},
+      {pb::RECEIVE_NEWBIE_GIFTBAG, &receiveNewbieGiftBag},
+      {pb::RECEIVE_COUPON_GIFTBAG, &receiveCouponGiftBag},
   };
   answerOperation(r, request, request.operation(), kOperations);
 }

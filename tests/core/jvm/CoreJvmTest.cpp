@@ -9,6 +9,7 @@
 
 #include "CConstants.h"
 #include "CGameData.h"
+#include "CRechargeLayer.h"
 #include "CTools.h"
 #include "EmptyApp.h"
 #include "Harness.h"
@@ -22,6 +23,16 @@ namespace {
 const char* const kHost = "com/brisvale/yom/main";
 
 using EmptyApp = eng::test::EmptyApp;
+
+// The recharge screen as the host's natives reach it, recording what they ask.
+class RecordingRecharge : public CRechargeLayer {
+public:
+  ENG_CREATE_FUNC(RecordingRecharge)
+  void showWaitingLayer() override { m_vecCalls.push_back("show"); }
+  void hideWaitingLayer() override { m_vecCalls.push_back("hide"); }
+  void buySuccess(int n) override { m_vecCalls.push_back("bought " + std::to_string(n)); }
+  std::vector<std::string> m_vecCalls;
+};
 
 void callStaticVoid(const char* cls, const char* name, const char* sig, jstring arg = nullptr, jint number = 0) {
   JNIEnv* e = jvmtest::env();
@@ -166,4 +177,18 @@ TEST_F(CoreJvm, PurchaseNativesWithoutTheRechargeScreenChangeNothing) {
   callStaticVoid("com/brisvale/ShopHandler", "nativeBuySuccess", "(I)V", nullptr, 12);
   m_harness.step();
   EXPECT_FALSE(eng::Director::get()->endRequested());
+}
+
+// The purchase natives post their work to the main thread, whichever thread calls them: the
+// screen hears of them on the next frame, in the order the host called.
+TEST_F(CoreJvm, PurchaseNativesFromJavaRunOnTheNextFrame) {
+  ASSERT_NE(eng::Director::get()->runningScene(), nullptr);
+  RecordingRecharge* recharge = RecordingRecharge::create();
+  eng::Director::get()->runningScene()->addChild(recharge, 0, CRechargeLayer::TAG);
+  callStaticVoid("com/brisvale/ShopHandler", "nativeShowWaitingLayer", "()V");
+  callStaticVoid("com/brisvale/ShopHandler", "nativeBuySuccess", "(I)V", nullptr, 31);
+  callStaticVoid("com/brisvale/ShopHandler", "nativeHideWaitingLayer", "()V");
+  EXPECT_TRUE(recharge->m_vecCalls.empty());
+  m_harness.step();
+  EXPECT_EQ(recharge->m_vecCalls, (std::vector<std::string>{"show", "bought 31", "hide"}));
 }
