@@ -69,20 +69,14 @@ void CGiftRecvLayer::notify(int code) {
 }
 
 void CGiftRecvLayer::cfUpdate(float) {
-  for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    const bool answer = reply.payloadType == pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE ||
-                        (reply.code != pb::OK && reply.payloadType == pb::BAD_REQUEST_RESPONSE);
-    if (!answer || !m_bAsked) {
-      eng::log("CGiftRecvLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
-      continue;
-    }
-    m_bAsked = false;
-    m_popups.removeSpinner();
-    if (reply.code == pb::OK && reply.payloadType == pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE)
-      received();
-    else
-      CNotifyLayer::tips(text("getRewardFail").c_str());
-  }
+  const auto reply = m_replies.takeAnswer(pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked,
+                                          "CGiftRecvLayer::cfUpdate");
+  if (!reply) return;
+  m_popups.removeSpinner();
+  if (reply->code == pb::OK && reply->payloadType == pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE)
+    received();
+  else
+    CNotifyLayer::tips(text("getRewardFail").c_str());
 }
 
 void CGiftRecvLayer::received() {
@@ -177,28 +171,22 @@ void CCouponLayer::notify(int code) {
 }
 
 void CCouponLayer::cfUpdate(float) {
-  for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    const bool answer = reply.payloadType == pb::RECEIVE_COUPON_GIFTBAG_RESPONSE ||
-                        (reply.code != pb::OK && reply.payloadType == pb::BAD_REQUEST_RESPONSE);
-    if (!answer || !m_bAsked) {
-      eng::log("CCouponLayer::cfUpdate  reply %d (code %d) answers no coupon", reply.payloadType, reply.code);
-      continue;
-    }
-    m_bAsked = false;
-    m_popups.removeSpinner();
-    if (reply.code != pb::OK || reply.payloadType != pb::RECEIVE_COUPON_GIFTBAG_RESPONSE) {
-      const char* key = "exchangeFail";
-      for (const CouponRefusal& refusal : kCouponRefusals)
-        if (refusal.code == reply.code) key = refusal.key;
-      showMessage(text(key));
-      continue;
-    }
-    CPbModel* model = CPbModel::sharedPbModel();
-    const auto* response = static_cast<const pb::PBReceiveCouponGiftBagResponse*>(
-        model->getData(CPbModel::MODEL_COUPON_GIFTBAG_RESPONSE));
-    showMessage(response ? CTools::formatString("exchangeSuccess", response->giftbagname().c_str()) : std::string());
-    model->erase(CPbModel::MODEL_COUPON_GIFTBAG_RESPONSE);
+  const auto reply = m_replies.takeAnswer(pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked,
+                                          "CCouponLayer::cfUpdate");
+  if (!reply) return;
+  m_popups.removeSpinner();
+  if (reply->code != pb::OK || reply->payloadType != pb::RECEIVE_COUPON_GIFTBAG_RESPONSE) {
+    const char* key = "exchangeFail";
+    for (const CouponRefusal& refusal : kCouponRefusals)
+      if (refusal.code == reply->code) key = refusal.key;
+    showMessage(text(key));
+    return;
   }
+  CPbModel* model = CPbModel::sharedPbModel();
+  const auto* response =
+      static_cast<const pb::PBReceiveCouponGiftBagResponse*>(model->getData(CPbModel::MODEL_COUPON_GIFTBAG_RESPONSE));
+  showMessage(response ? CTools::formatString("exchangeSuccess", response->giftbagname().c_str()) : std::string());
+  model->erase(CPbModel::MODEL_COUPON_GIFTBAG_RESPONSE);
 }
 
 void CCouponLayer::cfRemoveDialog(eng::Ref*) {

@@ -175,22 +175,15 @@ void CLotteryLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 }
 
 void CLotteryLayer::cfUpdate(float) {
-  for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    const bool answer = reply.payloadType == pb::RECEIVE_EGG_LUCKY_RESPONSE ||
-                        (reply.code != pb::OK && reply.payloadType == pb::BAD_REQUEST_RESPONSE);
-    if (!answer || !m_bAsked) {
-      eng::log("CLotteryLayer::cfUpdate  reply %d (code %d) answers no draw", reply.payloadType, reply.code);
-      continue;
-    }
-    m_bAsked = false;
-    m_popups.removeSpinner();
-    if (reply.code == pb::OK && reply.payloadType == pb::RECEIVE_EGG_LUCKY_RESPONSE) {
-      showResult();
-    } else {
-      CNotifyLayer::tips(text("acceptRewardError").c_str());
-      leave(false);
-    }
-    return;  // the lottery is gone
+  const auto reply =
+      m_replies.takeAnswer(pb::RECEIVE_EGG_LUCKY_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked, "CLotteryLayer::cfUpdate");
+  if (!reply) return;
+  m_popups.removeSpinner();
+  if (reply->code == pb::OK && reply->payloadType == pb::RECEIVE_EGG_LUCKY_RESPONSE) {
+    showResult();
+  } else {
+    CNotifyLayer::tips(text("acceptRewardError").c_str());
+    leave(false);
   }
 }
 

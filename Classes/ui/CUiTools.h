@@ -2,6 +2,7 @@
 // Helpers shared by the screens: reading scene files with their loaders, pushing screens, the
 // binding assertion and the login-phase requests.
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,22 @@ public:
     std::vector<Reply> out;
     out.swap(m_replies);
     return out;
+  }
+  // For a screen with one request at a time (*asked while it waits): takes every reply held and
+  // gives the first that answers it, of the answer's payload type or the plain refusal, clearing
+  // *asked. Every other reply is logged under the caller and dropped.
+  std::optional<Reply> takeAnswer(int answerType, int refusalType, bool* asked, const char* caller) {
+    std::optional<Reply> found;
+    for (const Reply& reply : take()) {
+      const bool answers = reply.payloadType == answerType || (reply.code != 0 && reply.payloadType == refusalType);
+      if (answers && *asked && !found) {
+        found = reply;
+        *asked = false;
+        continue;
+      }
+      eng::log("%s  reply %d (code %d) answers no request", caller, reply.payloadType, reply.code);
+    }
+    return found;
   }
 
 private:

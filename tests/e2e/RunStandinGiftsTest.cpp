@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "StandinPlayer.h"
@@ -115,19 +116,23 @@ TEST_F(RunStandinGifts, ACreatureOfANewSpeciesBringsItsHandbookEntry) {
   pb::PBItemManagementRequest fox;
   fox.set_operation(pb::BUY_COMMODITY);
   fox.set_itemid(56);  // the fox egg: species 41, handbook entry 10
-  auto reply = ann.call(pb::ITEM_MANAGEMENT_REQUEST, fox);
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->code(), pb::OK);
-  auto news = ann.awaitPacket(pb::ILLUSTRATION_NOTIFICATION);
-  ASSERT_TRUE(news);
-  const auto entries = bodyOf<pb::PBIllustrationNotification>(*news);
+  // The buy's answer and the news (pushed as soon as the game is kept, so either may come first).
+  ASSERT_TRUE(ann.game.send(pb::ITEM_MANAGEMENT_REQUEST, &fox));
+  std::map<int, pb::PBServerPacket> got;
+  for (int i = 0; i < 2; ++i)
+    if (auto packet = ann.game.receive()) got[packet->payloadtype()] = *packet;
+  ASSERT_EQ(got.count(pb::COMMODITY_BUY_RESPONSE), 1u);
+  EXPECT_EQ(got[pb::COMMODITY_BUY_RESPONSE].code(), pb::OK);
+  ASSERT_EQ(got.count(pb::ILLUSTRATION_NOTIFICATION), 1u);
+  const auto entries = bodyOf<pb::PBIllustrationNotification>(got[pb::ILLUSTRATION_NOTIFICATION]);
   ASSERT_EQ(entries.illustrations_size(), 1);
   EXPECT_EQ(entries.illustrations(0), 10);
   const auto kept = enterAgain(ann).playerinfo().illustrations();
   EXPECT_EQ(std::count(kept.begin(), kept.end(), 10), 1);
   // A second fox is no news.
-  reply = ann.call(pb::ITEM_MANAGEMENT_REQUEST, fox);
+  auto reply = ann.call(pb::ITEM_MANAGEMENT_REQUEST, fox);
   ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->payloadtype(), pb::COMMODITY_BUY_RESPONSE);
   EXPECT_EQ(reply->code(), pb::OK);
   EXPECT_FALSE(ann.awaitPacket(pb::ILLUSTRATION_NOTIFICATION, 300));
 }
