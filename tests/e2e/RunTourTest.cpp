@@ -127,7 +127,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   // The capture road: a capture battle won, the missing silver cage bought through the capture
   // screen's price dialog and spent on the creature, which the stand-in catches; the ring traced,
   // the result shows it caught. The rest pen then sends it into the third battle slot (the
-  // saved game keeps it there, at the end of the list) and the pen grows once more.
+  // saved game keeps it there, fifth of the list) and the pen grows once more.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CMapOneLayer", "CBattleLayer", "CShopLayer",
                                          "CBattleLayer", "CMapOneLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer"}))
       << tourOut;
@@ -140,7 +140,9 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(std::count_if(players.begin(), players.end(),
                           [](const Json::Value& p) {
                             const Json::Value& sprites = p["sprites"];
-                            return sprites.size() == 5 && sprites[4]["position"].asInt() == 3;
+                            // The gifts road's fox rests after the creature caught.
+                            return sprites.size() == 6 && sprites[4]["position"].asInt() == 3 &&
+                                   sprites[5]["creatureId"].asInt() == 41 && sprites[5]["position"].asInt() == 0;
                           }),
             1)
       << log;
