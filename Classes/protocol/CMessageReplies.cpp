@@ -1,5 +1,6 @@
 // The replies other than the login phase's and the notifications: each payload type that carries
 // a body has one handler, which fills the game-state slots and the player record.
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -57,6 +58,11 @@ bool onPlayerInfo(const PBServerPacket& packet) {
   if (response->has_briefplayerinfo()) {
     model()->setData(CPbModel::MODEL_BRIEF_PLAYER_INFO, makeBriefPlayer(response->briefplayerinfo()));
   }
+  // The player's own full record, asked for after a purchase whose price the client does not
+  // know: only the ingots are taken from it, so nothing a screen points into is replaced.
+  _PlayerInfo* player = model()->player();
+  if (player && response->has_playerinfo() && response->playerinfo().playerid() == player->playerId)
+    player->ingots = std::max(0, response->playerinfo().ingots());
   return true;
 }
 

@@ -32,15 +32,18 @@
 #include "CQuestsLayer.h"
 #include "CRankLayer.h"
 #include "CRechargeLayer.h"
+#include "CResearchLayer.h"
 #include "CShopLayer.h"
 #include "CSkillLayer.h"
 #include "CSmithyLayer.h"
 #include "CSocialFrameLayer.h"
+#include "CSpriteChooseLayer.h"
 #include "CSpriteFightColumnLayer.h"
 #include "CSpriteInfoLayer.h"
 #include "CSpriteLayer.h"
 #include "CSpriteRestColumnLayer.h"
 #include "CStorageLayer.h"
+#include "CTrainLayer.h"
 #include "CUiKit.h"
 #include "CUserFrameLayer.h"
 
@@ -96,4 +99,7 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CIllustratedLayer", &CIllustratedLayerLoader::loader);
   registerLoaderMaker("CRechargeLayer", &CRechargeLayerLoader::loader);
   registerLoaderMaker("CRechargeItem", &CRechargeItemLoader::loader);
+  registerLoaderMaker("CResearchLayer", &CResearchLayerLoader::loader);
+  registerLoaderMaker("CTrainLayer", &CTrainLayerLoader::loader);
+  registerLoaderMaker("CSpriteChooseLayer", &CSpriteChooseLayerLoader::loader);
 }

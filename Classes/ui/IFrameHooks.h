@@ -215,3 +215,18 @@ public:
   virtual ~IPersonalSkillList() = default;
   virtual void updateInfo(int kind, _PlayerSkill* current) = 0;
 };
+
+// The research hub as its tabs see it: the row of tabs, locked with a tab's own menus while it
+// waits or shows a dialog, and the creature displays of the other tabs, rebuilt after a tab's
+// answer changed the player's creatures.
+class IResearchHub : public virtual IMenuSwitch {
+public:
+  virtual void updateSprites(eng::Node* caller) = 0;
+};
+
+// A tab of the research hub: its creature display built again from the game state.
+class IResearchTab {
+public:
+  virtual ~IResearchTab() = default;
+  virtual void updateTabSprites() = 0;
+};

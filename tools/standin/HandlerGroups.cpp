@@ -21,6 +21,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addAchievementHandlers,
       addSkillHandlers,
       addGiftHandlers,
+      addTrainingHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

@@ -22,10 +22,16 @@ void addPlayerSkillHandlers(CHandlerRegistry& registry);  // learning, upgrading
 void addAchievementHandlers(CHandlerRegistry& registry);  // achievement rewards
 void addSkillHandlers(CHandlerRegistry& registry);    // a creature's skills learnt, upgraded and equipped
 void addGiftHandlers(CHandlerRegistry& registry);   // the egg draw's prizes
+void addTrainingHandlers(CHandlerRegistry& registry);  // training, the training columns, the own record
 
 // Widenings the bag's EXPAND_REQUEST handler hands to other groups.
 void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot
 void expandRestPen(CRequest& r, const pb::PBExpandRequest& request);      // one more place in the rest pen
+void expandTrainingColumns(CRequest& r, const pb::PBExpandRequest& request);  // one more training column
+
+// Counts the remaining training times of the game's creatures down to the time given (milliseconds
+// since the epoch), ending those whose time is over with their experience.
+void countDownTraining(CRequest& r, PBGameRecord* game, int64_t nowMs);
 
 // The riches achievements the player's coins reach and the game does not hold reached yet, made
 // FINISHED; their ids.

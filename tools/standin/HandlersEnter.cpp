@@ -90,6 +90,7 @@ void enterGame(CRequest& r, const pb::PBEnterGameRequest& request) {
     if (game->has_lastworldchatat()) {  // the time since the last world message
       game->mutable_player()->set_worldchatcooldowntime(std::max<int64_t>(0, wallClockMs() - game->lastworldchatat()));
     }
+    countDownTraining(r, game, wallClockMs());
     *answer.mutable_playerinfo() = game->player();
     if (game->has_pendingluckydraw()) *answer.mutable_lucydraw() = game->pendingluckydraw();
   }

@@ -63,6 +63,8 @@ const Potion kPotions[] = {
 // Money bags and the coins each gives; experience potions and the experience each gives.
 const std::pair<int, int> kMoneyBags[] = {{14, 500}, {15, 2000}, {16, 5000}};
 const std::pair<int, int> kExpPotions[] = {{2, 500}, {3, 900}, {28, 2000}};
+// Above this level a creature takes no experience potion.
+constexpr int kExpLevelMax = 69;
 // Gift box -> the goods it holds, as many as its pack count.
 const std::pair<int, int> kGiftBoxes[] = {{40, 5},  {41, 6},  {42, 7},  {43, 8},  {44, 9},  {45, 10}, {46, 11},
                                           {47, 12}, {48, 17}, {49, 18}, {50, 19}, {51, 20}, {52, 21}};
@@ -86,6 +88,7 @@ pb::PBResponseCode useOne(CRequest& r, const pb::PBItemManagementRequest& reques
   }
   if (const int exp = valueOf(kExpPotions, id)) {
     if (request.target() < 0 || request.target() >= player->sprites_size()) return pb::BAD_PARAMETER;
+    if (player->sprites(request.target()).level() > kExpLevelMax) return pb::BAD_REQUEST_STATE;
     r.rules().addCreatureExp(player->mutable_sprites(request.target()), exp);
     used->set_effect(pb::EXP_PLUS);
     used->set_variation(exp);
@@ -208,6 +211,7 @@ void expand(CRequest& r, const pb::PBExpandRequest& request) {
       {pb::EXPAND_BAG, &expandBag},
       {pb::EXPAND_SPRITE_BATTLE, &expandBattleSlots},
       {pb::EXPAND_SPRITE_REST, &expandRestPen},
+      {pb::EXPAND_SPRITE_TRAINING, &expandTrainingColumns},
   };
   answerOperation(r, request, request.operation(), kOperations);
 }
