@@ -1,8 +1,10 @@
 // Using bag items: attribute potions up to their limits, money bags, gift boxes and gift bags
 // with the bag room and level checked first, the contents credited from the tables, the used item
 // removed by every successful answer, and the creature items' chooser.
-#include "CTools.h"
 #include "BagTestKit.h"
+#include "CProtocolClient.h"
+#include "CSpriteChooseLayer.h"
+#include "CTools.h"
 
 using namespace bagtest;
 
@@ -148,7 +150,7 @@ TEST_F(StorageUse, ARefusedUseKeepsTheItem) {
   EXPECT_EQ(me().gold, 1200);
 }
 
-TEST_F(StorageUse, ItemsOfNoGroupAndCreatureItemsWithoutTheirChooser) {
+TEST_F(StorageUse, ItemsOfNoGroupAndCreatureItemsThroughTheirChooser) {
   openBag(10, {{{22, 1}, {2, 1}}, {{70, 1}}, {}, {}, {}, {}});
   // The lantern has no use: its button is off and a press sends nothing.
   choose(1);
@@ -159,13 +161,16 @@ TEST_F(StorageUse, ItemsOfNoGroupAndCreatureItemsWithoutTheirChooser) {
   bag()->useCallback(nullptr);
   settle(2);
   EXPECT_EQ(m_game.countRequests(pb::ITEM_MANAGEMENT_REQUEST), 0);
-  // An experience potion goes through the creature chooser, which is not there yet.
+  // An experience potion goes through the creature chooser, which covers the bag and observes.
   choose(0);
   EXPECT_TRUE(enabled("m_mUse"));
   tap("useCallback");
   settle(2);
-  EXPECT_TRUE(logged("CStorageLayer::useCallback  screen missing: ccbi/CSpriteChooseLayer.ccbi"));
-  EXPECT_TRUE(menuEnabled("m_mMenu", bag()));
+  auto* chooser = firstOf<CSpriteChooseLayer>(scene());
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->purpose(), CSpriteChooseLayer::CHOOSE_ITEM_USE_SPRITE);
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(chooser));
+  EXPECT_FALSE(menuEnabled("m_mMenu", bag()));
   EXPECT_EQ(m_game.countRequests(pb::ITEM_MANAGEMENT_REQUEST), 0);
 }
 
