@@ -190,6 +190,13 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
       << tourOut;
   EXPECT_NE(tourOut.find("CFurySkillLayer::sendResult  skill 736 castOK 1"), std::string::npos) << tourOut;
   EXPECT_EQ(countOf(log, "CAST_SKILL_REQUEST -> BATTLE_RESPONSE OK"), 1u) << log;
+  // The research road starts a training from the chooser, buys a time crystal through the quick
+  // training's buy dialog and finishes the training with it.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CResearchLayer", "CShopLayer",
+                                         "CResearchLayer", "CHomeLayer"}))
+      << tourOut;
+  EXPECT_EQ(countOf(log, "SPRITE_TRAINING_REQUEST -> SPRITE_TRAINING_BASIC_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "SPRITE_TRAINING_REQUEST -> SPRITE_TRAINING_QUICK_RESPONSE OK"), 1u) << log;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
   // After the two logouts (the gifts road's and the logout road's), with the new password.
