@@ -195,11 +195,7 @@ void CSpriteChooseLayer::usePropsOkCallback(eng::Ref*) {
 
 bool CSpriteChooseLayer::beginRequest(const Pending& pending) {
   if (m_popups.spinnerShown()) return false;
-  if (m_deqPending.size() >= PENDING_MAX) {
-    eng::log("CSpriteChooseLayer::beginRequest  %zu requests unanswered, not sending another", m_deqPending.size());
-    return false;
-  }
-  m_deqPending.push_back(pending);
+  if (!m_pending.push(pending, "CSpriteChooseLayer")) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -217,7 +213,7 @@ void CSpriteChooseLayer::update(PBResponseCode code, PBPayloadType payloadType) 
 
 void CSpriteChooseLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deqPending.clear();
+  m_pending.onConnectionEvent(code);
 }
 
 void CSpriteChooseLayer::cfUpdate(float) {
@@ -225,7 +221,7 @@ void CSpriteChooseLayer::cfUpdate(float) {
 }
 
 void CSpriteChooseLayer::finish(const CReplyInbox::Reply& reply) {
-  const Pending* front = m_deqPending.empty() ? nullptr : &m_deqPending.front();
+  const Pending* front = m_pending.front();
   const bool answers = front && ((reply.payloadType == pb::SPRITE_TRAINING_BASIC_RESPONSE && front->ask == Ask::TRAIN) ||
                                  (reply.payloadType == pb::COMMODITY_USAGE_RESPONSE && front->ask == Ask::USE) ||
                                  reply.payloadType == pb::BAD_REQUEST_RESPONSE);
@@ -233,8 +229,7 @@ void CSpriteChooseLayer::finish(const CReplyInbox::Reply& reply) {
     eng::log("CSpriteChooseLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_deqPending.front();
-  m_deqPending.pop_front();
+  const Pending pending = m_pending.take();
   if (m_popups.spinnerShown())
     m_popups.removeSpinner();
   else
@@ -288,7 +283,7 @@ void CSpriteChooseLayer::useSuccess(const Pending& pending) {
 
 void CSpriteChooseLayer::onPlayerRecordReplaced() {
   // Every cell pointed into the old record: the strip is built again and nothing asked is kept.
-  m_deqPending.clear();
+  m_pending.clear();
   closeDialog();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   updateSpriteLayer(m_ePurpose, m_iFirst, m_iSecond);

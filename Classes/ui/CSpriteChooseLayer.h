@@ -7,10 +7,10 @@
 // A request is kept with the creature it names (its index in the player's list) and the item; an
 // answer changes the game state only for the request it answers, and a new player record builds
 // the strip again from it and forgets what was asked.
-#include <deque>
 #include <vector>
 
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -40,7 +40,6 @@ public:
   static constexpr int DAILY_TRAININGS = 5;
   // Above this level a creature takes no training and no experience item.
   static constexpr int LEVEL_MAX = 69;
-  static constexpr size_t PENDING_MAX = 8;
 
   // The experience an experience item gives, 0 for any other item.
   static int itemExperience(int itemId);
@@ -73,7 +72,7 @@ public:
   eng::Layer* strip() const { return m_pContainer; }
   CDialogLayer* dialog() const { return m_pDialog; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  size_t pendingCount() const { return m_deqPending.size(); }
+  size_t pendingCount() const { return m_pending.size(); }
 
   void onEnter() override;
   void onExit() override;
@@ -117,7 +116,7 @@ private:
   int m_iSecond = 0;  // the item to use
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CDialogLayer* m_pDialog = nullptr;  // a child while shown
-  std::deque<Pending> m_deqPending;
+  CPendingRequests<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

@@ -10,10 +10,10 @@
 // list, the price and capacity of a column bought); an answer changes the game state only for the
 // request it answers, and a new player record forgets what was asked of the old one.
 #include <array>
-#include <deque>
 #include <string>
 
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -39,7 +39,6 @@ public:
   static constexpr int LEVEL_MAX = 69;
   // The player level at which the level lock's column opens.
   static constexpr int COLUMN_LEVEL = 30;
-  static constexpr size_t PENDING_MAX = 8;
 
   // The ingot offer for one more column at a capacity and player level, from the offer table:
   // price 0 (and no word) where the table has none.
@@ -101,7 +100,7 @@ public:
   CDialogLayer* columnDialog() const { return m_pColumnDialog; }
   CSpriteInfoLayer* spriteInfo() const { return m_spriteInfoLayer; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  size_t pendingCount() const { return m_deqPending.size(); }
+  size_t pendingCount() const { return m_pending.size(); }
 
   void onEnter() override;
   void onExit() override;
@@ -174,7 +173,7 @@ private:
   CGuideSign* m_pGuideSign = nullptr;  // a child once made
   int m_iReselectColumn = 0;
   Offer m_offer{0, nullptr};
-  std::deque<Pending> m_deqPending;
+  CPendingRequests<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

@@ -135,11 +135,7 @@ void CTrainLayer::ocDialogCloseCallback(eng::Ref*) {
 
 bool CTrainLayer::beginRequest(const Pending& pending) {
   if (m_popups.spinnerShown()) return false;
-  if (m_deqPending.size() >= PENDING_MAX) {
-    eng::log("CTrainLayer::beginRequest  %zu requests unanswered, not sending another", m_deqPending.size());
-    return false;
-  }
-  m_deqPending.push_back(pending);
+  if (!m_pending.push(pending, "CTrainLayer")) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -155,7 +151,7 @@ void CTrainLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CTrainLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deqPending.clear();
+  m_pending.onConnectionEvent(code);
 }
 
 void CTrainLayer::cfUpdate(float) {
@@ -174,7 +170,7 @@ void CTrainLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::SPRITE_TRAINING_REST_RESPONSE, Ask::REST, &CTrainLayer::restSuccess},
       {pb::EXPAND_SPRITE_TRAINING_RESPONSE, Ask::EXPAND, &CTrainLayer::expandSuccess},
   };
-  const Pending* front = m_deqPending.empty() ? nullptr : &m_deqPending.front();
+  const Pending* front = m_pending.front();
   const Answer* answer = nullptr;
   for (const Answer& a : kAnswers)
     if (front && a.payloadType == reply.payloadType && a.ask == front->ask) answer = &a;
@@ -183,8 +179,7 @@ void CTrainLayer::finish(const CReplyInbox::Reply& reply) {
     eng::log("CTrainLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_deqPending.front();
-  m_deqPending.pop_front();
+  const Pending pending = m_pending.take();
   if (pending.ask == Ask::EXPAND) closeDialog(m_pColumnDialog);
   if (badRequest) return endRequest("badRequest");
   if (reply.code != pb::OK) return refused(pending);
@@ -271,7 +266,7 @@ void CTrainLayer::expandSuccess(const Pending& pending) {
 
 void CTrainLayer::onPlayerRecordReplaced() {
   // The columns named creatures of the old record: what was asked of it is forgotten.
-  m_deqPending.clear();
+  m_pending.clear();
   closeDialog(m_pBuyDialog);
   closeDialog(m_pColumnDialog);
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
