@@ -33,8 +33,7 @@ protected:
 
 TEST_F(HomeGate, EveryFeatureWithoutItsScreenLogsAndLeavesTheHomeUsable) {
   enterHome(player(25, {{11, 6, 1}}));
-  const std::pair<const char*, const char*> buttons[] = {
-      {"researchCallback", "ccbi/CResearchLayer.ccbi"}, {"arenaCallback", "CArenaBgLayer.ccbi"}};
+  const std::pair<const char*, const char*> buttons[] = {{"arenaCallback", "CArenaBgLayer.ccbi"}};
   for (const auto& button : buttons) pressAndExpectMissing(button.first, button.second);
   EXPECT_EQ(dialogCount(), 0);
 }
@@ -102,6 +101,9 @@ TEST_F(HomeGate, ResearchAndArenaGates) {
       settle(1);
       EXPECT_EQ(dialogCount(), 0);
       EXPECT_TRUE(dynamic_cast<eng::Menu*>(findMember(scene(), "m_pMenu"))->isEnabled());
+    } else if (std::string(c.callback) == "researchCallback") {
+      EXPECT_EQ(dialogCount(), 0);
+      EXPECT_TRUE(pump([&] { return screen() == "CResearchLayer"; }));
     } else {
       EXPECT_EQ(dialogCount(), 0);
       EXPECT_TRUE(logged("screen missing"));
