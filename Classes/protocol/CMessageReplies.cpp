@@ -123,6 +123,8 @@ bool onFriendList(const PBServerPacket& packet) {
   }
   if (response->has_totalcount()) count->totalCount = response->totalcount();
   if (response->has_onlinecount()) count->onlineCount = response->onlinecount();
+  // A first page without friends still says the list is held (and empty).
+  if (!model()->getData(CPbModel::MODEL_FRIEND_LIST)) model()->setData(CPbModel::MODEL_FRIEND_LIST, new BriefPlayerList());
   model()->mergeCards(CPbModel::MODEL_FRIEND_LIST, response->player(), CPbModel::MAX_FRIENDS);
   return true;
 }

@@ -18,6 +18,10 @@
 #include "CFSDialogLayers.h"
 #include "CForgeLayer.h"
 #include "CForgeRequireLayer.h"
+#include "CFriendAddLayer.h"
+#include "CFriendApplyLayer.h"
+#include "CFriendLayer.h"
+#include "CFriendListLayer.h"
 #include "CMapOneLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CFurySkillLayer.h"
@@ -102,4 +106,8 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CResearchLayer", &CResearchLayerLoader::loader);
   registerLoaderMaker("CTrainLayer", &CTrainLayerLoader::loader);
   registerLoaderMaker("CSpriteChooseLayer", &CSpriteChooseLayerLoader::loader);
+  registerLoaderMaker("CFriendLayer", &CFriendLayerLoader::loader);
+  registerLoaderMaker("CFriendListLayer", &CFriendListLayerLoader::loader);
+  registerLoaderMaker("CFriendAddLayer", &CFriendAddLayerLoader::loader);
+  registerLoaderMaker("CFriendApplyLayer", &CFriendApplyLayerLoader::loader);
 }

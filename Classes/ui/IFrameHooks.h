@@ -22,6 +22,7 @@ class CGuideSign;
 class CItemChooseLayer;
 class CMyEquipButtonLayer;
 class CMySpriteButtonLayer;
+class CPlayerItemButtonLayer;
 
 // A screen or panel whose menus a child switches off while it covers them. The interfaces below
 // derive from it virtually, so a screen answering several of them is still one IMenuSwitch.
@@ -229,4 +230,9 @@ class IResearchTab {
 public:
   virtual ~IResearchTab() = default;
   virtual void updateTabSprites() = 0;
+// A screen with a list of player rows (the friend tabs, the arena's rivals): told of the row pressed.
+class IPlayerItemOwner {
+public:
+  virtual ~IPlayerItemOwner() = default;
+  virtual void onPlayerItemSelected(CPlayerItemButtonLayer* row) = 0;
 };

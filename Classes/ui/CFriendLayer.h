@@ -1,0 +1,138 @@
+#pragma once
+// The friends panel: three tabs (the friend list, the player search, the applications received)
+// beside a card of the player selected in the tab shown (nickname, level, five stats, first skill,
+// the worn equipment's icons and a paper-doll figure), and a close button. It slides in from the
+// right over the screen that holds the social frame and is the only observer of the connection
+// while it is open: the tabs send their requests through it, it answers them and tells the tab
+// what to redraw. It also starts a friend fight's battle, opens the mail composer for a friend and
+// hands a whisper to the chat ticker of the screen below.
+//
+// Every request is kept with what its answer acts on (the friend deleted, the applier answered,
+// the switch value asked, the page asked and the friends held then), so an answer acts on its own
+// request, whatever row is selected when it comes. Paging stops when a page adds no friend or the
+// pages asked cover the total.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "CPendingRequests.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
+#include "IFrameHooks.h"
+#include "IObserver.h"
+
+class CFriendAddLayer;
+class CFriendApplyLayer;
+class CFriendListLayer;
+class CPlayerPose;
+struct _BriefPlayerInfo;
+struct _EquipmentDataCfg;
+
+class CFriendLayer : public CUiScreen<CFriendLayer>, public IObserver, public virtual IMenuSwitch {
+public:
+  static constexpr const char* CCBI = "ccbi/CFriendLayer.ccbi";
+  static constexpr const char* SHEET = "ccbi/friend.plist";
+  static constexpr int SLOT_COUNT = 6;
+  static constexpr int PAGE_SIZE = 10;
+  static constexpr int COMPOSER_Z = 302;
+  static constexpr float SLIDE_SECONDS = 0.75f;
+  // The operation of a friend fight among the friend operations of a request.
+  static constexpr int FIGHT = 100;
+
+  // A request of the panel or a tab and what its answer acts on.
+  struct Ask {
+    int operation = -1;     // PBFriendOperation, or FIGHT
+    int64_t playerId = 0;   // the friend, player or applier it concerns
+    bool switchValue = false;
+    std::string keyword;    // a search
+    int answer = 0;         // PBFriendApplicationOperation
+    int page = 0;
+    size_t friendsBefore = 0;  // friends held when a page was asked
+  };
+
+  // Sends the request and keeps it with its target; false (nothing sent) when the game is not
+  // connected or too many requests are unanswered.
+  bool sendRequest(const Ask& ask);
+
+  // ---- the card ----
+  void setPlayerInfo(const _BriefPlayerInfo* player);
+  void initPlayerInfo();
+  void showEquipment(int slot, const _EquipmentDataCfg* row);
+
+  // ---- what the tabs and the composer call ----
+  void onPrivateMessage(const std::string& nickName);
+  void onEmailSelected(const std::string& nickName);
+  CFriendListLayer* getFriendListLayer() const { return m_pFriendList; }
+  CFriendAddLayer* getFriendAddLayer() const { return m_pFriendAdd; }
+  CFriendApplyLayer* getFriendApplyLayer() const { return m_pFriendApply; }
+  // The panel's buttons and the friend list tab's.
+  void setMenuEnable(bool enable) override;
+  // The panel's own buttons only (a tab's spinner locks them with its own).
+  void setPanelMenuEnable(bool enable);
+
+  // ---- buttons ----
+  void hideCallback(eng::Ref* sender);
+  void friendListCallback(eng::Ref* sender);
+  void addFriendCallback(eng::Ref* sender);
+  void applyListCallback(eng::Ref* sender);
+
+  // ---- the connection ----
+  void update(PBResponseCode code, PBPayloadType payloadType) override;
+  void notify(int code) override;
+  void cfUpdate(float elapsed);
+  void cfApplyNotify(float elapsed);
+  void cfApplyResultNotify(float elapsed);
+  void cfNotify(float elapsed);
+  void cfRemoveSelf();
+
+  // What the panel shows (tests, the runner).
+  size_t pendingCount() const { return m_pending.size(); }
+  CPlayerPose* pose() const { return m_pPlayerPose; }
+  eng::SpriteNode* slotIcon(int slot) const;
+  eng::Label* slotText(int slot) const;
+  bool closing() const { return m_bClosing; }
+
+  void onEnter() override;
+  void onExit() override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  enum Tab { TAB_LIST = 0, TAB_ADD = 1, TAB_APPLY = 2 };
+  void showTab(Tab tab);
+  void finish(const CReplyInbox::Reply& reply);
+  void refused(int code);
+  void removeTabSpinners();
+  void friendListAnswered(const Ask& ask);
+  void switchAnswered(const Ask& ask);
+  void applicationSent(const Ask& ask);
+  void fightAnswered(const Ask& ask);
+  IFrameHolder* screenBelow() const;
+
+  eng::Retained<eng::Menu> m_mMenu;
+  eng::Retained<eng::MenuItemImage> m_pMiiFriendList;
+  eng::Retained<eng::MenuItemImage> m_pMiiAddFriend;
+  eng::Retained<eng::MenuItemImage> m_pMiiApplyList;
+  eng::Retained<eng::Label> m_pTtfPlayerName;
+  eng::Retained<eng::Label> m_pTtfPlayerLevel;
+  eng::Retained<eng::Label> m_pTtfPlayerHp;
+  eng::Retained<eng::Label> m_pTtfPlayerMp;
+  eng::Retained<eng::Label> m_pTtfPlayerAtk;
+  eng::Retained<eng::Label> m_pTtfPlayerDef;
+  eng::Retained<eng::Label> m_pTtfPlayerAg;
+  eng::Retained<CPlayerPose> m_pPlayerPose;
+  std::array<eng::Retained<eng::SpriteNode>, SLOT_COUNT> m_arrSlotIcons;
+  std::array<eng::Retained<eng::Label>, SLOT_COUNT> m_arrSlotTexts;
+  eng::Retained<eng::Label> m_pTtfFurySkillName;
+
+  CFriendListLayer* m_pFriendList = nullptr;  // children of the panel, kept for its life
+  CFriendAddLayer* m_pFriendAdd = nullptr;
+  CFriendApplyLayer* m_pFriendApply = nullptr;
+  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
+  CPendingRequests<Ask> m_pending;
+  CReplyInbox m_replies;
+  bool m_bClosing = false;
+};
+
+class CFriendLayerLoader : public CUiLoader<CFriendLayerLoader, CFriendLayer> {};

@@ -1,0 +1,242 @@
+#include "CFriendListLayer.h"
+
+#include <algorithm>
+
+#include "CConfig.h"
+#include "CFriendLayer.h"
+#include "CHelpLayer.h"
+#include "CPbModel.h"
+#include "CRunTimeData.h"
+#include "CStatMath.h"
+#include "CTools.h"
+#include "client.pb.h"
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+
+namespace {
+CPbModel* model() { return CPbModel::sharedPbModel(); }
+BriefPlayerList* friends() { return static_cast<BriefPlayerList*>(model()->getData(CPbModel::MODEL_FRIEND_LIST)); }
+_FriendCount* friendCount() { return static_cast<_FriendCount*>(model()->getData(CPbModel::MODEL_FRIEND_COUNT)); }
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+
+void setFrame(eng::SpriteNode* picture, bool set, const char* whenSet, const char* whenNot) {
+  if (!picture) return;
+  if (eng::PictureFrame* frame = eng::FrameCache::get()->frame(set ? whenSet : whenNot)) picture->setDisplayFrame(frame);
+}
+}  // namespace
+
+void CFriendListLayer::addFriend(_BriefPlayerInfo* card) {
+  if (!card) return;
+  const bool online = card->online;
+  _FriendCount* count = friendCount();
+  if (!count) {
+    count = new _FriendCount();
+    model()->setData(CPbModel::MODEL_FRIEND_COUNT, count);
+  }
+  if (!model()->mergeCard(CPbModel::MODEL_FRIEND_LIST, card, CPbModel::MAX_FRIENDS)) return;
+  count->totalCount = statmath::addSaturated(count->totalCount, 1);
+  if (online) count->onlineCount = statmath::addSaturated(count->onlineCount, 1);
+}
+
+CFriendLayer* CFriendListLayer::panel() const { return dynamic_cast<CFriendLayer*>(getParent()); }
+
+// ---- drawing ----
+
+void CFriendListLayer::updateState() {
+  const _PlayerInfo* me = model()->player();
+  if (!me) return;
+  setFrame(m_pAddFriendSwitch, me->friendAddSwitch, "lable_reject_addfriend.png", "lable_allow_addfriend.png");
+  setFrame(m_pBattleSwitch, me->friendFightSwitch, "lable_friend_battle_close.png", "lable_friend_battle_open.png");
+}
+
+void CFriendListLayer::updateList() {
+  cfRemoveWaitingLayer(0);
+  if (m_pTtfBattleCount) {
+    const int daily = m_pTtfBattleCount->getTag();
+    const _PlayerInfo* me = model()->player();
+    const int used = std::max(0, daily - (me ? me->remainFriendFightCount : daily));
+    m_pTtfBattleCount->setString(
+        CTools::formatText("countOfBattleWithFriend", "%s: %d/%d", text("countOfBattleWithFriend").c_str(), used, daily));
+  }
+  genPlayerList();
+  const BriefPlayerList* list = friends();
+  const _FriendCount* count = friendCount();
+  if (!m_pTtfOlCount) return;
+  if (!list || list->empty())
+    m_pTtfOlCount->setString("0/0");
+  else
+    m_pTtfOlCount->setString(CTools::formatText("%d/%d", "%d/%d", count ? count->onlineCount : 0,
+                                                count ? count->totalCount : 0));
+}
+
+void CFriendListLayer::genPlayerList() {
+  const BriefPlayerList* list = friends();
+  std::vector<CPlayerRows::Entry> entries;
+  for (bool online : {true, false})
+    for (const CPlayerRows::Entry& entry : CPlayerRows::inOrder(list))
+      if (entry.player->online == online) entries.push_back({entry.position, entry.player, online ? ONLINE_FRAME : OFFLINE_FRAME});
+  m_list.redraw(list, entries);
+}
+
+void CFriendListLayer::onShow() { m_list.show(friends()); }
+
+void CFriendListLayer::onPlayerItemSelected(CPlayerItemButtonLayer* row) {
+  const _BriefPlayerInfo* pressed = m_list.select(row, friends());
+  if (pressed && m_pMiiBattle) m_pMiiBattle->setEnabled(pressed->friendFightSwitch);
+}
+
+// ---- requests ----
+
+void CFriendListLayer::toggleSwitch(int operation, bool current) {
+  CFriendLayer* owner = panel();
+  if (!model()->player() || !owner || m_popups.spinnerShown()) return;
+  CFriendLayer::Ask ask;
+  ask.operation = operation;
+  ask.switchValue = !current;
+  if (owner->sendRequest(ask)) showWaitingLayer();
+}
+
+void CFriendListLayer::switchBattleCallback(eng::Ref*) {
+  if (const _PlayerInfo* me = model()->player()) toggleSwitch(pb::FRIEND_FIGHT_SWITCH, me->friendFightSwitch);
+}
+
+void CFriendListLayer::switchAddFriendCallback(eng::Ref*) {
+  if (const _PlayerInfo* me = model()->player()) toggleSwitch(pb::FRIEND_ADD_SWITCH, me->friendAddSwitch);
+}
+
+void CFriendListLayer::battleCallback(eng::Ref*) {
+  const _PlayerInfo* me = model()->player();
+  if (!me || me->remainFriendFightCount < 1) {
+    if (m_pMiiBattle) m_pMiiBattle->setEnabled(false);
+    return;
+  }
+  const _BriefPlayerInfo* rival = m_list.selected(friends());
+  CFriendLayer* owner = panel();
+  if (!rival || !owner || m_popups.spinnerShown() || m_pDialog) return;
+  if (!rival->friendFightSwitch) {
+    const std::string message = CTools::formatString("closeFightSwitch", rival->nickName.c_str());
+    m_pDialog = CDialogLayer::open(this, message, eng::MenuHandler::bind(this, ENG_SEL(CFriendListLayer::cfRemoveDialog)),
+                                   eng::MenuHandler::bind(this, ENG_SEL(CFriendListLayer::cfRemoveDialog)));
+    if (m_pDialog) lockMenus(false);
+    return;
+  }
+  CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
+  runTime->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
+  runTime->setDataInt(CRunTimeData::RT_BATTLE_TYPE, pb::FRIEND_FIGHT);
+  runTime->setDataPoint(CRunTimeData::RT_BATTLE_RIVAL, const_cast<_BriefPlayerInfo*>(rival));
+  CFriendLayer::Ask ask;
+  ask.operation = CFriendLayer::FIGHT;
+  ask.playerId = rival->id;
+  if (owner->sendRequest(ask)) showWaitingLayer();
+}
+
+void CFriendListLayer::deleteFriendCallback(eng::Ref*) {
+  if (!m_list.selected(friends()) || m_pDialog || m_popups.spinnerShown()) return;
+  m_pDialog = CDialogLayer::open(this, text("confirmDeleteFriend"),
+                                 eng::MenuHandler::bind(this, ENG_SEL(CFriendListLayer::cfRemoveDialog)),
+                                 eng::MenuHandler::bind(this, ENG_SEL(CFriendListLayer::cfConfirmDelete)));
+  if (m_pDialog) lockMenus(false);
+}
+
+void CFriendListLayer::cfConfirmDelete(eng::Ref* sender) {
+  cfRemoveDialog(sender);
+  // The friend asked about is the one still selected; its id goes with the request.
+  const _BriefPlayerInfo* chosen = m_list.selected(friends());
+  CFriendLayer* owner = panel();
+  if (!chosen || !owner) return;
+  CFriendLayer::Ask ask;
+  ask.operation = pb::DELETE_FRIEND;
+  ask.playerId = chosen->id;
+  if (owner->sendRequest(ask)) showWaitingLayer();
+}
+
+void CFriendListLayer::deleteFriend(int64_t playerId) {
+  BriefPlayerList* list = friends();
+  if (!list) return updateList();
+  auto found = std::find_if(list->begin(), list->end(),
+                            [playerId](const _BriefPlayerInfo* card) { return card && card->id == playerId; });
+  if (found == list->end()) return updateList();
+  if (_FriendCount* count = friendCount()) {
+    count->totalCount = std::max(0, count->totalCount - 1);
+    if ((*found)->online) count->onlineCount = std::max(0, count->onlineCount - 1);
+  }
+  model()->removeBriefPlayer(CPbModel::MODEL_FRIEND_LIST, *found);
+  updateList();
+}
+
+void CFriendListLayer::privateTalkCallback(eng::Ref*) {
+  const _BriefPlayerInfo* chosen = m_list.selected(friends());
+  CFriendLayer* owner = panel();
+  if (chosen && owner) owner->onPrivateMessage(chosen->nickName);
+}
+
+void CFriendListLayer::emailCallback(eng::Ref*) {
+  const _BriefPlayerInfo* chosen = m_list.selected(friends());
+  CFriendLayer* owner = panel();
+  if (chosen && owner) owner->onEmailSelected(chosen->nickName);
+}
+
+void CFriendListLayer::helpCallback(eng::Ref* sender) {
+  if (auto* button = dynamic_cast<eng::Node*>(sender)) CHelpLayer::createLayer(button->getTag());
+}
+
+// ---- menus, spinner, question ----
+
+void CFriendListLayer::lockMenus(bool enabled) {
+  setMenuEnable(enabled);
+  if (CFriendLayer* owner = panel()) owner->setPanelMenuEnable(enabled);
+}
+
+void CFriendListLayer::setMenuEnable(bool enable) {
+  if (m_pMenu) m_pMenu->setEnabled(enable);
+  m_list.setMenuEnable(enable);
+}
+
+void CFriendListLayer::showWaitingLayer() { m_popups.showSpinner(); }
+
+void CFriendListLayer::cfRemoveWaitingLayer(float) {
+  if (m_popups.spinnerShown()) m_popups.removeSpinner();
+}
+
+void CFriendListLayer::cfRemoveDialog(eng::Ref*) {
+  if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
+  m_pDialog = nullptr;
+  if (!m_popups.spinnerShown()) lockMenus(true);
+}
+
+// ---- the scene-file hooks ----
+
+void CFriendListLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) { updateState(); }
+
+void CFriendListLayer::onEnter() {
+  eng::Layer::onEnter();
+  const BriefPlayerList* list = friends();
+  CFriendLayer* owner = panel();
+  updateList();
+  if ((!list || list->empty()) && owner && !m_popups.spinnerShown()) {
+    CFriendLayer::Ask ask;
+    ask.operation = pb::FRIEND_LIST;
+    if (owner->sendRequest(ask)) showWaitingLayer();
+  }
+  const _PlayerInfo* me = model()->player();
+  if (m_pMiiBattle && (!me || me->remainFriendFightCount <= 0)) m_pMiiBattle->setEnabled(false);
+  // Scaled whether or not fights remain.
+  CTools::scaleChild(this);
+}
+
+CFriendListLayer::Callbacks CFriendListLayer::callbacks() {
+  return {ENG_SEL(CFriendListLayer::helpCallback),          ENG_SEL(CFriendListLayer::battleCallback),
+          ENG_SEL(CFriendListLayer::switchBattleCallback),  ENG_SEL(CFriendListLayer::switchAddFriendCallback),
+          ENG_SEL(CFriendListLayer::deleteFriendCallback),  ENG_SEL(CFriendListLayer::privateTalkCallback),
+          ENG_SEL(CFriendListLayer::emailCallback)};
+}
+
+void CFriendListLayer::bindMembers(eng::MemberBinder& binder) {
+  binder.bind("m_pMenu", m_pMenu, __LINE__);
+  binder.bind("m_pFriendTitle", m_pFriendTitle, __LINE__);
+  binder.bind("m_pTtfOlCount", m_pTtfOlCount, __LINE__);
+  binder.bind("m_pTtfBattleCount", m_pTtfBattleCount, __LINE__);
+  binder.bind("m_pBattleSwitch", m_pBattleSwitch, __LINE__);
+  binder.bind("m_pAddFriendSwitch", m_pAddFriendSwitch, __LINE__);
+  binder.bind("m_pMiiBattle", m_pMiiBattle, __LINE__);
+}

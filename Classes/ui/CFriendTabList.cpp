@@ -1,0 +1,45 @@
+#include "CFriendTabList.h"
+
+#include "CFriendLayer.h"
+
+CFriendLayer* CFriendTabList::panel() const { return dynamic_cast<CFriendLayer*>(m_pTab->getParent()); }
+
+const _BriefPlayerInfo* CFriendTabList::selected(const BriefPlayerList* players) const {
+  if (!players || m_iSelection < 0 || static_cast<size_t>(m_iSelection) >= players->size()) return nullptr;
+  return (*players)[static_cast<size_t>(m_iSelection)];
+}
+
+void CFriendTabList::redraw(const BriefPlayerList* players, const std::vector<CPlayerRows::Entry>& entries) {
+  m_rows.build(m_pTab, entries, players ? players->size() : 0);
+  const bool any = players && !players->empty();
+  m_iSelection = any ? 0 : -1;
+  CFriendLayer* owner = panel();
+  if (!owner) return;
+  if (any)
+    owner->setPlayerInfo(players->front());
+  else
+    owner->initPlayerInfo();
+}
+
+void CFriendTabList::show(const BriefPlayerList* players) {
+  CFriendLayer* owner = panel();
+  if (!players || players->empty()) {
+    m_iSelection = -1;
+    if (owner) owner->initPlayerInfo();
+    return;
+  }
+  if (m_iSelection < 0 || static_cast<size_t>(m_iSelection) >= players->size()) m_iSelection = 0;
+  if (owner) owner->setPlayerInfo(selected(players));
+}
+
+const _BriefPlayerInfo* CFriendTabList::select(CPlayerItemButtonLayer* row, const BriefPlayerList* players) {
+  if (!m_rows.holds(row)) return nullptr;
+  m_rows.selectOnly(row);
+  const int index = row->getIndex();
+  if (!players || index < 0 || static_cast<size_t>(index) >= players->size()) return nullptr;
+  const _BriefPlayerInfo* pressed = (*players)[static_cast<size_t>(index)];
+  if (index == m_iSelection) return pressed;
+  m_iSelection = index;
+  if (CFriendLayer* owner = panel()) owner->setPlayerInfo(pressed);
+  return pressed;
+}
