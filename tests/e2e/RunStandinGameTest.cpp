@@ -267,6 +267,59 @@ TEST_F(RunStandinGame, AFriendshipIsAskedAnsweredAndShownOnline) {
   EXPECT_FALSE(list.player(0).online());
 }
 
+TEST_F(RunStandinGame, AFriendFightIsAgainstTheFriendsBattleTeamOncePerFightLeftAndPaysNothing) {
+  StandinPlayer ann(m_server), bob(m_server);
+  ASSERT_TRUE(ann.join());
+  ASSERT_TRUE(bob.join());
+  pb::PBBattleRequest fight;
+  fight.set_battletype(pb::FRIEND_FIGHT);
+  fight.set_rivalplayerid(bob.login.userid());
+  EXPECT_EQ(ann.call(pb::BATTLE_REQUEST, fight)->code(), pb::BAD_REQUEST_NOT_FRIEND);
+  ASSERT_EQ(ann.call(pb::FRIEND_REQUEST, friendRequest(pb::ADD_FRIEND, bob.login.userid()))->code(), pb::OK);
+  ASSERT_TRUE(bob.awaitPacket(pb::FRIEND_APPLICATION_NOTIFICATION));
+  pb::PBFriendRequest approve = friendRequest(pb::HANDLE_FRIEND_APPLY, ann.login.userid());
+  approve.set_applicationoperation(pb::APPROVE);
+  ASSERT_EQ(bob.call(pb::FRIEND_REQUEST, approve)->code(), pb::OK);
+  ASSERT_TRUE(ann.awaitPacket(pb::FRIEND_APPLICATION_RESULT_NOTIFICATION));
+
+  const pb::PBPlayerInfo before = ann.player;
+  auto reply = ann.call(pb::BATTLE_REQUEST, fight);
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->payloadtype(), pb::BATTLE_RESPONSE);
+  ASSERT_EQ(reply->code(), pb::OK);
+  auto battle = bodyOf<pb::PBBattleResponse>(*reply);
+  int enemies = 0;
+  for (const auto& creature : battle.battleppocedure().battlecreatures()) {
+    if (!creature.isenemy()) continue;
+    ++enemies;
+    EXPECT_EQ(creature.creaturetype(), pb::SPRITE);
+  }
+  int bobsTeam = 0;
+  for (const auto& creature : bob.player.sprites()) bobsTeam += creature.position() >= 1 && creature.position() <= 4;
+  EXPECT_EQ(enemies, bobsTeam);
+  EXPECT_FALSE(battle.has_battlereward());
+  ASSERT_TRUE(ann.enter());
+  EXPECT_EQ(ann.player.remainfriendfightcount(), before.remainfriendfightcount() - 1);
+  EXPECT_EQ(ann.player.gold(), before.gold());
+  EXPECT_EQ(ann.player.exp(), before.exp());
+
+  // A friend who takes no fights, and a player with no fights left, are refused.
+  pb::PBFriendRequest closed = friendRequest(pb::FRIEND_FIGHT_SWITCH);
+  closed.set_switchvalue(false);
+  ASSERT_EQ(bob.call(pb::FRIEND_REQUEST, closed)->code(), pb::OK);
+  EXPECT_EQ(ann.call(pb::BATTLE_REQUEST, fight)->code(), pb::BAD_REQUEST_STATE);
+  closed.set_switchvalue(true);
+  ASSERT_EQ(bob.call(pb::FRIEND_REQUEST, closed)->code(), pb::OK);
+  for (int left = ann.player.remainfriendfightcount(); left > 0; --left)
+    ASSERT_EQ(ann.call(pb::BATTLE_REQUEST, fight)->code(), pb::OK);
+  EXPECT_EQ(ann.call(pb::BATTLE_REQUEST, fight)->code(), pb::BAD_REQUEST_TRIES_LIMIT);
+  // Once deleted, no longer a friend on either side.
+  ASSERT_EQ(ann.call(pb::FRIEND_REQUEST, friendRequest(pb::DELETE_FRIEND, bob.login.userid()))->code(), pb::OK);
+  EXPECT_EQ(ann.call(pb::BATTLE_REQUEST, fight)->code(), pb::BAD_REQUEST_NOT_FRIEND);
+  fight.set_rivalplayerid(ann.login.userid());
+  EXPECT_EQ(bob.call(pb::BATTLE_REQUEST, fight)->code(), pb::BAD_REQUEST_NOT_FRIEND);
+}
+
 TEST_F(RunStandinGame, EnteringOnASecondConnectionTellsTheFirst) {
   StandinPlayer ann(m_server);
   ASSERT_TRUE(ann.join());

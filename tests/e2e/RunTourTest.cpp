@@ -23,6 +23,17 @@ size_t countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The texts the dumps of a runner's output show, in order.
+std::vector<std::string> dumpTexts(const std::string& out) {
+  std::vector<std::string> texts;
+  const std::string mark = "text=\"";
+  for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+    const size_t from = at + mark.size();
+    texts.push_back(out.substr(from, out.find('"', from) - from));
+  }
+  return texts;
+}
+
 // Waits until the stand-in's log holds the text as often as asked, at most maxSeconds.
 bool awaitLog(const Standin& server, const std::string& text, size_t times, double maxSeconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
@@ -91,7 +102,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   Child tour;
   ASSERT_TRUE(startRunner(tour, first, resources, roadScript("tour.txt")));
 
-  const int secondStatus = secondPlayer.wait(360);
+  // The second player waits for the tour's friends road near the tour's end.
+  const int secondStatus = secondPlayer.wait(600);
   const int tourStatus = tour.wait(300);
   const std::string secondOut = readFile(second / "runner.out");
   const std::string tourOut = readFile(first / "runner.out");
@@ -106,7 +118,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
                                          "CBattleLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer", "CLoginScene",
                                          "CServerChooseLayer", "CHomeLayer"}))
       << tourOut;
-  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 4u) << log;  // exploring, the replay, capture, fury
+  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 5u) << log;  // exploring, the replay, capture, fury, a friend fight
   EXPECT_NE(tourOut.find("member=m_pTtfRewardExp"), std::string::npos) << tourOut;  // the result of a battle
   // The quest road claims a main quest's reward, then hands a creature in for the next quest.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CHomeLayer", "CQuestsLayer", "CHomeLayer"})) << tourOut;
@@ -240,6 +252,14 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "MAIL_REQUEST -> MAIL_BOX_CLEAR_RESPONSE OK"), 3u) << log;
   EXPECT_NE(secondOut.find("text=\"Supplies\""), std::string::npos) << secondOut;
   EXPECT_NE(secondOut.find("text=\"Wa10003：Hearken\""), std::string::npos) << secondOut;
+  // The friends road: the second player's application from its search tab, approved by the tour's
+  // player; both lists show the other online; a friend fight, then the friend deleted.
+  EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> ADD_FRIEND_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> HANDLE_FRIEND_APPLICATION_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> DELETE_FRIEND_RESPONSE OK"), 1u) << log;
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer"})) << tourOut;
+  EXPECT_TRUE(inOrder(dumpTexts(tourOut), {"1/1", "Wa10001", "0/0"})) << tourOut;
+  EXPECT_TRUE(inOrder(dumpTexts(secondOut), {"1/1", "Wa10003"})) << secondOut;
   EXPECT_EQ(countOf(log, "generated for a device"), 3u) << log;  // three accounts
   EXPECT_EQ(server.stop(), 0) << log;
 }

@@ -166,7 +166,7 @@ TEST_F(HomeFrames, SocialPanelShowsItsButtonsOnlyBelowTheToggle) {
   EXPECT_FALSE(findMember(social, "m_mFriend")->isVisible());
 }
 
-TEST_F(HomeFrames, CorporationSaysComingSoonOnceFriendsWaitForTheirScreenAndMailOpensTheMailbox) {
+TEST_F(HomeFrames, CorporationSaysComingSoonOnceAndMailOpensTheMailbox) {
   enterHome(player(10));
   CSocialFrameLayer* social = socialFrame();
   press(social, "socialCallback");
@@ -182,9 +182,6 @@ TEST_F(HomeFrames, CorporationSaysComingSoonOnceFriendsWaitForTheirScreenAndMail
   EXPECT_EQ(dialogCount(), 0);
   EXPECT_TRUE(menuEnabled("m_pMenu"));
 
-  press(social, "friendCallback");
-  EXPECT_TRUE(logged("CSocialFrameLayer::friendCallback  screen missing: CFriendLayer.ccbi"));
-  EXPECT_EQ(social->getChildByTag(CSocialFrameLayer::FRIEND_TAG), nullptr);
   press(social, "emailCallback");
   EXPECT_TRUE(pump([&] { return screen() == "CEmailLayer"; }));
   EXPECT_EQ(harness().stackDepth(), 2u);

@@ -1,6 +1,6 @@
 // Battles, resolved by the stand-in's own simple rule from the account's seeded stream: the
 // player's creatures in battle slots against the wild creatures of a place (exploring, capture) or
-// an NPC's team (challenge), turn by turn with common attacks and, one turn in three, one of the
+// an NPC's team (challenge) or a friend's team (a friend fight, without reward), turn by turn with common attacks and, one turn in three, one of the
 // creature's skills while its MP lasts (a hit raised by the skill's attack); one hit in twelve is
 // dodged; until one side is down or 30 rounds have passed. A won battle pays experience, coins and
 // sometimes an item, shared among the creatures as the client shares them; a challenge keeps the
@@ -34,6 +34,7 @@ struct Fighter {
   int maxHp = 0;
   int mp = 0;
   std::vector<int> skills = {};  // creature skills of the skill table it may use
+  bool owned = false;            // an enemy of another player's team, not a wild one
 };
 
 int hpOf(int level) { return 100 + 25 * level; }
@@ -59,9 +60,38 @@ bool alive(const std::vector<Fighter>& side, bool enemy) {
   return std::any_of(side.begin(), side.end(), [enemy](const Fighter& f) { return f.enemy == enemy && f.hp > 0; });
 }
 
+bool inBattleSlot(const pb::PBSpriteInfo& creature) { return creature.position() >= 1 && creature.position() <= 4; }
+
+// A player's creatures in battle slots, by slot, at their levels, with their equipped skills.
+void teamOf(const CConfig& tables, const pb::PBPlayerInfo& player, bool enemy, std::vector<Fighter>* out) {
+  std::vector<pb::PBSpriteInfo> team(player.sprites().begin(), player.sprites().end());
+  std::stable_sort(team.begin(), team.end(), [](const auto& a, const auto& b) { return a.position() < b.position(); });
+  for (const pb::PBSpriteInfo& creature : team) {
+    if (!inBattleSlot(creature)) continue;
+    out->push_back(Fighter{creature.creatureid(), std::max(1, creature.level()), enemy});
+    out->back().skills = skillsOf(tables, &creature, creature.creatureid());
+    out->back().owned = enemy;
+  }
+}
+
+// A friend fight: the friend's team, when the rival is a friend who takes fights and the player
+// has a fight left today.
+pb::PBResponseCode friendTeamOf(CRequest& r, const pb::PBBattleRequest& request, std::vector<Fighter>* out) {
+  const auto& friends = r.game()->friends();
+  if (std::find(friends.begin(), friends.end(), request.rivalplayerid()) == friends.end()) return pb::BAD_REQUEST_NOT_FRIEND;
+  const PBGameRecord* rival = r.server().games.find(request.rivalplayerid());
+  if (!rival) return pb::BAD_PARAMETER_ID_NOT_EXSIT;
+  if (!rival->player().friendfightswitch()) return pb::BAD_REQUEST_STATE;
+  if (r.player()->remainfriendfightcount() < 1) return pb::BAD_REQUEST_TRIES_LIMIT;
+  const size_t before = out->size();
+  teamOf(r.rules().tables(), rival->player(), true, out);
+  return out->size() == before ? pb::BAD_REQUEST_STATE : pb::OK;
+}
+
 // The enemies of the request, or a refusal code.
 pb::PBResponseCode enemiesOf(CRequest& r, const pb::PBBattleRequest& request, CSeededRandom& random,
                              std::vector<Fighter>* out) {
+  if (request.battletype() == pb::FRIEND_FIGHT) return friendTeamOf(r, request, out);
   const CConfig& tables = r.rules().tables();
   const int playerLevel = r.player()->level();
   if (request.battletype() == pb::CHALLENGE) {
@@ -90,7 +120,7 @@ pb::PBResponseCode enemiesOf(CRequest& r, const pb::PBBattleRequest& request, CS
 
 void addFighter(const Fighter& f, pb::PBBattlepProcedure* procedure) {
   pb::PBBattleCreature* creature = procedure->add_battlecreatures();
-  creature->set_creaturetype(f.enemy ? pb::MONSTER : pb::SPRITE);
+  creature->set_creaturetype(f.enemy && !f.owned ? pb::MONSTER : pb::SPRITE);
   creature->set_creatureid(f.creatureId);
   creature->set_isenemy(f.enemy);
   creature->set_inithp(f.maxHp);
@@ -169,8 +199,6 @@ pb::PBBattleResultGrade gradeOf(const std::vector<Fighter>& fighters) {
   return allStanding ? pb::VICTORY : pb::NARROW_VICTORY;
 }
 
-bool inBattleSlot(const pb::PBSpriteInfo& creature) { return creature.position() >= 1 && creature.position() <= 4; }
-
 // Experience and coins by the enemies' levels, sometimes an item (discarded when the bag is full);
 // the player gets the experience, and the creatures in battle slots share it evenly (the remainder,
 // and the share of a creature at the level cap, go to nobody).
@@ -218,7 +246,11 @@ void finishBattle(CRequest& r, int battleType, int npcId, const std::vector<Figh
                   pb::PBBattleResponse* answer) {
   pb::PBBattleResultGrade grade = gradeOf(fighters);
   answer->set_battleresultgrade(grade);
-  if (grade != pb::FAIL) reward(r, fighters, random, answer->mutable_battlereward());
+  // A friend fight is a trial of strength: one of the day's fights, and no reward.
+  if (battleType == pb::FRIEND_FIGHT)
+    r.player()->set_remainfriendfightcount(r.player()->remainfriendfightcount() - 1);
+  else if (grade != pb::FAIL)
+    reward(r, fighters, random, answer->mutable_battlereward());
   if (battleType == pb::CHALLENGE) keepChallengeRecord(r, npcId, grade);
   r.game()->clear_capturetarget();  // a creature left up for capture goes with the next battle
   if (battleType == pb::CAPTURE) {
@@ -325,17 +357,9 @@ void castSkill(CRequest& r, const pb::PBCastSkillRequest& request) {
 
 void battle(CRequest& r, const pb::PBBattleRequest& request) {
   r.game()->clear_furybattle();  // a new battle forgets one left at its fury skill
-  if (request.battletype() == pb::FRIEND_FIGHT || request.battletype() == pb::ARENA_FIGHT) {
-    return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST);  // no player battles yet
-  }
+  if (request.battletype() == pb::ARENA_FIGHT) return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST);  // no arena yet
   std::vector<Fighter> fighters;
-  std::vector<pb::PBSpriteInfo> team(r.player()->sprites().begin(), r.player()->sprites().end());
-  std::stable_sort(team.begin(), team.end(), [](const auto& a, const auto& b) { return a.position() < b.position(); });
-  for (const pb::PBSpriteInfo& creature : team) {
-    if (!inBattleSlot(creature)) continue;
-    fighters.push_back(Fighter{creature.creatureid(), std::max(1, creature.level()), false});
-    fighters.back().skills = skillsOf(r.rules().tables(), &creature, creature.creatureid());
-  }
+  teamOf(r.rules().tables(), *r.player(), false, &fighters);
   if (fighters.empty()) return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE);  // nobody in a battle slot
   CSeededRandom random = r.random();
   pb::PBResponseCode code = enemiesOf(r, request, random, &fighters);
@@ -346,7 +370,7 @@ void battle(CRequest& r, const pb::PBBattleRequest& request) {
   for (Fighter& f : fighters) {
     f.hp = f.maxHp = hpOf(f.level);
     f.mp = mpOf(f.level);
-    if (f.enemy) f.skills = skillsOf(r.rules().tables(), nullptr, f.creatureId);
+    if (f.enemy && !f.owned) f.skills = skillsOf(r.rules().tables(), nullptr, f.creatureId);
     addFighter(f, procedure);
   }
   const int furySkill = furySkillOf(r.rules().tables(), request, fighters);
