@@ -17,13 +17,6 @@ const CChatLineStack::Style kLines{13, 350, eng::Color3B(0, 0, 0), eng::Size(350
 std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
 void tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }
 
-void showSelected(eng::MenuItemImage* item, bool selected) {
-  if (!item) return;
-  if (selected)
-    item->selected();
-  else
-    item->unselected();
-}
 
 // The answer each kind of request waits for.
 int answerOf(int kind) {
@@ -61,7 +54,7 @@ void CChatLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
     if (panel->getParent() == this) reorderChild(panel, PANEL_Z);
   }
   if (m_lPmSayLabel) m_lPmSayLabel->setVisible(false);
-  showSelected(m_mWorld, true);
+  CUiTools::showSelected(m_mWorld, true);
   makeWorldInput(true);
   updateChatContent(pb::WORLD);
 }
@@ -70,8 +63,8 @@ void CChatLayer::showMutes() {
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   m_bPmMuted = !(player && player->privateChatSwitch);
   m_bWorldMuted = !(player && player->worldChatSwitch);
-  showSelected(m_mShieldPm, m_bPmMuted);
-  showSelected(m_mShieldWorld, m_bWorldMuted);
+  CUiTools::showSelected(m_mShieldPm, m_bPmMuted);
+  CUiTools::showSelected(m_mShieldWorld, m_bWorldMuted);
 }
 
 void CChatLayer::onEnter() {
@@ -131,7 +124,7 @@ void CChatLayer::cfGetChatMessage(float) {
 // ---- tabs ----
 
 void CChatLayer::showTab(int tab, eng::MenuItemImage* selected) {
-  for (eng::MenuItemImage* item : {m_mWorld.get(), m_mCorporation.get(), m_mPm.get()}) showSelected(item, item == selected);
+  for (eng::MenuItemImage* item : {m_mWorld.get(), m_mCorporation.get(), m_mPm.get()}) CUiTools::showSelected(item, item == selected);
   updateChatContent(tab);
 }
 
@@ -142,7 +135,7 @@ void CChatLayer::pmCallback(eng::Ref*) { showTab(pb::WHISPER, m_mPm); }
 void CChatLayer::corporationCallback(eng::Ref*) {
   // The corporation tab lists what the world tab lists; the list stays as it is.
   for (eng::MenuItemImage* item : {m_mWorld.get(), m_mCorporation.get(), m_mPm.get()})
-    showSelected(item, item == m_mCorporation);
+    CUiTools::showSelected(item, item == m_mCorporation);
   m_iOpenTab = pb::WORLD;
 }
 
@@ -163,7 +156,7 @@ void CChatLayer::toggleMute(int channel, bool* muted, eng::MenuItemImage* item) 
   pending.on = *muted;  // muted now: the switch asked for turns the channel on
   if (!sendRequest(pending)) return;
   *muted = !*muted;
-  showSelected(item, *muted);
+  CUiTools::showSelected(item, *muted);
   CProtocolClient::sharedProtocolClient()->manageChatChannel(static_cast<pb::PBChatMessageType>(channel), pending.on);
 }
 
@@ -173,7 +166,7 @@ void CChatLayer::shieldPmCallback(eng::Ref*) { toggleMute(pb::WHISPER, &m_bPmMut
 
 void CChatLayer::shieldCorporationCallback(eng::Ref*) {
   m_bCorporationMuted = !m_bCorporationMuted;
-  showSelected(m_mShieldCorporation, m_bCorporationMuted);
+  CUiTools::showSelected(m_mShieldCorporation, m_bCorporationMuted);
 }
 
 void CChatLayer::finishSwitch(const Pending& pending, int code) {
@@ -188,10 +181,10 @@ void CChatLayer::finishSwitch(const Pending& pending, int code) {
   const bool on = player && (pending.channel == pb::WORLD ? player->worldChatSwitch : player->privateChatSwitch);
   if (pending.channel == pb::WORLD) {
     m_bWorldMuted = !on;
-    showSelected(m_mShieldWorld, m_bWorldMuted);
+    CUiTools::showSelected(m_mShieldWorld, m_bWorldMuted);
   } else {
     m_bPmMuted = !on;
-    showSelected(m_mShieldPm, m_bPmMuted);
+    CUiTools::showSelected(m_mShieldPm, m_bPmMuted);
   }
 }
 

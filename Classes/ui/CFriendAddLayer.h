@@ -5,6 +5,7 @@
 // not a friend already). The result belongs to one panel: it is erased when the tab goes.
 #include <cstdint>
 
+#include "CFriendLayer.h"
 #include "CFriendTabList.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -51,7 +52,7 @@ private:
   eng::Retained<eng::Menu> m_pMenu;
   eng::Retained<eng::SpriteNode> m_pFriendTitle;
   eng::EditBox* m_pEditBoxNickname = nullptr;  // a child once made
-  CFriendTabList m_list{this, {"friend_list_item.png", "friend_list_item_s.png", nullptr, 110.0f,
+  CFriendTabList m_list{this, {CFriendLayer::SHEET, "friend_list_item.png", "friend_list_item_s.png", nullptr, 110.0f,
                                eng::Size(232, 110), true}};
   CSpinnerDialog m_popups{this, [this](bool enabled) { lockMenus(enabled); }};
 };

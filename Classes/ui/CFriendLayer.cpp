@@ -25,13 +25,6 @@ void setText(eng::Label* label, const std::string& text) {
   if (label) label->setString(text);
 }
 
-void showSelected(eng::MenuItemImage* item, bool selected) {
-  if (!item) return;
-  if (selected)
-    item->selected();
-  else
-    item->unselected();
-}
 
 template <class T>
 T* readTab(CFriendLayer* panel, const char* caller, const char* file, const char* className) {
@@ -51,9 +44,9 @@ eng::Label* CFriendLayer::slotText(int slot) const {
 // ---- the tabs ----
 
 void CFriendLayer::showTab(Tab tab) {
-  showSelected(m_pMiiFriendList, tab == TAB_LIST);
-  showSelected(m_pMiiAddFriend, tab == TAB_ADD);
-  showSelected(m_pMiiApplyList, tab == TAB_APPLY);
+  CUiTools::showSelected(m_pMiiFriendList, tab == TAB_LIST);
+  CUiTools::showSelected(m_pMiiAddFriend, tab == TAB_ADD);
+  CUiTools::showSelected(m_pMiiApplyList, tab == TAB_APPLY);
   if (m_pFriendList) m_pFriendList->setVisible(tab == TAB_LIST);
   if (m_pFriendAdd) m_pFriendAdd->setVisible(tab == TAB_ADD);
   if (m_pFriendApply) m_pFriendApply->setVisible(tab == TAB_APPLY);
@@ -64,24 +57,21 @@ void CFriendLayer::friendListCallback(eng::Ref*) {
   if (m_pFriendList) m_pFriendList->onShow();
 }
 
+template <class T>
+void CFriendLayer::showOrRead(T*& tab, Tab which, const char* caller, const char* file, const char* className) {
+  const bool existed = tab != nullptr;
+  if (!existed) tab = readTab<T>(this, caller, file, className);
+  showTab(which);
+  if (existed) tab->onShow();
+}
+
 void CFriendLayer::addFriendCallback(eng::Ref*) {
-  if (m_pFriendAdd) {
-    showTab(TAB_ADD);
-    return m_pFriendAdd->onShow();
-  }
-  m_pFriendAdd = readTab<CFriendAddLayer>(this, "CFriendLayer::addFriendCallback", "CFriendAddLayer.ccbi",
-                                          "CFriendAddLayer");
-  showTab(TAB_ADD);
+  showOrRead(m_pFriendAdd, TAB_ADD, "CFriendLayer::addFriendCallback", "CFriendAddLayer.ccbi", "CFriendAddLayer");
 }
 
 void CFriendLayer::applyListCallback(eng::Ref*) {
-  if (m_pFriendApply) {
-    showTab(TAB_APPLY);
-    return m_pFriendApply->onShow();
-  }
-  m_pFriendApply = readTab<CFriendApplyLayer>(this, "CFriendLayer::applyListCallback", "CFriendApplyLayer.ccbi",
-                                              "CFriendApplyLayer");
-  showTab(TAB_APPLY);
+  showOrRead(m_pFriendApply, TAB_APPLY, "CFriendLayer::applyListCallback", "CFriendApplyLayer.ccbi",
+             "CFriendApplyLayer");
 }
 
 // ---- the card ----

@@ -101,6 +101,9 @@ public:
 private:
   enum Tab { TAB_LIST = 0, TAB_ADD = 1, TAB_APPLY = 2 };
   void showTab(Tab tab);
+  // Shows the tab, read on its first showing.
+  template <class T>
+  void showOrRead(T*& tab, Tab which, const char* caller, const char* file, const char* className);
   void finish(const CReplyInbox::Reply& reply);
   void refused(int code);
   void removeTabSpinners();

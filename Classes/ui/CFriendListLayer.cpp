@@ -45,6 +45,7 @@ CFriendLayer* CFriendListLayer::panel() const { return dynamic_cast<CFriendLayer
 void CFriendListLayer::updateState() {
   const _PlayerInfo* me = model()->player();
   if (!me) return;
+  eng::FrameCache::get()->addSheet(CFriendLayer::SHEET);
   setFrame(m_pAddFriendSwitch, me->friendAddSwitch, "lable_reject_addfriend.png", "lable_allow_addfriend.png");
   setFrame(m_pBattleSwitch, me->friendFightSwitch, "lable_friend_battle_close.png", "lable_friend_battle_open.png");
 }

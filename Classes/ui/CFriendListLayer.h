@@ -8,6 +8,7 @@
 // panel asks the pages after it.
 #include <cstdint>
 
+#include "CFriendLayer.h"
 #include "CFriendTabList.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -73,7 +74,7 @@ private:
   eng::Retained<eng::SpriteNode> m_pAddFriendSwitch;
   eng::Retained<eng::MenuItemImage> m_pMiiBattle;
 
-  CFriendTabList m_list{this, {ONLINE_FRAME, SELECTED_FRAME, nullptr, 175.0f, eng::Size(232, 175), false}};
+  CFriendTabList m_list{this, {CFriendLayer::SHEET, ONLINE_FRAME, SELECTED_FRAME, nullptr, 175.0f, eng::Size(232, 175), false}};
   CSpinnerDialog m_popups{this, [this](bool enabled) { lockMenus(enabled); }};
   CDialogLayer* m_pDialog = nullptr;  // the open question, a child while shown
 };

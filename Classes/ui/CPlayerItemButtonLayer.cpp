@@ -66,11 +66,7 @@ void CPlayerItemButtonLayer::onEnter() {
 
 void CPlayerItemButtonLayer::setSelected(bool selected) {
   m_bSelected = selected;
-  if (!m_pButton) return;
-  if (selected)
-    m_pButton->selected();
-  else
-    m_pButton->unselected();
+  CUiTools::showSelected(m_pButton, selected);
 }
 
 void CPlayerItemButtonLayer::setMenuEnable(bool enable) {
@@ -96,6 +92,8 @@ std::vector<CPlayerRows::Entry> CPlayerRows::inOrder(const BriefPlayerList* play
 }
 
 void CPlayerRows::build(eng::Node* owner, const std::vector<Entry>& entries, size_t count) {
+  // A screen below may have unloaded the sheet meanwhile (the home drops the sheets it does not know).
+  if (m_style.sheet) eng::FrameCache::get()->addSheet(m_style.sheet);
   const size_t shown = std::min(entries.size(), ROWS_MAX);
   const float height = std::max(ROW_HEIGHT * static_cast<float>(shown), m_style.minHeight);
   if (!m_pContainer) m_pContainer = eng::Layer::create();

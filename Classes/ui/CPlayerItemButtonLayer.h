@@ -57,6 +57,7 @@ private:
 
 // The frames and sizes of one tab's list.
 struct _PlayerRowStyle {
+  const char* sheet;  // the sheet of the frames, loaded again before each build
   const char* normal;
   const char* selected;
   const char* disabled;  // null: none

@@ -63,6 +63,14 @@ bool CUiTools::finishBinding(const eng::MemberBinder& binder, const char* source
   return binder.matched();
 }
 
+void CUiTools::showSelected(eng::MenuItem* item, bool selected) {
+  if (!item) return;
+  if (selected)
+    item->selected();
+  else
+    item->unselected();
+}
+
 std::string CUiTools::cutUtf8(const std::string& text, size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
   size_t end = maxBytes;

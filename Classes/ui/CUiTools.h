@@ -121,6 +121,8 @@ public:
   static bool finishBinding(const eng::MemberBinder& binder, const char* source, const char* hook);
   // The one log line of a screen that refuses a member of the wrong kind (CUiScreen.h).
   static void logWrongMember(const std::string& screen, const eng::MemberBinder& binder, const eng::Node* node);
+  // Shows the button's selected picture (true) or its normal one; nothing for null.
+  static void showSelected(eng::MenuItem* item, bool selected);
   // The longest prefix of the text that fits in maxBytes and ends on a character boundary.
   static std::string cutUtf8(const std::string& text, size_t maxBytes);
 

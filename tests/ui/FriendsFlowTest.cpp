@@ -20,6 +20,7 @@
 #include "CProtocolClient.h"
 #include "CSocialFrameLayer.h"
 #include "HomeTestKit.h"
+#include "Touchable.h"
 
 using namespace hometest;
 
@@ -304,6 +305,12 @@ TEST_F(Friends, TheSwitchesTakeTheValueTheirRequestAskedForWhenTheServerAgrees) 
 
 TEST_F(Friends, AFriendFightStartsTheBattleAndRefusalsAndUsedUpFightsSendNothing) {
   openOnThree();
+  // The applications tab was opened once: it asks again when the panel comes back from the battle.
+  press(panel(), "applyListCallback");
+  auto applications = friendRequest();
+  ASSERT_TRUE(applications);
+  answer(*applications, pb::FRIEND_APPLICATION_LIST_RESPONSE);
+  press(panel(), "friendListCallback");
   pressRow(list()->rows(), 1);  // Cal refuses fights
   EXPECT_FALSE(dynamic_cast<eng::MenuItem*>(findMember(list(), "m_pMiiBattle"))->isEnabled());
   list()->battleCallback(nullptr);
@@ -325,6 +332,24 @@ TEST_F(Friends, AFriendFightStartsTheBattleAndRefusalsAndUsedUpFightsSendNothing
   answer(*request, pb::BATTLE_RESPONSE, &battle);
   EXPECT_TRUE(pump([&] { return screen() == "CBattleLayer"; }));
   EXPECT_EQ(me().remainFriendFightCount, 1);
+  // The battle over, the panel observes again with its menus free.
+  eng::Director::get()->popScene();
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  settle(2);
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(panel()));
+  applications = friendRequest();
+  ASSERT_TRUE(applications);
+  EXPECT_EQ(applications->as<pb::PBFriendRequest>().operation(), pb::FRIEND_APPLICATION_LIST);
+  answer(*applications, pb::FRIEND_APPLICATION_LIST_RESPONSE);
+  for (const std::string& frame : eng::FrameCache::get()->missingFrames()) EXPECT_EQ(frame.find("friend"), std::string::npos);
+  EXPECT_TRUE(menuEnabled("m_pMenu", list()));
+  EXPECT_TRUE(menuEnabled("m_mMenu", panel()));
+  EXPECT_EQ(label(list(), "m_pTtfBattleCount"), text("countOfBattleWithFriend") + ": 4/5");
+  const eng::Point close = eng::test::tapPoint(findCallback(panel(), "hideCallback"));
+  EXPECT_EQ(close, eng::Point(455, 295)) << panel()->getPositionX() << "," << panel()->getPositionY();
+  press(panel(), "hideCallback");
+  advance(0.8f);
+  EXPECT_EQ(panel(), nullptr);
 }
 
 TEST_F(Friends, WithNoFightsLeftTheFightButtonIsOffAndTheListIsScaledAllTheSame) {
