@@ -230,6 +230,8 @@ class IResearchTab {
 public:
   virtual ~IResearchTab() = default;
   virtual void updateTabSprites() = 0;
+};
+
 // A screen with a list of player rows (the friend tabs, the arena's rivals): told of the row pressed.
 class IPlayerItemOwner {
 public:
