@@ -29,6 +29,18 @@ public:
     m_deque.pop_front();
     return oldest;
   }
+  // The row of `answers` (rows with payloadType and ask) that a reply of `payloadType` completes for
+  // the oldest request, or null; *refusal says whether it is the plain refusal (`refusalType`) that
+  // completes the oldest request whatever it asked.
+  template <typename Row, size_t N>
+  const Row* answeredBy(const Row (&answers)[N], int payloadType, int refusalType, bool* refusal) const {
+    const Pending* oldest = front();
+    *refusal = oldest && payloadType == refusalType;
+    if (!oldest) return nullptr;
+    for (const Row& row : answers)
+      if (row.payloadType == payloadType && row.ask == oldest->ask) return &row;
+    return nullptr;
+  }
   void clear() { m_deque.clear(); }
   size_t size() const { return m_deque.size(); }
   // Forgets every request when a connection event says the connection they went on is gone.

@@ -152,11 +152,8 @@ void CSkillLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::SPRITE_SKILL_EQUIP_RESPONSE, Ask::EQUIP, &CSkillLayer::equipSuccess, "spriteSkillEquipFail"},
       {pb::SPRITE_SKILL_UPGRADE_RESPONSE, Ask::UPGRADE, &CSkillLayer::upgradeSuccess, "spriteSkillStrenFail"},
   };
-  const Pending* front = m_pending.front();
-  const Answer* answer = nullptr;
-  for (const Answer& a : kAnswers)
-    if (front && a.payloadType == reply.payloadType && a.ask == front->ask) answer = &a;
-  const bool badRequest = front && reply.payloadType == pb::BAD_REQUEST_RESPONSE;
+  bool badRequest = false;
+  const Answer* answer = m_pending.answeredBy(kAnswers, reply.payloadType, pb::BAD_REQUEST_RESPONSE, &badRequest);
   if (!answer && !badRequest) {
     eng::log("CSkillLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;

@@ -126,11 +126,8 @@ void CSpriteFightColumnLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::EXPAND_SPRITE_BATTLE_RESPONSE, Ask::OPEN, &CSpriteFightColumnLayer::columnExpandSuccess,
        &CSpriteFightColumnLayer::columnExpandFail},
   };
-  const Pending* front = m_pending.front();
-  const Answer* answer = nullptr;
-  for (const Answer& a : kAnswers)
-    if (front && a.payloadType == reply.payloadType && a.ask == front->ask) answer = &a;
-  const bool refusal = front && reply.payloadType == pb::BAD_REQUEST_RESPONSE;
+  bool refusal = false;
+  const Answer* answer = m_pending.answeredBy(kAnswers, reply.payloadType, pb::BAD_REQUEST_RESPONSE, &refusal);
   if (!answer && !refusal) {
     eng::log("CSpriteFightColumnLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;

@@ -133,11 +133,8 @@ void CSpriteRestColumnLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::SPRITE_ABANDON_RESPONSE, Ask::RELEASE, &CSpriteRestColumnLayer::releaseSuccess},
       {pb::EXPAND_SPRITE_REST_RESPONSE, Ask::EXPAND, &CSpriteRestColumnLayer::expandSuccess},
   };
-  const Pending* front = m_pending.front();
-  const Answer* answer = nullptr;
-  for (const Answer& a : kAnswers)
-    if (front && a.payloadType == reply.payloadType && a.ask == front->ask) answer = &a;
-  const bool badRequest = front && reply.payloadType == pb::BAD_REQUEST_RESPONSE;
+  bool badRequest = false;
+  const Answer* answer = m_pending.answeredBy(kAnswers, reply.payloadType, pb::BAD_REQUEST_RESPONSE, &badRequest);
   if (!answer && !badRequest) {
     eng::log("CSpriteRestColumnLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;

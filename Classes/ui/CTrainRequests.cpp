@@ -170,11 +170,8 @@ void CTrainLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::SPRITE_TRAINING_REST_RESPONSE, Ask::REST, &CTrainLayer::restSuccess},
       {pb::EXPAND_SPRITE_TRAINING_RESPONSE, Ask::EXPAND, &CTrainLayer::expandSuccess},
   };
-  const Pending* front = m_pending.front();
-  const Answer* answer = nullptr;
-  for (const Answer& a : kAnswers)
-    if (front && a.payloadType == reply.payloadType && a.ask == front->ask) answer = &a;
-  const bool badRequest = front && reply.payloadType == pb::BAD_REQUEST_RESPONSE;
+  bool badRequest = false;
+  const Answer* answer = m_pending.answeredBy(kAnswers, reply.payloadType, pb::BAD_REQUEST_RESPONSE, &badRequest);
   if (!answer && !badRequest) {
     eng::log("CTrainLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
