@@ -14,6 +14,7 @@
 
 #include "CPbModel.h"
 #include "CSpinnerDialog.h"
+#include "CSkillPanelMembers.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
@@ -25,6 +26,7 @@ struct _CharacterSkillDataCfg;
 struct _PlayerSkill;
 
 class CPersonalSkillLayer : public CUiScreen<CPersonalSkillLayer>,
+                            public CSkillPanelMembers,
                             public IObserver,
                             public IMenuSwitch,
                             public IPersonalSkillList,
@@ -112,29 +114,6 @@ private:
   void finishUpgrade(const Pending& pending);
   void finishEquip(const Pending& pending);
 
-  eng::Retained<eng::SpriteNode> m_sNature;
-  eng::Retained<eng::Label> m_lCurrentSkillName;
-  eng::Retained<eng::Label> m_lName;
-  eng::Retained<eng::Label> m_lLevel;
-  eng::Retained<eng::Label> m_lAttack;
-  eng::Retained<eng::Label> m_lType;
-  eng::Retained<eng::Label> m_lTarget;
-  eng::Retained<eng::Label> m_lCostMana;
-  eng::Retained<eng::Label> m_lDescr;
-  eng::Retained<eng::Label> m_lLevelRequire;
-  eng::Retained<eng::Label> m_lCoinRequire;
-  eng::Retained<eng::Label> m_lUserCoin;
-  eng::Retained<eng::Label> m_lLearnRequireLabel;
-  eng::Retained<eng::Label> m_lRuneRequire;
-  eng::Retained<eng::Label> m_lUserRune;
-  eng::Retained<eng::SpriteNode> m_sLearned;
-  eng::Retained<eng::Menu> m_mMenu;
-  eng::Retained<eng::MenuItemImage> m_mLearnSkill;
-  eng::Retained<eng::MenuItemImage> m_mStrengthenSkill;
-  eng::Retained<eng::MenuItemImage> m_mEquipSkill;
-  eng::Retained<eng::SpriteNode> m_sLearnSkillLabel;
-  eng::Retained<eng::SpriteNode> m_sStrengthenSkillLabel;
-  eng::Retained<eng::SpriteNode> m_sEquipSkillLabel;
 
   std::vector<CMyPersonalSkillButtonLayer*> m_pRows;  // children of the container
   CMyPersonalSkillButtonLayer* m_pSelectedRow = nullptr;

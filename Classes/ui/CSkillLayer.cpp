@@ -349,29 +349,7 @@ CSkillLayer::Callbacks CSkillLayer::callbacks() {
 }
 
 void CSkillLayer::bindMembers(eng::MemberBinder& binder) {
-  binder.bind("m_sNature", m_sNature, __LINE__);
-  binder.bind("m_lCurrentSkillName", m_lCurrentSkillName, __LINE__);
-  binder.bind("m_lName", m_lName, __LINE__);
-  binder.bind("m_lLevel", m_lLevel, __LINE__);
-  binder.bind("m_lAttack", m_lAttack, __LINE__);
-  binder.bind("m_lType", m_lType, __LINE__);
-  binder.bind("m_lTarget", m_lTarget, __LINE__);
-  binder.bind("m_lCostMana", m_lCostMana, __LINE__);
-  binder.bind("m_lDescr", m_lDescr, __LINE__);
-  binder.bind("m_lLevelRequire", m_lLevelRequire, __LINE__);
-  binder.bind("m_lCoinRequire", m_lCoinRequire, __LINE__);
-  binder.bind("m_lUserCoin", m_lUserCoin, __LINE__);
-  binder.bind("m_lLearnRequireLabel", m_lLearnRequireLabel, __LINE__);
-  binder.bind("m_lRuneRequire", m_lRuneRequire, __LINE__);
-  binder.bind("m_lUserRune", m_lUserRune, __LINE__);
-  binder.bind("m_sLearned", m_sLearned, __LINE__);
-  binder.bind("m_mMenu", m_mMenu, __LINE__);
-  binder.bind("m_mLearnSkill", m_mLearnSkill, __LINE__);
-  binder.bind("m_mStrengthenSkill", m_mStrengthenSkill, __LINE__);
-  binder.bind("m_mEquipSkill", m_mEquipSkill, __LINE__);
-  binder.bind("m_sLearnSkillLabel", m_sLearnSkillLabel, __LINE__);
-  binder.bind("m_sStrengthenSkillLabel", m_sStrengthenSkillLabel, __LINE__);
-  binder.bind("m_sEquipSkillLabel", m_sEquipSkillLabel, __LINE__);
+  bindPanel(binder);
 }
 
 void CSkillLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {

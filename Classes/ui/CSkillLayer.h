@@ -15,6 +15,7 @@
 #include "CPbModel.h"
 #include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
+#include "CSkillPanelMembers.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
@@ -24,6 +25,7 @@ class CMySkillButtonLayer;
 struct _PetSkillsCfg;
 
 class CSkillLayer : public CUiScreen<CSkillLayer>,
+                    public CSkillPanelMembers,
                     public IObserver,
                     public IMenuSwitch,
                     public IPlayerRecordListener,
@@ -130,29 +132,6 @@ private:
   // Pops the screen; the team below observes again and reads its skills, then shows the toast.
   void backToTeam(const std::string& toast);
 
-  eng::Retained<eng::SpriteNode> m_sNature;
-  eng::Retained<eng::Label> m_lCurrentSkillName;
-  eng::Retained<eng::Label> m_lName;
-  eng::Retained<eng::Label> m_lLevel;
-  eng::Retained<eng::Label> m_lAttack;
-  eng::Retained<eng::Label> m_lType;
-  eng::Retained<eng::Label> m_lTarget;
-  eng::Retained<eng::Label> m_lCostMana;
-  eng::Retained<eng::Label> m_lDescr;
-  eng::Retained<eng::Label> m_lLevelRequire;
-  eng::Retained<eng::Label> m_lCoinRequire;
-  eng::Retained<eng::Label> m_lUserCoin;
-  eng::Retained<eng::Label> m_lLearnRequireLabel;
-  eng::Retained<eng::Label> m_lRuneRequire;
-  eng::Retained<eng::Label> m_lUserRune;
-  eng::Retained<eng::SpriteNode> m_sLearned;
-  eng::Retained<eng::Menu> m_mMenu;
-  eng::Retained<eng::MenuItemImage> m_mLearnSkill;
-  eng::Retained<eng::MenuItemImage> m_mStrengthenSkill;
-  eng::Retained<eng::MenuItemImage> m_mEquipSkill;
-  eng::Retained<eng::SpriteNode> m_sLearnSkillLabel;
-  eng::Retained<eng::SpriteNode> m_sStrengthenSkillLabel;
-  eng::Retained<eng::SpriteNode> m_sEquipSkillLabel;
 
   std::vector<CMySkillButtonLayer*> m_vecRows;  // children of the container, by row number
   CMySkillButtonLayer* m_pSelectedRow = nullptr;
