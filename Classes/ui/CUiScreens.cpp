@@ -50,6 +50,8 @@
 #include "CTrainLayer.h"
 #include "CUiKit.h"
 #include "CUserFrameLayer.h"
+#include "CFuseLayer.h"
+#include "CSpriteEvolutionLayer.h"
 
 void CUiKit::registerScreens() {
   // The frames laid over the home and the map.
@@ -110,4 +112,7 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CFriendListLayer", &CFriendListLayerLoader::loader);
   registerLoaderMaker("CFriendAddLayer", &CFriendAddLayerLoader::loader);
   registerLoaderMaker("CFriendApplyLayer", &CFriendApplyLayerLoader::loader);
+  registerLoaderMaker("CFuseLayer", &CFuseLayerLoader::loader);
+  registerLoaderMaker("CFuseResultLayer", &CFuseResultLayerLoader::loader);
+  registerLoaderMaker("CSpriteEvolutionLayer", &CSpriteEvolutionLayerLoader::loader);
 }

@@ -12,6 +12,7 @@
 #include "eng/ProgressBar.h"
 #include "eng/Scene.h"
 #include "eng/Scheduler.h"
+#include "eng/Shader.h"
 #include "eng/SpriteNode.h"
 #include "eng/TableView.h"
 
@@ -92,6 +93,8 @@ void stateFields(std::string& line, const Node* n) {
     add(line, "offset=" + pair(o.x, o.y, ",") + " content=" + pair(c.width, c.height, "x"));
   }
   if (auto* t = dynamic_cast<const TableView*>(n)) add(line, "cells=" + std::to_string(t->cellCount()));
+  // A node drawn with a shader program of its own (the engine's standard ones are never set).
+  if (n->shaderProgram()) add(line, n->shaderProgram()->isLinked() ? "shader" : "shader(unlinked)");
 }
 
 void runtimeFields(std::string& line, const Node* n) {

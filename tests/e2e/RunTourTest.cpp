@@ -227,6 +227,26 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
                                          "CHomeLayer", "CLoginScene"}))
       << tourOut;
   EXPECT_NE(tourOut.find("member=m_pTtfPropCount0 text="), std::string::npos) << tourOut;
+  // The fusion road: a turtle hatched from the coin egg fused into the level-20 green vine, the
+  // result pop-up shown; the evolution road: the vine's silhouette of its next species drawn by a
+  // program of its own, the missing stone bought through the evolve button's dialog, and the vine
+  // evolved (the tour player's saved game keeps the new species, fourth of the list).
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CBattleLayer", "CHomeLayer", "CShopLayer", "CHomeLayer", "CResearchLayer",
+                                         "CHomeLayer", "CResearchLayer", "CShopLayer", "CResearchLayer", "CHomeLayer",
+                                         "CLoginScene"}))
+      << tourOut;
+  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_FUSE_RESPONSE OK"), 1u) << log;
+  EXPECT_NE(tourOut.find("member=m_pFuseContent text="), std::string::npos) << tourOut;
+  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_EVOLVE_RESPONSE OK"), 1u) << log;
+  const size_t silhouette = tourOut.find("CShaderSprite @");
+  ASSERT_NE(silhouette, std::string::npos) << tourOut;
+  const std::string silhouetteLine = tourOut.substr(silhouette, tourOut.find('\n', silhouette) - silhouette);
+  EXPECT_NE(silhouetteLine.find("file=sprite/pet_22.png"), std::string::npos) << silhouetteLine;
+  EXPECT_NE(silhouetteLine.find(" shader"), std::string::npos) << silhouetteLine;
+  EXPECT_EQ(std::count_if(players.begin(), players.end(),
+                          [](const Json::Value& p) { return p["sprites"][3]["creatureId"].asInt() == 22; }),
+            1)
+      << log;
 
   EXPECT_EQ(secondStatus, 0) << secondOut;
   EXPECT_TRUE(inOrder(screens(secondOut), {"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer"}))

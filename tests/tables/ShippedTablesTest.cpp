@@ -213,7 +213,10 @@ TEST(ShippedTables, LevelTablesReachTheCap) {
     EXPECT_LT(row->blood, 1.0f);
     EXPECT_LT(row->attack, 1.0f);
   }
-  for (unsigned level = 1; level <= 10; ++level) {
+  // Fusion level 0 adds nothing; from level 11 on a fusion takes its row's item.
+  ASSERT_NE(cfg().getPetMixFunctionCfg(0), nullptr);
+  EXPECT_EQ(cfg().getPetMixFunctionCfg(0)->blood, 0);
+  for (unsigned level = 1; level <= 15; ++level) {
     const _PetMixFunctionCfg* row = cfg().getPetMixFunctionCfg(level);
     ASSERT_NE(row, nullptr) << level;
     EXPECT_TRUE(isGoods(row->itemId)) << level;

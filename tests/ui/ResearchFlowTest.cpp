@@ -7,6 +7,8 @@
 #include <climits>
 
 #include "CDialogLayer.h"
+#include "CFuseLayer.h"
+#include "CSpriteEvolutionLayer.h"
 #include "CHomeLayer.h"
 #include "CRunTimeData.h"
 #include "CSpriteInfoLayer.h"
@@ -31,15 +33,15 @@ TEST_F(Research, TheHubOpensOnTrainingAndHandsTheObserverToTheTabShown) {
   EXPECT_TRUE(findMember(train(), "m_tipsLayer")->isVisible());
   EXPECT_FALSE(findMember(train(), "m_trainInfoLayer")->isVisible());
   EXPECT_EQ(train()->selectedSprite(), -1);
-  // Fusion is not there yet: its opener logs it, the frame stays empty and nobody observes.
+  // Fusion: its tab is read, shown and observing; training is hidden.
   CTrainLayer* first = train();
-  pressTab("fuseCallback");
-  EXPECT_TRUE(logged("CResearchLayer::fuseCallback  screen missing: ccbi/CFuseLayer.ccbi"));
+  pressTab("CResearchLayer::fuseCallback");
   EXPECT_EQ(findMember(hub(), "m_sTopBtnBg")->getPosition(), eng::Point(227, 320));
   EXPECT_FALSE(first->isVisible());
-  EXPECT_EQ(observer(), nullptr);
+  ASSERT_NE(firstOf<CFuseLayer>(scene()), nullptr);
+  EXPECT_EQ(observer(), static_cast<IObserver*>(firstOf<CFuseLayer>(scene())));
   // Training again: the same tab, shown and observing again.
-  pressTab("trainCallback");
+  pressTab("CResearchLayer::trainCallback");
   EXPECT_EQ(train(), first);
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(observer(), static_cast<IObserver*>(first));
@@ -58,14 +60,15 @@ TEST_F(Research, TheHubOpensOnTrainingAndHandsTheObserverToTheTabShown) {
   EXPECT_EQ(observer(), static_cast<IObserver*>(home()));
 }
 
-TEST_F(Research, StrengtheningOpensFromLevel25AndEvolutionLogsItsMissingScreen) {
+TEST_F(Research, StrengtheningOpensFromLevel25AndEvolutionShowsItsTab) {
   openHub(researchPlayer(25, kTeam));
   pressTab("strengthenCallback");
   EXPECT_EQ(dialogCount(), 0);
   EXPECT_TRUE(logged("CResearchLayer::strengthenCallback  screen missing: ccbi/CSpriteStrengthenLayer.ccbi"));
   EXPECT_EQ(findMember(hub(), "m_sTopBtnBg")->getPosition(), eng::Point(307, 320));
-  pressTab("evolutionCallback");
-  EXPECT_TRUE(logged("CResearchLayer::evolutionCallback  screen missing: ccbi/CSpriteEvolutionLayer.ccbi"));
+  pressTab("CResearchLayer::evolutionCallback");
+  ASSERT_NE(firstOf<CSpriteEvolutionLayer>(scene()), nullptr);
+  EXPECT_EQ(observer(), static_cast<IObserver*>(firstOf<CSpriteEvolutionLayer>(scene())));
   EXPECT_EQ(findMember(hub(), "m_sTopBtnBg")->getPosition(), eng::Point(387, 320));
 }
 

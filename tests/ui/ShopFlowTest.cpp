@@ -114,10 +114,10 @@ TEST_F(Shop, ShelvesAndPages) {
   tap("nextPageCallback");
   chooseTab(1);
   EXPECT_EQ(shop()->getPage(), 1);
-  chooseTab(2);  // creatures: four eggs, the attribute picture shown
+  chooseTab(2);  // creatures: five eggs, the attribute picture shown
   settle(1);
   EXPECT_EQ(shop()->getPage(), 0);
-  EXPECT_EQ(visibleCells(), 4);
+  EXPECT_EQ(visibleCells(), 5);
   EXPECT_TRUE(findMember(shop(), "m_pGoodsAttr")->isVisible());
   // The hidden cells come back, reused, on a fuller shelf.
   eng::MenuItemImage* reused = shop()->getGoodsButton(10);

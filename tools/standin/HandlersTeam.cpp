@@ -84,6 +84,8 @@ void sprites(CRequest& r, const pb::PBSpriteManagementRequest& request) {
   static const std::map<int, OperationHandler<pb::PBSpriteManagementRequest>> kOperations = {
       {pb::BATTLE_POSITION, &battlePosition},
       {pb::ABANDON, &abandon},
+      {pb::FUSE, &fuseCreatures},
+      {pb::EVOLVE, &evolveCreature},
   };
   answerOperation(r, request, request.operation(), kOperations);
 }
