@@ -89,7 +89,8 @@ TEST_F(RunStandinTeam, MovesBetweenTheSlotsAndThePenAreKeptAndEachRuleRefuses) {
       move("a creature the player lacks", 9, 1, pb::BAD_PARAMETER_ID_NOT_EXSIT),
       move("no such slot", 0, 5, pb::BAD_PARAMETER),
       move("no slot named", 0, -2, pb::BAD_PARAMETER),
-      ask("fusion is not answered yet", pb::SPRITE_MANAGEMENT_REQUEST, fuse, pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST),
+      ask("a fusion without its assist", pb::SPRITE_MANAGEMENT_REQUEST, fuse, pb::SPRITE_FUSE_RESPONSE,
+          pb::BAD_PARAMETER_ID_NOT_EXSIT),
       buySlot("a slot for 500 ingots with 300", pb::BAD_REQUEST_NOT_ENOUGH_INGOTS),
   });
   ASSERT_TRUE(ann.enter());

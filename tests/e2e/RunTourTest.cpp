@@ -227,8 +227,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
                                          "CHomeLayer", "CLoginScene"}))
       << tourOut;
   EXPECT_NE(tourOut.find("member=m_pTtfPropCount0 text="), std::string::npos) << tourOut;
-  // The fusion road: a turtle hatched from the coin egg fused into the level-20 green vine, the
-  // result pop-up shown; the evolution road: the vine's silhouette of its next species drawn by a
+  // The fusion road: the gifts road's fox fused into the level-20 green vine (the fox of the coin
+  // egg bought before takes its place at the end of the list), the result pop-up shown; the evolution road: the vine's silhouette of its next species drawn by a
   // program of its own, the missing stone bought through the evolve button's dialog, and the vine
   // evolved (the tour player's saved game keeps the new species, fourth of the list).
   EXPECT_TRUE(inOrder(screens(tourOut), {"CBattleLayer", "CHomeLayer", "CShopLayer", "CHomeLayer", "CResearchLayer",
