@@ -203,40 +203,46 @@ void CBattleLayer::playCreatureEffect(const CreatureEffect& target) {
     if (!rule) continue;
     const int v = effects.Get(j).variation();
     m_strMsg += name + " ";
-    Creature& creature = m_vecCreature[index];
-    int& hp = m_nRoleHp[role];
-    int& mp = m_nRoleMp[role];
-    switch (rule->change) {
-      case Change::HP:
-        hp = statmath::addSaturated(hp, v);
-        if (hp <= 0) {
-          hp = 0;
-          roleDie(index);
-        } else if (hp > creature.inithp()) {
-          hp = creature.inithp();
-        }
-        updateRole(role, index);
-        break;
-      case Change::MP:
-        mp = std::max(0, std::min(statmath::addSaturated(mp, v), creature.initmp()));
-        updateRole(role, index);
-        break;
-      case Change::HP_LIMIT:
-        hp = std::max(0, statmath::addSaturated(hp, v));
-        creature.set_inithp(statmath::addSaturated(creature.inithp(), v));
-        break;
-      case Change::MP_LIMIT:
-        mp = std::max(0, statmath::addSaturated(mp, v));
-        creature.set_initmp(statmath::addSaturated(creature.initmp(), v));
-        break;
-      case Change::NONE:
-        break;
-    }
+    const ValueChange change = changeRoleValues(role, index, effects.Get(j).effecttype(), v);
+    if (change == ValueChange::DIED) roleDie(index);
+    if (change != ValueChange::UNSEEN) updateRole(role, index);
     m_strMsg += effectText(*rule, v) + ", ";
     queueMessage();
     const std::string number = numberText(*rule, v);
     if (!number.empty()) showNumber(role, number, v > 0, j);
   }
+}
+
+CBattleLayer::ValueChange CBattleLayer::changeRoleValues(int role, int index, int effectType, int v) {
+  const EffectRule* rule = ruleOf(effectType);
+  if (!rule || !validRole(role) || !validCreature(index)) return ValueChange::UNSEEN;
+  Creature& creature = m_vecCreature[index];
+  int& hp = m_nRoleHp[role];
+  int& mp = m_nRoleMp[role];
+  switch (rule->change) {
+    case Change::HP:
+      hp = statmath::addSaturated(hp, v);
+      if (hp <= 0) {
+        hp = 0;
+        return ValueChange::DIED;
+      }
+      hp = std::min(hp, creature.inithp());
+      return ValueChange::SHOWN;
+    case Change::MP:
+      mp = std::max(0, std::min(statmath::addSaturated(mp, v), creature.initmp()));
+      return ValueChange::SHOWN;
+    case Change::HP_LIMIT:
+      hp = std::max(0, statmath::addSaturated(hp, v));
+      creature.set_inithp(statmath::addSaturated(creature.inithp(), v));
+      return ValueChange::UNSEEN;
+    case Change::MP_LIMIT:
+      mp = std::max(0, statmath::addSaturated(mp, v));
+      creature.set_initmp(statmath::addSaturated(creature.initmp(), v));
+      return ValueChange::UNSEEN;
+    case Change::NONE:
+      break;
+  }
+  return ValueChange::UNSEEN;
 }
 
 void CBattleLayer::showNumber(int role, const std::string& number, bool addition, int index) {

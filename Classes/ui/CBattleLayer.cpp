@@ -107,11 +107,22 @@ void CBattleLayer::cleanup() {
   if (CPbModel* model = CPbModel::existing()) model->erase(CPbModel::MODEL_BATTLE_RESPONSE);
 }
 
-// ---- the connection: the battle reacts to no reply and to no event ----
+// ---- the connection: the battle hears only the answer to its quick battle ----
 
-void CBattleLayer::update(PBResponseCode, PBPayloadType) {}
+void CBattleLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  if (payloadType != pb::BAD_REQUEST_RESPONSE || !m_bQuickAsked) return;
+  m_replies.push(payloadType, code);
+  scheduleOnce(ENG_SEL(CBattleLayer::cfQuickBattleAnswer), 0);
+}
 
-void CBattleLayer::notify(int) { scheduleOnce(ENG_SEL(CBattleLayer::cfNotify), 0); }
+void CBattleLayer::notify(int code) {
+  // A quick battle asked on a connection that ended is never answered: nothing was paid.
+  if (m_bQuickAsked && (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED)) {
+    m_bQuickAsked = false;
+    if (m_pMenu && !m_pDialog && !popupOpen(true)) m_pMenu->setEnabled(true);
+  }
+  scheduleOnce(ENG_SEL(CBattleLayer::cfNotify), 0);
+}
 
 void CBattleLayer::cfNotify(float) {}
 
@@ -265,36 +276,8 @@ void CBattleLayer::popupFurySkillLayer(int actionId) {
 void CBattleLayer::cfRemoveDialog(eng::Ref*) {
   if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
   m_pDialog = nullptr;
-  if (m_pMenu) m_pMenu->setEnabled(true);
-}
-
-// ---- the quick battle's labels and button ----
-
-void CBattleLayer::quickBattleCallback(eng::Ref*) {
-  eng::log("CBattleLayer::quickBattleCallback  the quick battle is not built yet");
-}
-
-void CBattleLayer::updateQuickBattleProp() {
-  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (!player) return;
-  if (m_pLbBmfPresentQuickBattleCount) {
-    char text[32];
-    std::snprintf(text, sizeof text, "x%d", player->remainFreeQuickBattleCount);
-    m_pLbBmfPresentQuickBattleCount->setString(text);
-  }
-  if (!m_pTtfQuickPropCount) return;
-  CConfig* config = CConfig::sharedConfig();
-  config->loadGoodsShelvesCfg(
-      eng::FileUtils::get()->fullPath(std::string(CConfig::FOLDER_CONFIG) + "GoodsShelvesCfg.csv").c_str());
-  const int propId = m_pTtfQuickPropCount->getTag();
-  const _GoodsShelvesCfg* row = config->getGoodsShelvesCfg(static_cast<unsigned>(propId));
-  if (!row) {
-    logOnce("CBattleLayer::updateQuickBattleProp  no goods row " + std::to_string(propId));
-    return;
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "%s:x%d", row->name.c_str(), CPbModel::sharedPbModel()->getItemQuantity(propId));
-  m_pTtfQuickPropCount->setString(CUiTools::cutUtf8(text, sizeof text - 1));
+  // The button stays off while a quick battle waits for its answer.
+  if (m_pMenu) m_pMenu->setEnabled(!m_bQuickAsked);
 }
 
 void CBattleLayer::logOnce(const std::string& text) {

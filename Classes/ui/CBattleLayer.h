@@ -14,6 +14,7 @@
 #include "eng/ProgressBar.h"
 
 class CDialogLayer;
+struct _GoodsShelvesCfg;
 
 // The fury-skill pop-up as the battle opens it (the layer read from its scene file).
 class IBattleFuryPopup {
@@ -92,8 +93,18 @@ public:
   void popupResultLayer();
   void popupFurySkillLayer(int actionId);
   void cfRemoveDialog(eng::Ref* sender);
+  // The quick battle: the button pays with a free quick battle, else a prop, else (after the
+  // purchase dialog) the prop's price; the payment is taken once the server has accepted it, and
+  // then the rest of the battle is applied at once and the result or fury pop-up opens.
   void quickBattleCallback(eng::Ref* sender);
+  void cfSpendAndQuickBattle(eng::Ref* sender);
+  void cfOpenShop(eng::Ref* sender);
+  void cfQuickBattleAnswer(float elapsed);
   void updateQuickBattleProp();
+  // Applies every HP and MP change of the steps left, as the replay counts them, without showing them.
+  void quickSubHp();
+  bool quickBattleAsked() const { return m_bQuickAsked; }
+  CDialogLayer* dialog() const { return m_pDialog; }
 
   // The continuations of the step loop.
   void cfPlayBattleProc(float elapsed);
@@ -175,6 +186,24 @@ private:
   static bool ownRole(int role) { return role == 0 || role == 1; }
   bool validCreature(int index) const { return index >= 0 && index < static_cast<int>(m_vecCreature.size()); }
   bool popupOpen(bool withFury) const;
+  // What one effect changes of a role's values, as the replay counts them (HP and MP between 0 and
+  // their maximum, the limits moving the maximum).
+  enum class ValueChange { UNSEEN, SHOWN, DIED };
+  ValueChange changeRoleValues(int role, int creatureIndex, int effectType, int variation);
+  // The quick battle (CBattleQuick.cpp).
+  enum class QuickPay { FREE, PROP, PRICE };
+  struct QuickAsk {
+    QuickPay pay = QuickPay::FREE;
+    int propId = 0;
+    bool ingots = false;
+    int price = 0;
+  };
+  const _GoodsShelvesCfg* quickProp(int* propId);
+  void askQuickBattle(const QuickAsk& ask);
+  void payQuickBattle(const QuickAsk& ask);
+  void finishQuickBattle();
+  void openQuickDialog(const std::string& text, const char* okName, void (CBattleLayer::*ok)(eng::Ref*));
+  void applyQuickStep(const Step& step);
   void logOnce(const std::string& text);
   void passStep(float delay);
 
@@ -271,6 +300,9 @@ private:
   std::string m_strMsg;
   Rival m_rival;
   bool m_bNoBattle = false;
+  bool m_bQuickAsked = false;  // a quick battle waits for the server's answer
+  QuickAsk m_quickAsk;
+  CReplyInbox m_replies;
   std::set<std::string> m_setReported;
 };
 

@@ -52,6 +52,7 @@
 #include "CUserFrameLayer.h"
 #include "CFuseLayer.h"
 #include "CSpriteEvolutionLayer.h"
+#include "CSpriteStrengthenLayer.h"
 
 void CUiKit::registerScreens() {
   // The frames laid over the home and the map.
@@ -115,4 +116,5 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CFuseLayer", &CFuseLayerLoader::loader);
   registerLoaderMaker("CFuseResultLayer", &CFuseResultLayerLoader::loader);
   registerLoaderMaker("CSpriteEvolutionLayer", &CSpriteEvolutionLayerLoader::loader);
+  registerLoaderMaker("CSpriteStrengthenLayer", &CSpriteStrengthenLayerLoader::loader);
 }

@@ -64,7 +64,8 @@ TEST_F(Research, StrengtheningOpensFromLevel25AndEvolutionShowsItsTab) {
   openHub(researchPlayer(25, kTeam));
   pressTab("strengthenCallback");
   EXPECT_EQ(dialogCount(), 0);
-  EXPECT_TRUE(logged("CResearchLayer::strengthenCallback  screen missing: ccbi/CSpriteStrengthenLayer.ccbi"));
+  EXPECT_EQ(hub()->shownTab(), CResearchLayer::TAB_STRENGTHEN);
+  EXPECT_NE(hub()->tab(CResearchLayer::TAB_STRENGTHEN), nullptr);
   EXPECT_EQ(findMember(hub(), "m_sTopBtnBg")->getPosition(), eng::Point(307, 320));
   pressTab("CResearchLayer::evolutionCallback");
   ASSERT_NE(firstOf<CSpriteEvolutionLayer>(scene()), nullptr);

@@ -22,6 +22,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addSkillHandlers,
       addGiftHandlers,
       addTrainingHandlers,
+      addQuickBattleHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

@@ -23,11 +23,13 @@ void addAchievementHandlers(CHandlerRegistry& registry);  // achievement rewards
 void addSkillHandlers(CHandlerRegistry& registry);    // a creature's skills learnt, upgraded and equipped
 void addGiftHandlers(CHandlerRegistry& registry);   // the egg draw's prizes
 void addTrainingHandlers(CHandlerRegistry& registry);  // training, the training columns, the own record
+void addQuickBattleHandlers(CHandlerRegistry& registry);  // a battle ended at once: free count, scroll or price
 
 // Widenings the bag's EXPAND_REQUEST handler hands to other groups.
 void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot
 void expandRestPen(CRequest& r, const pb::PBExpandRequest& request);      // one more place in the rest pen
 void expandTrainingColumns(CRequest& r, const pb::PBExpandRequest& request);  // one more training column
+void strengthenSprite(CRequest& r, const pb::PBSpriteManagementRequest& request);  // one attribute a level up
 
 // Counts the remaining training times of the game's creatures down to the time given (milliseconds
 // since the epoch), ending those whose time is over with their experience.

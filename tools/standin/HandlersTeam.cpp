@@ -86,6 +86,7 @@ void sprites(CRequest& r, const pb::PBSpriteManagementRequest& request) {
       {pb::ABANDON, &abandon},
       {pb::FUSE, &fuseCreatures},
       {pb::EVOLVE, &evolveCreature},
+      {pb::ENFORCE, &strengthenSprite},
   };
   answerOperation(r, request, request.operation(), kOperations);
 }

@@ -1,0 +1,190 @@
+// The quick battle: the button and its payment (a free quick battle, a prop, or the prop's price
+// after the purchase dialog), the shortage dialog that leads to the shop, the server's answer, and
+// the rest of the battle applied at once.
+#include <algorithm>
+#include <cstdio>
+
+#include "CBattleLayer.h"
+#include "CConfig.h"
+#include "CDialogLayer.h"
+#include "CNotifyLayer.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CStatMath.h"
+#include "CTools.h"
+#include "CUiKit.h"
+#include "ClientRecords.h"
+#include "ConfigRows.h"
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+
+namespace {
+const int kPriceIngots = 1;
+const size_t kDialogTextMax = 255;
+const size_t kPropTextMax = 63;
+const char* const kShopCcbi = "ccbi/CShopLayer.ccbi";
+
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+}  // namespace
+
+// ---- the labels ----
+
+const _GoodsShelvesCfg* CBattleLayer::quickProp(int* propId) {
+  *propId = m_pTtfQuickPropCount ? m_pTtfQuickPropCount->getTag() : -1;
+  CConfig* config = CConfig::sharedConfig();
+  config->loadGoodsShelvesCfg(
+      eng::FileUtils::get()->fullPath(std::string(CConfig::FOLDER_CONFIG) + "GoodsShelvesCfg.csv").c_str());
+  const _GoodsShelvesCfg* row = *propId > 0 ? config->getGoodsShelvesCfg(static_cast<unsigned>(*propId)) : nullptr;
+  if (!row) logOnce("CBattleLayer::updateQuickBattleProp  no goods row " + std::to_string(*propId));
+  return row;
+}
+
+void CBattleLayer::updateQuickBattleProp() {
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player) return;
+  if (m_pLbBmfPresentQuickBattleCount) {
+    char count[32];
+    std::snprintf(count, sizeof count, "x%d", player->remainFreeQuickBattleCount);
+    m_pLbBmfPresentQuickBattleCount->setString(count);
+  }
+  int propId = 0;
+  const _GoodsShelvesCfg* row = m_pTtfQuickPropCount ? quickProp(&propId) : nullptr;
+  if (!row) return;
+  char line[160];
+  std::snprintf(line, sizeof line, "%s:x%d", row->name.c_str(), CPbModel::sharedPbModel()->getItemQuantity(propId));
+  m_pTtfQuickPropCount->setString(CUiTools::cutUtf8(line, kPropTextMax));
+}
+
+// ---- the button and the dialogs ----
+
+void CBattleLayer::quickBattleCallback(eng::Ref*) {
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player || m_bQuickAsked || m_pDialog || popupOpen(true)) return;
+  if (player->remainFreeQuickBattleCount >= 1) return askQuickBattle({QuickPay::FREE, 0, false, 0});
+  int propId = 0;
+  const _GoodsShelvesCfg* row = quickProp(&propId);
+  if (propId > 0 && CPbModel::sharedPbModel()->getItemQuantity(propId) >= 1)
+    return askQuickBattle({QuickPay::PROP, propId, false, 0});
+  // A prop the goods table does not know has no price to offer.
+  if (!row) return;
+  const bool ingots = row->priceType == kPriceIngots;
+  openQuickDialog(CTools::formatString("propisNull", row->name, ingots ? row->ingotPrice : row->moneyPrice,
+                                       text(ingots ? "ingot" : "coin")),
+                  "cfSpendAndQuickBattle", &CBattleLayer::cfSpendAndQuickBattle);
+}
+
+void CBattleLayer::openQuickDialog(const std::string& message, const char* okName, void (CBattleLayer::*ok)(eng::Ref*)) {
+  const std::string okHandler = std::string("CBattleLayer::") + okName;
+  m_pDialog = CDialogLayer::open(this, CUiTools::cutUtf8(message, kDialogTextMax),
+                                 eng::MenuHandler::bind(this, ENG_SEL(CBattleLayer::cfRemoveDialog)),
+                                 eng::MenuHandler(okHandler, [this, ok](eng::Ref* sender) { (this->*ok)(sender); }, this));
+  if (!m_pDialog) return;
+  reorderChild(m_pDialog, Z_POPUP);
+  if (m_pMenu) m_pMenu->setEnabled(false);
+}
+
+void CBattleLayer::cfSpendAndQuickBattle(eng::Ref*) {
+  cfRemoveDialog(nullptr);
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  int propId = 0;
+  const _GoodsShelvesCfg* row = quickProp(&propId);
+  if (!player || !row || m_bQuickAsked) return;
+  const bool ingots = row->priceType == kPriceIngots;
+  const int price = ingots ? row->ingotPrice : row->moneyPrice;
+  if ((ingots ? player->ingots : player->gold) < price)
+    return openQuickDialog(text(ingots ? "vcoinlack" : "ccoinlack"), "cfOpenShop", &CBattleLayer::cfOpenShop);
+  askQuickBattle({QuickPay::PRICE, propId, ingots, price});
+}
+
+void CBattleLayer::cfOpenShop(eng::Ref*) {
+  cfRemoveDialog(nullptr);
+  CUiKit::pushFeature("CBattleLayer::cfOpenShop", kShopCcbi, CUiKit::loadersFor({"CShopLayer"}));
+}
+
+// ---- the request and its answer ----
+
+void CBattleLayer::askQuickBattle(const QuickAsk& ask) {
+  m_quickAsk = ask;
+  m_bQuickAsked = true;
+  if (m_pMenu) m_pMenu->setEnabled(false);
+  CProtocolClient::sharedProtocolClient()->quickBattle();
+}
+
+void CBattleLayer::cfQuickBattleAnswer(float) {
+  const std::optional<CReplyInbox::Reply> answer =
+      m_replies.takeAnswer(pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bQuickAsked, "CBattleLayer::cfQuickBattleAnswer");
+  if (!answer) return;
+  if (answer->code != pb::OK) {
+    // Nothing was paid: the battle goes on as it was.
+    CNotifyLayer::tips(text("quickBattleFail").c_str());
+    if (m_pMenu && !m_pDialog && !popupOpen(true)) m_pMenu->setEnabled(true);
+    return;
+  }
+  payQuickBattle(m_quickAsk);
+  finishQuickBattle();
+}
+
+void CBattleLayer::payQuickBattle(const QuickAsk& ask) {
+  _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player) return;
+  switch (ask.pay) {
+    case QuickPay::FREE:
+      player->remainFreeQuickBattleCount = std::max(0, player->remainFreeQuickBattleCount - 1);
+      break;
+    case QuickPay::PROP:
+      CPbModel::sharedPbModel()->subItem(ask.propId, 1);
+      break;
+    case QuickPay::PRICE: {
+      int& money = ask.ingots ? player->ingots : player->gold;
+      money = std::max(0, statmath::addSaturated(money, -ask.price));
+      break;
+    }
+  }
+  if (ask.pay != QuickPay::PRICE) updateQuickBattleProp();
+}
+
+void CBattleLayer::finishQuickBattle() {
+  quickSubHp();
+  if (m_nFuryActionId < 0)
+    popupResultLayer();
+  else if (!m_bFuryShown)
+    popupFurySkillLayer(m_nFuryActionId);
+  unschedule(ENG_SEL(CBattleLayer::cfPlayBattleProc));
+  unschedule(ENG_SEL(CBattleLayer::cfPlayBattleMsg));
+}
+
+// ---- the rest of the battle at once ----
+
+void CBattleLayer::quickSubHp() {
+  const auto& steps = m_battle.battleppocedure().battlesteps();
+  const int count = std::min(steps.size(), MAX_STEPS);
+  for (int s = std::max(0, m_nCurStep); s < count; ++s) applyQuickStep(steps.Get(s));
+}
+
+void CBattleLayer::applyQuickStep(const Step& step) {
+  const int index = step.creatureindex();
+  if (!validCreature(index)) return;
+  m_strAtkerName = getCreatureName(m_vecCreature[index]);
+  if (getRoleIndex(index, m_vecCreature[index]) < 0) return;
+  const auto& actions = step.actioninfolist();
+  for (int a = 0; a < actions.size() && a < MAX_ACTIONS; ++a) {
+    const auto& targets = actions.Get(a).creatureeffects();
+    for (int t = 0; t < targets.size() && t < MAX_CREATURE_EFFECTS; ++t) {
+      const CreatureEffect& target = targets.Get(t);
+      const int struck = target.creatureindex();
+      const int role = validCreature(struck) ? getRoleIndex(struck, m_vecCreature[struck]) : -1;
+      if (role < 0) continue;
+      for (int e = 0; e < target.effects().size() && e < MAX_EFFECTS; ++e) {
+        const ValueChange change = changeRoleValues(role, struck, target.effects(e).effecttype(), target.effects(e).variation());
+        if (change == ValueChange::DIED) {
+          // Gone at once: no delay, no numbers, the side counts as they were.
+          m_nRoleCreature[role] = -1;
+          m_nDieRole = role;
+          m_nDieCreature = struck;
+          hideDead(role, struck);
+        }
+        if (change != ValueChange::UNSEEN) updateRole(role, struck);
+      }
+    }
+  }
+}
