@@ -40,7 +40,13 @@ class RunStandinGrowth : public ::testing::Test {
 protected:
   void start(const std::function<void(Json::Value&)>& change) {
     ASSERT_FALSE(m_dir.path().empty());
-    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), dataVariant(m_dir.path(), change))) << m_server.log();
+    const std::string data = dataVariant(m_dir.path(), [&](Json::Value& d) {
+      // Written for the starting player of level 12.
+      d["player"]["level"] = 12;
+      d["player"]["exp"] = 11960;
+      change(d);
+    });
+    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), data)) << m_server.log();
   }
   void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
   // The player's game as the next enter-game gives it.

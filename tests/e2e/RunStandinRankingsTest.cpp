@@ -62,7 +62,7 @@ TEST(RunStandinRankings, EveryRankingListsThePlayersWithAGameBestFirst) {
     EXPECT_EQ(names(ranking), k.order);
     ASSERT_EQ(ranking.rankings_size(), 3);
     const pb::PBRanking& first = ranking.rankings(0);
-    EXPECT_EQ(first.level(), 12);
+    EXPECT_EQ(first.level(), 25);  // the starting player's
     switch (k.operation) {
       case pb::GET_FURTUNE_RANKINGS:
         EXPECT_EQ(first.ingots(), 300);

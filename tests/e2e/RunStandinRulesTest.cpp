@@ -94,6 +94,9 @@ protected:
     std::string data = dataVariant(m_dir.path(), [](Json::Value& d) {
       d["player"]["undoGuides"] = "3,6";
       d["player"]["bagCapacity"] = 8;
+      // Written for the starting player of level 12.
+      d["player"]["level"] = 12;
+      d["player"]["exp"] = 11960;
     });
     ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), data)) << m_server.log();
   }

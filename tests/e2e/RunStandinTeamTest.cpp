@@ -59,6 +59,9 @@ protected:
     // The team of the tests: the first three creatures of the starting player.
     const std::string data = dataVariant(m_dir.path(), [&](Json::Value& d) {
       d["player"]["sprites"].resize(3);
+      // Written for the starting player of level 12.
+      d["player"]["level"] = 12;
+      d["player"]["exp"] = 11960;
       change(d);
     });
     ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), data)) << m_server.log();
