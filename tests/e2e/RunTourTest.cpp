@@ -118,7 +118,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
                                          "CBattleLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer", "CLoginScene",
                                          "CServerChooseLayer", "CHomeLayer"}))
       << tourOut;
-  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 5u) << log;  // exploring, the replay, capture, fury, a friend fight
+  // exploring, the replay, capture, fury, the quick battle's, a friend fight
+  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 6u) << log;
   EXPECT_NE(tourOut.find("member=m_pTtfRewardExp"), std::string::npos) << tourOut;  // the result of a battle
   // The quest road claims a main quest's reward, then hands a creature in for the next quest.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CHomeLayer", "CQuestsLayer", "CHomeLayer"})) << tourOut;
@@ -281,6 +282,22 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(dumpTexts(tourOut), {"1/1", "Wa10001", "0/0"})) << tourOut;
   EXPECT_TRUE(inOrder(dumpTexts(secondOut), {"1/1", "Wa10003"})) << secondOut;
   EXPECT_EQ(countOf(log, "generated for a device"), 3u) << log;  // three accounts
+  // The strengthening road: a rune bought, the first creature's attack raised a level on the
+  // research hub's strengthening tab (kept in the tour player's saved game, with the coins paid);
+  // the quick battle road: a battle ended at once for one of the free quick battles.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CShopLayer", "CHomeLayer", "CResearchLayer",
+                                         "CHomeLayer", "CBattleLayer", "CHomeLayer"}))
+      << tourOut;
+  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_ENFORCE_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "QUICK_BATTLE_REQUEST -> BAD_REQUEST_RESPONSE OK"), 1u) << log;
+  int strengthened = 0, quick = 0;
+  for (const Json::Value& player : savedPlayers(dir / "state/games")) {
+    if (player["sprites"][0]["enforceLevelAtk"].asInt() == 1 && player["sprites"][0]["enforceLevelHp"].asInt() == 0)
+      ++strengthened;
+    if (player["remainFreeQuickBattleCount"].asInt() == 2) ++quick;
+  }
+  EXPECT_EQ(strengthened, 1) << log;
+  EXPECT_EQ(quick, 1) << log;
   EXPECT_EQ(server.stop(), 0) << log;
 }
 
