@@ -16,7 +16,7 @@ namespace {
 
 const int kRune = 6;
 
-class Strengthen : public ResearchFlowTest {
+class AttributeStrengthen : public ResearchFlowTest {
 protected:
   // The hub at level 25 with the tab chosen; the player's coins and runes as given.
   void openTab(pb::PBPlayerInfo info, int gold, int runes) {
@@ -45,7 +45,7 @@ protected:
 
 pb::PBPlayerInfo level25(const std::vector<SpriteSpec>& sprites = kTeam) { return researchPlayer(25, sprites); }
 
-TEST_F(Strengthen, ATabOfFiveRowsRaisesAnAttributeOnceTheServerAgrees) {
+TEST_F(AttributeStrengthen, ATabOfFiveRowsRaisesAnAttributeOnceTheServerAgrees) {
   openTab(level25(), 600, 2);
   EXPECT_EQ(hub()->shownTab(), CResearchLayer::TAB_STRENGTHEN);
   EXPECT_EQ(observer(), static_cast<IObserver*>(tab()));
@@ -95,7 +95,7 @@ TEST_F(Strengthen, ATabOfFiveRowsRaisesAnAttributeOnceTheServerAgrees) {
   EXPECT_EQ(row(CConstants::STRENGTHEN_DEF)->levelLabel()->getString(), "Lv.1");
 }
 
-TEST_F(Strengthen, ARefusalOrABadRequestChangesNothing) {
+TEST_F(AttributeStrengthen, ARefusalOrABadRequestChangesNothing) {
   struct Case {
     pb::PBPayloadType type;
     int code;
@@ -120,7 +120,7 @@ TEST_F(Strengthen, ARefusalOrABadRequestChangesNothing) {
   }
 }
 
-TEST_F(Strengthen, ShortagesOpenTheirDialogsAndSendNothing) {
+TEST_F(AttributeStrengthen, ShortagesOpenTheirDialogsAndSendNothing) {
   struct Case {
     int gold, runes;
     const char* dialog;  // null: the request goes out
@@ -150,7 +150,7 @@ TEST_F(Strengthen, ShortagesOpenTheirDialogsAndSendNothing) {
   EXPECT_TRUE(menuEnabled("m_mMenu", tab()));
 }
 
-TEST_F(Strengthen, TheTopLevelLocksItsRow) {
+TEST_F(AttributeStrengthen, TheTopLevelLocksItsRow) {
   pb::PBPlayerInfo info = level25();
   info.mutable_sprites(0)->set_enforceleveldef(34);
   openTab(info, 20000, 10);
@@ -171,7 +171,7 @@ TEST_F(Strengthen, TheTopLevelLocksItsRow) {
   EXPECT_EQ(held(kRune), 2);
 }
 
-TEST_F(Strengthen, BonusTextsFollowTheValueNotTheLevel) {
+TEST_F(AttributeStrengthen, BonusTextsFollowTheValueNotTheLevel) {
   // A table that does not follow the level convention: amounts at high levels, shares at low ones.
   const std::string table = ::testing::TempDir() + "PetAttributeStrengthen.csv";
   std::ofstream(table, std::ios::trunc) << "1,0,30,5%,0.5%,12,1%,500,1,6\n"
@@ -191,7 +191,7 @@ TEST_F(Strengthen, BonusTextsFollowTheValueNotTheLevel) {
   EXPECT_EQ(row(CConstants::STRENGTHEN_ATK)->bonusLabel()->getString(), text("attack") + limit + "+40%");
 }
 
-TEST_F(Strengthen, TheArrowsStartOffUpToEightCreatures) {
+TEST_F(AttributeStrengthen, TheArrowsStartOffUpToEightCreatures) {
   for (int count : {8, 9}) {
     SCOPED_TRACE(count);
     restart();

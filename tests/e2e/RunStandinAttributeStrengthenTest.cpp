@@ -32,7 +32,7 @@ Json::Value goods(int itemId, int count) {
   return item;
 }
 
-class RunStandinStrengthen : public ::testing::Test {
+class RunStandinAttributeStrengthen : public ::testing::Test {
 protected:
   void start(const std::function<void(Json::Value&)>& change) {
     ASSERT_FALSE(m_dir.path().empty());
@@ -46,7 +46,7 @@ protected:
 };
 
 // Level 1 costs 500 coins and one rune, level 2 1,000 coins and one rune; level 35 17,500 and eight.
-TEST_F(RunStandinStrengthen, AnAttributeRisesALevelForTheTablesCoinsAndItem) {
+TEST_F(RunStandinAttributeStrengthen, AnAttributeRisesALevelForTheTablesCoinsAndItem) {
   start([](Json::Value& d) {
     d["player"]["gold"] = 2100;
     d["player"]["playerCommodities"].append(goods(kRune, 2));
@@ -70,7 +70,7 @@ TEST_F(RunStandinStrengthen, AnAttributeRisesALevelForTheTablesCoinsAndItem) {
   EXPECT_EQ(itemCountOf(ann.player, kRune), 0);
 }
 
-TEST_F(RunStandinStrengthen, TooFewCoinsAreRefusedBeforeTheItem) {
+TEST_F(RunStandinAttributeStrengthen, TooFewCoinsAreRefusedBeforeTheItem) {
   start([](Json::Value& d) { d["player"]["gold"] = 499; });
   StandinPlayer ann(m_server);
   ASSERT_TRUE(ann.join());
@@ -81,7 +81,7 @@ TEST_F(RunStandinStrengthen, TooFewCoinsAreRefusedBeforeTheItem) {
 }
 
 // The scroll sells for 500 coins.
-TEST_F(RunStandinStrengthen, AQuickBattleCostsAFreeOneThenAScrollThenThePrice) {
+TEST_F(RunStandinAttributeStrengthen, AQuickBattleCostsAFreeOneThenAScrollThenThePrice) {
   start([](Json::Value& d) {
     d["player"]["remainFreeQuickBattleCount"] = 1;
     d["player"]["gold"] = 700;
