@@ -200,4 +200,23 @@ TEST_F(Evolution, TheSilhouetteDrawsItsQuadWithItsOwnBlackProgram) {
   EXPECT_EQ(eng::gl::drawCalls(), before + 1);
 }
 
+TEST_F(Evolution, ANewRecordForgetsTheEvolutionAskedOfTheOldOne) {
+  openEvolution(researchPlayer(24, kTeamToEvolve, 2, 300, {{kEvolveStone, 1}}));
+  pick(2);
+  tap("CSpriteEvolutionLayer::evolutionCallback");
+  auto request = evolveRequest();
+  ASSERT_TRUE(request);
+  const pb::PBPlayerInfo again = researchPlayer(24, kTeamToEvolve, 2, 300, {{kEvolveStone, 1}});
+  deliverEnterGame(&again, false, false);
+  settle(2);
+  EXPECT_FALSE(tab()->isWaiting());
+  EXPECT_EQ(tab()->pendingCount(), 0u);
+  EXPECT_EQ(tab()->selectedCell(), nullptr);
+  ASSERT_EQ(tab()->cells().size(), 4u);
+  EXPECT_EQ(tab()->cells()[2]->getSpriteInfo(), &creature(2));
+  answer(*request, pb::SPRITE_EVOLVE_RESPONSE);
+  EXPECT_EQ(creature(2).creatureId, 21);
+  EXPECT_EQ(held(kEvolveStone), 1);
+}
+
 }  // namespace

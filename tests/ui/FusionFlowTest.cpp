@@ -264,4 +264,27 @@ TEST_F(Fusion, TheSpinnerGoesAfterItsWaitAndALateAnswerStillApplies) {
   EXPECT_EQ(creature(1).fuseLevel, 1);
 }
 
+TEST_F(Fusion, ANewRecordForgetsTheChoicesAndTheFusionAskedOfTheOldOne) {
+  openFusion(researchPlayer(24, kPair));
+  pick(2);
+  pick(1);
+  auto request = confirmFusion();
+  ASSERT_TRUE(request);
+  // A reconnect brings a new record: the strip is built again, nothing is chosen or awaited.
+  const pb::PBPlayerInfo again = researchPlayer(24, kPair);
+  deliverEnterGame(&again, false, false);
+  settle(2);
+  EXPECT_FALSE(tab()->isWaiting());
+  EXPECT_EQ(tab()->pendingCount(), 0u);
+  EXPECT_EQ(tab()->majorIndex(), -1);
+  EXPECT_EQ(tab()->assistIndex(), -1);
+  ASSERT_EQ(tab()->cells().size(), 3u);
+  EXPECT_EQ(tab()->cells()[2]->getSpriteInfo(), &creature(2));
+  answerFuse(*request, true);
+  EXPECT_EQ(me().sprites.size(), 3u);
+  EXPECT_EQ(creature(2).fuseLevel, 0);
+  EXPECT_EQ(me().gold, 1200);
+  EXPECT_EQ(firstOf<CFuseResultLayer>(scene()), nullptr);
+}
+
 }  // namespace
