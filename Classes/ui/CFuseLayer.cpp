@@ -196,14 +196,14 @@ void CFuseLayer::clearItemRequirement() {
 void CFuseLayer::updateFusion(int fuseLevel) {
   const _PetMixFunctionCfg* row = CConfig::sharedConfig()->getPetMixFunctionCfg(static_cast<unsigned>(std::max(0, fuseLevel)));
   if (!row) return;
+  // A row that names no item asks for none (an earlier major's item is not carried over).
+  if (row->itemId <= 0 || row->itemCount <= 0) return clearItemRequirement();
   m_iItemId = row->itemId;
-  if (m_iItemId == 0) return;
-  if (!CConfig::sharedConfig()->getGoodsShelvesCfg(static_cast<unsigned>(m_iItemId))) {
+  m_iItemCount = row->itemCount;
+  // An item the shop table lacks is still needed: its count shows, its picture is the placeholder.
+  if (!CConfig::sharedConfig()->getGoodsShelvesCfg(static_cast<unsigned>(m_iItemId)))
     CItemLook::logMissingRow("GoodsShelves", m_iItemId, "CFuseLayer::updateFusion");
-    return;
-  }
   CItemLook::showPicture(m_pFusion, CItemLook::of(CConstants::ITEM_TYPE_GOODS, m_iItemId).picture);
-  m_iItemCount = std::max(0, row->itemCount);
   updateFusionCount();
   setShown(m_pFusion, true);
   setShown(m_pTtfFusionCount, true);
