@@ -287,4 +287,27 @@ TEST_F(Fusion, ANewRecordForgetsTheChoicesAndTheFusionAskedOfTheOldOne) {
   EXPECT_EQ(firstOf<CFuseResultLayer>(scene()), nullptr);
 }
 
+TEST_F(Fusion, EachTabsHelpButtonOpensItsOwnPage) {
+  openFusion(researchPlayer(24, kPair));
+  const struct {
+    const char* tab;
+    const char* help;
+    const char* page;
+  } cases[] = {{"CResearchLayer::fuseCallback", "CFuseLayer::helpCallback", "help/12.txt"},
+               {"CResearchLayer::evolutionCallback", "CSpriteEvolutionLayer::helpCallback", "help/13.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    pressTab(c.tab);
+    tap(c.help);
+    ASSERT_TRUE(pump([&] { return screen() == "CHelpLayer"; }));
+    const eng::Data page = eng::FileUtils::get()->getFileData(c.page);
+    ASSERT_TRUE(page.ok);
+    auto* label = firstOf<eng::Label>(firstOf<eng::ScrollView>(scene()));
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->getString().find(std::string(reinterpret_cast<const char*>(page.data()), 20)), std::string::npos);
+    tap("returnCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CResearchLayer"; }));
+  }
+}
+
 }  // namespace
