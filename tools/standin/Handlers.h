@@ -49,11 +49,11 @@ void collectCreatureEntry(CRequest& r, int species);
 // Operations the equipment handler of the bag hands to other groups.
 void forgeEquipment(CRequest& r, const pb::PBEquiptManagementRequest& request);  // the smithy's forge
 
+// The answer code of an account store result.
+pb::PBResponseCode accountCode(CAccountStore::Result result);
+
 // Operations the creature request of the team group hands to the fusion group.
 void fuseCreatures(CRequest& r, const pb::PBSpriteManagementRequest& request);   // the assist into the major
 void evolveCreature(CRequest& r, const pb::PBSpriteManagementRequest& request);  // the next species for its item
-
-// The answer code of an account store result.
-pb::PBResponseCode accountCode(CAccountStore::Result result);
 
 }  // namespace standin
