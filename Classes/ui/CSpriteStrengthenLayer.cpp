@@ -27,6 +27,24 @@ void setShown(eng::Node* node, bool shown) {
   if (node) node->setVisible(shown);
 }
 
+// Lays the content out from the origin at its size in a horizontal view of the tab, made on first
+// use at the position; the view.
+eng::ScrollView* showInView(eng::Node* tab, eng::Layer* content, eng::ScrollView* view, const eng::Size& viewSize,
+                            const eng::Size& size, const eng::Point& at) {
+  content->setAnchorPoint(eng::Point(0, 0));
+  content->setPosition(eng::Point(0, 0));
+  content->setContentSize(size);
+  if (!view) {
+    view = eng::ScrollView::create(viewSize, content);
+    view->setContentOffset(eng::Point(0, 0), false);
+    view->setDirection(eng::ScrollDirection::Horizontal);
+    view->setPosition(at);
+    tab->addChild(view);
+  }
+  view->setContentSize(size);
+  return view;
+}
+
 // One attribute line of the panel: the value, and the bonus of the level reached when it has one.
 std::string attributeLine(const _StrengthenKind& kind, _SpriteInfo* sprite) {
   const std::string name = text(kind.textKey);
@@ -107,17 +125,8 @@ void CSpriteStrengthenLayer::buildStrip() {
   float width = static_cast<float>(static_cast<int>(CELL_WIDTH * static_cast<float>(m_vecCells.size())));
   if (m_mLeft) m_mLeft->setEnabled(width > STRIP_WIDTH);
   width = std::max(width, STRIP_WIDTH);
-  m_pStrip->setAnchorPoint(eng::Point(0, 0));
-  m_pStrip->setPosition(eng::Point(0, 0));
-  m_pStrip->setContentSize(eng::Size(width, STRIP_HEIGHT));
-  if (!m_pStripView) {
-    m_pStripView = eng::ScrollView::create(eng::Size(STRIP_WIDTH, STRIP_HEIGHT), m_pStrip);
-    m_pStripView->setContentOffset(eng::Point(0, 0), false);
-    m_pStripView->setDirection(eng::ScrollDirection::Horizontal);
-    m_pStripView->setPosition(kStripPos);
-    addChild(m_pStripView);
-  }
-  m_pStripView->setContentSize(eng::Size(width, STRIP_HEIGHT));
+  m_pStripView = showInView(this, m_pStrip, m_pStripView, eng::Size(STRIP_WIDTH, STRIP_HEIGHT),
+                            eng::Size(width, STRIP_HEIGHT), kStripPos);
 }
 
 void CSpriteStrengthenLayer::leftCallback(eng::Ref*) {
@@ -196,17 +205,8 @@ void CSpriteStrengthenLayer::updateStrengthenInfo(_SpriteInfo* sprite) {
     m_pRows->addChild(each);
     m_vecRows.push_back(each);
   }
-  m_pRows->setAnchorPoint(eng::Point(0, 0));
-  m_pRows->setPosition(eng::Point(0, 0));
-  m_pRows->setContentSize(eng::Size(ROWS_WIDTH, ROWS_HEIGHT));
-  if (!m_pRowsView) {
-    m_pRowsView = eng::ScrollView::create(eng::Size(ROWS_VIEW_WIDTH, ROWS_HEIGHT), m_pRows);
-    m_pRowsView->setContentOffset(eng::Point(0, 0), false);
-    m_pRowsView->setDirection(eng::ScrollDirection::Horizontal);
-    m_pRowsView->setPosition(kRowsPos);
-    addChild(m_pRowsView);
-  }
-  m_pRowsView->setContentSize(eng::Size(ROWS_WIDTH, ROWS_HEIGHT));
+  m_pRowsView = showInView(this, m_pRows, m_pRowsView, eng::Size(ROWS_VIEW_WIDTH, ROWS_HEIGHT),
+                           eng::Size(ROWS_WIDTH, ROWS_HEIGHT), kRowsPos);
 }
 
 void CSpriteStrengthenLayer::updateStrengthenInfo(CConstants::STRENGTHEN_TYPE kind) {

@@ -77,6 +77,9 @@ public:
 
   void onEnter() override;
   void onExit() override;
+  // A member of the wrong kind fails the tab (one log line; the hub opens nothing) instead of
+  // leaving it to run on with a null member.
+  static constexpr bool REFUSES_WRONG_MEMBERS = true;
   void bindMembers(eng::MemberBinder& binder);
   static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;

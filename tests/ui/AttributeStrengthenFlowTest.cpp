@@ -3,6 +3,7 @@
 // attribute once the server agrees (coins and the item taken, the panel's bonus shown), shortages
 // open their dialogs without a request, the top level locks its row, and the bonus texts follow
 // the value rule (below 1.0 a share in percent, otherwise an amount) whatever the level.
+#include <filesystem>
 #include <fstream>
 
 #include "CMySpriteButtonLayer.h"
@@ -206,6 +207,18 @@ TEST_F(AttributeStrengthen, TheArrowsStartOffUpToEightCreatures) {
     EXPECT_EQ(tab()->selectedCell(), tab()->cells().at(1));
     EXPECT_EQ(panel("m_lLevel"), "Lv.5");
   }
+}
+
+TEST_F(Strengthen, AMemberOfTheWrongKindLeavesTheTabUnopened) {
+  openHub(level25());
+  std::filesystem::create_directories(eng::FileUtils::get()->downloadPath() + "ccbi");
+  std::ofstream(eng::FileUtils::get()->downloadPath() + "ccbi/CSpriteStrengthenLayer.ccbi")
+      << R"({"format":1,"root":{"kind":"Layer","class":"CSpriteStrengthenLayer","children":[)"
+         R"({"kind":"Sprite","member":"m_lName"}]}})";
+  pressTab("strengthenCallback");
+  EXPECT_EQ(tab(), nullptr);
+  EXPECT_EQ(dialogCount(), 0);
+  EXPECT_TRUE(logged("CResearchLayer::strengthenCallback  screen missing: ccbi/CSpriteStrengthenLayer.ccbi"));
 }
 
 }  // namespace
