@@ -209,7 +209,7 @@ TEST_F(AttributeStrengthen, TheArrowsStartOffUpToEightCreatures) {
   }
 }
 
-TEST_F(Strengthen, AMemberOfTheWrongKindLeavesTheTabUnopened) {
+TEST_F(AttributeStrengthen, AMemberOfTheWrongKindLeavesTheTabUnopened) {
   openHub(level25());
   std::filesystem::create_directories(eng::FileUtils::get()->downloadPath() + "ccbi");
   std::ofstream(eng::FileUtils::get()->downloadPath() + "ccbi/CSpriteStrengthenLayer.ccbi")
