@@ -47,6 +47,7 @@
 #include "CSpriteLayer.h"
 #include "CSpriteRestColumnLayer.h"
 #include "CStorageLayer.h"
+#include "CStrengthenLayer.h"
 #include "CTrainLayer.h"
 #include "CUiKit.h"
 #include "CUserFrameLayer.h"
@@ -117,4 +118,5 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CFuseResultLayer", &CFuseResultLayerLoader::loader);
   registerLoaderMaker("CSpriteEvolutionLayer", &CSpriteEvolutionLayerLoader::loader);
   registerLoaderMaker("CSpriteStrengthenLayer", &CSpriteStrengthenLayerLoader::loader);
+  registerLoaderMaker("CStrengthenLayer", &CStrengthenLayerLoader::loader);
 }

@@ -177,6 +177,18 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
     for (const Json::Value& skill : player["playerSkills"])
       if (skill["skillId"].asInt() == 7 && skill["active"].asBool() && skill["level"].asInt() == 2) ++equipped;
   EXPECT_EQ(equipped, 1) << log;
+  // The strengthening road: runes and lucky runes bought from the tab's shop button, the leather
+  // armour raised from +0 to +3 (the tour player's saved game keeps it), each success dialog closed.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CResearchLayer", "CHomeLayer", "CSmithyLayer", "CShopLayer", "CSmithyLayer",
+                                         "CHomeLayer", "CPersonalInfoLayer", "CPersonalSkillLayer"}))
+      << tourOut;
+  EXPECT_EQ(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_ENFORCE_RESPONSE OK"), 3u) << log;
+  EXPECT_NE(tourOut.find("text=\"+3 皮甲\""), std::string::npos) << tourOut;
+  int raised = 0;
+  for (const Json::Value& player : savedPlayers(dir / "state/games"))
+    for (const Json::Value& piece : player["playerEquipments"])
+      if (piece["equiptId"].asInt64() == 900003 && piece["reinforementLevel"].asInt() == 3) ++raised;
+  EXPECT_EQ(raised, 1) << log;
   // The smithy road forges a helmet from the starting materials, then finds the sword's missing.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CSmithyLayer", "CHomeLayer"})) << tourOut;
   EXPECT_EQ(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_FORGE_RESPONSE OK"), 1u) << log;

@@ -12,6 +12,7 @@
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CSmithyLayer.h"
+#include "CStrengthenLayer.h"
 #include "CTools.h"
 #include "CUserFrameLayer.h"
 #include "BagTestKit.h"
@@ -323,15 +324,20 @@ TEST_F(Smithy, ANewPlayerRecordForgetsTheForgeSentAndTheDialogFollowsItsPiece) {
   }
 }
 
-// From the bag the smithy opens on the strengthening tab (a later screen); its return tells the bag.
+// From the bag the smithy opens on the strengthening tab with the bag's piece chosen; its return
+// tells the bag.
 TEST_F(Smithy, FromTheBagItOpensOnTheStrengtheningTabAndReturnsToTheBag) {
   openBag(12, {{}, {}, {}, {}, {{101, 0}}, {}});  // the piece's cell is the chosen one
   tap("strengthenCallback");
   ASSERT_TRUE(pump([&] { return screen() == "CSmithyLayer"; }));
   settle(2);
-  EXPECT_TRUE(logged("CSmithyLayer::strengthenCallback  screen missing: ccbi/CStrengthenLayer.ccbi"));
   EXPECT_FALSE(forge()->isVisible());
-  EXPECT_EQ(smithy()->getStrengthenTab(), nullptr);
+  auto* tab = dynamic_cast<CStrengthenLayer*>(smithy()->getStrengthenTab());
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->isVisible());
+  EXPECT_EQ(observer(), tab);
+  ASSERT_NE(tab->getChosenEquip(), nullptr);
+  EXPECT_EQ(tab->getChosenEquip()->itemId, 101);
   EXPECT_TRUE(dynamic_cast<eng::MenuItem*>(findMember(smithy(), "m_mStrengthen"))->isSelected());
   EXPECT_EQ(findMember(smithy(), "m_sTopBtnBg")->getPosition(), eng::Point(227, 320));
   // The forging tab is a tap away, and strengthening is asked for again.

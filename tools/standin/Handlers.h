@@ -48,6 +48,7 @@ void collectCreatureEntry(CRequest& r, int species);
 
 // Operations the equipment handler of the bag hands to other groups.
 void forgeEquipment(CRequest& r, const pb::PBEquiptManagementRequest& request);  // the smithy's forge
+void strengthenEquipment(CRequest& r, const pb::PBEquiptManagementRequest& request);  // a piece one level up
 
 // The answer code of an account store result.
 pb::PBResponseCode accountCode(CAccountStore::Result result);

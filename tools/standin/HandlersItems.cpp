@@ -276,6 +276,7 @@ void equipment(CRequest& r, const pb::PBEquiptManagementRequest& request) {
       {pb::UNEQUIP_EQUIPMENT, &takeOff},
       {pb::SELL_EQUIPMENT, &sellPiece},
       {pb::FORGE_EQUIPMENT, &forgeEquipment},
+      {pb::ENFORCE_EQUIPMENT, &strengthenEquipment},
   };
   answerOperation(r, request, request.operation(), kOperations);
 }

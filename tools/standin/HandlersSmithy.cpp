@@ -1,7 +1,12 @@
 // The smithy: forging a piece of a suit from its materials. The suits the forge lists (the
 // equipment table's suit rows 140 to 148) name their pieces; each piece names its materials (a
-// shop item and up to four forging materials, each with a count).
+// shop item and up to four forging materials, each with a count). Strengthening raises a piece by
+// one level for the runes and coins of the next level's row; its chance is the one the row's text
+// shows for the lucky runes spent, and the seeded source decides.
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 #include <utility>
 
 #include "Handlers.h"
@@ -31,7 +36,55 @@ std::array<std::pair<int, int>, 5> materialsOf(const _EquipmentDataCfg& piece) {
            {piece.col21, piece.col22}}};
 }
 
+constexpr int kRune = 6;
+constexpr int kLuckyRune = 8;
+constexpr int kMaxLevel = 20;
+constexpr int kMaxLucky = 3;
+
+// The percentage a success text names (the last number before a "%"), or -1.
+int percentIn(const std::string& text) {
+  const size_t sign = text.rfind('%');
+  if (sign == std::string::npos) return -1;
+  size_t from = sign;
+  while (from > 0 && std::isdigit(static_cast<unsigned char>(text[from - 1])) && sign - from < 3) --from;
+  return from == sign ? -1 : std::min(100, std::stoi(text.substr(from, sign - from)));
+}
+
+// The chance of one attempt with that many lucky runes, by the row's success texts; a text
+// without a percentage gives half.
+int chanceOf(const _StrengthenDataCfg& row, int lucky) {
+  const std::string* texts[kMaxLucky + 1] = {&row.text11, &row.text12, &row.text13, &row.text14};
+  const int percent = percentIn(*texts[lucky]);
+  return percent < 0 ? 50 : percent;
+}
+
 }  // namespace
+
+void strengthenEquipment(CRequest& r, const pb::PBEquiptManagementRequest& request) {
+  pb::PBPlayerInfo* player = r.player();
+  pb::PBPlayerEquipment* piece = nullptr;
+  for (pb::PBPlayerEquipment& each : *player->mutable_playerequipments())
+    if (request.has_equiptid() && each.equiptid() == request.equiptid()) piece = &each;
+  if (!piece) return r.reply(pb::EQUIPT_ENFORCE_RESPONSE, pb::BAD_PARAMETER_ID_NOT_EXSIT);
+  const int lucky = request.has_luckycharmcount() ? request.luckycharmcount() : 0;
+  if (lucky < 0 || lucky > kMaxLucky) return r.reply(pb::EQUIPT_ENFORCE_RESPONSE, pb::BAD_PARAMETER);
+  const int level = piece->reinforementlevel();
+  const _StrengthenDataCfg* row =
+      level >= 0 && level < kMaxLevel ? r.rules().tables().getStrengthenDataCfg(static_cast<unsigned>(level + 1)) : nullptr;
+  if (!row) return r.reply(pb::EQUIPT_ENFORCE_RESPONSE, pb::BAD_REQUEST_STATE);
+  for (const auto& [itemId, count] : {std::pair{kRune, row->col4}, std::pair{kLuckyRune, lucky}}) {
+    if (count <= 0) continue;
+    const pb::PBResponseCode taken = r.rules().takeItems(player, itemId, count);
+    if (taken != pb::OK) return r.reply(pb::EQUIPT_ENFORCE_RESPONSE, taken);
+  }
+  const pb::PBResponseCode paid = CGameRules::spendGold(player, row->col9);
+  if (paid != pb::OK) return r.reply(pb::EQUIPT_ENFORCE_RESPONSE, paid);
+  pb::PBEquiptEnforceResponse body;
+  CSeededRandom random = r.random();
+  body.set_success(random.chance(chanceOf(*row, lucky)));
+  if (body.success()) piece->set_reinforementlevel(level + 1);
+  r.reply(pb::EQUIPT_ENFORCE_RESPONSE, pb::OK, &body);
+}
 
 void forgeEquipment(CRequest& r, const pb::PBEquiptManagementRequest& request) {
   const CConfig& tables = r.rules().tables();
