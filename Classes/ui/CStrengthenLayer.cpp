@@ -161,7 +161,13 @@ void CStrengthenLayer::showChosen(CMyEquipButtonLayer* cell, int lucky) {
   CItemLook::showPicture(m_pPieceIcon, look.picture);
   placeLucky(std::clamp(std::min(lucky, CPbModel::sharedPbModel()->getItemQuantity(LUCKY_RUNE)), 0, MAX_LUCKY));
   const _StrengthenDataCfg* row = nextRow();
-  if (!row) return;
+  if (!row) {
+    // At the top there is nothing to pay: no costs or chance of another piece stay shown.
+    show(m_lRequire, false);
+    show(m_lSuccessrate, false);
+    if (m_pRuneNeed) m_pRuneNeed->setString("/0");
+    return moveRuneHave();
+  }
   showSuccessRate();
   if (m_pRuneNeed) m_pRuneNeed->setString(times("/", row->col4));
   moveRuneHave();

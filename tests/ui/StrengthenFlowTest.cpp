@@ -251,6 +251,15 @@ TEST_F(Strengthen, WhatIsShortOrRefusedSendsNothingOrTakesNothing) {
     EXPECT_FALSE(tab()->waiting());
     EXPECT_EQ(menuEnabled("m_mMenu", tab()), c.dialog == nullptr);
   }
+  // A piece at the top shows no costs and no chance, also after a piece below it was shown.
+  restart();
+  openTab({{101, 5}, {134, 20}}, 9, 0, 90000);
+  choose(0);
+  choose(1);
+  EXPECT_EQ(shown("m_lEquipName"), "+20皮甲");
+  EXPECT_EQ(shown("m_lRequire"), "(hidden)");
+  EXPECT_EQ(shown("m_lSuccessrate"), "(hidden)");
+  EXPECT_EQ(runeLine(), "x 9/0");
 }
 
 // Back from the shop the tab shows what the player holds now, the coin line included.
