@@ -187,7 +187,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   int raised = 0;
   for (const Json::Value& player : savedPlayers(dir / "state/games"))
     for (const Json::Value& piece : player["playerEquipments"])
-      if (piece["equiptId"].asInt64() == 900003 && piece["reinforementLevel"].asInt() == 3) ++raised;
+      if (piece["equiptId"].asString() == "900003" && piece["reinforementLevel"].asInt() == 3) ++raised;
   EXPECT_EQ(raised, 1) << log;
   // The smithy road forges a helmet from the starting materials, then finds the sword's missing.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CSmithyLayer", "CHomeLayer"})) << tourOut;
