@@ -50,9 +50,18 @@ _BriefPlayerInfo* makeBriefPlayer(const PBBriefPlayerInfo& message) {
   card->online = message.online();
   card->friendAddSwitch = message.friendaddswitch();
   card->friendFightSwitch = message.friendfightswitch();
-  card->equippedEquipment.assign(message.equiptedequipment().begin(), message.equiptedequipment().end());
-  card->skills.assign(message.skill().begin(), message.skill().end());
-  for (int i = 0; i < message.battlesprite_size(); ++i) {
+  const auto kept = [&card](const char* what, int size) {
+    if (static_cast<size_t>(size) <= BRIEF_PLAYER_LIST_MAX) return size;
+    eng::log("makeBriefPlayer  player %lld: %d %s, keeping %zu", static_cast<long long>(card->id), size, what,
+             BRIEF_PLAYER_LIST_MAX);
+    return static_cast<int>(BRIEF_PLAYER_LIST_MAX);
+  };
+  const int pieces = kept("worn pieces", message.equiptedequipment_size());
+  card->equippedEquipment.assign(message.equiptedequipment().begin(), message.equiptedequipment().begin() + pieces);
+  const int skills = kept("skills", message.skill_size());
+  card->skills.assign(message.skill().begin(), message.skill().begin() + skills);
+  const int creatures = kept("battle creatures", message.battlesprite_size());
+  for (int i = 0; i < creatures; ++i) {
     _SpriteInfo* sprite = new _SpriteInfo();
     sprite->creatureId = message.battlesprite(i);
     if (i < message.battlespritelevel_size()) {
@@ -75,9 +84,16 @@ void addBriefPlayer(const PBBriefPlayerInfo* message, BriefPlayerList* list) {
   list->push_back(makeBriefPlayer(*message));
 }
 
-void addBriefPlayer(const google::protobuf::RepeatedPtrField<PBBriefPlayerInfo>& players, BriefPlayerList* list) {
+void addBriefPlayer(const google::protobuf::RepeatedPtrField<PBBriefPlayerInfo>& players, BriefPlayerList* list,
+                    size_t cap) {
   if (!list) return;
-  for (const PBBriefPlayerInfo& player : players) list->push_back(makeBriefPlayer(player));
+  for (const PBBriefPlayerInfo& player : players) {
+    if (list->size() >= cap) {
+      eng::log("addBriefPlayer  %d players sent, keeping %zu", players.size(), cap);
+      return;
+    }
+    list->push_back(makeBriefPlayer(player));
+  }
 }
 
 _PlayerEmail* makePlayerEmail(const PBMail& mail, int statusWhenAbsent) {

@@ -267,10 +267,15 @@ class PBRanking;
 void parsePlayerInfo(const com::brisvale::vesko::zav::protocol::PBPlayerInfo* message);
 // Builds one player card and appends it; nothing when either argument is null.
 void addBriefPlayer(const com::brisvale::vesko::zav::protocol::PBBriefPlayerInfo* message, BriefPlayerList* list);
-// Appends one card per entry, in order; nothing when the list is null.
+// Appends one card per entry, in order, until the list holds cap cards (the rest is dropped with
+// a log line); nothing when the list is null.
+constexpr size_t BRIEF_PLAYERS_MAX = 100;
 void addBriefPlayer(
     const google::protobuf::RepeatedPtrField<com::brisvale::vesko::zav::protocol::PBBriefPlayerInfo>& players,
-    BriefPlayerList* list);
+    BriefPlayerList* list, size_t cap = BRIEF_PLAYERS_MAX);
+// The worn pieces, skills and battle creatures one card keeps, at most each; the rest of a longer
+// list from the wire is dropped with a log line.
+constexpr size_t BRIEF_PLAYER_LIST_MAX = 32;
 _BriefPlayerInfo* makeBriefPlayer(const com::brisvale::vesko::zav::protocol::PBBriefPlayerInfo& message);
 // statusWhenAbsent: the status of a mail that carries none.
 _PlayerEmail* makePlayerEmail(const com::brisvale::vesko::zav::protocol::PBMail& mail, int statusWhenAbsent);

@@ -280,9 +280,9 @@ void CChatLayer::finishPlayerInfo(int code) {
   if (auto* shown = dynamic_cast<IChatPlayerCard*>(card)) shown->updateInfo(this, *player);
 }
 
+// The composer gives the window its menus back when it closes.
 void CChatLayer::onChatPlayerSendEmail(const std::string& nickName) {
-  eng::Node* composer = CUiKit::addPanel("CChatLayer::onChatPlayerSendEmail", this, "ccbi/CEmailNewLayer.ccbi",
-                                         CUiKit::loadersFor({"CEmailNewLayer"}), POPUP_Z);
+  eng::Node* composer = openPopup("CChatLayer::onChatPlayerSendEmail", "ccbi/CEmailNewLayer.ccbi", "CEmailNewLayer");
   if (auto* mail = dynamic_cast<IMailComposer*>(composer)) mail->setReceiver(nickName);
 }
 

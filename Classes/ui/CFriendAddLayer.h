@@ -35,6 +35,10 @@ public:
   void addFriendCallback(eng::Ref* sender);
   void cfRemoveDialog(eng::Ref* sender);
 
+  // The refusal text key of an application to the player (oneself, a player who takes none, a
+  // friend already; the first that applies), or null when it may be sent.
+  static const char* refusalFor(const _BriefPlayerInfo& target);
+
   int getSelection() const { return m_list.selection(); }
   const CPlayerRows& rows() const { return m_list.rows(); }
   bool isWaiting() const { return m_popups.spinnerShown(); }
@@ -45,8 +49,6 @@ public:
 
 private:
   void search(const std::string& keyword);
-  // The refusal text of an application to the player, or null when it may be sent.
-  static const char* refusalFor(const _BriefPlayerInfo& target);
   void lockMenus(bool enabled);
 
   eng::Retained<eng::Menu> m_pMenu;

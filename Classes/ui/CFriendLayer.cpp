@@ -5,6 +5,7 @@
 #include "CFriendAddLayer.h"
 #include "CFriendApplyLayer.h"
 #include "CFriendListLayer.h"
+#include "CItemLook.h"
 #include "CPbModel.h"
 #include "CPlayerPose.h"
 #include "CProtocolClient.h"
@@ -112,16 +113,12 @@ void CFriendLayer::setPlayerInfo(const _BriefPlayerInfo* player) {
 
 void CFriendLayer::showEquipment(int slot, const _EquipmentDataCfg* row) {
   if (!row || slot < 0 || slot >= SLOT_COUNT) return;
-  if (!CTools::checkResName(row->icon, true, "CFriendLayer::showEquipment")) return;
-  eng::Texture* texture =
-      eng::TextureCache::get()->addImage(std::string(CConfig::FOLDER_EQUIP) + row->icon + CConstants::EXT_PNG);
+  eng::Texture* texture = CItemLook::equipIcon(row, "CFriendLayer::showEquipment");
   if (!texture) return;
   if (slot < kFigureParts && m_pPlayerPose) m_pPlayerPose->dress(slot, static_cast<int>(row->id));
   eng::SpriteNode* icon = slotIcon(slot);
   if (!icon) return;
-  icon->setTexture(texture);
-  const eng::Size size = texture->contentSize();
-  icon->setTextureRect(eng::Rect(0, 0, size.width, size.height));
+  CItemLook::showTexture(icon, texture);
   if (eng::Label* text = slotText(slot)) text->setVisible(false);
   icon->setVisible(true);
 }

@@ -51,7 +51,7 @@ public:
   };
 
   // Sends the request and keeps it with its target; false (nothing sent) when the game is not
-  // connected or too many requests are unanswered.
+  // connected, too many requests are unanswered or the panel is closing.
   bool sendRequest(const Ask& ask);
 
   // ---- the card ----

@@ -45,7 +45,8 @@ CPbModel* model() { return CPbModel::sharedPbModel(); }
 }  // namespace
 
 bool CFriendLayer::sendRequest(const Ask& ask) {
-  if (!model()->isConnect() || answerOf(ask.operation) < 0 || !m_pending.push(ask, "CFriendLayer")) return false;
+  // A panel on its way out no longer observes: its answer would reach the screen below.
+  if (m_bClosing || !model()->isConnect() || answerOf(ask.operation) < 0 || !m_pending.push(ask, "CFriendLayer")) return false;
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   if (ask.operation == FIGHT) {
     client->battle(pb::FRIEND_FIGHT, 0, 0, ask.playerId);

@@ -4,6 +4,7 @@
 #include "CAnimateFactory.h"
 #include "CConfig.h"
 #include "CDialogLayer.h"
+#include "CFriendLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CGameData.h"
 #include "CGuideLayer.h"
@@ -130,9 +131,17 @@ void CHomeLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
     if (eng::Action* animation = CAnimateFactory::getAnimateByName("giftcenter")) m_pGiftcenter->runAction(animation);
 }
 
+// A panel sliding out has given the home its menus and the connection back already: a scene
+// pushed over the home before the slide ends must find the home unlocked when it pops.
+bool CHomeLayer::friendsPanelOpen() const {
+  eng::Node* panel = m_pSocialFrameLayer ? m_pSocialFrameLayer->getChildByTag(FRIEND_TAG) : nullptr;
+  auto* friends = dynamic_cast<CFriendLayer*>(panel);
+  return panel && !(friends && friends->closing());
+}
+
 void CHomeLayer::takeObserverBack() {
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
-  if (m_pSocialFrameLayer && !m_pSocialFrameLayer->getChildByTag(FRIEND_TAG)) client->setObserver(this);
+  if (m_pSocialFrameLayer && !friendsPanelOpen()) client->setObserver(this);
   // The adventure chooser laid over the home keeps the connection while it is up.
   if (auto* chooser = dynamic_cast<IObserver*>(getChildByTag(CAdventureTypeChooseLayer::TAG))) {
     client->setObserver(chooser);
@@ -161,8 +170,7 @@ void CHomeLayer::onEnter() {
   } else {
     CPbModel::sharedPbModel()->erase(CPbModel::MODEL_ENTER_GAME_RESPONSE);
     if (!doGuide() && !showLottery()) {
-      const bool friendsOpen = m_pSocialFrameLayer && m_pSocialFrameLayer->getChildByTag(FRIEND_TAG);
-      if (!friendsOpen) restoreState();
+      if (!friendsPanelOpen()) restoreState();
       if (m_pChatFrameLayer && m_pChatFrameLayer->getChildByTag(CHAT_WINDOW_TAG)) setMenuEnable(false);
       if (getChildByTag(CAdventureTypeChooseLayer::TAG)) setMenuEnable(false);
     }

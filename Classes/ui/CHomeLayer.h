@@ -76,6 +76,8 @@ private:
   // The frames in the order the guide look walks them: user, chat, social, function.
   std::vector<IGuideFrame*> frames() const;
   void takeObserverBack();
+  // The friends panel is over the home and not on its way out.
+  bool friendsPanelOpen() const;
   void startRoleCreation();
   bool showLottery();
   void openFeature(const char* caller, const char* path, std::initializer_list<const char*> loaders, int tag = -1);

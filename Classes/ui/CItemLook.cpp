@@ -90,10 +90,20 @@ void CItemLook::showPicture(eng::SpriteNode* node, const std::string& path) {
   eng::TextureCache* cache = eng::TextureCache::get();
   eng::Texture* texture = path.empty() ? nullptr : cache->addImage(path);
   if (!texture) texture = cache->placeholder();
+  showTexture(node, texture);
+  node->setVisible(true);
+}
+
+void CItemLook::showTexture(eng::SpriteNode* node, eng::Texture* texture) {
+  if (!node || !texture) return;
   node->setTexture(texture);
   const eng::Size size = texture->contentSize();
   node->setTextureRect(eng::Rect(0, 0, size.width, size.height));
-  node->setVisible(true);
+}
+
+eng::Texture* CItemLook::equipIcon(const _EquipmentDataCfg* row, const char* caller) {
+  if (!row || !CTools::checkResName(row->icon, true, caller)) return nullptr;
+  return eng::TextureCache::get()->addImage(std::string(CConfig::FOLDER_EQUIP) + row->icon + CConstants::EXT_PNG);
 }
 
 void CItemLook::logMissingRow(const char* table, int itemId, const char* caller, const char* what) {

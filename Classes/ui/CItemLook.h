@@ -8,6 +8,7 @@
 
 namespace eng {
 class SpriteNode;
+class Texture;
 }  // namespace eng
 
 struct _EquipmentDataCfg;
@@ -36,6 +37,12 @@ public:
   // Shows the picture on the node with a rectangle covering the whole picture; a picture that
   // cannot be read shows the placeholder texture. The node is made visible.
   static void showPicture(eng::SpriteNode* node, const std::string& path);
+  // The equipment row's icon picture ("equip/<icon>.png"), or null when the row, its icon name
+  // or the picture cannot be used.
+  static eng::Texture* equipIcon(const _EquipmentDataCfg* row, const char* caller);
+  // Puts the texture on the node with a rectangle covering the whole picture; nothing for null.
+  // Visibility is left to the caller.
+  static void showTexture(eng::SpriteNode* node, eng::Texture* texture);
 
   // One log line per table and id that a screen asked for and the table does not hold; what the
   // id names ("item", "quest") is said in the line.

@@ -54,6 +54,8 @@
 #include "CFuseLayer.h"
 #include "CSpriteEvolutionLayer.h"
 #include "CSpriteStrengthenLayer.h"
+#include "CChatPlayerInfoLayer.h"
+#include "CSimplePlayerInfoLayer.h"
 
 void CUiKit::registerScreens() {
   // The frames laid over the home and the map.
@@ -119,4 +121,6 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CSpriteEvolutionLayer", &CSpriteEvolutionLayerLoader::loader);
   registerLoaderMaker("CSpriteStrengthenLayer", &CSpriteStrengthenLayerLoader::loader);
   registerLoaderMaker("CStrengthenLayer", &CStrengthenLayerLoader::loader);
+  registerLoaderMaker("CChatPlayerInfoLayer", &CChatPlayerInfoLayerLoader::loader);
+  registerLoaderMaker("CSimplePlayerInfoLayer", &CSimplePlayerInfoLayerLoader::loader);
 }

@@ -287,12 +287,27 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(secondOut.find("text=\"Wa10003：Hearken\""), std::string::npos) << secondOut;
   // The friends road: the second player's application from its search tab, approved by the tour's
   // player; both lists show the other online; a friend fight, then the friend deleted.
-  EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> ADD_FRIEND_RESPONSE OK"), 1u) << log;
   EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> HANDLE_FRIEND_APPLICATION_RESPONSE OK"), 1u) << log;
   EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> DELETE_FRIEND_RESPONSE OK"), 1u) << log;
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer"})) << tourOut;
   EXPECT_TRUE(inOrder(dumpTexts(tourOut), {"1/1", "Wa10001", "0/0"})) << tourOut;
   EXPECT_TRUE(inOrder(dumpTexts(secondOut), {"1/1", "Wa10003"})) << secondOut;
+  // The cards road: the second player's card from the sender of its whisper, then the herald
+  // found by nickname and asked for friendship (its saved game keeps the application).
+  EXPECT_NE(tourOut.find("CChatPlayerInfoLayer"), std::string::npos) << tourOut;
+  EXPECT_NE(tourOut.find("CSimplePlayerInfoLayer"), std::string::npos) << tourOut;
+  EXPECT_TRUE(inOrder(dumpTexts(tourOut), {"Wa10001", "Wa10001", "Wa10002"})) << tourOut;
+  EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> ADD_FRIEND_RESPONSE OK"), 2u) << log;  // the cards road's and the second player's
+  size_t heraldApplications = 0;
+  for (const auto& file : fs::directory_iterator(dir / "state/games")) {
+    Json::Value game;
+    std::istringstream in(readFile(file.path().string()));
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr)) continue;
+    if (game["userId"].asString() != "10002") continue;
+    for (const Json::Value& applier : game["friendApplications"]) heraldApplications += applier.asString() == "10003";
+  }
+  EXPECT_EQ(heraldApplications, 1u) << log;
   EXPECT_EQ(countOf(log, "generated for a device"), 3u) << log;  // three accounts
   // The strengthening road: a rune bought, the first creature's attack raised a level on the
   // research hub's strengthening tab (kept in the tour player's saved game, with the coins paid);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "CGameData.h"
@@ -297,6 +298,23 @@ TEST_F(NetGameState, CardsWithoutSeasonFieldsAndWithMissingLevels) {
   EXPECT_EQ(card->battleSprites[0]->level, 20);
   EXPECT_EQ(card->battleSprites[1]->level, 0);
   freeRecords(list);
+}
+
+TEST_F(NetGameState, ACardKeepsAtMostItsBoundOfWornPiecesSkillsAndBattleCreatures) {
+  pb::PBBriefPlayerInfo message;
+  message.set_id(9);
+  const int sent = static_cast<int>(BRIEF_PLAYER_LIST_MAX) + 40;
+  for (int i = 0; i < sent; ++i) {
+    message.add_equiptedequipment(100 + i);
+    message.add_skill(i);
+    message.add_battlesprite(i);
+    message.add_battlespritelevel(1);
+  }
+  std::unique_ptr<_BriefPlayerInfo> card(makeBriefPlayer(message));
+  EXPECT_EQ(card->equippedEquipment.size(), BRIEF_PLAYER_LIST_MAX);
+  EXPECT_EQ(card->equippedEquipment.front(), 100);
+  EXPECT_EQ(card->skills.size(), BRIEF_PLAYER_LIST_MAX);
+  EXPECT_EQ(card->battleSprites.size(), BRIEF_PLAYER_LIST_MAX);
 }
 
 }  // namespace

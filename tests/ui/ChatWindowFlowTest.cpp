@@ -1,6 +1,7 @@
 // The chat window: its world and whisper tabs, chat that arrives while it is open (and reaches the
 // ticker under it), the history's cap on whichever tab, the channel mutes and what their answers
 // do to the player record, and a line's link and sender.
+#include "CChatPlayerInfoLayer.h"
 #include "CEquipInfoLayer.h"
 #include "CProtocolClient.h"
 #include "ChatTestKit.h"
@@ -167,7 +168,7 @@ TEST_F(ChatWindow, ALinkOpensTheItemDetailsWhichGiveTheWindowBack) {
   EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(window()));
 }
 
-TEST_F(ChatWindow, ASenderAsksForTheBriefRecordOnceAndTheCardIsLaterWork) {
+TEST_F(ChatWindow, ASenderAsksForTheBriefRecordOnceAndItsAnswerOpensTheSendersPopUp) {
   enterHome(chatPlayer());
   push({{pb::WORLD, "Bob", 88, "hello"}});
   openWindow();
@@ -183,7 +184,14 @@ TEST_F(ChatWindow, ASenderAsksForTheBriefRecordOnceAndTheCardIsLaterWork) {
   answer.mutable_briefplayerinfo()->set_nickname("Bob");
   replyAndSettle(m_game, *request, pb::PLAYER_INFO_RESPONSE, &answer, 0);
   EXPECT_EQ(m_game.countRequests(pb::PLAYER_INFO_REQUEST), 1);
-  EXPECT_TRUE(logged("screen missing: ccbi/CChatPlayerInfoLayer.ccbi"));
+  auto* popup = firstOf<CChatPlayerInfoLayer>(scene());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->getParent(), window());
+  EXPECT_EQ(popup->getZOrder(), CChatLayer::POPUP_Z);
+  EXPECT_FALSE(menuEnabled("m_mMenu", window()));
+  tapIn(popup, "closeCallback");
+  settle(1);
+  EXPECT_EQ(firstOf<CChatPlayerInfoLayer>(scene()), nullptr);
   EXPECT_TRUE(menuEnabled("m_mMenu", window()));
 
   tapNode(line->getHeader());

@@ -493,3 +493,89 @@ TEST_F(Friends, MailAndWhisperGoToTheSelectedFriend) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search tab's rows after each search, from the top of the list, and an empty result.
+TEST_F(Friends, EverySearchListsItsPlayersFromTheTopAndAnEmptyOneLeavesTheEmptyCard) {
+  openOnThree();
+  press(panel(), "addFriendCallback");
+  CFriendAddLayer* tab = panel()->getFriendAddLayer();
+  ASSERT_NE(tab, nullptr);
+  const struct {
+    std::vector<pb::PBBriefPlayerInfo> found;
+    float height;
+    std::vector<float> rowsY;
+    float offsetY;
+  } searches[] = {
+      {{brief(501, "Gus", true), brief(502, "Hal", true)}, 110, {73, 36}, 0},
+      {{brief(501, "Gus", true), brief(502, "Hal", true), brief(503, "Ivy", false)}, 111, {74, 37, 0}, -1},
+      {{}, 110, {}, 0},
+  };
+  for (const auto& s : searches) {
+    SCOPED_TRACE(s.found.size());
+    auto request = friendRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->as<pb::PBFriendRequest>().operation(), pb::SEARCH_PLAYER);
+    const pb::PBPlayerListResponse result = page(s.found, static_cast<int>(s.found.size()), 0);
+    answer(*request, pb::SEARCH_PLAYER_RESPONSE, &result);
+    const CPlayerRows& rows = tab->rows();
+    EXPECT_EQ(rows.container()->getContentSize().height, s.height);
+    std::vector<float> ys;
+    for (CPlayerItemButtonLayer* row : rows.rows()) ys.push_back(row->getPosition().y);
+    EXPECT_EQ(ys, s.rowsY);
+    EXPECT_EQ(rows.scrollView()->getContentOffset(), eng::Point(0, s.offsetY));
+    EXPECT_EQ(tab->getSelection(), s.found.empty() ? -1 : 0);
+    EXPECT_EQ(label(panel(), "m_pTtfPlayerName"), s.found.empty() ? "" : "Gus");
+    // The list scrolled away before the next search.
+    rows.scrollView()->setContentOffset(eng::Point(0, -40));
+    press(tab, "searchCallback");
+  }
+  // The last search found nobody: the add button sends nothing.
+  auto pending = friendRequest();
+  ASSERT_TRUE(pending);
+  answer(*pending, pb::SEARCH_PLAYER_RESPONSE);
+  press(tab, "addFriendCallback");
+  EXPECT_FALSE(friendRequest(20));
+  EXPECT_EQ(dialogCount(), 0);
+}
+
+// A search answer of more players than the game keeps: the first hundred are listed.
+TEST_F(Friends, ASearchAnswerIsCappedAtAHundredPlayers) {
+  openOnThree();
+  press(panel(), "addFriendCallback");
+  auto request = friendRequest();
+  ASSERT_TRUE(request);
+  std::vector<pb::PBBriefPlayerInfo> many;
+  for (int i = 0; i < 150; ++i) many.push_back(brief(1000 + i, "P" + std::to_string(i), true));
+  const pb::PBPlayerListResponse result = page(many, 150, 150);
+  answer(*request, pb::SEARCH_PLAYER_RESPONSE, &result);
+  EXPECT_EQ(ids(CPbModel::MODEL_SEARCH_PLAYER_LIST).size(), BRIEF_PLAYERS_MAX);
+  EXPECT_EQ(panel()->getFriendAddLayer()->rows().rows().size(), BRIEF_PLAYERS_MAX);
+  EXPECT_EQ(ids(CPbModel::MODEL_SEARCH_PLAYER_LIST).back(), 1099);
+  EXPECT_TRUE(logged("addBriefPlayer  150 players sent, keeping 100"));
+}
+
+// The shop opened from the home while the panel still slides out: back from it, the home has its
+// menus and the connection, and the panel on its way out asks nothing.
+TEST_F(Friends, AScenePushedWhileThePanelSlidesOutGivesBackAnUnlockedHome) {
+  auto first = openPanel(ann());
+  ASSERT_TRUE(first);
+  answerPage(*first, {}, 0, 0);  // no friends: a list tab entered again would ask once more
+  press(panel(), "hideCallback");
+  ASSERT_TRUE(panel()->closing());
+  EXPECT_TRUE(menuEnabled("m_pMenu", home()));
+  tapNode(findMember(home(), "m_pMiiShop"));
+  ASSERT_TRUE(pump([&] { return screen() == "CShopLayer"; }));
+  tap("returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  settle(2);
+  EXPECT_TRUE(menuEnabled("m_pMenu", home()));
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(home()));
+  EXPECT_FALSE(friendRequest(20));
+  advance(0.8f);
+  EXPECT_EQ(panel(), nullptr);
+  EXPECT_TRUE(menuEnabled("m_pMenu", home()));
+}
+
+}  // namespace
