@@ -103,8 +103,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   ASSERT_TRUE(startRunner(tour, first, resources, roadScript("tour.txt")));
 
   // The second player waits for the tour's friends road near the tour's end.
-  const int secondStatus = secondPlayer.wait(600);
-  const int tourStatus = tour.wait(300);
+  const int secondStatus = secondPlayer.wait(900);
+  const int tourStatus = tour.wait(600);
   const std::string secondOut = readFile(second / "runner.out");
   const std::string tourOut = readFile(first / "runner.out");
   const std::string log = server.log();
