@@ -30,7 +30,9 @@ std::vector<std::string> names(const pb::PBRankingsResponse& ranking) {
 TEST(RunStandinRankings, EveryRankingListsThePlayersWithAGameBestFirst) {
   TempDir dir;
   Standin server;
-  ASSERT_TRUE(server.start(dir / "state", dir.path())) << server.log();
+  // Written for players who start with 300 ingots.
+  const std::string data = dataVariant(dir.path(), [](Json::Value& d) { d["player"]["ingots"] = 300; });
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), data)) << server.log();
   StandinPlayer ann(server), bob(server), cy(server), idle(server);
   ASSERT_TRUE(ann.join());
   ASSERT_TRUE(bob.join());

@@ -62,6 +62,7 @@ protected:
       // Written for the starting player of level 12.
       d["player"]["level"] = 12;
       d["player"]["exp"] = 11960;
+      d["player"]["ingots"] = 300;
       change(d);
     });
     ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), data)) << m_server.log();
