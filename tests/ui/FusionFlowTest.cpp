@@ -75,6 +75,7 @@ TEST_F(Fusion, AFusionAcceptedTakesTheAssistAndTheCoinsAndRaisesTheMajor) {
   EXPECT_EQ(label("m_pTtfFuseHpPlus"), text("blood") + ": +0(" + text("nextLevel") + "+20)");
   EXPECT_EQ(label("m_pTtfFuseAgPlus"), text("agile") + ": +0(" + text("nextLevel") + "+2)");
   EXPECT_TRUE(shown("m_pMajorNature"));
+  EXPECT_EQ(dynamic_cast<eng::SpriteNode*>(findMember(tab(), "m_pMajorNature"))->displayFrameName(), "nature_wood.png");
   EXPECT_FALSE(shown("m_pFusion"));  // no item below fusion level 10
   // Tapping the major's cell again changes nothing; the next cell is the assist.
   pick(2);
