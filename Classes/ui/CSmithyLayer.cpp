@@ -51,6 +51,8 @@ void CSmithyLayer::strengthenCallback(eng::Ref*) {
   showNode(m_pForge, false);
   if (m_pStrengthen) {
     m_pStrengthen->setVisible(true);
+    // What the forge made meanwhile shows on the strip.
+    if (auto* tab = dynamic_cast<IStrengthenTab*>(m_pStrengthen)) tab->updatePanel();
     observe(m_pStrengthen);
     return;
   }

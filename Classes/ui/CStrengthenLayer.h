@@ -48,7 +48,7 @@ public:
   // The smithy's buttons, the tab's, the placed lucky runes, the strip and its dragging.
   void setMenuEnable(bool enable) override;
   // The strip, the chosen piece and the held counts, all read again from the player record.
-  void updatePanel();
+  void updatePanel() override;
   void updateEquipLayer();
   void updateStrengthenItemHave();
   void updateGuideState();

@@ -155,11 +155,13 @@ public:
   virtual void strengthenEquip(int64_t equipId) = 0;
 };
 
-// The smithy's strengthening tab: chooses the piece of an instance id.
+// The smithy's strengthening tab: chooses the piece of an instance id, and reads the pieces and
+// counts again from the player record when it is shown again (a piece forged meanwhile).
 class IStrengthenTab {
 public:
   virtual ~IStrengthenTab() = default;
   virtual void onEquipSelectedById(int64_t equipId) = 0;
+  virtual void updatePanel() = 0;
 };
 
 // The screen under the equipment details that is told of a piece put on or taken off there.

@@ -320,6 +320,29 @@ TEST_F(Strengthen, ANewPlayerRecordForgetsTheAttemptAndKeepsTheChoiceByInstance)
   EXPECT_TRUE(menuEnabled("m_mMenu", tab()));
 }
 
+// A piece the forge made while the forging tab was shown is on the strip when strengthening is
+// shown again, and the piece chosen stays chosen.
+TEST_F(Strengthen, BackFromTheForgingTabTheStripHoldsTheForgedPiece) {
+  openTab({{134, 0}}, 1, 0, 5000);
+  choose(0);
+  tapNode(findCallback(smithy(), "forgeCallback"));
+  settle(1);
+  EXPECT_FALSE(tab()->isVisible());
+  EXPECT_EQ(observer(), firstOf<CForgeLayer>(scene()));
+  auto* forged = new _PlayerEquipment();
+  forged->itemId = 101;
+  forged->equipId = 777;
+  CPbModel::sharedPbModel()->addEquipment(forged);
+  tapNode(findCallback(smithy(), "strengthenCallback"));
+  settle(1);
+  EXPECT_TRUE(tab()->isVisible());
+  EXPECT_EQ(observer(), tab());
+  ASSERT_EQ(tab()->getCells().size(), 2u);
+  EXPECT_EQ(tab()->getCells()[1]->getEquipInfo()->equipId, 777);
+  ASSERT_NE(tab()->getChosenEquip(), nullptr);
+  EXPECT_EQ(tab()->getChosenEquip()->equipId, 9001);
+}
+
 TEST_F(Strengthen, SevenPiecesFillFourColumnsOfTheStrip) {
   openTab({{134, 0}, {134, 0}, {134, 0}, {134, 0}, {134, 0}, {134, 0}, {101, 0}}, 0, 0, 0);
   ASSERT_EQ(tab()->getCells().size(), 7u);
