@@ -320,6 +320,32 @@ TEST_F(Strengthen, ANewPlayerRecordForgetsTheAttemptAndKeepsTheChoiceByInstance)
   EXPECT_TRUE(menuEnabled("m_mMenu", tab()));
 }
 
+// An attempt on a connection that ended is forgotten; the record the reconnection brings is shown.
+TEST_F(Strengthen, AnAttemptOnAConnectionThatEndedIsForgottenAndTheNewRecordIsShown) {
+  CRunTimeData::sharedRunTimeData()->setDataInt64(CRunTimeData::RT_USER_ID, 501);
+  openTab({{134, 0}}, 2, 0, 5000);
+  choose(0);
+  auto request = attempt();
+  ASSERT_TRUE(request);
+  m_game.closeConnection();
+  ASSERT_TRUE(nextRequest(m_game, pb::ENTER_GAME_REQUEST).has_value());
+  ASSERT_TRUE(pump([&] { return !tab()->waiting(); }));
+  Entries entries;
+  entries.goods = {{kRune, 1}};
+  entries.pieces = {{134, 1}};  // the attempt went through before the connection ended
+  pb::PBPlayerInfo fresh = bagPlayer(12, entries);
+  fresh.set_gold(4000);
+  deliverEnterGame(&fresh, false, false);
+  settle(1);
+  EXPECT_TRUE(menuEnabled("m_mMenu", tab()));
+  EXPECT_EQ(shown("m_lEquipName"), "+1皮甲");
+  EXPECT_EQ(shown("m_lRequire"), text("coinneed") + "2000/4000");
+  EXPECT_EQ(runeLine(), "x 1/1");
+  request = attempt();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->as<pb::PBEquiptManagementRequest>().equiptid(), 9001);
+}
+
 // A piece the forge made while the forging tab was shown is on the strip when strengthening is
 // shown again, and the piece chosen stays chosen.
 TEST_F(Strengthen, BackFromTheForgingTabTheStripHoldsTheForgedPiece) {
