@@ -9,27 +9,24 @@ namespace {
 
 constexpr int kLevelMax = 35;
 
-// The strengthen level of one attribute of the record, by the protocol's attribute kind.
-int* levelOf(pb::PBSpriteInfo* creature, int attribute, int* storage) {
-  switch (attribute) {
-    case pb::ATTRIBUTE_HP: *storage = creature->enforcelevelhp(); break;
-    case pb::ATTRIBUTE_MP: *storage = creature->enforcelevelmp(); break;
-    case pb::ATTRIBUTE_ATK: *storage = creature->enforcelevelatk(); break;
-    case pb::ATTRIBUTE_DEF: *storage = creature->enforceleveldef(); break;
-    case pb::ATTRIBUTE_AG: *storage = creature->enforcelevelag(); break;
-    default: return nullptr;
-  }
-  return storage;
-}
+// The record's strengthen level of each attribute, by the protocol's attribute kind.
+struct LevelField {
+  pb::PBAttributeType attribute;
+  int32_t (pb::PBSpriteInfo::*get)() const;
+  void (pb::PBSpriteInfo::*set)(int32_t);
+};
+const LevelField kFields[] = {
+    {pb::ATTRIBUTE_HP, &pb::PBSpriteInfo::enforcelevelhp, &pb::PBSpriteInfo::set_enforcelevelhp},
+    {pb::ATTRIBUTE_MP, &pb::PBSpriteInfo::enforcelevelmp, &pb::PBSpriteInfo::set_enforcelevelmp},
+    {pb::ATTRIBUTE_ATK, &pb::PBSpriteInfo::enforcelevelatk, &pb::PBSpriteInfo::set_enforcelevelatk},
+    {pb::ATTRIBUTE_DEF, &pb::PBSpriteInfo::enforceleveldef, &pb::PBSpriteInfo::set_enforceleveldef},
+    {pb::ATTRIBUTE_AG, &pb::PBSpriteInfo::enforcelevelag, &pb::PBSpriteInfo::set_enforcelevelag},
+};
 
-void setLevel(pb::PBSpriteInfo* creature, int attribute, int level) {
-  switch (attribute) {
-    case pb::ATTRIBUTE_HP: creature->set_enforcelevelhp(level); break;
-    case pb::ATTRIBUTE_MP: creature->set_enforcelevelmp(level); break;
-    case pb::ATTRIBUTE_ATK: creature->set_enforcelevelatk(level); break;
-    case pb::ATTRIBUTE_DEF: creature->set_enforceleveldef(level); break;
-    default: creature->set_enforcelevelag(level); break;
-  }
+const LevelField* fieldOf(int attribute) {
+  for (const LevelField& field : kFields)
+    if (field.attribute == attribute) return &field;
+  return nullptr;
 }
 
 pb::PBResponseCode strengthen(CRequest& r, const pb::PBSpriteManagementRequest& request) {
@@ -37,8 +34,9 @@ pb::PBResponseCode strengthen(CRequest& r, const pb::PBSpriteManagementRequest& 
   const int index = request.spriteindex();
   if (index < 0 || index >= player->sprites_size()) return pb::BAD_PARAMETER_ID_NOT_EXSIT;
   pb::PBSpriteInfo* creature = player->mutable_sprites(index);
-  int current = 0;
-  if (!request.has_attributetype() || !levelOf(creature, request.attributetype(), &current)) return pb::BAD_PARAMETER;
+  const LevelField* field = request.has_attributetype() ? fieldOf(request.attributetype()) : nullptr;
+  if (!field) return pb::BAD_PARAMETER;
+  const int current = (creature->*(field->get))();
   if (current >= kLevelMax) return pb::BAD_REQUEST_STATE;
   const int next = std::max(0, current) + 1;
   const _PetAttributeStrengthenCfg* row = r.rules().tables().getPetAttributeStrengthenCfg(static_cast<unsigned>(next));
@@ -47,7 +45,7 @@ pb::PBResponseCode strengthen(CRequest& r, const pb::PBSpriteManagementRequest& 
   if (r.rules().heldCount(*player, row->col9) < row->runeCost) return pb::BAD_REQUEST_NOT_ENOUGH_ITEMS;
   pb::PBResponseCode code = CGameRules::spendGold(player, row->moneyCost);
   if (code == pb::OK && row->runeCost > 0) code = r.rules().takeItems(player, row->col9, row->runeCost);
-  if (code == pb::OK) setLevel(creature, request.attributetype(), next);
+  if (code == pb::OK) (creature->*(field->set))(next);
   return code;
 }
 
