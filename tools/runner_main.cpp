@@ -8,12 +8,17 @@
 // scene, where the Java host's purchase natives find it (no screen of the game opens it);
 // "recharge confirm" is the host's payment service ending the last purchase handed to its "buy"
 // (which the runner's host records in the log, "host buy ..."): it hides the busy spinner and
-// confirms the order number.
+// confirms the order number. "arena open" pushes the arena as the home's arena button does, for a
+// player below the button's level; "arena card" lays the versus card (no screen of the game opens
+// it) over the running scene, filled with the player and the first arena rival held, and "arena
+// card close" takes it away.
 #include <cstdlib>
 #include <sstream>
 
 #include <jni.h>
 
+#include "CArenaBgLayer.h"
+#include "CArenaVsLayer.h"
 #include "CBattleStart.h"
 #include "CConstants.h"
 #include "CRechargeLayer.h"
@@ -85,12 +90,20 @@ std::string rechargeCommand(const std::string& rest) {
   return std::string();
 }
 
+std::string arenaCommand(const std::string& rest) {
+  if (rest == "open") return CArenaBgLayer::open("arena open") ? "" : "arena: no arena screen";
+  if (rest == "card") return CArenaVsLayer::openOnRunningScene("arena card") ? "" : "arena: no versus card";
+  if (rest == "card close") return CArenaVsLayer::closeOnRunningScene() ? "" : "arena: no versus card shown";
+  return "arena needs open, card or card close";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CGameApp app;
   eng::runner::addCommand("battle", &battleCommand);
   eng::runner::addCommand("recharge", &rechargeCommand);
+  eng::runner::addCommand("arena", &arenaCommand);
   const int status = eng::runner::main(argc, argv, app, &jnibridge::saveDataAndExit);
   CLifetime::shutdown();
   return status;

@@ -310,7 +310,7 @@ void CHomeLayer::arenaCallback(eng::Ref*) {
   }
   setMenuEnable(false);
   if (guideId() == 8) setGuideStep(1);
-  openFeature("CHomeLayer::arenaCallback", "CArenaBgLayer.ccbi", {"CArenaBgLayer"});
+  openFeature("CHomeLayer::arenaCallback", "ccbi/CArenaBgLayer.ccbi", {"CArenaBgLayer"});
 }
 
 void CHomeLayer::giftCenterCallback(eng::Ref*) {

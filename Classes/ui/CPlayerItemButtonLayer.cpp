@@ -104,12 +104,12 @@ void CPlayerRows::build(eng::Node* owner, const std::vector<Entry>& entries, siz
     const Entry& entry = entries[i];
     if (!entry.player || entry.position < 0 || static_cast<size_t>(entry.position) >= m_rows.size()) continue;
     CPlayerItemButtonLayer* row = CPlayerItemButtonLayer::layer(
-        owner, entry.normal ? entry.normal : m_style.normal, m_style.selected, m_style.disabled, nullptr,
+        owner, entry.normal ? entry.normal : m_style.normal, m_style.selected, m_style.disabled, m_pMarkFrame,
         entry.player->nickName, entry.player->level, false, entry.position);
     if (!row) continue;
     row->getButton()->setFileId("player" + std::to_string(entry.player->id));
     row->setAnchorPoint(eng::Point(0, 0));
-    row->setPosition(eng::Point(ROW_X, y));
+    row->setPosition(eng::Point(m_fRowX, y));
     m_pContainer->addChild(row);
     m_rows[static_cast<size_t>(entry.position)] = row;
     y -= ROW_HEIGHT;
@@ -121,7 +121,7 @@ void CPlayerRows::build(eng::Node* owner, const std::vector<Entry>& entries, siz
   if (first) {
     m_pScrollView = eng::ScrollView::create(m_style.view, m_pContainer);
     m_pScrollView->setDirection(eng::ScrollDirection::Vertical);
-    m_pScrollView->setPosition(VIEW_POS);
+    m_pScrollView->setPosition(m_viewPos);
     owner->addChild(m_pScrollView);
   }
   if (first || m_style.offsetEveryBuild)

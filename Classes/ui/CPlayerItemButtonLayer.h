@@ -85,6 +85,9 @@ public:
   };
 
   explicit CPlayerRows(const _PlayerRowStyle& style) : m_style(style) {}
+  // Rows at another x, in a scroll view at another place of the tab, with the mark frame (hidden).
+  CPlayerRows(const _PlayerRowStyle& style, float rowX, const eng::Point& viewPos, const char* mark)
+      : m_style(style), m_fRowX(rowX), m_viewPos(viewPos), m_pMarkFrame(mark) {}
 
   // Rebuilds every row for the owner (the tab, which the rows tell of presses), top to bottom in
   // the order of the entries; `count` is the length of the list the positions index.
@@ -102,6 +105,9 @@ public:
 
 private:
   _PlayerRowStyle m_style;
+  float m_fRowX = ROW_X;
+  eng::Point m_viewPos = VIEW_POS;
+  const char* m_pMarkFrame = nullptr;
   std::vector<CPlayerItemButtonLayer*> m_rows;  // children of the container; null for no row
   eng::Layer* m_pContainer = nullptr;           // the scroll view's container
   eng::ScrollView* m_pScrollView = nullptr;     // a child of the tab once made

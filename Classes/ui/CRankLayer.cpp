@@ -102,13 +102,17 @@ int tabOfPayload(int payloadType) {
   return -1;
 }
 
-// The height of the row bar as the sheet gives it, untrimmed.
-float barHeight() {
+}  // namespace
+
+std::vector<eng::Node*> CRankLayer::arenaRows(eng::Node* owner) {
+  return ::arenaRows(owner, CPbModel::sharedPbModel()->getData(CPbModel::MODEL_RANK_ARENA));
+}
+
+float CRankLayer::rowStep() {
   eng::FrameCache::get()->addSheet(CRankItemLayer::SHEET);
   eng::PictureFrame* bar = eng::FrameCache::get()->frame(CRankItemLayer::BAR_FRAME);
-  return bar ? bar->originalSize().height : 0.0f;
+  return (bar ? bar->originalSize().height : 0.0f) + ROW_GAP;
 }
-}  // namespace
 
 // ---- tabs ----
 
@@ -185,12 +189,12 @@ void CRankLayer::buildTab(int tab) {
   }
   view.container->removeAllChildrenWithCleanup(true);
   view.rows = info.rows(this, CPbModel::sharedPbModel()->getData(info.slot));
-  layOut(view, barHeight() + ROW_GAP);
+  layOut(this, kViewPos, view, rowStep());
   // A list that comes for a tab not shown waits hidden until its tab is chosen.
   view.scroll->setVisible(tab == m_iShownTab);
 }
 
-void CRankLayer::layOut(TabView& view, float step) {
+void CRankLayer::layOut(eng::Node* owner, const eng::Point& viewPos, TabView& view, float step) {
   const float count = static_cast<float>(view.rows.size());
   float height = count * step;
   float y = (count - 1) * step;
@@ -212,8 +216,8 @@ void CRankLayer::layOut(TabView& view, float step) {
     view.scroll->setDirection(eng::ScrollDirection::Vertical);
     // The top of the list.
     view.scroll->setContentOffset(eng::Point(0, VIEW_HEIGHT - height), false);
-    view.scroll->setPosition(kViewPos);
-    addChild(view.scroll);
+    view.scroll->setPosition(viewPos);
+    owner->addChild(view.scroll);
   }
   view.scroll->setContentSize(eng::Size(VIEW_WIDTH, height));
 }

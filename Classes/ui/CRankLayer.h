@@ -24,6 +24,20 @@ public:
   static constexpr float ROW_GAP = 7.0f;
   static constexpr float ROW_X = 25.0f;
 
+  // One list's rows, their container and its scroll view, made on the list's first build.
+  struct TabView {
+    std::vector<eng::Node*> rows;       // children of the container
+    eng::Layer* container = nullptr;    // child of the scroll view
+    eng::ScrollView* scroll = nullptr;  // child of the owner
+  };
+  // The arena ranking's rows for the owner, from the list held (at most ROWS_MAX).
+  static std::vector<eng::Node*> arenaRows(eng::Node* owner);
+  // The distance of two rows: the bar's untrimmed height and the gap.
+  static float rowStep();
+  // Lays the view's rows out from the top, one step apart, in a list no lower than the view; the
+  // scroll view is made on the first call, at viewPos of the owner, showing the top.
+  static void layOut(eng::Node* owner, const eng::Point& viewPos, TabView& view, float step);
+
   // ---- what the tabs show ----
   void genArenaList();
   void genLevelList();
@@ -60,12 +74,6 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
-  // One tab's rows, their container and its scroll view, made on the tab's first build.
-  struct TabView {
-    std::vector<eng::Node*> rows;       // children of the container
-    eng::Layer* container = nullptr;    // child of the scroll view
-    eng::ScrollView* scroll = nullptr;  // child of the screen
-  };
   const TabView& view(int tab) const { return m_views[static_cast<size_t>(tab < 0 || tab >= TAB_COUNT ? 0 : tab)]; }
   void chooseTab(int tab);
   void showTabLook(int tab);
@@ -75,7 +83,6 @@ private:
   void buildTab(int tab);
   // The tab's rows from its held list (at most ROWS_MAX).
   std::vector<eng::Node*> makeRows(int tab);
-  void layOut(TabView& view, float step);
   bool holdsRows(int tab) const;
 
   eng::Retained<eng::Menu> m_pMenu;

@@ -1,6 +1,10 @@
 // The screens opened by class name, one line each: a new feature screen adds its line (and its
 // header) here, and the home, the frames and every other opener find its loader by its name.
 #include "CAdventureTypeChooseLayer.h"
+#include "CArenaBgLayer.h"
+#include "CArenaLayer.h"
+#include "CArenaRankLayer.h"
+#include "CArenaVsLayer.h"
 #include "CBattleLayer.h"
 #include "CBattleResultLayer.h"
 #include "CAchievementLayer.h"
@@ -123,4 +127,8 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CStrengthenLayer", &CStrengthenLayerLoader::loader);
   registerLoaderMaker("CChatPlayerInfoLayer", &CChatPlayerInfoLayerLoader::loader);
   registerLoaderMaker("CSimplePlayerInfoLayer", &CSimplePlayerInfoLayerLoader::loader);
+  registerLoaderMaker("CArenaBgLayer", &CArenaBgLayerLoader::loader);
+  registerLoaderMaker("CArenaLayer", &CArenaLayerLoader::loader);
+  registerLoaderMaker("CArenaRankLayer", &CArenaRankLayerLoader::loader);
+  registerLoaderMaker("CArenaVsLayer", &CArenaVsLayerLoader::loader);
 }

@@ -240,3 +240,11 @@ public:
   virtual ~IPlayerItemOwner() = default;
   virtual void onPlayerItemSelected(CPlayerItemButtonLayer* row) = 0;
 };
+
+// The arena frame as its tabs see it: it hears every answer, so a tab names the answer of each
+// request it sends (false: too many unanswered, the request is not sent); its tab buttons go off
+// with a tab's menus while the tab waits or shows a dialog.
+class IArenaFrame : public virtual IMenuSwitch {
+public:
+  virtual bool expectAnswer(int payloadType) = 0;
+};

@@ -73,7 +73,7 @@ TEST(RunStandinRankings, EveryRankingListsThePlayersWithAGameBestFirst) {
       case pb::GET_KNOWLEDGE_RANKINGS: EXPECT_EQ(first.knowledges(), 10); break;
       case pb::GET_ILLUSTRATION_RANKINGS: EXPECT_EQ(first.illustrations(), 3); break;  // the starting handbook lacks the fox
       default:
-        // No arena battles on the stand-in: every score and season record is 0.
+        // Nobody fought in the arena: every score and season record is 0.
         EXPECT_TRUE(first.has_scores());
         EXPECT_EQ(first.scores(), 0);
         EXPECT_EQ(first.currentarenaseasonwins(), 0);

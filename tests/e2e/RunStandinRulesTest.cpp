@@ -191,8 +191,8 @@ TEST_F(RunStandinRules, EachRuleRefusesWithItsCodeAndChangesNothing) {
       {"a place above the player's level", pb::BATTLE_REQUEST, battle(pb::EXPLOR, 3, 0), pb::BATTLE_RESPONSE,
        pb::BAD_REQUEST_STATE},
       {"an NPC without a team", pb::BATTLE_REQUEST, battle(pb::CHALLENGE, 0, 1), pb::BATTLE_RESPONSE, pb::BAD_PARAMETER},
-      {"a battle against players", pb::BATTLE_REQUEST, battle(pb::ARENA_FIGHT, 0, 0), pb::BATTLE_RESPONSE,
-       pb::BAD_REQUEST},
+      {"an arena fight against a rival not offered", pb::BATTLE_REQUEST, battle(pb::ARENA_FIGHT, 0, 0),
+       pb::BATTLE_RESPONSE, pb::BAD_PARAMETER_ID_NOT_EXSIT},
   });
   ASSERT_TRUE(ann.enter());
   EXPECT_EQ(ann.player.SerializeAsString(), before.SerializeAsString()) << ann.player.DebugString();

@@ -118,8 +118,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
                                          "CBattleLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer", "CLoginScene",
                                          "CServerChooseLayer", "CHomeLayer"}))
       << tourOut;
-  // exploring, the replay, capture, fury, the quick battle's, a friend fight
-  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 6u) << log;
+  // exploring, the replay, capture, an arena fight, fury, the quick battle's, a friend fight
+  EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 7u) << log;
   EXPECT_NE(tourOut.find("member=m_pTtfRewardExp"), std::string::npos) << tourOut;  // the result of a battle
   // The quest road claims a main quest's reward, then hands a creature in for the next quest.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CHomeLayer", "CQuestsLayer", "CHomeLayer"})) << tourOut;
@@ -209,6 +209,25 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CRankLayer", "CHomeLayer"})) << tourOut;
   for (const char* ranking : {"ARENA", "LEVEL", "FURTUNE", "KNOWLEDGE", "ILLUSTRATION"})
     EXPECT_EQ(countOf(log, std::string("RANKING_REQUEST -> RANKINGS_") + ranking + "_RESPONSE OK"), 1u) << ranking;
+  // The arena road: the level notice of the home's button, the arena pushed by the runner, its
+  // record and rivals, a fight through the battle scene and back with the day's count shown, the
+  // ranking tab built from the ranking held, the versus card; the saved game keeps the fight.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CRankLayer", "CHomeLayer", "CArenaBgLayer", "CBattleLayer", "CArenaBgLayer",
+                                         "CHomeLayer", "CBattleLayer"}))
+      << tourOut;
+  EXPECT_NE(tourOut.find("text=\"角色达到20级后开放竞技场。\""), std::string::npos) << tourOut;
+  EXPECT_EQ(countOf(log, "ARENA_REQUEST -> ARENA_INFO_RESPONSE OK"), 1u) << log;
+  EXPECT_NE(tourOut.find("member=m_pTtfMyBattleAmount text=\"1\""), std::string::npos) << tourOut;
+  EXPECT_NE(tourOut.find("CArenaRankLayer @"), std::string::npos) << tourOut;
+  EXPECT_NE(tourOut.find("CArenaVsLayer #133"), std::string::npos) << tourOut;
+  size_t arenaFights = 0;
+  for (const fs::directory_entry& file : fs::directory_iterator(dir / "state/games")) {
+    Json::Value game;
+    std::istringstream in(readFile(file.path().string()));
+    if (Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr) && game["arena"]["todayFights"].asInt() == 1)
+      ++arenaFights;
+  }
+  EXPECT_EQ(arenaFights, 1u) << log;
   // The fury road: the castle guard's battle stops at the fury skill, the traced gesture's cast is
   // answered with the rest of the battle, replayed to its result, and the home comes back.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CRankLayer", "CHomeLayer", "CBattleLayer", "CHomeLayer", "CLoginScene"}))

@@ -33,7 +33,10 @@ protected:
 
 TEST_F(HomeGate, EveryFeatureWithoutItsScreenLogsAndLeavesTheHomeUsable) {
   enterHome(player(25, {{11, 6, 1}}));
-  const std::pair<const char*, const char*> buttons[] = {{"arenaCallback", "CArenaBgLayer.ccbi"}};
+  // A downloaded arena file that does not read stands for a missing screen.
+  std::filesystem::create_directories(eng::FileUtils::get()->downloadPath() + "ccbi");
+  std::ofstream(eng::FileUtils::get()->downloadPath() + "ccbi/CArenaBgLayer.ccbi") << "not a scene";
+  const std::pair<const char*, const char*> buttons[] = {{"arenaCallback", "ccbi/CArenaBgLayer.ccbi"}};
   for (const auto& button : buttons) pressAndExpectMissing(button.first, button.second);
   EXPECT_EQ(dialogCount(), 0);
 }
@@ -104,6 +107,9 @@ TEST_F(HomeGate, ResearchAndArenaGates) {
     } else if (std::string(c.callback) == "researchCallback") {
       EXPECT_EQ(dialogCount(), 0);
       EXPECT_TRUE(pump([&] { return screen() == "CResearchLayer"; }));
+    } else if (std::string(c.callback) == "arenaCallback") {
+      EXPECT_EQ(dialogCount(), 0);
+      EXPECT_TRUE(pump([&] { return screen() == "CArenaBgLayer"; }));
     } else {
       EXPECT_EQ(dialogCount(), 0);
       EXPECT_TRUE(logged("screen missing"));

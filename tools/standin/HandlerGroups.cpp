@@ -23,6 +23,7 @@ void addAllHandlers(CHandlerRegistry& registry) {
       addGiftHandlers,
       addTrainingHandlers,
       addQuickBattleHandlers,
+      addArenaHandlers,
   };
   for (auto group : kGroups) group(registry);
 }

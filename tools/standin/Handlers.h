@@ -24,6 +24,7 @@ void addSkillHandlers(CHandlerRegistry& registry);    // a creature's skills lea
 void addGiftHandlers(CHandlerRegistry& registry);   // the egg draw's prizes
 void addTrainingHandlers(CHandlerRegistry& registry);  // training, the training columns, the own record
 void addQuickBattleHandlers(CHandlerRegistry& registry);  // a battle ended at once: free count, scroll or price
+void addArenaHandlers(CHandlerRegistry& registry);  // the arena's record, rivals and rewards
 
 // Widenings the bag's EXPAND_REQUEST handler hands to other groups.
 void expandBattleSlots(CRequest& r, const pb::PBExpandRequest& request);  // the team's next battle slot
@@ -49,6 +50,18 @@ void collectCreatureEntry(CRequest& r, int species);
 // Operations the equipment handler of the bag hands to other groups.
 void forgeEquipment(CRequest& r, const pb::PBEquiptManagementRequest& request);  // the smithy's forge
 void strengthenEquipment(CRequest& r, const pb::PBEquiptManagementRequest& request);  // a piece one level up
+
+// The arena's side of an arena fight (HandlersArena.cpp). Generated rivals have ids above the base
+// (the base + an NPC id); the props are the shop's challenge prop and quick-challenge prop.
+constexpr int64_t kArenaGeneratedBase = 2000000000;
+constexpr int kArenaChallengeProp = 35;
+constexpr int kArenaQuickProp = 36;
+// A rival offered and the fight's costs taken (within the cool-down one quick-challenge prop,
+// past the day's free fights one challenge prop or its price): the rival's NPC (generated) or
+// player record; else the refusal.
+pb::PBResponseCode beginArenaFight(CRequest& r, int64_t rivalId, int* npcId, const pb::PBPlayerInfo** rival);
+// The scores of a fought arena battle, for the player and the rival.
+void settleArenaFight(CRequest& r, int64_t rivalId, bool won);
 
 // The answer code of an account store result.
 pb::PBResponseCode accountCode(CAccountStore::Result result);

@@ -88,21 +88,36 @@ pb::PBResponseCode friendTeamOf(CRequest& r, const pb::PBBattleRequest& request,
   return out->size() == before ? pb::BAD_REQUEST_STATE : pb::OK;
 }
 
+// An NPC's team at the NPC's level, or BAD_PARAMETER (no such NPC, or one without a team).
+pb::PBResponseCode npcTeamOf(const CConfig& tables, int npcId, std::vector<Fighter>* out) {
+  const _NpcDataCfg* npc = npcId > 0 ? tables.getNpcDataCfg(static_cast<unsigned>(npcId)) : nullptr;
+  if (!npc) return pb::BAD_PARAMETER;
+  size_t before = out->size();
+  for (int species : {npc->petId1, npc->petId2, npc->petId3}) {
+    if (species > 0) out->push_back(Fighter{species, std::max(1, npc->level), true});
+  }
+  return out->size() == before ? pb::BAD_PARAMETER : pb::OK;
+}
+
+// An arena fight: the rival's team (a player's battle slots or a generated rival's NPC team).
+pb::PBResponseCode arenaTeamOf(CRequest& r, const pb::PBBattleRequest& request, std::vector<Fighter>* out) {
+  int npcId = 0;
+  const pb::PBPlayerInfo* rival = nullptr;
+  const pb::PBResponseCode code = beginArenaFight(r, request.rivalplayerid(), &npcId, &rival);
+  if (code != pb::OK) return code;
+  if (!rival) return npcTeamOf(r.rules().tables(), npcId, out);
+  teamOf(r.rules().tables(), *rival, true, out);
+  return pb::OK;
+}
+
 // The enemies of the request, or a refusal code.
 pb::PBResponseCode enemiesOf(CRequest& r, const pb::PBBattleRequest& request, CSeededRandom& random,
                              std::vector<Fighter>* out) {
   if (request.battletype() == pb::FRIEND_FIGHT) return friendTeamOf(r, request, out);
+  if (request.battletype() == pb::ARENA_FIGHT) return arenaTeamOf(r, request, out);
   const CConfig& tables = r.rules().tables();
   const int playerLevel = r.player()->level();
-  if (request.battletype() == pb::CHALLENGE) {
-    const _NpcDataCfg* npc = request.npcid() > 0 ? tables.getNpcDataCfg(static_cast<unsigned>(request.npcid())) : nullptr;
-    if (!npc) return pb::BAD_PARAMETER;
-    size_t before = out->size();
-    for (int species : {npc->petId1, npc->petId2, npc->petId3}) {
-      if (species > 0) out->push_back(Fighter{species, std::max(1, npc->level), true});
-    }
-    return out->size() == before ? pb::BAD_PARAMETER : pb::OK;  // an NPC without a team
-  }
+  if (request.battletype() == pb::CHALLENGE) return npcTeamOf(tables, request.npcid(), out);
   const _SceneInformationCfg* scene =
       request.sceneid() > 0 ? tables.getSceneInformationCfg(static_cast<unsigned>(request.sceneid())) : nullptr;
   if (!scene) return pb::BAD_PARAMETER;
@@ -242,13 +257,15 @@ void keepChallengeRecord(CRequest& r, int npcId, pb::PBBattleResultGrade grade) 
 }
 
 // The end of a battle: its grade, a won battle's reward, a challenge's record, a capture's target.
-void finishBattle(CRequest& r, int battleType, int npcId, const std::vector<Fighter>& fighters, CSeededRandom& random,
-                  pb::PBBattleResponse* answer) {
+void finishBattle(CRequest& r, int battleType, int npcId, int64_t rivalId, const std::vector<Fighter>& fighters,
+                  CSeededRandom& random, pb::PBBattleResponse* answer) {
   pb::PBBattleResultGrade grade = gradeOf(fighters);
   answer->set_battleresultgrade(grade);
   // A friend fight is a trial of strength: one of the day's fights, and no reward.
   if (battleType == pb::FRIEND_FIGHT)
     r.player()->set_remainfriendfightcount(r.player()->remainfriendfightcount() - 1);
+  else if (battleType == pb::ARENA_FIGHT)
+    settleArenaFight(r, rivalId, grade != pb::FAIL);  // scores, no reward
   else if (grade != pb::FAIL)
     reward(r, fighters, random, answer->mutable_battlereward());
   if (battleType == pb::CHALLENGE) keepChallengeRecord(r, npcId, grade);
@@ -352,12 +369,11 @@ void castSkill(CRequest& r, const pb::PBCastSkillRequest& request) {
   for (int round = kept.round() + 1; round < kMaxRounds && bothStanding(fighters); ++round) {
     fightRound(tables, fighters, random, procedure);
   }
-  finishBattle(r, kept.battletype(), kept.npcid(), fighters, random, &answer);
+  finishBattle(r, kept.battletype(), kept.npcid(), 0, fighters, random, &answer);
 }
 
 void battle(CRequest& r, const pb::PBBattleRequest& request) {
   r.game()->clear_furybattle();  // a new battle forgets one left at its fury skill
-  if (request.battletype() == pb::ARENA_FIGHT) return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST);  // no arena yet
   std::vector<Fighter> fighters;
   teamOf(r.rules().tables(), *r.player(), false, &fighters);
   if (fighters.empty()) return r.reply(pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE);  // nobody in a battle slot
@@ -381,7 +397,7 @@ void battle(CRequest& r, const pb::PBBattleRequest& request) {
     }
     fightRound(r.rules().tables(), fighters, random, procedure);
   }
-  finishBattle(r, request.battletype(), request.npcid(), fighters, random, &answer);
+  finishBattle(r, request.battletype(), request.npcid(), request.rivalplayerid(), fighters, random, &answer);
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+// The arena tab: its record, the rival list and card, and the scene-file hooks. The fights, the
+// props and the cool-down are in CArenaFight.cpp.
+#include "CArenaLayer.h"
+
+#include "CConfig.h"
+#include "CGameData.h"
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "CTools.h"
+
+namespace pb = com::brisvale::vesko::zav::protocol;
+
+namespace {
+const char* const kSheet = "ccbi/arena.plist";
+const char* const kDefaultHead = "def_icon_player.png";
+const char* const kTodayRewardCaption = "label_today_reward.png";
+const float kRivalSpritesY = 72.0f;
+
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+std::string number(int value) { return std::to_string(value); }
+std::string rankText(int rank) { return rank < 0 ? text("notinRank") : number(rank); }
+
+void show(eng::Label* label, const std::string& value) {
+  if (label) label->setString(value);
+}
+
+const BriefPlayerList* rivals() {
+  return static_cast<const BriefPlayerList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ARENA_RIVAL_LIST));
+}
+}  // namespace
+
+const _PlayerRowStyle& CArenaLayer::rivalRowStyle() {
+  static const _PlayerRowStyle style = {kSheet, "arena_item_player.png", "arena_item_player_s.png",
+                                        "arena_item_player_d.png", 170.0f, eng::Size(140, 170), true};
+  return style;
+}
+
+// ---- the record ----
+
+void CArenaLayer::updateArenaInfo(_ArenaInfo* arena) {
+  if (!arena) return;
+  show(m_pTtfMyLastRank, rankText(arena->lastSeasonRank));
+  show(m_pTtfMyScore, number(arena->currentSeasonScore));
+  show(m_pTtfMyRank, rankText(arena->currentSeasonRank));
+  show(m_pTtfMyBattleAmount, number(arena->todayArenaFightCount));
+  show(m_pTtfMyTodayComboWin, number(arena->todayMaxStreaking));
+  if (arena->yesterdayRewardReceived || arena->yesterdayReward < 1) {
+    eng::FrameCache::get()->addSheet(kSheet);
+    if (eng::PictureFrame* caption = eng::FrameCache::get()->frame(kTodayRewardCaption))
+      if (m_pReward) m_pReward->setDisplayFrame(caption);
+    if (m_pMiiAcceptReward) m_pMiiAcceptReward->setEnabled(false);
+    show(m_pTtfMyReward, number(arena->todayReward));
+  } else {
+    show(m_pTtfMyReward, number(arena->yesterdayReward));
+  }
+}
+
+// ---- rivals ----
+
+_BriefPlayerInfo* CArenaLayer::selectedRival() const {
+  const BriefPlayerList* list = rivals();
+  if (!list || m_selectedIndex < 0 || static_cast<size_t>(m_selectedIndex) >= list->size() ||
+      static_cast<size_t>(m_selectedIndex) >= CPlayerRows::ROWS_MAX)
+    return nullptr;
+  return (*list)[static_cast<size_t>(m_selectedIndex)];
+}
+
+void CArenaLayer::updatePlayerList() {
+  if (m_popups.spinnerShown()) m_popups.removeSpinner();
+  const BriefPlayerList* list = rivals();
+  if (!list || list->empty()) return;
+  m_bListBuilt = true;
+  m_rows.build(this, CPlayerRows::inOrder(list), list->size());
+  m_selectedIndex = 0;
+  setPlayerInfo(selectedRival());
+}
+
+void CArenaLayer::onPlayerItemSelected(CPlayerItemButtonLayer* row) {
+  if (!m_rows.holds(row)) return;
+  m_rows.selectOnly(row);
+  if (row->getIndex() == m_selectedIndex) return;
+  m_selectedIndex = row->getIndex();
+  setPlayerInfo(selectedRival());
+}
+
+void CArenaLayer::setPlayerInfo(const _BriefPlayerInfo* rival) {
+  if (!rival) return;
+  show(m_pTtfPlayerName, rival->nickName);
+  show(m_pTtfPlayerRecord, number(rival->seasonWinFight) + text("win") + "/" + number(rival->seasonLoseFight) +
+                               text("lost"));
+  show(m_pTtfPlayerScore, number(rival->seasonScore));
+  show(m_pTtfPlayerRank, rankText(rival->seasonRank));
+  if (m_pPlayerHead) {
+    eng::FrameCache::get()->addSheet(kSheet);
+    if (eng::PictureFrame* frame = eng::FrameCache::get()->frame(kDefaultHead)) m_pPlayerHead->setDisplayFrame(frame);
+    arenacards::showHelmet(m_pPlayerHead, rival->equippedEquipment, arenacards::HeadPicture::ICON, true,
+                           "CArenaLayer::setPlayerInfo");
+  }
+  const float x = m_pRivalPetTitle ? m_pRivalPetTitle->getPositionX() : 0.0f;
+  m_sprites.fill(this, rival->battleSprites, eng::Point(x, kRivalSpritesY));
+}
+
+// ---- requests ----
+
+void CArenaLayer::switchMenus(bool enabled) {
+  if (m_pMenu) m_pMenu->setEnabled(enabled);
+  if (auto* frame = dynamic_cast<IArenaFrame*>(getParent())) frame->setMenuEnable(enabled);
+}
+
+
+void CArenaLayer::ask(int operation, int answer) {
+  if (m_popups.spinnerShown()) return;
+  auto* frame = dynamic_cast<IArenaFrame*>(getParent());
+  if (frame && !frame->expectAnswer(answer)) return;
+  m_popups.showSpinner();
+  CProtocolClient::sharedProtocolClient()->arenaOpt(static_cast<pb::PBArenaOperation>(operation));
+}
+
+void CArenaLayer::cfRemoveWaitingLayer(float) {
+  if (m_popups.spinnerShown()) m_popups.removeSpinner();
+}
+
+void CArenaLayer::helpCallback(eng::Ref*) {}
+
+void CArenaLayer::refreshPlayerListCallback(eng::Ref*) { ask(pb::REFRESH_RIVAL_LIST, pb::REFRESH_RIVAL_LIST_RESPONSE); }
+
+void CArenaLayer::acceptRewardCallback(eng::Ref*) { ask(pb::RECEIVE_DAILY_REWARD, pb::RECEIVE_DAILY_REWARD_RESPONSE); }
+
+void CArenaLayer::addFriendCallback(eng::Ref*) {
+  const _BriefPlayerInfo* rival = selectedRival();
+  if (!rival || m_popups.spinnerShown()) return;
+  if (!rival->friendAddSwitch) return m_popups.showDialog(text("refuseToBeFriend"));
+  auto* frame = dynamic_cast<IArenaFrame*>(getParent());
+  if (frame && !frame->expectAnswer(pb::ADD_FRIEND_RESPONSE)) return;
+  m_popups.showSpinner();
+  CProtocolClient::sharedProtocolClient()->friendOpt(pb::ADD_FRIEND, false, "", rival->id, static_cast<pb::PBFriendApplicationOperation>(0), 0);
+}
+
+// ---- scene-file hooks ----
+
+void CArenaLayer::onEnter() {
+  eng::Layer::onEnter();
+  _ArenaInfo* arena = static_cast<_ArenaInfo*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ARENA_INFO));
+  if (arena) {
+    updateArenaInfo(arena);
+    if (!m_bListBuilt) updatePlayerList();
+  } else {
+    ask(pb::ARENA_INFO, pb::ARENA_INFO_RESPONSE);
+  }
+  CTools::scaleChild(this);
+  showCoolDown(true);
+}
+
+void CArenaLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  if (!isWellFormed()) return;
+  m_quickChallengeCount = heldCount(quickPropId());
+  updateProp();
+}
+
+CArenaLayer::Callbacks CArenaLayer::callbacks() {
+  return {ENG_SEL(CArenaLayer::helpCallback),         ENG_SEL(CArenaLayer::refreshPlayerListCallback),
+          ENG_SEL(CArenaLayer::challengeCallback),    ENG_SEL(CArenaLayer::addFriendCallback),
+          ENG_SEL(CArenaLayer::challengeNowCallback), ENG_SEL(CArenaLayer::acceptRewardCallback)};
+}
+
+void CArenaLayer::bindMembers(eng::MemberBinder& b) {
+  b.bind("m_pMenu", m_pMenu, __LINE__) || b.bind("m_pFriendTitle", m_pFriendTitle, __LINE__) ||
+      b.bind("m_pTtfPlayerName", m_pTtfPlayerName, __LINE__) ||
+      b.bind("m_pTtfPlayerRecord", m_pTtfPlayerRecord, __LINE__) ||
+      b.bind("m_pTtfPlayerScore", m_pTtfPlayerScore, __LINE__) || b.bind("m_pTtfPlayerRank", m_pTtfPlayerRank, __LINE__) ||
+      b.bind("m_pPlayerHead", m_pPlayerHead, __LINE__) || b.bind("m_pRivalPetTitle", m_pRivalPetTitle, __LINE__) ||
+      b.bind("m_pTtfMyLastRank", m_pTtfMyLastRank, __LINE__) || b.bind("m_pTtfMyScore", m_pTtfMyScore, __LINE__) ||
+      b.bind("m_pTtfMyRank", m_pTtfMyRank, __LINE__) || b.bind("m_pTtfMyTodayComboWin", m_pTtfMyTodayComboWin, __LINE__) ||
+      b.bind("m_pTtfMyBattleAmount", m_pTtfMyBattleAmount, __LINE__) || b.bind("m_pTtfMyReward", m_pTtfMyReward, __LINE__) ||
+      b.bind("m_pTtfMyRemainTime", m_pTtfMyRemainTime, __LINE__) ||
+      b.bind("m_pTtfQuickChallengeProp", m_pTtfQuickChallengeProp, __LINE__) || b.bind("m_pReward", m_pReward, __LINE__) ||
+      b.bind("m_pMiiAcceptReward", m_pMiiAcceptReward, __LINE__) || b.bind("m_pMiiChallenge", m_pMiiChallenge, __LINE__) ||
+      b.bind("m_pMiiChallengeNow", m_pMiiChallengeNow, __LINE__) || b.bind("m_pMiiRefreash", m_pMiiRefreash, __LINE__);
+}

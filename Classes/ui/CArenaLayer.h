@@ -1,0 +1,112 @@
+#pragma once
+// The arena's own tab: the rivals the server offers, the chosen rival's card with their battle
+// creatures, the player's arena record and rewards, and the fights. The first 20 fights of a day
+// are free, later ones take a challenge prop or its price; between two fights lies a cool-down of
+// 600 seconds, which a quick-challenge prop skips. What a fight costs is paid only when the
+// server accepts it. The tab sends its requests but is no observer: the arena frame hears every
+// answer and calls back into the tab.
+#include <optional>
+
+#include "CArenaCards.h"
+#include "CPlayerItemButtonLayer.h"
+#include "CSpinnerDialog.h"
+#include "CUiScreen.h"
+#include "IFrameHooks.h"
+
+struct _ArenaInfo;
+
+class CArenaLayer : public CUiScreen<CArenaLayer>, public IPlayerItemOwner, public ISpriteCellOwner {
+public:
+  static constexpr const char* CCBI = "ccbi/CArenaLayer.ccbi";
+  static constexpr float COOL_DOWN = 600.0f;  // seconds between two fights
+  static constexpr int FREE_FIGHTS = 20;      // free fights a day
+  static constexpr float ROW_X = 14.0f;
+
+  // What a fight costs the player once the server accepts it.
+  struct Payment {
+    int challengeProps = 0;
+    int quickProps = 0;
+    int ingots = 0;
+    int gold = 0;
+  };
+
+  // ---- what the arena frame calls ----
+  void updateArenaInfo(_ArenaInfo* arena);
+  void updatePlayerList();
+  void setBattleTime();
+  void updateProp();
+  void addScore(bool won);
+  void cfRemoveWaitingLayer(float elapsed);
+  // The server's answer to the fight: its payment is made on code 0, forgotten otherwise.
+  void fightAnswered(int code);
+  // A connection that ended takes the fight's answer with it.
+  void forgetFight() { m_pendingFight.reset(); }
+
+  // ---- rows and cells ----
+  void onPlayerItemSelected(CPlayerItemButtonLayer* row) override;
+  void onSpriteSelected(CMySpriteButtonLayer*) override {}
+
+  // ---- buttons ----
+  void helpCallback(eng::Ref* sender);
+  void refreshPlayerListCallback(eng::Ref* sender);
+  void challengeCallback(eng::Ref* sender);
+  void addFriendCallback(eng::Ref* sender);
+  void challengeNowCallback(eng::Ref* sender);
+  void acceptRewardCallback(eng::Ref* sender);
+  void cfCountDown(float elapsed);
+
+  // ---- what the tab shows (tests, the runner) ----
+  int selectedIndex() const { return m_selectedIndex; }
+  int quickChallengeCount() const { return m_quickChallengeCount; }
+  const CPlayerRows& rivalRows() const { return m_rows; }
+  const arenacards::CSpriteStrip& rivalSprites() const { return m_sprites; }
+  bool isWaiting() const { return m_popups.spinnerShown(); }
+  CDialogLayer* dialog() const { return m_popups.dialog(); }
+  std::optional<Payment> pendingFight() const { return m_pendingFight; }
+
+  void onEnter() override;
+  void bindMembers(eng::MemberBinder& binder);
+  static Callbacks callbacks();
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  // The rival chosen, or null.
+  _BriefPlayerInfo* selectedRival() const;
+  void setPlayerInfo(const _BriefPlayerInfo* rival);
+  // Cool-down: the seconds since the last fight (nothing when the clock cannot be read).
+  std::optional<float> elapsedSinceFight();
+  void showCoolDown(bool restartCountdown);
+  // The free-fight check: true when it opened a purchase dialog; adds a challenge prop to pay.
+  bool checkFreeChallenge(Payment* pay);
+  void offerPurchase(const char* textKey, int goodsId, bool withFreeCount, const Payment& pay);
+  void cfSpendAndChallenge();
+  void cfOpenShop();
+  void startBattle(const Payment& pay);
+  void ask(int operation, int answer);
+  int heldCount(int itemId) const;
+  static const _PlayerRowStyle& rivalRowStyle();
+  int challengePropId() const;
+  int quickPropId() const;
+
+  eng::Retained<eng::Menu> m_pMenu;
+  eng::Retained<eng::SpriteNode> m_pFriendTitle;
+  eng::Retained<eng::Label> m_pTtfPlayerName, m_pTtfPlayerRecord, m_pTtfPlayerScore, m_pTtfPlayerRank;
+  eng::Retained<eng::SpriteNode> m_pPlayerHead, m_pRivalPetTitle, m_pReward;
+  eng::Retained<eng::Label> m_pTtfMyLastRank, m_pTtfMyScore, m_pTtfMyRank, m_pTtfMyTodayComboWin;
+  eng::Retained<eng::Label> m_pTtfMyBattleAmount, m_pTtfMyReward, m_pTtfMyRemainTime, m_pTtfQuickChallengeProp;
+  eng::Retained<eng::MenuItemImage> m_pMiiAcceptReward, m_pMiiChallenge, m_pMiiChallengeNow, m_pMiiRefreash;
+
+  int m_selectedIndex = 0;
+  int m_quickChallengeCount = 0;
+  int m_buyGoodsId = 0;
+  bool m_bListBuilt = false;
+  Payment m_offered;                      // what the open purchase dialog's fight would pay
+  std::optional<Payment> m_pendingFight;  // a fight sent and not yet answered
+  CPlayerRows m_rows{rivalRowStyle(), ROW_X, eng::Point(0, 48), "arena_challenged.png"};
+  arenacards::CSpriteStrip m_sprites;
+  // The tab's menu and the frame's tab buttons.
+  void switchMenus(bool enabled);
+  CSpinnerDialog m_popups{this, [this](bool enabled) { switchMenus(enabled); }};
+};
+
+class CArenaLayerLoader : public CUiLoader<CArenaLayerLoader, CArenaLayer> {};

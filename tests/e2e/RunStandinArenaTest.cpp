@@ -1,0 +1,136 @@
+// The stand-in's arena: the record and the rivals (the other accounts first, NPCs filling a short
+// list), a fight that scores for both players and is counted once, the cool-down that refuses a
+// second fight without a quick-challenge prop, the rewards refused while there is nothing to
+// claim, and the arena ranking by season score.
+#include <gtest/gtest.h>
+
+#include "StandinPlayer.h"
+
+namespace {
+
+using namespace runtest;
+
+constexpr int64_t kGeneratedBase = 2000000000;
+
+pb::PBArenaRequest arenaOp(pb::PBArenaOperation operation) {
+  pb::PBArenaRequest request;
+  request.set_operation(operation);
+  return request;
+}
+
+pb::PBBattleRequest fight(int64_t rival) {
+  pb::PBBattleRequest request;
+  request.set_battletype(pb::ARENA_FIGHT);
+  request.set_rivalplayerid(rival);
+  return request;
+}
+
+pb::PBArenaInfoResponse arenaOf(StandinPlayer& player) {
+  auto replies = expectAnswers(player, {ask("the arena", pb::ARENA_REQUEST, arenaOp(pb::ARENA_INFO),
+                                            pb::ARENA_INFO_RESPONSE, pb::OK)});
+  if (replies.empty()) return pb::PBArenaInfoResponse();
+  const auto arena = bodyOf<pb::PBArenaInfoResponse>(replies[0]);
+  EXPECT_TRUE(arena.IsInitialized()) << arena.InitializationErrorString();  // every card whole
+  return arena;
+}
+
+std::vector<int64_t> idsOf(const pb::PBArenaInfoResponse& arena) {
+  std::vector<int64_t> out;
+  for (const auto& card : arena.player()) out.push_back(card.id());
+  return out;
+}
+
+class RunStandinArena : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path())) << m_server.log(); }
+  void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
+
+  TempDir m_dir;
+  Standin m_server;
+};
+
+TEST_F(RunStandinArena, ALonePlayerMeetsNpcRivalsAndFightsOne) {
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  const pb::PBArenaInfoResponse arena = arenaOf(ann);
+  EXPECT_EQ(arena.todayarenafightcount(), 0);
+  EXPECT_EQ(arena.currentseasonscore(), 0);
+  EXPECT_EQ(arena.currentseasonrank(), -1);
+  EXPECT_EQ(arena.lastseasonrank(), -1);
+  EXPECT_GE(arena.currentseasonremainingdays(), 1);
+  EXPECT_LE(arena.currentseasonremainingdays(), 14);
+  // The guide has no team and the castle guard belongs to the fury skill: the next three NPCs.
+  EXPECT_EQ(idsOf(arena), (std::vector<int64_t>{kGeneratedBase + 12, kGeneratedBase + 13, kGeneratedBase + 21}));
+  EXPECT_EQ(arena.player(0).nickname(), "见习骑士·莉莉");
+  EXPECT_GE(arena.player(0).battlesprite_size(), 1);
+  EXPECT_FALSE(arena.player(0).friendaddswitch());
+
+  auto replies = expectAnswers(ann, {ask("a fight", pb::BATTLE_REQUEST, fight(kGeneratedBase + 12), pb::BATTLE_RESPONSE,
+                                         pb::OK)});
+  ASSERT_EQ(replies.size(), 1u);
+  const auto battle = bodyOf<pb::PBBattleResponse>(replies[0]);
+  const bool won = battle.battleresultgrade() != pb::FAIL;
+  EXPECT_FALSE(battle.has_battlereward());  // the arena pays in score and the day's reward
+  const pb::PBArenaInfoResponse after = arenaOf(ann);
+  EXPECT_EQ(after.todayarenafightcount(), 1);
+  EXPECT_EQ(after.currentseasonscore(), won ? 5 : 1);
+  EXPECT_EQ(after.todayreward(), won ? 10 : 2);
+  EXPECT_EQ(after.currentseasonrank(), 1);
+  EXPECT_EQ(idsOf(after), idsOf(arena));  // the list stays until asked again
+}
+
+TEST_F(RunStandinArena, TwoPlayersScoreTheirFightAndTheCoolDownRefusesTheNext) {
+  StandinPlayer ann(m_server), bob(m_server);
+  ASSERT_TRUE(ann.join());
+  ASSERT_TRUE(bob.join());
+  const pb::PBArenaInfoResponse arena = arenaOf(ann);
+  ASSERT_GE(arena.player_size(), 1);
+  const pb::PBBriefPlayerInfo& card = arena.player(0);
+  EXPECT_EQ(card.id(), bob.login.userid());
+  EXPECT_EQ(card.nickname(), bob.player.nickname());
+  EXPECT_EQ(card.seasonscore(), 0);
+  EXPECT_EQ(card.seasonrank(), -1);
+
+  auto replies = expectAnswers(ann, {
+      ask("a rival not offered", pb::BATTLE_REQUEST, fight(kGeneratedBase + 99), pb::BATTLE_RESPONSE,
+          pb::BAD_PARAMETER_ID_NOT_EXSIT),
+      ask("the fight", pb::BATTLE_REQUEST, fight(bob.login.userid()), pb::BATTLE_RESPONSE, pb::OK),
+      ask("at once again: the cool-down, no quick-challenge prop", pb::BATTLE_REQUEST, fight(bob.login.userid()),
+          pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE),
+      ask("no reward of yesterday", pb::ARENA_REQUEST, arenaOp(pb::RECEIVE_DAILY_REWARD),
+          pb::RECEIVE_DAILY_REWARD_RESPONSE, pb::BAD_REQUEST_STATE),
+      ask("no reward of the last season", pb::ARENA_REQUEST, arenaOp(pb::RECEIVE_SEASON_REWARD),
+          pb::RECEIVE_SEASON_REWARD_RESPONSE, pb::BAD_REQUEST_STATE),
+  });
+  ASSERT_EQ(replies.size(), 5u);
+  const bool won = bodyOf<pb::PBBattleResponse>(replies[1]).battleresultgrade() != pb::FAIL;
+  EXPECT_EQ(arenaOf(ann).todayarenafightcount(), 1);  // the refused fight is not counted
+
+  // Bob's record holds the fight from his side, and Ann sees it on his card.
+  const pb::PBArenaInfoResponse bobs = arenaOf(bob);
+  EXPECT_EQ(bobs.currentseasonscore(), won ? 1 : 5);
+  EXPECT_EQ(bobs.todayarenafightcount(), 0);
+  replies = expectAnswers(ann, {ask("a new rival list", pb::ARENA_REQUEST, arenaOp(pb::REFRESH_RIVAL_LIST),
+                                    pb::REFRESH_RIVAL_LIST_RESPONSE, pb::OK)});
+  ASSERT_EQ(replies.size(), 1u);
+  const auto list = bodyOf<pb::PBPlayerListResponse>(replies[0]);
+  ASSERT_GE(list.player_size(), 1);
+  EXPECT_EQ(list.player(0).id(), bob.login.userid());  // the only other account comes again
+  EXPECT_EQ(list.player(0).seasonwinfight(), won ? 0 : 1);
+  EXPECT_EQ(list.player(0).seasonlosefight(), won ? 1 : 0);
+
+  // The arena ranking goes by the season's score.
+  pb::PBRankingRequest rankingRequest;
+  rankingRequest.set_operation(pb::GET_ARENA_RANKINGS);
+  replies = expectAnswers(bob, {ask("the arena ranking", pb::RANKING_REQUEST, rankingRequest,
+                                    pb::RANKINGS_ARENA_RESPONSE, pb::OK)});
+  ASSERT_EQ(replies.size(), 1u);
+  const auto ranking = bodyOf<pb::PBRankingsResponse>(replies[0]);
+  ASSERT_EQ(ranking.rankings_size(), 2);
+  EXPECT_EQ(ranking.rankings(0).nickname(), won ? ann.player.nickname() : bob.player.nickname());
+  EXPECT_EQ(ranking.rankings(0).scores(), 5);
+  EXPECT_EQ(ranking.rankings(1).scores(), 1);
+  EXPECT_EQ(ranking.rankings(0).currentarenaseasonwins(), 1);
+}
+
+}  // namespace
