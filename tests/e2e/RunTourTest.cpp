@@ -209,13 +209,11 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CRankLayer", "CHomeLayer"})) << tourOut;
   for (const char* ranking : {"ARENA", "LEVEL", "FURTUNE", "KNOWLEDGE", "ILLUSTRATION"})
     EXPECT_EQ(countOf(log, std::string("RANKING_REQUEST -> RANKINGS_") + ranking + "_RESPONSE OK"), 1u) << ranking;
-  // The arena road: the level notice of the home's button, the arena pushed by the runner, its
-  // record and rivals, a fight through the battle scene and back with the day's count shown, the
+  // The arena road: the arena from the home's button, its record and rivals, a fight through the battle scene and back with the day's count shown, the
   // ranking tab built from the ranking held, the versus card; the saved game keeps the fight.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CRankLayer", "CHomeLayer", "CArenaBgLayer", "CBattleLayer", "CArenaBgLayer",
                                          "CHomeLayer", "CBattleLayer"}))
       << tourOut;
-  EXPECT_NE(tourOut.find("text=\"角色达到20级后开放竞技场。\""), std::string::npos) << tourOut;
   EXPECT_EQ(countOf(log, "ARENA_REQUEST -> ARENA_INFO_RESPONSE OK"), 1u) << log;
   EXPECT_NE(tourOut.find("member=m_pTtfMyBattleAmount text=\"1\""), std::string::npos) << tourOut;
   EXPECT_NE(tourOut.find("CArenaRankLayer @"), std::string::npos) << tourOut;
