@@ -93,6 +93,7 @@ void CArenaLayer::setBattleTime() {
   if (eng::timeOfDay(&now) != 0) return;
   CGameData::sharedGameData()->setLastArenaBattleTime(&now);
   CGameData::sharedGameData()->save();
+  showCoolDown(true);  // the buttons follow at once, also when no battle scene comes between
 }
 
 // ---- fights ----
@@ -145,8 +146,8 @@ void CArenaLayer::cfSpendAndChallenge() {
   if (!row || !player) return;
   Payment pay = m_offered;
   const int price = std::max(0, priceOf(*row));
-  const bool short_ = paysIngots(*row) ? player->ingots < price : player->gold < price;
-  if (short_) {
+  const bool isShort = paysIngots(*row) ? player->ingots < price : player->gold < price;
+  if (isShort) {
     m_popups.showChoice(text(paysIngots(*row) ? "vcoinlack" : "ccoinlack"), "cfOpenShop", [this] { cfOpenShop(); });
     return;
   }

@@ -1,9 +1,10 @@
 // The stand-in's arena: the record and the rivals (the other accounts first, NPCs filling a short
 // list), a fight that scores for both players and is counted once, the cool-down that refuses a
 // second fight without a quick-challenge prop, the rewards refused while there is nothing to
-// claim, and the arena ranking by season score.
+// claim, the day's coins paid once as the next day's reward, and the arena ranking by season score.
 #include <gtest/gtest.h>
 
+#include "CMD5.h"
 #include "StandinPlayer.h"
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 using namespace runtest;
 
 constexpr int64_t kGeneratedBase = 2000000000;
+
+std::string md5(const std::string& text) { return MD5_CTX::md5Text(text.data(), text.size()); }
 
 pb::PBArenaRequest arenaOp(pb::PBArenaOperation operation) {
   pb::PBArenaRequest request;
@@ -131,6 +134,49 @@ TEST_F(RunStandinArena, TwoPlayersScoreTheirFightAndTheCoolDownRefusesTheNext) {
   EXPECT_EQ(ranking.rankings(0).scores(), 5);
   EXPECT_EQ(ranking.rankings(1).scores(), 1);
   EXPECT_EQ(ranking.rankings(0).currentarenaseasonwins(), 1);
+}
+
+// The game file of the player, changed as given while the stand-in is stopped.
+void changeGame(const std::string& file, const std::function<void(Json::Value&)>& change) {
+  Json::Value game;
+  std::istringstream in(readFile(file));
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr));
+  change(game);
+  writeFile(file, Json::writeString(Json::StreamWriterBuilder(), game));
+}
+
+TEST_F(RunStandinArena, YesterdaysCoinsArePaidOnceAsTheDaysReward) {
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  arenaOf(ann);  // the record is made
+  // The record as it was yesterday, with 40 coins earned.
+  ASSERT_EQ(m_server.stop(), 0) << m_server.log();
+  const std::string file = m_dir / ("state/games/" + std::to_string(ann.login.userid()) + ".json");
+  changeGame(file, [](Json::Value& game) {
+    Json::Value& arena = game["arena"];
+    arena["day"] = std::to_string(std::stoll(arena["day"].asString()) - 1);
+    arena["todayReward"] = 40;
+    arena["todayFights"] = 4;
+  });
+  ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path())) << m_server.log();
+  StandinPlayer again(m_server);
+  ASSERT_TRUE(again.logIn(ann.login.generatedusername(), md5(ann.login.generatedpassword())));
+  ASSERT_TRUE(again.enter());
+  const pb::PBArenaInfoResponse today = arenaOf(again);
+  EXPECT_EQ(today.yesterdayreward(), 40);
+  EXPECT_FALSE(today.yesterdayrewardreceived());
+  EXPECT_EQ(today.todayreward(), 0);
+  EXPECT_EQ(today.todayarenafightcount(), 0);
+  const int gold = again.player.gold();
+  expectAnswers(again, {
+      ask("yesterday's reward", pb::ARENA_REQUEST, arenaOp(pb::RECEIVE_DAILY_REWARD), pb::RECEIVE_DAILY_REWARD_RESPONSE,
+          pb::OK),
+      ask("once", pb::ARENA_REQUEST, arenaOp(pb::RECEIVE_DAILY_REWARD), pb::RECEIVE_DAILY_REWARD_RESPONSE,
+          pb::BAD_REQUEST_STATE),
+  });
+  EXPECT_TRUE(arenaOf(again).yesterdayrewardreceived());
+  ASSERT_TRUE(again.enter());
+  EXPECT_EQ(again.player.gold(), gold + 40);
 }
 
 }  // namespace

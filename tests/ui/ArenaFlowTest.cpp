@@ -14,6 +14,7 @@
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRankItemLayer.h"
+#include "CRunTimeData.h"
 #include "CTools.h"
 #include "HomeTestKit.h"
 #include "eng/Time.h"
@@ -359,6 +360,37 @@ TEST_F(Arena, AnAnswerThatAnswersNoRequestChangesNothing) {
   EXPECT_EQ(arena().todayArenaFightCount, 0);
   EXPECT_TRUE(enabled(tab(), "m_pMiiChallenge"));
   EXPECT_EQ(screen(), "CArenaBgLayer");
+}
+
+TEST_F(Arena, ALostConnectionForgetsTheFightAndSaysSo) {
+  openArena(arenaPlayer(2, 0), RecordSpec{20});
+  tap("challengeCallback");
+  ASSERT_TRUE(fightRequest());
+  ASSERT_TRUE(tab()->pendingFight().has_value());
+  m_game.closeConnection();
+  ASSERT_TRUE(pump([&] { return dialogCount() == 1; }));
+  EXPECT_EQ(dialogText(), text("cannotConnectServer"));
+  EXPECT_FALSE(tab()->isWaiting());
+  EXPECT_FALSE(tab()->pendingFight().has_value());
+  EXPECT_EQ(frame()->unanswered(), 0u);
+  EXPECT_EQ(held(kChallengeProp), 2);
+  tapNode(findMember(frame()->dialog(), "m_pMenuItemOk"));
+  settle(1);
+  EXPECT_EQ(dialogCount(), 0);
+  EXPECT_TRUE(menuEnabled("m_pMenu", frame()));
+  EXPECT_TRUE(menuEnabled("m_pMenu", tab()));
+}
+
+TEST_F(Arena, TheArenaGuideEndsWhenTheArenaIsEntered) {
+  enterHome(arenaPlayer(0, 0));
+  CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_GUIDE_ID, CArenaBgLayer::ARENA_GUIDE);
+  ASSERT_NE(CArenaBgLayer::open("test"), nullptr);
+  ASSERT_TRUE(pump([&] { return screen() == "CArenaBgLayer"; }));
+  settle(2);
+  EXPECT_EQ(guideId(), 0);
+  EXPECT_EQ(guideStep(), 0);
+  ASSERT_FALSE(prompts().empty());
+  EXPECT_EQ(prompts().back(), text("guideArenaIntro"));
 }
 
 TEST_F(Arena, TheRankingTabAsksOnceShowsItsRowsAndClaimsTheSeasonReward) {

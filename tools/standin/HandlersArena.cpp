@@ -175,23 +175,22 @@ void refreshRivals(CRequest& r, const pb::PBArenaRequest&) {
   r.reply(pb::REFRESH_RIVAL_LIST_RESPONSE, pb::OK, &answer);
 }
 
-void dailyReward(CRequest& r, const pb::PBArenaRequest&) {
+// Yesterday's reward or the last season's, paid once.
+void payReward(CRequest& r, pb::PBPayloadType answer, bool season) {
   PBArenaRecord* arena = arenaOf(r);
-  if (arena->yesterdayrewardreceived() || arena->yesterdayreward() < 1)
-    return r.reply(pb::RECEIVE_DAILY_REWARD_RESPONSE, pb::BAD_REQUEST_STATE);
-  arena->set_yesterdayrewardreceived(true);
-  r.player()->set_gold(add(r.player()->gold(), arena->yesterdayreward()));
-  r.reply(pb::RECEIVE_DAILY_REWARD_RESPONSE, pb::OK);
+  const int amount = season ? arena->lastseasonreward() : arena->yesterdayreward();
+  const bool taken = season ? arena->lastseasonrewardreceived() : arena->yesterdayrewardreceived();
+  if (taken || amount < 1) return r.reply(answer, pb::BAD_REQUEST_STATE);
+  if (season)
+    arena->set_lastseasonrewardreceived(true);
+  else
+    arena->set_yesterdayrewardreceived(true);
+  r.player()->set_gold(add(r.player()->gold(), amount));
+  r.reply(answer, pb::OK);
 }
 
-void seasonReward(CRequest& r, const pb::PBArenaRequest&) {
-  PBArenaRecord* arena = arenaOf(r);
-  if (arena->lastseasonrewardreceived() || arena->lastseasonreward() < 1)
-    return r.reply(pb::RECEIVE_SEASON_REWARD_RESPONSE, pb::BAD_REQUEST_STATE);
-  arena->set_lastseasonrewardreceived(true);
-  r.player()->set_gold(add(r.player()->gold(), arena->lastseasonreward()));
-  r.reply(pb::RECEIVE_SEASON_REWARD_RESPONSE, pb::OK);
-}
+void dailyReward(CRequest& r, const pb::PBArenaRequest&) { payReward(r, pb::RECEIVE_DAILY_REWARD_RESPONSE, false); }
+void seasonReward(CRequest& r, const pb::PBArenaRequest&) { payReward(r, pb::RECEIVE_SEASON_REWARD_RESPONSE, true); }
 
 void arena(CRequest& r, const pb::PBArenaRequest& request) {
   static const std::map<int, OperationHandler<pb::PBArenaRequest>> kOperations = {
