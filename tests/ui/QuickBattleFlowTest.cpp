@@ -170,4 +170,16 @@ TEST_F(QuickBattle, APendingFurySkillOpensInsteadOfTheResult) {
   EXPECT_FALSE(resultShown());
 }
 
+TEST_F(QuickBattle, ALostConnectionForgetsTheQuickBattleAndTakesNothing) {
+  openBattle(1, 0, 900);
+  tap("quickBattleCallback");
+  settle(1);
+  ASSERT_TRUE(quickRequest());
+  m_game.closeConnection();
+  EXPECT_TRUE(pump([&] { return battle() && !battle()->quickBattleAsked(); }, 600));
+  EXPECT_EQ(me().remainFreeQuickBattleCount, 1);
+  EXPECT_TRUE(menuEnabled("m_pMenu", battle()));
+  EXPECT_FALSE(resultShown());
+}
+
 }  // namespace
