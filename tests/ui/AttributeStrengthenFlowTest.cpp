@@ -209,6 +209,30 @@ TEST_F(AttributeStrengthen, TheArrowsStartOffUpToEightCreatures) {
   }
 }
 
+TEST_F(AttributeStrengthen, AnAnswerAfterANewRecordChangesNothing) {
+  openTab(level25(), 600, 2);
+  pressRow(CConstants::STRENGTHEN_ATK);
+  auto request = strengthenRequest();
+  ASSERT_TRUE(request);
+  // A new record arrives (a reconnect): what was asked of the old one is forgotten.
+  pb::PBPlayerInfo again = level25();
+  again.set_gold(600);
+  pb::PBItemInfo* runes = again.add_playercommodities();
+  runes->set_itemid(kRune);
+  runes->set_itemcount(2);
+  deliverEnterGame(&again, false, false);
+  settle(2);
+  EXPECT_FALSE(tab()->isWaiting());
+  EXPECT_EQ(tab()->pendingCount(), 0u);
+  EXPECT_EQ(tab()->cells().size(), 3u);
+  answer(*request, pb::SPRITE_ENFORCE_RESPONSE);
+  EXPECT_TRUE(logged("CSpriteStrengthenLayer::cfUpdate  reply 12 (code 0) answers no request"));
+  EXPECT_EQ(me().sprites.at(0)->enforceLevelAtk, 0);
+  EXPECT_EQ(me().gold, 600);
+  EXPECT_EQ(held(kRune), 2);
+  EXPECT_TRUE(row(CConstants::STRENGTHEN_ATK)->getButton()->isEnabled());
+}
+
 TEST_F(AttributeStrengthen, AMemberOfTheWrongKindLeavesTheTabUnopened) {
   openHub(level25());
   std::filesystem::create_directories(eng::FileUtils::get()->downloadPath() + "ccbi");
