@@ -19,6 +19,9 @@ public:
   // A row pressed: it alone is highlighted; a new selection shows on the card. The player of the
   // row, or null for a row of no player.
   const _BriefPlayerInfo* select(CPlayerItemButtonLayer* row, const BriefPlayerList* players);
+  // The player selected, by the id the selection was made on: a list replaced or shifted since
+  // (an answer no request asked for, a notification beyond the list's cap) is searched for that
+  // player; null when it no longer holds them.
   const _BriefPlayerInfo* selected(const BriefPlayerList* players) const;
   int selection() const { return m_iSelection; }
   const CPlayerRows& rows() const { return m_rows; }
@@ -30,4 +33,5 @@ private:
   eng::Node* m_pTab;
   CPlayerRows m_rows;
   int m_iSelection = -1;
+  int64_t m_iSelectedId = 0;  // the player at the selection when it was made
 };

@@ -578,4 +578,39 @@ TEST_F(Friends, AScenePushedWhileThePanelSlidesOutGivesBackAnUnlockedHome) {
   EXPECT_TRUE(menuEnabled("m_pMenu", home()));
 }
 
+// A search answer that no search asked for replaces the result under the tab: the add button
+// still goes to the player selected, found by id, and to nobody when the new result lacks them.
+TEST_F(Friends, AnApplicationGoesToThePlayerSelectedEvenAfterTheResultWasReplacedUnasked) {
+  openOnThree();
+  press(panel(), "addFriendCallback");
+  CFriendAddLayer* tab = panel()->getFriendAddLayer();
+  auto request = friendRequest();
+  ASSERT_TRUE(request);
+  const pb::PBPlayerListResponse result = page({brief(501, "Gus", true), brief(502, "Hal", true)}, 2, 2);
+  answer(*request, pb::SEARCH_PLAYER_RESPONSE, &result);
+  pressRow(tab->rows(), 1);
+  ASSERT_EQ(label(panel(), "m_pTtfPlayerName"), "Hal");
+  const struct {
+    std::vector<pb::PBBriefPlayerInfo> unasked;
+    int64_t appliedTo;  // 0: nothing sent
+  } cases[] = {
+      {{brief(502, "Hal", true), brief(503, "Ivy", true)}, 502},  // Hal moved to the top
+      {{brief(501, "Gus", true), brief(504, "Jon", true)}, 0},    // Hal gone; Jon now at Hal's place
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.appliedTo);
+    m_game.sendPacket(pb::SEARCH_PLAYER_RESPONSE, page(c.unasked, 2, 2));
+    const int64_t last = c.unasked.back().id();
+    ASSERT_TRUE(pump([&] { return ids(CPbModel::MODEL_SEARCH_PLAYER_LIST).back() == last; }));
+    settle(2);
+    press(tab, "addFriendCallback");
+    auto sent = friendRequest(c.appliedTo ? 600 : 20);
+    ASSERT_EQ(sent.has_value(), c.appliedTo != 0);
+    if (!sent) continue;
+    EXPECT_EQ(sent->as<pb::PBFriendRequest>().operation(), pb::ADD_FRIEND);
+    EXPECT_EQ(sent->as<pb::PBFriendRequest>().playerid(), c.appliedTo);
+    answer(*sent, pb::ADD_FRIEND_RESPONSE);
+  }
+}
+
 }  // namespace
