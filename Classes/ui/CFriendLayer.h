@@ -107,6 +107,8 @@ private:
   void finish(const CReplyInbox::Reply& reply);
   void refused(int code);
   void removeTabSpinners();
+  // 0 the friend list, 1 the search, 2 the applications (the tabs' order of Tab).
+  void removeTabSpinner(int tab);
   void friendListAnswered(const Ask& ask);
   void switchAnswered(const Ask& ask);
   void applicationSent(const Ask& ask);

@@ -36,6 +36,14 @@ int answerOf(int operation) {
   return -1;
 }
 
+// The tab whose spinner waits for an operation's answer: 0 the friend list, 1 the search, 2 the
+// applications.
+int tabOf(int operation) {
+  if (operation == pb::SEARCH_PLAYER || operation == pb::ADD_FRIEND) return 1;
+  if (operation == pb::FRIEND_APPLICATION_LIST || operation == pb::HANDLE_FRIEND_APPLY) return 2;
+  return 0;
+}
+
 bool answersSomething(int payloadType) {
   if (payloadType == pb::BAD_REQUEST_RESPONSE || payloadType == pb::BATTLE_RESPONSE) return true;
   return payloadType >= pb::FRIEND_FIGHT_SWITCH_RESPONSE && payloadType <= pb::DELETE_FRIEND_RESPONSE;
@@ -87,9 +95,13 @@ void CFriendLayer::cfNotify(float) {
 }
 
 void CFriendLayer::removeTabSpinners() {
-  if (m_pFriendList) m_pFriendList->cfRemoveWaitingLayer(0);
-  if (m_pFriendAdd) m_pFriendAdd->cfRemoveWaitingLayer(0);
-  if (m_pFriendApply) m_pFriendApply->cfRemoveWaitingLayer(0);
+  for (int tab = 0; tab < 3; ++tab) removeTabSpinner(tab);
+}
+
+void CFriendLayer::removeTabSpinner(int tab) {
+  if (tab == 0 && m_pFriendList) m_pFriendList->cfRemoveWaitingLayer(0);
+  if (tab == 1 && m_pFriendAdd) m_pFriendAdd->cfRemoveWaitingLayer(0);
+  if (tab == 2 && m_pFriendApply) m_pFriendApply->cfRemoveWaitingLayer(0);
 }
 
 void CFriendLayer::cfUpdate(float) {
@@ -104,7 +116,9 @@ void CFriendLayer::finish(const CReplyInbox::Reply& reply) {
     return;
   }
   const Ask ask = m_pending.take();
-  removeTabSpinners();
+  // Only the tab that asked stops waiting, once nothing else it asked is unanswered.
+  const int tab = tabOf(ask.operation);
+  if (!m_pending.any([tab](const Ask& other) { return tabOf(other.operation) == tab; })) removeTabSpinner(tab);
   if (refusedRequest || reply.code != pb::OK) return refused(refusedRequest && reply.code == pb::OK ? pb::BAD_REQUEST : reply.code);
   switch (reply.payloadType) {
     case pb::BATTLE_RESPONSE: return fightAnswered(ask);

@@ -43,6 +43,13 @@ public:
   }
   void clear() { m_deque.clear(); }
   size_t size() const { return m_deque.size(); }
+  // Whether a request still unanswered meets the test.
+  template <typename Test>
+  bool any(Test test) const {
+    for (const Pending& pending : m_deque)
+      if (test(pending)) return true;
+    return false;
+  }
   // Forgets every request when a connection event says the connection they went on is gone.
   void onConnectionEvent(int code) {
     if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deque.clear();

@@ -613,4 +613,35 @@ TEST_F(Friends, AnApplicationGoesToThePlayerSelectedEvenAfterTheResultWasReplace
   }
 }
 
+// Back over the panel from another scene (a friend fight), the applications tab asks for its list
+// again while a deletion goes out from the friend list: the list keeps waiting until the answer to
+// its own request, which removes the friend.
+TEST_F(Friends, ATabWaitsForTheAnswerToItsOwnRequestNotToAnotherTabs) {
+  openOnThree();
+  press(panel(), "applyListCallback");
+  auto applications = friendRequest();
+  ASSERT_TRUE(applications);
+  answer(*applications, pb::FRIEND_APPLICATION_LIST_RESPONSE);
+  press(panel(), "friendListCallback");
+  harness().director().pushScene(eng::Scene::create());
+  settle(2);
+  harness().director().popScene();
+  settle(2);
+  applications = friendRequest();
+  ASSERT_TRUE(applications);
+  EXPECT_EQ(applications->as<pb::PBFriendRequest>().operation(), pb::FRIEND_APPLICATION_LIST);
+  pressRow(list()->rows(), 1);  // Cal
+  press(list(), "deleteFriendCallback");
+  dialogButton("m_pMenuItemOk");
+  auto deletion = friendRequest();
+  ASSERT_TRUE(deletion);
+  answer(*applications, pb::FRIEND_APPLICATION_LIST_RESPONSE);
+  EXPECT_TRUE(list()->isWaiting());
+  EXPECT_FALSE(menuEnabled("m_pMenu", list()));
+  answer(*deletion, pb::DELETE_FRIEND_RESPONSE);
+  EXPECT_FALSE(list()->isWaiting());
+  EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 203}));
+  EXPECT_EQ(label(list(), "m_pTtfOlCount"), "1/2");
+}
+
 }  // namespace
