@@ -183,4 +183,8 @@ void CPersonalInfoLayer::updatePersonSkillInfo(std::vector<_PlayerSkill*> skills
   }
 }
 
-void CPersonalInfoLayer::updateRageSkill(const char* name) { setText(m_lRageSkillLabel, name ? name : ""); }
+void CPersonalInfoLayer::updateRageSkill(const char* name) {
+  setText(m_lRageSkillLabel, name ? name : "");
+  // The label stays hidden while no rage skill was equipped when the sheet was built.
+  if (m_lRageSkillLabel) m_lRageSkillLabel->setVisible(true);
+}

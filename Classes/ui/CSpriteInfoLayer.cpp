@@ -136,7 +136,11 @@ void CSpriteInfoLayer::showRageSkill(const _SpriteInfo& sprite) {
   }
 }
 
-void CSpriteInfoLayer::updateRageSkill(const std::string& name) { setText(m_lRageskill, name); }
+void CSpriteInfoLayer::updateRageSkill(const std::string& name) {
+  setText(m_lRageskill, name);
+  // Hidden while no rage skill was equipped when the creature was shown.
+  if (m_lRageskill) m_lRageskill->setVisible(true);
+}
 
 void CSpriteInfoLayer::rageSkillCallback(eng::Ref*) {
   ISpriteInfoHost* host = hostOf(this);

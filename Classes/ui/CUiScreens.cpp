@@ -17,6 +17,7 @@
 #include "CEmailPlayerLayer.h"
 #include "CCaptureEffectLayer.h"
 #include "CCaptureLayer.h"
+#include "CChooseNpcLayer.h"
 #include "CCaptureResultLayer.h"
 #include "CEquipInfoLayer.h"
 #include "CFSDialogLayers.h"
@@ -40,6 +41,7 @@
 #include "CQuestsLayer.h"
 #include "CRankLayer.h"
 #include "CRechargeLayer.h"
+#include "CRageSkillLayer.h"
 #include "CResearchLayer.h"
 #include "CShopLayer.h"
 #include "CSkillLayer.h"
@@ -131,4 +133,6 @@ void CUiKit::registerScreens() {
   registerLoaderMaker("CArenaLayer", &CArenaLayerLoader::loader);
   registerLoaderMaker("CArenaRankLayer", &CArenaRankLayerLoader::loader);
   registerLoaderMaker("CArenaVsLayer", &CArenaVsLayerLoader::loader);
+  registerLoaderMaker("CChooseNpcLayer", &CChooseNpcLayerLoader::loader);
+  registerLoaderMaker("CRageSkillLayer", &CRageSkillLayerLoader::loader);
 }

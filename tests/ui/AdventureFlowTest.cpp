@@ -189,8 +189,12 @@ TEST_F(Adventure, TheChallengeButtonOpensTheNpcListAndKeepsTheChooser) {
   tapChooser("fightCallback");
   settle(2);
   EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_TYPE), pb::CHALLENGE);
-  EXPECT_TRUE(logged("CAdventureTypeChooseLayer::fightCallback  screen missing: ccbi/CChooseNpcLayer.ccbi"));
+  EXPECT_EQ(screen(), "CChooseNpcLayer");
   EXPECT_FALSE(nextRequest(m_game, pb::BATTLE_REQUEST, 10).has_value());
+  // Its return button gives the chooser back, as it was.
+  tap("CChooseNpcLayer::returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  settle(2);
   ASSERT_NE(chooser(), nullptr);
   EXPECT_TRUE(chooserMenuEnabled());
 }

@@ -8,6 +8,7 @@
 #include "CPersonalInfoLayer.h"
 #include "CPersonalSkillLayer.h"
 #include "CProtocolClient.h"
+#include "CRageSkillLayer.h"
 #include "CRunTimeData.h"
 #include "CTools.h"
 #include "CUserFrameLayer.h"
@@ -273,7 +274,7 @@ TEST_F(PersonalInfo, TheExperienceBarShowsTheLevelsShare) {
   }
 }
 
-TEST_F(PersonalInfo, SkillSlotsOpenTheSkillListAndTheRageButtonLogsTheMissingScreen) {
+TEST_F(PersonalInfo, SkillSlotsOpenTheSkillListAndTheRageButtonItsPanel) {
   pb::PBPlayerInfo info = player(10);
   addSkills(info, {{740, true, false}, {1, true, false}});
   openSheet(info);
@@ -296,11 +297,17 @@ TEST_F(PersonalInfo, SkillSlotsOpenTheSkillListAndTheRageButtonLogsTheMissingScr
     ASSERT_TRUE(pump([&] { return screen() == "CPersonalInfoLayer"; }));
     EXPECT_TRUE(menuEnabled("m_mMenu", sheet()));
   }
+  // The rage-skill button lays the player's rage-skill panel over the sheet, whose menus wait for it.
   tapNode(findMember(sheet(), "m_mRageSkill"));
   settle(1);
-  EXPECT_TRUE(logged("CPersonalInfoLayer::rageSkillCallback  screen missing: ccbi/CRageSkillLayer.ccbi"));
   EXPECT_FALSE(CRunTimeData::sharedRunTimeData()->getDataBool(CRunTimeData::RT_RAGE_SKILL_FOR_SPRITE));
   EXPECT_EQ(screen(), "CPersonalInfoLayer");
+  CRageSkillLayer* rage = firstOf<CRageSkillLayer>(sheet());
+  ASSERT_NE(rage, nullptr);
+  EXPECT_FALSE(menuEnabled("m_mMenu", sheet()));
+  tapNode(findCallback(rage, "returnCallback"));
+  settle(1);
+  EXPECT_EQ(firstOf<CRageSkillLayer>(sheet()), nullptr);
   EXPECT_TRUE(menuEnabled("m_mMenu", sheet()));
 }
 

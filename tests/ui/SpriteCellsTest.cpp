@@ -7,6 +7,7 @@
 
 #include "CHomeLayer.h"
 #include "CMySpriteButtonLayer.h"
+#include "CRageSkillLayer.h"
 #include "CRunTimeData.h"
 #include "CTools.h"
 #include "TeamTestKit.h"
@@ -218,7 +219,7 @@ TEST_F(SpriteInfo, TheRageSkillButtonShowsForALearntRageSkillAndItsNameForAnEqui
   }
 }
 
-TEST_F(SpriteInfo, TheRageSkillButtonNamesTheCreatureAndKeepsTheTabWhileItsScreenIsMissing) {
+TEST_F(SpriteInfo, TheRageSkillButtonOpensThePanelOfThatCreatureOverTheTab) {
   pb::PBPlayerInfo player = teamPlayer(12, {{11, 12, 1}, {31, 8, 2}});
   addSkills(player, 1, {{737, false, 1}});
   showFirst(player);
@@ -228,7 +229,15 @@ TEST_F(SpriteInfo, TheRageSkillButtonNamesTheCreatureAndKeepsTheTabWhileItsScree
   CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
   EXPECT_TRUE(rt->getDataBool(CRunTimeData::RT_RAGE_SKILL_FOR_SPRITE));
   EXPECT_EQ(rt->getDataInt(CRunTimeData::RT_RAGE_SKILL_SPRITE_INDEX), 1);
-  EXPECT_TRUE(logged("CSpriteInfoLayer::rageSkillCallback  screen missing: ccbi/CRageSkillLayer.ccbi"));
+  CRageSkillLayer* rage = firstOf<CRageSkillLayer>(slots());
+  ASSERT_NE(rage, nullptr);
+  EXPECT_EQ(rage->spriteIndex(), 1);
+  EXPECT_FALSE(menuEnabled("m_mMenu", info()));
+  EXPECT_FALSE(menuEnabled("m_mMenu", slots()));
+  // Closed, it gives the tab and the team their menus back.
+  tapNode(findCallback(rage, "returnCallback"));
+  settle(1);
+  EXPECT_EQ(firstOf<CRageSkillLayer>(slots()), nullptr);
   EXPECT_TRUE(menuEnabled("m_mMenu", info()));
   EXPECT_TRUE(menuEnabled("m_mMenu", slots()));
   EXPECT_TRUE(menuEnabled("m_mMenu", team()));

@@ -1,6 +1,8 @@
 // A creature's skills: learning an unlearned one, upgrading a learned one to the next level of its
 // series and equipping a learned one (in place of an equipped one, or into a free skill slot),
-// against the coins and runes of the skill table.
+// against the coins and runes of the skill table. A rage skill is learned for the ingots of its row
+// and has no further level; a creature has one rage skill equipped at most, apart from its four
+// ordinary skill slots.
 #include "Handlers.h"
 
 namespace standin {
@@ -30,7 +32,9 @@ pb::PBSpriteSkill* skillOf(pb::PBSpriteInfo* creature, int skillId) {
   return nullptr;
 }
 
-// The creature and its ordinary skill the request names.
+bool isRage(const Target& t) { return t.row->skillType == kRageSkill; }
+
+// The creature and its skill the request names.
 pb::PBResponseCode find(CRequest& r, const pb::PBSpriteSkillManagementRequest& request, Target* target) {
   pb::PBPlayerInfo* player = r.player();
   const int index = request.spriteindex();
@@ -39,7 +43,7 @@ pb::PBResponseCode find(CRequest& r, const pb::PBSpriteSkillManagementRequest& r
   target->skill = skillOf(target->creature, request.skillid());
   if (!target->skill) return pb::BAD_PARAMETER_ID_NOT_EXSIT;
   target->row = r.rules().tables().getPetSkillsCfg(static_cast<unsigned>(request.skillid()));
-  if (!target->row || target->row->skillType == kRageSkill) return pb::BAD_PARAMETER;
+  if (!target->row) return pb::BAD_PARAMETER;
   return pb::OK;
 }
 
@@ -54,13 +58,13 @@ pb::PBResponseCode pay(CRequest& r, const _PetSkillsCfg& row) {
 
 pb::PBResponseCode learn(CRequest& r, const Target& t, const pb::PBSpriteSkillManagementRequest&) {
   if (t.skill->level() > 0) return pb::BAD_REQUEST_STATE;
-  const pb::PBResponseCode code = pay(r, *t.row);
+  const pb::PBResponseCode code = isRage(t) ? CGameRules::spendIngots(r.player(), t.row->ingotCost) : pay(r, *t.row);
   if (code == pb::OK) t.skill->set_level(1);
   return code;
 }
 
 pb::PBResponseCode upgrade(CRequest& r, const Target& t, const pb::PBSpriteSkillManagementRequest&) {
-  if (t.skill->level() <= 0) return pb::BAD_REQUEST_STATE;
+  if (t.skill->level() <= 0 || isRage(t)) return pb::BAD_REQUEST_STATE;
   const _PetSkillsCfg* next = r.rules().tables().getPetSkillsCfg(t.row->id + 1);
   if (!next || next->seriesId != t.row->seriesId) return pb::BAD_REQUEST_STATE;
   if (t.creature->level() < next->level) return pb::BAD_REQUEST_STATE;
@@ -80,8 +84,24 @@ int equippedCount(CRequest& r, const pb::PBSpriteInfo& creature) {
   return count;
 }
 
+// The rage skill equipped in place of the one named as old, or as the creature's only one.
+pb::PBResponseCode equipRage(CRequest& r, const Target& t, const pb::PBSpriteSkillManagementRequest& request) {
+  pb::PBSpriteSkill* old = request.has_oldskillid() ? skillOf(t.creature, request.oldskillid()) : nullptr;
+  if (request.has_oldskillid() && (!old || !old->active())) return pb::BAD_PARAMETER_ID_NOT_EXSIT;
+  const _PetSkillsCfg* oldRow = old ? r.rules().tables().getPetSkillsCfg(static_cast<unsigned>(old->skillid())) : nullptr;
+  if (old && (!oldRow || oldRow->skillType != kRageSkill)) return pb::BAD_PARAMETER;
+  for (const pb::PBSpriteSkill& skill : t.creature->skills()) {
+    const _PetSkillsCfg* row = r.rules().tables().getPetSkillsCfg(static_cast<unsigned>(skill.skillid()));
+    if (skill.active() && row && row->skillType == kRageSkill && &skill != old) return pb::BAD_REQUEST_STATE;
+  }
+  if (old) old->set_active(false);
+  t.skill->set_active(true);
+  return pb::OK;
+}
+
 pb::PBResponseCode equip(CRequest& r, const Target& t, const pb::PBSpriteSkillManagementRequest& request) {
   if (t.skill->level() <= 0 || t.skill->active()) return pb::BAD_REQUEST_STATE;
+  if (isRage(t)) return equipRage(r, t, request);
   if (request.has_oldskillid()) {
     pb::PBSpriteSkill* old = skillOf(t.creature, request.oldskillid());
     if (!old || !old->active()) return pb::BAD_PARAMETER_ID_NOT_EXSIT;
