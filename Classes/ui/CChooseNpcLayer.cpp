@@ -191,7 +191,8 @@ void CChooseNpcLayer::returnCallback(eng::Ref*) {
 
 void CChooseNpcLayer::battleCallback(eng::Ref*) {
   const _NpcDataCfg* row = selectedRow();
-  if (!row || m_bBattleAsked) return;
+  // One challenge at a time; after the spinner's time-out the player may ask again.
+  if (!row || m_popups.spinnerShown()) return;
   m_iGradeBefore = gradeOf(*row);
   setGuideStep(7);
   m_popups.showSpinner();

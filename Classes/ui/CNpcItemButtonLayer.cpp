@@ -11,11 +11,6 @@ const float kStarX = 47.0f;
 const float kStarStep = 14.0f;
 const float kStarY = 11.0f;
 
-}  // namespace
-
-std::string CNpcItemButtonLayer::levelText(int level) { return "Lv." + std::to_string(level); }
-
-namespace {
 eng::Label* makeLabel(const std::string& text, const eng::Point& at) {
   eng::Label* label = eng::Label::create(text, CConstants::DEF_FONT_TYPE, CConstants::FONT_SIZE_LIST_NPC_NAME);
   label->setColor(eng::Color3B::BLACK);
@@ -24,6 +19,8 @@ eng::Label* makeLabel(const std::string& text, const eng::Point& at) {
   return label;
 }
 }  // namespace
+
+std::string CNpcItemButtonLayer::levelText(int level) { return "Lv." + std::to_string(level); }
 
 CNpcItemButtonLayer* CNpcItemButtonLayer::create() { return CUiTools::createNode<CNpcItemButtonLayer>(); }
 

@@ -188,6 +188,22 @@ TEST_F(Friends, ThePanelSlidesInAsksTheFirstPageAndListsTheFriendsOnlineFirst) {
   EXPECT_EQ(shownRows(list()->rows()), (std::vector<std::string>{"Cal", "Dot", "Bea"}));
 }
 
+TEST_F(Friends, ThePanelClosedAsTheHomeIsCoveredAsksNothingWhenTheHomeComesBack) {
+  openOnThree();
+  // Hidden, and the home's go button pressed while the panel still slides away: the panel's slide
+  // waits under the map, and the home's coming back enters it again on its way out.
+  press(panel(), "hideCallback");
+  tap("CHomeLayer::goCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CMapOneLayer"; }));
+  settle(2);
+  tap("CMapOneLayer::homeCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  EXPECT_FALSE(friendRequest(20));
+  advance(0.8f);
+  EXPECT_EQ(panel(), nullptr);
+  EXPECT_TRUE(menuEnabled("m_pMenu", home()));
+}
+
 struct PagingCase {
   const char* name;
   int total;

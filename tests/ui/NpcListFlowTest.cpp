@@ -170,6 +170,17 @@ TEST_F(NpcList, ARefusedChallengeFreesTheListAndAnotherAnswerOpensNothing) {
   EXPECT_EQ(screen(), "CChooseNpcLayer");
 }
 
+TEST_F(NpcList, AfterTheTimeOutTheListIsFreeAndALateAnswerStillOpensTheBattle) {
+  openList(1);
+  const auto request = challenge();
+  ASSERT_TRUE(request.has_value());
+  advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  EXPECT_FALSE(list()->spinnerShown());
+  EXPECT_TRUE(menuEnabled("m_pMenu", list()));
+  EXPECT_TRUE(list()->waitingForBattle());
+  ASSERT_TRUE(answer(*request, battleOf(pb::VICTORY, 0, 0)));
+}
+
 TEST_F(NpcList, TheGuideLeadsFromTheFirstRowToTheBattleAndBackToTheReturnButton) {
   openList(1, [] {
     CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
