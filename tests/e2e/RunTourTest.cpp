@@ -169,8 +169,11 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CPersonalSkillLayer", "CPersonalInfoLayer", "CHomeLayer",
                                          "CAchievementLayer", "CHomeLayer"}))
       << tourOut;
-  for (const char* answer : {"PLAYER_SKILL_LEARN_RESPONSE", "PLAYER_SKILL_UPGRADE_RESPONSE", "PLAYER_SKILL_EQUIP_RESPONSE"})
-    EXPECT_EQ(countOf(log, std::string("PLAYER_SKILL_MANAGEMENT_REQUEST -> ") + answer + " OK"), 1u) << answer << log;
+  // (the rage road below learns and equips a rage skill as well)
+  const std::pair<const char*, size_t> skillAnswers[] = {
+      {"PLAYER_SKILL_LEARN_RESPONSE", 2}, {"PLAYER_SKILL_UPGRADE_RESPONSE", 1}, {"PLAYER_SKILL_EQUIP_RESPONSE", 2}};
+  for (const auto& [answer, times] : skillAnswers)
+    EXPECT_EQ(countOf(log, std::string("PLAYER_SKILL_MANAGEMENT_REQUEST -> ") + answer + " OK"), times) << answer << log;
   EXPECT_EQ(countOf(log, "RECEIVE_ACHIEVEMENT_REWARD_MAIL_REQUEST -> RECEIVE_ACHIEVEMENT_REWARD_MAIL_RESPONSE OK"), 1u)
       << log;
   int equipped = 0;
@@ -333,6 +336,18 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
       << tourOut;
   EXPECT_NE(tourOut.find("text=\"见习骑士·莉莉\""), std::string::npos) << tourOut;
   EXPECT_GE(countOf(tourOut, "frame=battle_star_win.png"), 4u) << tourOut;  // the guard's three, the squire's
+  // The rage road: the sheet's rage-skill panel, the first rage skill learnt for 10 ingots after
+  // the price dialog and equipped; the tour player's saved game keeps it, the others' not.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CChooseNpcLayer", "CHomeLayer", "CPersonalInfoLayer", "CHomeLayer",
+                                         "CLoginScene"}))
+      << tourOut;
+  EXPECT_NE(tourOut.find("text=\"学习怒气技狂暴冰封需要10元宝，确定学习吗？\""), std::string::npos) << tourOut;
+  EXPECT_NE(tourOut.find("member=m_lRageSkillLabel text=\"狂暴冰封\""), std::string::npos) << tourOut;
+  int rageEquipped = 0;
+  for (const Json::Value& player : savedPlayers(dir / "state/games"))
+    for (const Json::Value& skill : player["playerSkills"])
+      if (skill["skillId"].asInt() == 740 && skill["active"].asBool() && skill["level"].asInt() == 1) ++rageEquipped;
+  EXPECT_EQ(rageEquipped, 1) << log;
   EXPECT_EQ(countOf(log, "generated for a device"), 3u) << log;  // three accounts
   // The strengthening road: a rune bought, the first creature's attack raised a level on the
   // research hub's strengthening tab (kept in the tour player's saved game, with the coins paid);
