@@ -274,7 +274,7 @@ TEST_F(PersonalInfo, TheExperienceBarShowsTheLevelsShare) {
   }
 }
 
-TEST_F(PersonalInfo, SkillSlotsOpenTheSkillListAndTheRageButtonItsPanel) {
+TEST_F(PersonalInfo, SkillSlotsOpenTheSkillListAndTheRageButtonOpensItsPanel) {
   pb::PBPlayerInfo info = player(10);
   addSkills(info, {{740, true, false}, {1, true, false}});
   openSheet(info);
