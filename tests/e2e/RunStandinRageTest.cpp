@@ -47,13 +47,14 @@ std::vector<Held> heldOf(const Skills& skills) {
   return out;
 }
 
-// The starting player: 300 ingots, 25,000 coins, its four rage skills not learnt (740 to 743: 10,
+// The starting player: 300 ingots, 25,000 coins, its four rage skills not learnt (740 to 743: 100,
 // 200, 300 and 500 ingots; 740 from level 10, 742 from level 30, the player is 12); the water
 // bubble (creature 1) gets the rage skills 736 and 737 (100 and 200 ingots) not learnt.
 TEST(RunStandinRage, RageSkillsAreLearntForIngotsAndOneIsEquippedAtATime) {
   TempDir dir;
   Standin server;
   const std::string data = dataVariant(dir.path(), [](Json::Value& d) {
+    d["player"]["ingots"] = 300;
     for (int id : {736, 737}) {
       Json::Value skill;
       skill["skillId"] = id;
@@ -70,16 +71,16 @@ TEST(RunStandinRage, RageSkillsAreLearntForIngotsAndOneIsEquippedAtATime) {
   expectAnswers(ann, {
       playerRage("equipping one not learnt", 740, pb::EQUIP, pb::BAD_REQUEST_STATE),
       playerRage("742 asks for level 30", 742, pb::LEARN, pb::BAD_REQUEST_STATE),
-      playerRage("740 learnt: 10 ingots", 740, pb::LEARN, pb::OK),
+      playerRage("740 learnt: 100 ingots", 740, pb::LEARN, pb::OK),
       playerRage("learnt twice", 740, pb::LEARN, pb::BAD_REQUEST_STATE),
       playerRage("740 equipped", 740, pb::EQUIP, pb::OK),
       creatureRage("the creature's 736 learnt: 100 ingots", 1, 736, pb::LEARN, pb::OK),
-      creatureRage("737: 200 ingots, 190 left", 1, 737, pb::LEARN, pb::BAD_REQUEST_NOT_ENOUGH_INGOTS),
+      creatureRage("737: 200 ingots, 100 left", 1, 737, pb::LEARN, pb::BAD_REQUEST_NOT_ENOUGH_INGOTS),
       creatureRage("a rage skill has no next level", 1, 736, pb::UPGRADE, pb::BAD_REQUEST_STATE),
       creatureRage("736 equipped beside the ice rain", 1, 736, pb::EQUIP, pb::OK),
   });
   ASSERT_TRUE(ann.enter());
-  EXPECT_EQ(ann.player.ingots(), 190);
+  EXPECT_EQ(ann.player.ingots(), 100);
   EXPECT_EQ(ann.player.gold(), gold);
   EXPECT_EQ(heldOf(ann.player.sprites(1).skills()),
             (std::vector<Held>{{321, true, 1}, {326, false, 0}, {736, true, 1}, {737, false, 0}}));
@@ -124,7 +125,7 @@ TEST(RunStandinRage, ASecondRageSkillTakesTheFirstOnesPlace) {
       creatureRage("737 in 736's place", 0, 737, pb::EQUIP, pb::OK, 736),
   });
   ASSERT_TRUE(ann.enter());
-  EXPECT_EQ(ann.player.ingots(), 1000 - 10 - 200 - 100 - 200);
+  EXPECT_EQ(ann.player.ingots(), 1000 - 100 - 200 - 100 - 200);
   const std::vector<Held> creature = heldOf(ann.player.sprites(0).skills());
   EXPECT_EQ(creature, (std::vector<Held>{{302, true, 2}, {306, false, 1}, {736, false, 1}, {737, true, 1}}));
   bool on740 = true, on741 = false;

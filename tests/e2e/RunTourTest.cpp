@@ -341,7 +341,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(screens(tourOut), {"CChooseNpcLayer", "CHomeLayer", "CPersonalInfoLayer", "CHomeLayer",
                                          "CLoginScene"}))
       << tourOut;
-  EXPECT_NE(tourOut.find("text=\"学习怒气技狂暴冰封需要10元宝，确定学习吗？\""), std::string::npos) << tourOut;
+  EXPECT_NE(tourOut.find("text=\"学习怒气技狂暴冰封需要100元宝，确定学习吗？\""), std::string::npos) << tourOut;
   EXPECT_NE(tourOut.find("member=m_lRageSkillLabel text=\"狂暴冰封\""), std::string::npos) << tourOut;
   int rageEquipped = 0;
   for (const Json::Value& player : savedPlayers(dir / "state/games"))

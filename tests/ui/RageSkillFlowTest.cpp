@@ -116,7 +116,7 @@ TEST_F(RageSkills, TheSheetsPanelShowsWhatIsLearnedAndTheEquippedSkillChosen) {
 TEST_F(RageSkills, ASkillIsLearnedForItsIngotsAfterThePriceDialogThenEquippedAndTheSheetTold) {
   openFromSheet(ragePlayer({0, 0, 0, 0}, -1));
   tapItem("m_mFirstLearn");
-  EXPECT_EQ(dialogText(), CTools::formatString("learnrageskill", "狂暴冰封", 10));
+  EXPECT_EQ(dialogText(), CTools::formatString("learnrageskill", "狂暴冰封", 100));
   EXPECT_FALSE(menuEnabled("m_mMenu", panel()));
   confirm();
   auto learn = nextRequest(m_game, pb::PLAYER_SKILL_MANAGEMENT_REQUEST);
@@ -131,7 +131,7 @@ TEST_F(RageSkills, ASkillIsLearnedForItsIngotsAfterThePriceDialogThenEquippedAnd
   EXPECT_EQ(dialogCount(), 0);
   answer(*learn, pb::PLAYER_SKILL_LEARN_RESPONSE);
   EXPECT_FALSE(panel()->spinnerShown());
-  EXPECT_EQ(me().ingots, 290);
+  EXPECT_EQ(me().ingots, 200);
   EXPECT_EQ(playerSkill(740)->level, 1);
   EXPECT_EQ(playerSkill(741)->level, 0);  // no other skill's record changes
   EXPECT_TRUE(panel()->learned(0));
