@@ -25,25 +25,7 @@ _Asked quickBattle(const char* what, pb::PBResponseCode code) {
   return {what, pb::QUICK_BATTLE_REQUEST, std::string(), pb::BAD_REQUEST_RESPONSE, code};
 }
 
-Json::Value goods(int itemId, int count) {
-  Json::Value item;
-  item["itemId"] = itemId;
-  item["itemCount"] = count;
-  return item;
-}
-
-class RunStandinAttributeStrengthen : public ::testing::Test {
-protected:
-  void start(const std::function<void(Json::Value&)>& change) {
-    ASSERT_FALSE(m_dir.path().empty());
-    const std::string data = dataVariant(m_dir.path(), change);
-    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), data)) << m_server.log();
-  }
-  void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
-
-  TempDir m_dir;
-  Standin m_server;
-};
+class RunStandinAttributeStrengthen : public StandinVariantTest {};
 
 // Level 1 costs 500 coins and one rune, level 2 1,000 coins and one rune; level 35 17,500 and eight.
 TEST_F(RunStandinAttributeStrengthen, AnAttributeRisesALevelForTheTablesCoinsAndItem) {

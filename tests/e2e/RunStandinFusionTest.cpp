@@ -25,31 +25,13 @@ _Asked evolve(const char* what, int index, pb::PBResponseCode code) {
   return ask(what, pb::SPRITE_MANAGEMENT_REQUEST, request, pb::SPRITE_EVOLVE_RESPONSE, code);
 }
 
-Json::Value goods(int itemId, int count) {
-  Json::Value item;
-  item["itemId"] = itemId;
-  item["itemCount"] = count;
-  return item;
-}
-
 int heldOf(const pb::PBPlayerInfo& player, int itemId) {
   for (const pb::PBItemInfo& item : player.playercommodities())
     if (item.itemid() == itemId) return item.itemcount();
   return 0;
 }
 
-class RunStandinFusion : public ::testing::Test {
-protected:
-  void start(const std::function<void(Json::Value&)>& change) {
-    ASSERT_FALSE(m_dir.path().empty());
-    const std::string data = dataVariant(m_dir.path(), change);
-    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), data)) << m_server.log();
-  }
-  void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
-
-  TempDir m_dir;
-  Standin m_server;
-};
+class RunStandinFusion : public StandinVariantTest {};
 
 // The starting player: the gold-horn beast (level 12) in the first slot, the water bubble (8) in
 // the second, resting a fire fox (5), the green vine of level 20 and a gold-horn beast (3).

@@ -24,14 +24,8 @@ const pb::PBPlayerQuest* questOf(const pb::PBPlayerInfo& player, int questId) {
   return nullptr;
 }
 
-class RunStandinQuests : public ::testing::Test {
+class RunStandinQuests : public StandinVariantTest {
 protected:
-  void start(const std::function<void(Json::Value&)>& change) {
-    ASSERT_FALSE(m_dir.path().empty());
-    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), dataVariant(m_dir.path(), change))) << m_server.log();
-  }
-  void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
-
   // Sends the claim; the answer's code, and the quest notification that came with it, if any.
   pb::PBResponseCode claim(StandinPlayer& player, const pb::PBReceiveQuestRewardRequest& request,
                            pb::PBQuestNotification* offered = nullptr) {
@@ -47,9 +41,6 @@ protected:
       return packet->code();
     }
   }
-
-  TempDir m_dir;
-  Standin m_server;
 };
 
 TEST_F(RunStandinQuests, ClaimsPayOnceTakeWhatTheQuestAsksAndOfferTheNextQuest) {

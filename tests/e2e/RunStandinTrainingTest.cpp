@@ -28,25 +28,7 @@ _Asked buyColumn(const char* what, pb::PBResponseCode code) {
   return ask(what, pb::EXPAND_REQUEST, request, pb::EXPAND_SPRITE_TRAINING_RESPONSE, code);
 }
 
-Json::Value goods(int itemId, int count) {
-  Json::Value item;
-  item["itemId"] = itemId;
-  item["itemCount"] = count;
-  return item;
-}
-
-class RunStandinTraining : public ::testing::Test {
-protected:
-  void start(const std::function<void(Json::Value&)>& change) {
-    ASSERT_FALSE(m_dir.path().empty());
-    const std::string data = dataVariant(m_dir.path(), change);
-    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), data)) << m_server.log();
-  }
-  void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
-
-  TempDir m_dir;
-  Standin m_server;
-};
+class RunStandinTraining : public StandinVariantTest {};
 
 // The starting player: level 12, two training columns; the gold-horn beast (level 12) first, the
 // water bubble (level 8) second, the thunder cub (level 5) third.

@@ -158,4 +158,25 @@ inline std::string dataVariant(const std::string& folder, const std::function<vo
   return path;
 }
 
+// One entry of a bag in the stand-in's data file.
+inline Json::Value goods(int itemId, int count) {
+  Json::Value item;
+  item["itemId"] = itemId;
+  item["itemCount"] = count;
+  return item;
+}
+
+// A test with a stand-in of its own, started on a variant of the data file.
+class StandinVariantTest : public ::testing::Test {
+protected:
+  void start(const std::function<void(Json::Value&)>& change) {
+    ASSERT_FALSE(m_dir.path().empty());
+    ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path(), dataVariant(m_dir.path(), change))) << m_server.log();
+  }
+  void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
+
+  TempDir m_dir;
+  Standin m_server;
+};
+
 }  // namespace runtest
