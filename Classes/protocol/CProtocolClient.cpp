@@ -178,7 +178,9 @@ void CProtocolClient::sendMessage(const void* data, int length, PBClientRequestT
     return;
   }
   CNetwork* network = CNetwork::sharedNetwork();
-  if (network->isConnected()) {
+  // Requests that wait for the connection's event go out first: one sent meanwhile waits behind
+  // them, so the server gets them in the order they were asked.
+  if (network->isConnected() && !m_gate.hasHeld()) {
     transmit(frame, type);
     return;
   }

@@ -4,6 +4,8 @@
 // price of one) is paid only when the server accepts it, the cool-down counts down and is never
 // longer than one, the ranking tab asks once and shows its rows and claims the season reward, the
 // daily reward is claimed, long lists come in bounded, and the versus card shows both sides.
+#include <algorithm>
+
 #include "CArenaBgLayer.h"
 #include "CArenaLayer.h"
 #include "CArenaRankLayer.h"
@@ -442,8 +444,9 @@ TEST_F(Arena, TheRankingTabAsksOnceShowsItsRowsAndClaimsTheSeasonReward) {
 }
 
 TEST_F(Arena, LongListsFromTheServerAreBuiltBounded) {
+  // The record keeps the first hundred rivals of the wire, the rows at most their own bound.
   openArena(arenaPlayer(0, 0), {}, numberedRivals(300));
-  EXPECT_EQ(tab()->rivalRows().rows().size(), CPlayerRows::ROWS_MAX);
+  EXPECT_EQ(tab()->rivalRows().rows().size(), std::min<size_t>(BRIEF_PLAYERS_MAX, CPlayerRows::ROWS_MAX));
   tap("rankCallback");
   auto request = nextRequest(m_game, pb::RANKING_REQUEST);
   ASSERT_TRUE(request);
