@@ -178,9 +178,10 @@ void CProtocolClient::sendMessage(const void* data, int length, PBClientRequestT
     return;
   }
   CNetwork* network = CNetwork::sharedNetwork();
-  // Requests that wait for the connection's event go out first: one sent meanwhile waits behind
-  // them, so the server gets them in the order they were asked.
-  if (network->isConnected() && !m_gate.hasHeld()) {
+  // Requests that wait for the connection's event go out when it is handled, right after what the
+  // event's own callbacks send (the enter-game of a new connection); one sent before that waits
+  // behind them, so the server gets them in the order they were asked.
+  if (network->isConnected() && (m_bDeliveringEvent || !m_gate.hasHeld())) {
     transmit(frame, type);
     return;
   }
@@ -322,9 +323,13 @@ void CProtocolClient::dispatchQueued() {
       case QueueItem::PACKET:
         if (m_gate.accepts(item.connection, item.packet->payloadtype())) m_pMessageHandler->messageProc(*item.packet);
         break;
-      case QueueItem::NET_EVENT:
-        if (CNetwork::sharedNetwork()->deliverEvent(*item.event)) afterConnectionEvent(item.event->kind);
+      case QueueItem::NET_EVENT: {
+        m_bDeliveringEvent = true;
+        const bool delivered = CNetwork::sharedNetwork()->deliverEvent(*item.event);
+        m_bDeliveringEvent = false;
+        if (delivered) afterConnectionEvent(item.event->kind);
         break;
+      }
       case QueueItem::OBSERVER_NOTIFY:
         if (IObserver* observer = getObserver()) observer->notify(item.notifyCode);
         break;

@@ -199,5 +199,6 @@ private:
   std::mutex m_queueMutex;
   std::deque<QueueItem> m_queue;
   bool m_bDrainPosted;
+  bool m_bDeliveringEvent = false;  // main thread: a connection event's callbacks are running
   MainThreadPoster m_mainThreadPoster;
 };
