@@ -20,25 +20,7 @@ _Asked playerRage(const char* what, int skillId, pb::PBSkillOperation operation,
   return ask(what, pb::PLAYER_SKILL_MANAGEMENT_REQUEST, request, answer, code);
 }
 
-_Asked creatureRage(const char* what, int sprite, int skillId, pb::PBSkillOperation operation, pb::PBResponseCode code,
-                    int oldSkillId = -1) {
-  pb::PBSpriteSkillManagementRequest request;
-  request.set_spriteindex(sprite);
-  request.set_skillid(skillId);
-  request.set_operation(operation);
-  if (oldSkillId >= 0) request.set_oldskillid(oldSkillId);
-  const pb::PBPayloadType answer = operation == pb::LEARN   ? pb::SPRITE_SKILL_LEARN_RESPONSE
-                                   : operation == pb::EQUIP ? pb::SPRITE_SKILL_EQUIP_RESPONSE
-                                                            : pb::SPRITE_SKILL_UPGRADE_RESPONSE;
-  return ask(what, pb::SPRITE_SKILL_MANAGEMENT_REQUEST, request, answer, code);
-}
-
-struct Held {
-  int skillId;
-  bool active;
-  int level;
-  bool operator==(const Held& o) const { return skillId == o.skillId && active == o.active && level == o.level; }
-};
+using Held = HeldSkill;
 
 template <class Skills>
 std::vector<Held> heldOf(const Skills& skills) {
@@ -74,10 +56,10 @@ TEST(RunStandinRage, RageSkillsAreLearntForIngotsAndOneIsEquippedAtATime) {
       playerRage("740 learnt: 100 ingots", 740, pb::LEARN, pb::OK),
       playerRage("learnt twice", 740, pb::LEARN, pb::BAD_REQUEST_STATE),
       playerRage("740 equipped", 740, pb::EQUIP, pb::OK),
-      creatureRage("the creature's 736 learnt: 100 ingots", 1, 736, pb::LEARN, pb::OK),
-      creatureRage("737: 200 ingots, 100 left", 1, 737, pb::LEARN, pb::BAD_REQUEST_NOT_ENOUGH_INGOTS),
-      creatureRage("a rage skill has no next level", 1, 736, pb::UPGRADE, pb::BAD_REQUEST_STATE),
-      creatureRage("736 equipped beside the ice rain", 1, 736, pb::EQUIP, pb::OK),
+      creatureSkill("the creature's 736 learnt: 100 ingots", 1, 736, pb::LEARN, pb::OK),
+      creatureSkill("737: 200 ingots, 100 left", 1, 737, pb::LEARN, pb::BAD_REQUEST_NOT_ENOUGH_INGOTS),
+      creatureSkill("a rage skill has no next level", 1, 736, pb::UPGRADE, pb::BAD_REQUEST_STATE),
+      creatureSkill("736 equipped beside the ice rain", 1, 736, pb::EQUIP, pb::OK),
   });
   ASSERT_TRUE(ann.enter());
   EXPECT_EQ(ann.player.ingots(), 100);
@@ -117,12 +99,12 @@ TEST(RunStandinRage, ASecondRageSkillTakesTheFirstOnesPlace) {
       playerRage("740 on", 740, pb::EQUIP, pb::OK),
       playerRage("a second one needs the first named", 741, pb::EQUIP, pb::BAD_REQUEST_STATE),
       playerRage("741 in 740's place", 741, pb::EQUIP, pb::OK, 740),
-      creatureRage("736", 0, 736, pb::LEARN, pb::OK),
-      creatureRage("737", 0, 737, pb::LEARN, pb::OK),
-      creatureRage("736 on", 0, 736, pb::EQUIP, pb::OK),
-      creatureRage("a second one needs the first named", 0, 737, pb::EQUIP, pb::BAD_REQUEST_STATE),
-      creatureRage("an ordinary skill named as the old one", 0, 737, pb::EQUIP, pb::BAD_PARAMETER, 302),
-      creatureRage("737 in 736's place", 0, 737, pb::EQUIP, pb::OK, 736),
+      creatureSkill("736", 0, 736, pb::LEARN, pb::OK),
+      creatureSkill("737", 0, 737, pb::LEARN, pb::OK),
+      creatureSkill("736 on", 0, 736, pb::EQUIP, pb::OK),
+      creatureSkill("a second one needs the first named", 0, 737, pb::EQUIP, pb::BAD_REQUEST_STATE),
+      creatureSkill("an ordinary skill named as the old one", 0, 737, pb::EQUIP, pb::BAD_PARAMETER, 302),
+      creatureSkill("737 in 736's place", 0, 737, pb::EQUIP, pb::OK, 736),
   });
   ASSERT_TRUE(ann.enter());
   EXPECT_EQ(ann.player.ingots(), 1000 - 100 - 200 - 100 - 200);

@@ -9,25 +9,7 @@ namespace {
 
 using namespace runtest;
 
-_Asked skill(const char* what, int sprite, int skillId, pb::PBSkillOperation operation, pb::PBResponseCode code,
-             int oldSkillId = -1) {
-  pb::PBSpriteSkillManagementRequest request;
-  request.set_spriteindex(sprite);
-  request.set_skillid(skillId);
-  request.set_operation(operation);
-  if (oldSkillId >= 0) request.set_oldskillid(oldSkillId);
-  const pb::PBPayloadType answer = operation == pb::LEARN   ? pb::SPRITE_SKILL_LEARN_RESPONSE
-                                   : operation == pb::EQUIP ? pb::SPRITE_SKILL_EQUIP_RESPONSE
-                                                            : pb::SPRITE_SKILL_UPGRADE_RESPONSE;
-  return ask(what, pb::SPRITE_SKILL_MANAGEMENT_REQUEST, request, answer, code);
-}
-
-struct Held {
-  int skillId;
-  bool active;
-  int level;
-  bool operator==(const Held& o) const { return skillId == o.skillId && active == o.active && level == o.level; }
-};
+using Held = HeldSkill;
 
 std::vector<Held> skillsOf(const pb::PBPlayerInfo& player, int sprite) {
   std::vector<Held> out;
@@ -59,20 +41,20 @@ TEST(RunStandinSkills, SkillsAreLearntUpgradedAndEquippedForCoinsAndRunes) {
   ASSERT_TRUE(ann.join());
   expectAnswers(ann,
                 {
-                    skill("a skill the creature lacks", 1, 999, pb::LEARN, pb::BAD_PARAMETER_ID_NOT_EXSIT),
-                    skill("a creature the player lacks", 9, 326, pb::LEARN, pb::BAD_PARAMETER_ID_NOT_EXSIT),
-                    skill("equipping a skill not learnt", 1, 326, pb::EQUIP, pb::BAD_REQUEST_STATE),
-                    skill("upgrading a skill not learnt", 1, 326, pb::UPGRADE, pb::BAD_REQUEST_STATE),
-                    skill("the water strike learnt: 800 coins, 2 runes", 1, 326, pb::LEARN, pb::OK),
-                    skill("learnt twice", 1, 326, pb::LEARN, pb::BAD_REQUEST_STATE),
-                    skill("in place of a skill not there", 1, 326, pb::EQUIP, pb::BAD_PARAMETER_ID_NOT_EXSIT, 999),
-                    skill("into a free slot", 1, 326, pb::EQUIP, pb::OK),
-                    skill("equipped twice", 1, 326, pb::EQUIP, pb::BAD_REQUEST_STATE),
-                    skill("the ice rain II: 1,000 coins, 2 runes", 1, 321, pb::UPGRADE, pb::OK),
-                    skill("the ice rain III asks for level 10", 1, 322, pb::UPGRADE, pb::BAD_REQUEST_STATE),
-                    skill("the gold light II: 1,600 coins, 4 runes", 0, 306, pb::UPGRADE, pb::OK),
-                    skill("the gold blade III: 3 runes, 2 held", 0, 302, pb::UPGRADE, pb::BAD_REQUEST_NOT_ENOUGH_ITEMS),
-                    skill("the gold light II in the gold blade's place", 0, 307, pb::EQUIP, pb::OK, 302),
+                    creatureSkill("a skill the creature lacks", 1, 999, pb::LEARN, pb::BAD_PARAMETER_ID_NOT_EXSIT),
+                    creatureSkill("a creature the player lacks", 9, 326, pb::LEARN, pb::BAD_PARAMETER_ID_NOT_EXSIT),
+                    creatureSkill("equipping a skill not learnt", 1, 326, pb::EQUIP, pb::BAD_REQUEST_STATE),
+                    creatureSkill("upgrading a skill not learnt", 1, 326, pb::UPGRADE, pb::BAD_REQUEST_STATE),
+                    creatureSkill("the water strike learnt: 800 coins, 2 runes", 1, 326, pb::LEARN, pb::OK),
+                    creatureSkill("learnt twice", 1, 326, pb::LEARN, pb::BAD_REQUEST_STATE),
+                    creatureSkill("in place of a skill not there", 1, 326, pb::EQUIP, pb::BAD_PARAMETER_ID_NOT_EXSIT, 999),
+                    creatureSkill("into a free slot", 1, 326, pb::EQUIP, pb::OK),
+                    creatureSkill("equipped twice", 1, 326, pb::EQUIP, pb::BAD_REQUEST_STATE),
+                    creatureSkill("the ice rain II: 1,000 coins, 2 runes", 1, 321, pb::UPGRADE, pb::OK),
+                    creatureSkill("the ice rain III asks for level 10", 1, 322, pb::UPGRADE, pb::BAD_REQUEST_STATE),
+                    creatureSkill("the gold light II: 1,600 coins, 4 runes", 0, 306, pb::UPGRADE, pb::OK),
+                    creatureSkill("the gold blade III: 3 runes, 2 held", 0, 302, pb::UPGRADE, pb::BAD_REQUEST_NOT_ENOUGH_ITEMS),
+                    creatureSkill("the gold light II in the gold blade's place", 0, 307, pb::EQUIP, pb::OK, 302),
                 });
   ASSERT_TRUE(ann.enter());
   EXPECT_EQ(skillsOf(ann.player, 1), (std::vector<Held>{{322, true, 2}, {326, true, 1}}));

@@ -158,6 +158,29 @@ inline std::string dataVariant(const std::string& folder, const std::function<vo
   return path;
 }
 
+// A creature's skill learnt, upgraded or equipped (in place of oldSkillId when given), and the
+// answer expected.
+inline _Asked creatureSkill(const char* what, int sprite, int skillId, pb::PBSkillOperation operation,
+                            pb::PBResponseCode code, int oldSkillId = -1) {
+  pb::PBSpriteSkillManagementRequest request;
+  request.set_spriteindex(sprite);
+  request.set_skillid(skillId);
+  request.set_operation(operation);
+  if (oldSkillId >= 0) request.set_oldskillid(oldSkillId);
+  const pb::PBPayloadType answer = operation == pb::LEARN   ? pb::SPRITE_SKILL_LEARN_RESPONSE
+                                   : operation == pb::EQUIP ? pb::SPRITE_SKILL_EQUIP_RESPONSE
+                                                            : pb::SPRITE_SKILL_UPGRADE_RESPONSE;
+  return ask(what, pb::SPRITE_SKILL_MANAGEMENT_REQUEST, request, answer, code);
+}
+
+// A skill as a saved game holds it.
+struct HeldSkill {
+  int skillId;
+  bool active;
+  int level;
+  bool operator==(const HeldSkill& o) const { return skillId == o.skillId && active == o.active && level == o.level; }
+};
+
 // One entry of a bag in the stand-in's data file.
 inline Json::Value goods(int itemId, int count) {
   Json::Value item;
