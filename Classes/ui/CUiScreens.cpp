@@ -1,138 +1,20 @@
-// The screens opened by class name, one line each: a new feature screen adds its line (and its
-// header) here, and the home, the frames and every other opener find its loader by its name.
-#include "CAdventureTypeChooseLayer.h"
-#include "CArenaBgLayer.h"
-#include "CArenaLayer.h"
-#include "CArenaRankLayer.h"
-#include "CArenaVsLayer.h"
-#include "CBattleLayer.h"
-#include "CBattleResultLayer.h"
-#include "CAchievementLayer.h"
-#include "CChatCoolDownLayer.h"
-#include "CChatFrameLayer.h"
-#include "CChatLayer.h"
-#include "CChatTrumpetLayer.h"
-#include "CEmailLayer.h"
-#include "CEmailNewLayer.h"
-#include "CEmailPlayerLayer.h"
-#include "CCaptureEffectLayer.h"
-#include "CCaptureLayer.h"
-#include "CChooseNpcLayer.h"
-#include "CCaptureResultLayer.h"
-#include "CEquipInfoLayer.h"
-#include "CFSDialogLayers.h"
-#include "CForgeLayer.h"
-#include "CForgeRequireLayer.h"
-#include "CFriendAddLayer.h"
-#include "CFriendApplyLayer.h"
-#include "CFriendLayer.h"
-#include "CFriendListLayer.h"
-#include "CMapOneLayer.h"
-#include "CFunctionFrameLayer.h"
-#include "CFurySkillLayer.h"
-#include "CGiftRecvLayer.h"
-#include "CIllustratedLayer.h"
-#include "CLotteryLayer.h"
-#include "CItemChooseLayer.h"
-#include "CPersonalInfoLayer.h"
-#include "CPersonalSkillLayer.h"
-#include "CPlayerPose.h"
-#include "CQuestSpriteChooseLayer.h"
-#include "CQuestsLayer.h"
-#include "CRankLayer.h"
-#include "CRechargeLayer.h"
-#include "CRageSkillLayer.h"
-#include "CResearchLayer.h"
-#include "CShopLayer.h"
-#include "CSkillLayer.h"
-#include "CSmithyLayer.h"
-#include "CSocialFrameLayer.h"
-#include "CSpriteChooseLayer.h"
-#include "CSpriteFightColumnLayer.h"
-#include "CSpriteInfoLayer.h"
-#include "CSpriteLayer.h"
-#include "CSpriteRestColumnLayer.h"
-#include "CStorageLayer.h"
-#include "CStrengthenLayer.h"
-#include "CTrainLayer.h"
+// The one place where the screens register: each feature folder lists its own screens, one line
+// each, in its C<Feature>Screens.cpp, and a new feature adds its call here.
+#include "CBattleScreens.h"
+#include "CCreatureScreens.h"
+#include "CItemScreens.h"
+#include "CKitScreens.h"
+#include "CProfileScreens.h"
+#include "CShellScreens.h"
+#include "CSocialScreens.h"
 #include "CUiKit.h"
-#include "CUserFrameLayer.h"
-#include "CFuseLayer.h"
-#include "CSpriteEvolutionLayer.h"
-#include "CSpriteStrengthenLayer.h"
-#include "CChatPlayerInfoLayer.h"
-#include "CSimplePlayerInfoLayer.h"
 
 void CUiKit::registerScreens() {
-  // The frames laid over the home and the map.
-  registerLoaderMaker("CUserFrameLayer", &CUserFrameLayerLoader::loader);
-  registerLoaderMaker("CFunctionFrameLayer", &CFunctionFrameLayerLoader::loader);
-  registerLoaderMaker("CSocialFrameLayer", &CSocialFrameLayerLoader::loader);
-  registerLoaderMaker("CChatFrameLayer", &CChatFrameLayerLoader::loader);
-  // The feature screens.
-  registerLoaderMaker("CAdventureTypeChooseLayer", &CAdventureTypeChooseLayerLoader::loader);
-  registerLoaderMaker("CBattleLayer", &CBattleLayerLoader::loader);
-  registerLoaderMaker("CBattleResultLayer", &CBattleResultLayerLoader::loader);
-  registerLoaderMaker("CFurySkillLayer", &CFurySkillLayerLoader::loader);
-  registerLoaderMaker("CPlayerPose", &CPlayerPoseLoader::loader);
-  registerLoaderMaker("CShopLayer", &CShopLayerLoader::loader);
-  registerLoaderMaker("CStorageLayer", &CStorageLayerLoader::loader);
-  registerLoaderMaker("CEquipInfoLayer", &CEquipInfoLayerLoader::loader);
-  registerLoaderMaker("CQuestsLayer", &CQuestsLayerLoader::loader);
-  registerLoaderMaker("CQuestSpriteChooseLayer", &CQuestSpriteChooseLayerLoader::loader);
-  registerLoaderMaker("CSpriteLayer", &CSpriteLayerLoader::loader);
-  registerLoaderMaker("CSpriteFightColumnLayer", &CSpriteFightColumnLayerLoader::loader);
-  registerLoaderMaker("CSpriteInfoLayer", &CSpriteInfoLayerLoader::loader);
-  registerLoaderMaker("CChatLayer", &CChatLayerLoader::loader);
-  registerLoaderMaker("CItemChooseLayer", &CItemChooseLayerLoader::loader);
-  registerLoaderMaker("CEmailLayer", &CEmailLayerLoader::loader);
-  registerLoaderMaker("CEmailNoticeLayer", &CEmailNoticeLayerLoader::loader);
-  registerLoaderMaker("CEmailPlayerLayer", &CEmailPlayerLayerLoader::loader);
-  registerLoaderMaker("CEmailSystemLayer", &CEmailSystemLayerLoader::loader);
-  registerLoaderMaker("CEmailNewLayer", &CEmailNewLayerLoader::loader);
-  registerLoaderMaker("CCoinInputLayer", &CCoinInputLayerLoader::loader);
-  registerLoaderMaker("CMapOneLayer", &CMapOneLayerLoader::loader);
-  registerLoaderMaker("CSpriteRestColumnLayer", &CSpriteRestColumnLayerLoader::loader);
-  registerLoaderMaker("CPersonalInfoLayer", &CPersonalInfoLayerLoader::loader);
-  registerLoaderMaker("CCaptureLayer", &CCaptureLayerLoader::loader);
-  registerLoaderMaker("CCaptureEffectLayer", &CCaptureEffectLayerLoader::loader);
-  registerLoaderMaker("CCaptureResultLayer", &CCaptureResultLayerLoader::loader);
-  registerLoaderMaker("CRankLayer", &CRankLayerLoader::loader);
-  registerLoaderMaker("CPersonalSkillLayer", &CPersonalSkillLayerLoader::loader);
-  registerLoaderMaker("CAchievementLayer", &CAchievementLayerLoader::loader);
-  registerLoaderMaker("CChatCoolDownLayer", &CChatCoolDownLayerLoader::loader);
-  registerLoaderMaker("CChatTrumpetLayer", &CChatTrumpetLayerLoader::loader);
-  registerLoaderMaker("CSkillLayer", &CSkillLayerLoader::loader);
-  registerLoaderMaker("CSmithyLayer", &CSmithyLayerLoader::loader);
-  registerLoaderMaker("CForgeLayer", &CForgeLayerLoader::loader);
-  registerLoaderMaker("CForgeRequireLayer", &CForgeRequireLayerLoader::loader);
-  registerLoaderMaker("CFSSuccessDialogLayer", &CFSSuccessDialogLayerLoader::loader);
-  registerLoaderMaker("CFSFailDialogLayer", &CFSFailDialogLayerLoader::loader);
-  registerLoaderMaker("CLotteryLayer", &CLotteryLayerLoader::loader);
-  registerLoaderMaker("CLotteryResultLayer", &CLotteryResultLayerLoader::loader);
-  registerLoaderMaker("CGiftRecvLayer", &CGiftRecvLayerLoader::loader);
-  registerLoaderMaker("CCouponLayer", &CCouponLayerLoader::loader);
-  registerLoaderMaker("CIllustratedLayer", &CIllustratedLayerLoader::loader);
-  registerLoaderMaker("CRechargeLayer", &CRechargeLayerLoader::loader);
-  registerLoaderMaker("CRechargeItem", &CRechargeItemLoader::loader);
-  registerLoaderMaker("CResearchLayer", &CResearchLayerLoader::loader);
-  registerLoaderMaker("CTrainLayer", &CTrainLayerLoader::loader);
-  registerLoaderMaker("CSpriteChooseLayer", &CSpriteChooseLayerLoader::loader);
-  registerLoaderMaker("CFriendLayer", &CFriendLayerLoader::loader);
-  registerLoaderMaker("CFriendListLayer", &CFriendListLayerLoader::loader);
-  registerLoaderMaker("CFriendAddLayer", &CFriendAddLayerLoader::loader);
-  registerLoaderMaker("CFriendApplyLayer", &CFriendApplyLayerLoader::loader);
-  registerLoaderMaker("CFuseLayer", &CFuseLayerLoader::loader);
-  registerLoaderMaker("CFuseResultLayer", &CFuseResultLayerLoader::loader);
-  registerLoaderMaker("CSpriteEvolutionLayer", &CSpriteEvolutionLayerLoader::loader);
-  registerLoaderMaker("CSpriteStrengthenLayer", &CSpriteStrengthenLayerLoader::loader);
-  registerLoaderMaker("CStrengthenLayer", &CStrengthenLayerLoader::loader);
-  registerLoaderMaker("CChatPlayerInfoLayer", &CChatPlayerInfoLayerLoader::loader);
-  registerLoaderMaker("CSimplePlayerInfoLayer", &CSimplePlayerInfoLayerLoader::loader);
-  registerLoaderMaker("CArenaBgLayer", &CArenaBgLayerLoader::loader);
-  registerLoaderMaker("CArenaLayer", &CArenaLayerLoader::loader);
-  registerLoaderMaker("CArenaRankLayer", &CArenaRankLayerLoader::loader);
-  registerLoaderMaker("CArenaVsLayer", &CArenaVsLayerLoader::loader);
-  registerLoaderMaker("CChooseNpcLayer", &CChooseNpcLayerLoader::loader);
-  registerLoaderMaker("CRageSkillLayer", &CRageSkillLayerLoader::loader);
+  CKitScreens::registerScreens();
+  CShellScreens::registerScreens();
+  CBattleScreens::registerScreens();
+  CCreatureScreens::registerScreens();
+  CItemScreens::registerScreens();
+  CProfileScreens::registerScreens();
+  CSocialScreens::registerScreens();
 }

@@ -34,6 +34,14 @@ CAdventureTypeChooseLayer* CAdventureTypeChooseLayer::openOver(eng::Node* parent
   return chooser;
 }
 
+eng::Node* CAdventureTypeChooseLayer::openForLastPlace(eng::Node* parent, const char* caller) {
+  CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
+  int sceneId = runTime->getDataInt(CRunTimeData::RT_BATTLE_SCENE_ID);
+  if (sceneId < FIRST_PLACE || sceneId > LAST_PLACE) sceneId = FIRST_PLACE;
+  runTime->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, sceneId);
+  return openOver(parent, sceneId, caller);
+}
+
 void CAdventureTypeChooseLayer::updateTitle(int sceneId) {
   if (sceneId < FIRST_PLACE || sceneId > LAST_PLACE || !m_sPlaceName) return;
   if (eng::PictureFrame* frame = eng::FrameCache::get()->frame(kTitleFrames[sceneId - FIRST_PLACE]))

@@ -5,6 +5,7 @@
 // to this chooser's own request comes; any other reply, and an answer to a request the chooser no
 // longer waits for, opens nothing.
 #include "CSpinnerDialog.h"
+#include "CFeatureLinks.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
 #include "client.pb.h"
@@ -16,7 +17,7 @@ public:
   static constexpr const char* CCBI = "ccbi/CAdventureTypeChooseLayer.ccbi";
   static constexpr const char* NPC_LIST_CCBI = "ccbi/CChooseNpcLayer.ccbi";
   // Where the map (or the home) lays the chooser.
-  static constexpr int TAG = 1001;
+  static constexpr int TAG = CFeatureLinks::ADVENTURE_CHOOSER_TAG;
   static constexpr int Z = 304;
   static constexpr int CAPTURE_LEVEL = 10;
   static constexpr int FIRST_PLACE = 1;
@@ -25,6 +26,8 @@ public:
   // Reads the chooser, shows the place's title and lays it over the parent; null (logged) when
   // the scene file does not read.
   static CAdventureTypeChooseLayer* openOver(eng::Node* parent, int sceneId, const char* caller);
+  // The chooser over the parent for the place chosen last, the first place when none is.
+  static eng::Node* openForLastPlace(eng::Node* parent, const char* caller);
 
   // The title picture of the place (1 to 6); another id leaves the picture as it is.
   void updateTitle(int sceneId);

@@ -7,15 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "CNpcItemButtonLayer.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
 
 class CGuideSign;
-class CNpcItemButtonLayer;
 struct _NpcDataCfg;
 
-class CChooseNpcLayer : public CUiScreen<CChooseNpcLayer>, public IObserver {
+class CChooseNpcLayer : public CUiScreen<CChooseNpcLayer>, public IObserver, public INpcRowOwner {
 public:
   static constexpr const char* CCBI = "ccbi/CChooseNpcLayer.ccbi";
   static constexpr const char* ROW_NORMAL = "battle_btn_npc.png";
@@ -32,7 +32,7 @@ public:
 
   ~CChooseNpcLayer() override;
 
-  void onNpcItemSelected(CNpcItemButtonLayer* cell);
+  void onNpcItemSelected(CNpcItemButtonLayer* cell) override;
   void updateNpcInfo(int index);
   void setMenuEnable(bool enable);
 

@@ -2,7 +2,6 @@
 
 #include "CAdventureTypeChooseLayer.h"
 #include "CConfig.h"
-#include "CFunctionFrameLayer.h"
 #include "CGameData.h"
 #include "CGuidePromptLayer.h"
 #include "CGuideSign.h"
@@ -12,10 +11,8 @@
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
-#include "CSocialFrameLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
-#include "CUserFrameLayer.h"
 #include "ConfigRows.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
@@ -60,21 +57,19 @@ bool CMapOneLayer::open(const char* caller) {
 
 IChatFrame* CMapOneLayer::chatFrame() const { return dynamic_cast<IChatFrame*>(m_pChatFrameLayer.get()); }
 
+IGuideFrame* CMapOneLayer::guideFrame(eng::Layer* frame) { return dynamic_cast<IGuideFrame*>(frame); }
+
 std::vector<IGuideFrame*> CMapOneLayer::frames() const {
   std::vector<IGuideFrame*> out;
-  if (m_pUserFrameLayer) out.push_back(m_pUserFrameLayer);
-  if (IChatFrame* chat = chatFrame()) out.push_back(chat);
-  if (m_pSocialFrameLayer) out.push_back(m_pSocialFrameLayer);
-  if (m_pFuncFrameLayer) out.push_back(m_pFuncFrameLayer);
+  for (eng::Layer* frame : {m_pUserFrameLayer.get(), m_pChatFrameLayer.get(), m_pSocialFrameLayer.get(),
+                            m_pFuncFrameLayer.get()})
+    if (IGuideFrame* guided = guideFrame(frame)) out.push_back(guided);
   return out;
 }
 
 void CMapOneLayer::setMenuEnable(bool enable) {
   if (m_mMenu) m_mMenu->setEnabled(enable);
-  if (m_pUserFrameLayer) m_pUserFrameLayer->setMenuEnable(enable);
-  if (m_pFuncFrameLayer) m_pFuncFrameLayer->setMenuEnable(enable);
-  if (m_pSocialFrameLayer) m_pSocialFrameLayer->setMenuEnable(enable);
-  if (IChatFrame* chat = chatFrame()) chat->setMenuEnable(enable);
+  for (IGuideFrame* frame : frames()) frame->setMenuEnable(enable);
 }
 
 void CMapOneLayer::onPrivateMessage(const std::string& nickName) {
@@ -204,7 +199,7 @@ void CMapOneLayer::updateGuideState() {
     CGuidePromptLayer::guidePrompt(CConfig::sharedConfig()->getString("guideCastle"));
     scheduleOnce(ENG_SEL(CMapOneLayer::cfDelayShowGuideSign), GUIDE_SIGN_DELAY);
   } else if (id == kGuideNpcChallenge && step == 8) {
-    if (m_pFuncFrameLayer) m_pFuncFrameLayer->updateGuideState();
+    if (IGuideFrame* functions = guideFrame(m_pFuncFrameLayer)) functions->updateGuideState();
   } else if (id == kGuideCapture && step == 1) {
     pointAtCastle();
   }

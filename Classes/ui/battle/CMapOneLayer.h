@@ -4,20 +4,18 @@
 // the map carries guides 2 and 6 to their place, plays its music and asks once for the NPC stars.
 #include <array>
 
+#include "CFeatureLinks.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
 
-class CFunctionFrameLayer;
 class CGuideSign;
-class CSocialFrameLayer;
-class CUserFrameLayer;
 
 class CMapOneLayer : public CUiScreen<CMapOneLayer>, public IObserver, public IFrameHolder {
 public:
   static constexpr const char* CCBI = "ccbi/CMapOneLayer.ccbi";
   static constexpr int PLACE_COUNT = 6;
-  static constexpr int CHOOSER_TAG = 1001;
+  static constexpr int CHOOSER_TAG = CFeatureLinks::ADVENTURE_CHOOSER_TAG;
   static constexpr int CHAT_WINDOW_TAG = 108;
   static constexpr float GUIDE_SIGN_DELAY = 3.0f;
 
@@ -52,6 +50,7 @@ public:
 
 private:
   IChatFrame* chatFrame() const;
+  static IGuideFrame* guideFrame(eng::Layer* frame);
   std::vector<IGuideFrame*> frames() const;
   void takeObserver();
   void pointAtCastle();
@@ -61,10 +60,11 @@ private:
   std::array<eng::Retained<eng::BitmapLabel>, PLACE_COUNT> m_arrLevels;
   // The scene id of each place, in the same order.
   std::array<int, PLACE_COUNT> m_arrSceneIds{{1, 2, 3, 4, 5, 6}};
-  eng::Retained<CUserFrameLayer> m_pUserFrameLayer;
-  eng::Retained<CFunctionFrameLayer> m_pFuncFrameLayer;
-  eng::Retained<eng::Layer> m_pChatFrameLayer;  // an IChatFrame
-  eng::Retained<CSocialFrameLayer> m_pSocialFrameLayer;
+  // The home's frames, each an IGuideFrame (the chat frame an IChatFrame).
+  eng::Retained<eng::Layer> m_pUserFrameLayer;
+  eng::Retained<eng::Layer> m_pFuncFrameLayer;
+  eng::Retained<eng::Layer> m_pChatFrameLayer;
+  eng::Retained<eng::Layer> m_pSocialFrameLayer;
   eng::Retained<CGuideSign> m_pGuideSign;
 };
 

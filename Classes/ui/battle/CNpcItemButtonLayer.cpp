@@ -1,6 +1,5 @@
 #include "CNpcItemButtonLayer.h"
 
-#include "CChooseNpcLayer.h"
 #include "CMyMenu.h"
 #include "CTools.h"
 
@@ -95,5 +94,5 @@ void CNpcItemButtonLayer::setSelected(bool selected) {
 void CNpcItemButtonLayer::setMenuEnable(bool enable) { m_pMenu->setEnabled(enable); }
 
 void CNpcItemButtonLayer::itemCallback(eng::Ref*) {
-  if (auto* list = dynamic_cast<CChooseNpcLayer*>(m_pOwner)) list->onNpcItemSelected(this);
+  if (auto* list = dynamic_cast<INpcRowOwner*>(m_pOwner)) list->onNpcItemSelected(this);
 }

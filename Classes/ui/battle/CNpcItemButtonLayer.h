@@ -6,6 +6,14 @@
 #include "CUiTools.h"
 
 class CMyMenu;
+class CNpcItemButtonLayer;
+
+// The NPC list as its rows see it: told of the row pressed.
+class INpcRowOwner {
+public:
+  virtual ~INpcRowOwner() = default;
+  virtual void onNpcItemSelected(CNpcItemButtonLayer* cell) = 0;
+};
 
 class CNpcItemButtonLayer : public eng::Layer {
 public:

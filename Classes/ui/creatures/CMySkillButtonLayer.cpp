@@ -2,8 +2,8 @@
 
 #include "CConfig.h"
 #include "CConstants.h"
+#include "CItemLook.h"
 #include "CMyMenu.h"
-#include "CSkillLayer.h"
 #include "CTools.h"
 #include "ClientRecords.h"
 
@@ -19,6 +19,12 @@ eng::Label* makeLabel(const char* placeholder, const eng::Point& anchor, const e
   return label;
 }
 }  // namespace
+
+const _PetSkillsCfg* CMySkillButtonLayer::skillRow(int skillId, const char* caller) {
+  const _PetSkillsCfg* row = CConfig::sharedConfig()->getPetSkillsCfg(static_cast<unsigned>(skillId));
+  if (!row) CItemLook::logMissingRow("PetSkills", skillId, caller, "skill");
+  return row;
+}
 
 CMySkillButtonLayer* CMySkillButtonLayer::create() { return CUiTools::createNode<CMySkillButtonLayer>(); }
 
@@ -65,7 +71,7 @@ void CMySkillButtonLayer::updateSkill(_SpriteSkill* skill, int index) {
   m_pSkill = skill;
   m_iIndex = index;
   if (!skill) return;
-  const _PetSkillsCfg* row = CSkillLayer::skillRow(skill->skillId, "CMySkillButtonLayer::updateSkill");
+  const _PetSkillsCfg* row = skillRow(skill->skillId, "CMySkillButtonLayer::updateSkill");
   m_lName->setString(row ? row->name : "?");
   m_lMana->setString(CConfig::sharedConfig()->getString("mana") + ":" + std::to_string(row ? row->manaCost : 0));
   const bool learned = skill->level > 0;
@@ -87,5 +93,5 @@ void CMySkillButtonLayer::setMenuEnable(bool enable) {
 }
 
 void CMySkillButtonLayer::skillCallback(eng::Ref*) {
-  if (auto* screen = dynamic_cast<CSkillLayer*>(m_pOwner)) screen->onSkillSelected(this);
+  if (auto* screen = dynamic_cast<ISkillRowOwner*>(m_pOwner)) screen->onSkillSelected(this);
 }

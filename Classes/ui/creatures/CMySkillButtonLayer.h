@@ -5,7 +5,16 @@
 #include "CUiTools.h"
 
 class CMyMenu;
+class CMySkillButtonLayer;
+struct _PetSkillsCfg;
 struct _SpriteSkill;
+
+// The screen that made the rows (the creature skills screen): told of the row pressed.
+class ISkillRowOwner {
+public:
+  virtual ~ISkillRowOwner() = default;
+  virtual void onSkillSelected(CMySkillButtonLayer* row) = 0;
+};
 
 class CMySkillButtonLayer : public eng::Layer {
 public:
@@ -13,6 +22,9 @@ public:
   static constexpr float WIDTH = 148.0f;
   static constexpr float HEIGHT = 32.0f;
   static constexpr float FONT_SIZE = 13.0f;
+
+  // The skill table's row of a skill; null (logged once per id, naming the caller) when missing.
+  static const _PetSkillsCfg* skillRow(int skillId, const char* caller);
 
   static CMySkillButtonLayer* create();
   // A row for the owner showing the creature's skill at that index of its list; not yet added.

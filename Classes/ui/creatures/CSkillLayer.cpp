@@ -9,7 +9,6 @@
 #include "CGuidePromptLayer.h"
 #include "CGuideSign.h"
 #include "CHelpLayer.h"
-#include "CItemLook.h"
 #include "CMySkillButtonLayer.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
@@ -56,9 +55,7 @@ CSkillLayer::~CSkillLayer() {
 }
 
 const _PetSkillsCfg* CSkillLayer::skillRow(int skillId, const char* caller) {
-  const _PetSkillsCfg* row = CConfig::sharedConfig()->getPetSkillsCfg(static_cast<unsigned>(skillId));
-  if (!row) CItemLook::logMissingRow("PetSkills", skillId, caller, "skill");
-  return row;
+  return CMySkillButtonLayer::skillRow(skillId, caller);
 }
 
 const _PetSkillsCfg* CSkillLayer::nextRow(const _PetSkillsCfg& row) {

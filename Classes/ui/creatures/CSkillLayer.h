@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CMySkillButtonLayer.h"
 #include "CPbModel.h"
 #include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
@@ -21,7 +22,6 @@
 #include "IObserver.h"
 
 class CGuideSign;
-class CMySkillButtonLayer;
 struct _PetSkillsCfg;
 
 class CSkillLayer : public CUiScreen<CSkillLayer>,
@@ -29,7 +29,8 @@ class CSkillLayer : public CUiScreen<CSkillLayer>,
                     public IObserver,
                     public IMenuSwitch,
                     public IPlayerRecordListener,
-                    public ISpriteSkillScreen {
+                    public ISpriteSkillScreen,
+                    public ISkillRowOwner {
 public:
   static constexpr const char* CCBI = "ccbi/CSkillLayer.ccbi";
   static constexpr const char* SHEET = "ccbi/skill.plist";
@@ -46,7 +47,7 @@ public:
 
   ~CSkillLayer() override;
 
-  // The skill table's row of a skill; null (logged once per id, naming the caller) when missing.
+  // The skill table's row of a skill, looked up as the rows do (CMySkillButtonLayer::skillRow).
   static const _PetSkillsCfg* skillRow(int skillId, const char* caller);
   // The row of the next level of the skill's series, or null at its last level.
   static const _PetSkillsCfg* nextRow(const _PetSkillsCfg& row);
@@ -55,7 +56,7 @@ public:
   void updateInfo(_SpriteInfo* sprite, int index, _SpriteSkill* shown) override;
   void setMenuEnable(bool enable) override;
   void setSkillInfoVisible(bool visible);
-  void onSkillSelected(CMySkillButtonLayer* row);
+  void onSkillSelected(CMySkillButtonLayer* row) override;
   void updateSkillLayer();
   void updateSkillInfo();
 

@@ -16,7 +16,7 @@
 #include "CSpriteLook.h"
 #include "CStatMath.h"
 #include "CTools.h"
-#include "CTrainLayer.h"
+#include "ITrainChooserOwner.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -252,7 +252,7 @@ void CSpriteChooseLayer::trainSuccess(const Pending& pending) {
       sprite->dailyTrainingCount = statmath::addSaturated(sprite->dailyTrainingCount, 1);
     }
   }
-  if (auto* train = dynamic_cast<CTrainLayer*>(getParent())) {
+  if (auto* train = dynamic_cast<ITrainChooserOwner*>(getParent())) {
     train->returnFromSpriteChoose();
     train->onUpdateTrainSprite();
     train->setMenuEnable(true);
@@ -296,7 +296,7 @@ void CSpriteChooseLayer::closeCallback(eng::Ref*) { close(); }
 
 void CSpriteChooseLayer::close() {
   eng::Node* parent = getParent();
-  if (auto* train = dynamic_cast<CTrainLayer*>(parent)) {
+  if (auto* train = dynamic_cast<ITrainChooserOwner*>(parent)) {
     train->returnFromSpriteChoose();
     train->setMenuEnable(true);
   } else if (auto* bag = dynamic_cast<IItemBag*>(parent)) {
@@ -311,7 +311,7 @@ void CSpriteChooseLayer::applyGuide() {
   if (!guideAt(2)) return;
   setMenuEnable(false);
   if (!m_vecCells.empty()) m_vecCells.front()->setMenuEnable(true);
-  auto* train = dynamic_cast<CTrainLayer*>(getParent());
+  auto* train = dynamic_cast<ITrainChooserOwner*>(getParent());
   if (CGuideSign* sign = train ? train->getGuideSign() : nullptr) sign->setPosition(kGuideSignPos);
 }
 

@@ -12,10 +12,10 @@
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CSpriteInfoLayer.h"
-#include "CSpriteLayer.h"
 #include "CSpriteLook.h"
 #include "CTools.h"
 #include "CUiKit.h"
+#include "ISpriteTeam.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -179,7 +179,7 @@ void CSpriteFightColumnLayer::spriteColumnCallback(eng::Ref* sender) {
   if (!button || button->getTag() < 0 || button->getTag() >= SLOT_COUNT) return;
   m_iSelected = button->getTag();
   if (!m_arrSlotSprites[static_cast<size_t>(m_iSelected)]) {
-    if (auto* team = dynamic_cast<CSpriteLayer*>(getParent())) team->restColumnCallback(nullptr);
+    if (auto* team = dynamic_cast<ISpriteTeam*>(getParent())) team->restColumnCallback(nullptr);
     return;
   }
   if (guideId() == kSkillGuide && guideStep() == 1) {
@@ -223,7 +223,7 @@ void CSpriteFightColumnLayer::updateRageSkill(const std::string& name) {
 // ---- menus ----
 
 void CSpriteFightColumnLayer::setMenuEnable(bool enable) {
-  if (auto* team = dynamic_cast<CSpriteLayer*>(getParent())) team->setMenuEnable(enable);
+  if (auto* team = dynamic_cast<ISpriteTeam*>(getParent())) team->setMenuEnable(enable);
   if (m_mMenu) m_mMenu->setEnabled(enable);
   if (m_mSkillMenu) m_mSkillMenu->setEnabled(enable);
   if (m_spriteInfo) m_spriteInfo->setMenuEnable(enable);

@@ -9,9 +9,9 @@
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CSpriteFightColumnLayer.h"
-#include "CSpriteLayer.h"
 #include "CStatMath.h"
 #include "CTools.h"
+#include "ISpriteTeam.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -165,7 +165,7 @@ void CSpriteFightColumnLayer::restSuccess(const Pending& pending) {
 }
 
 void CSpriteFightColumnLayer::rebuildTeam() {
-  if (auto* team = dynamic_cast<CSpriteLayer*>(getParent()))
+  if (auto* team = dynamic_cast<ISpriteTeam*>(getParent()))
     team->updateSpritesLayer();
   else
     updateSpritesLayer();
@@ -212,7 +212,7 @@ void CSpriteFightColumnLayer::onPlayerRecordReplaced() {
 void CSpriteFightColumnLayer::updateGuideState() {
   const int id = rt()->getDataInt(CRunTimeData::RT_GUIDE_ID);
   const int step = rt()->getDataInt(CRunTimeData::RT_GUIDE_STEP);
-  auto* team = dynamic_cast<CSpriteLayer*>(getParent());
+  auto* team = dynamic_cast<ISpriteTeam*>(getParent());
   if (id == kSkillGuide && step == 1) {
     if (team) team->setMenuEnable(false);
     if (m_mMenu) m_mMenu->setEnabled(true);
@@ -242,5 +242,5 @@ void CSpriteFightColumnLayer::cfDelayEndGuide(float) {
     m_pGuideSign->stopAllActions();
     m_pGuideSign->park();
   }
-  if (auto* team = dynamic_cast<CSpriteLayer*>(getParent())) team->setMenuEnable(true);
+  if (auto* team = dynamic_cast<ISpriteTeam*>(getParent())) team->setMenuEnable(true);
 }

@@ -6,11 +6,12 @@
 // creature skills screen finds it again after popping its own scene.
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
+#include "ISpriteTeam.h"
 
 class CGuideSign;
 class CSpriteFightColumnLayer;
 
-class CSpriteLayer : public CUiScreen<CSpriteLayer>, public virtual IMenuSwitch {
+class CSpriteLayer : public CUiScreen<CSpriteLayer>, public ISpriteTeam {
 public:
   static constexpr const char* CCBI = "ccbi/CSpriteLayer.ccbi";
   static constexpr const char* REST_CCBI = "ccbi/CSpriteRestColumnLayer.ccbi";
@@ -24,13 +25,13 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
   void fightColumnCallback(eng::Ref* sender);
-  void restColumnCallback(eng::Ref* sender);
+  void restColumnCallback(eng::Ref* sender) override;
   void returnCallback(eng::Ref* sender);
 
   // Every item of the tab menu usable again, then the menu as a whole on or off.
   void setMenuEnable(bool enable) override;
   // Both panels built again from the game state.
-  void updateSpritesLayer();
+  void updateSpritesLayer() override;
   // Back from the creature skills screen: the panel shown observes again and reads its skills.
   void returnFromSkillLayer();
   CGuideSign* getGuideSign();

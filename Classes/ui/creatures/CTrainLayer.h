@@ -18,6 +18,7 @@
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
+#include "ITrainChooserOwner.h"
 
 class CDialogLayer;
 class CGuideSign;
@@ -27,7 +28,8 @@ class CTrainLayer : public CUiScreen<CTrainLayer>,
                     public IObserver,
                     public IPlayerRecordListener,
                     public IResearchTab,
-                    public ISpriteInfoHost {
+                    public ISpriteInfoHost,
+                    public ITrainChooserOwner {
 public:
   static constexpr const char* CCBI = "ccbi/CTrainLayer.ccbi";
   static constexpr const char* CHOOSER_CCBI = "ccbi/CSpriteChooseLayer.ccbi";
@@ -56,12 +58,12 @@ public:
   ~CTrainLayer() override;
 
   // ---- what the hub, the chooser and the detail panel call ----
-  void onUpdateTrainSprite();
+  void onUpdateTrainSprite() override;
   void updateTabSprites() override { onUpdateTrainSprite(); }
   void setMenuEnable(bool enable) override;
   void updateRageSkill(const std::string& text) override;
-  void returnFromSpriteChoose();
-  CGuideSign* getGuideSign();
+  void returnFromSpriteChoose() override;
+  CGuideSign* getGuideSign() override;
   void updateGuideState();
   void updateTrainItemHave();
   // The local end of training of the creature in the column (no experience: the server's

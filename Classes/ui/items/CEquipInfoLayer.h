@@ -16,23 +16,24 @@ struct _ItemInfo;
 class CEquipInfoLayer : public CUiScreen<CEquipInfoLayer>,
                         public IObserver,
                         public IMenuSwitch,
-                        public IPlayerRecordListener {
+                        public IPlayerRecordListener,
+                        public IItemDetails {
 public:
-  static constexpr const char* CCBI = "ccbi/CEquipInfoLayer.ccbi";
+  static constexpr const char* CCBI = IItemDetails::CCBI;
   // What the pop-up offers for a piece (CConstants::EQUIP_OPERATE, and view only).
-  static constexpr int PUT_ON = 0;
-  static constexpr int TAKE_OFF = 1;
-  static constexpr int VIEW_ONLY = -1;
+  static constexpr int PUT_ON = IItemDetails::PUT_ON;
+  static constexpr int TAKE_OFF = IItemDetails::TAKE_OFF;
+  static constexpr int VIEW_ONLY = IItemDetails::VIEW_ONLY;
   static constexpr int CHAT_Z = 302;
 
   ~CEquipInfoLayer() override;
 
   // A quest item, goods or materials (other kinds show nothing).
-  void updateItemData(int itemType, int itemId);
+  void updateItemData(int itemType, int itemId) override;
   // A piece the player owns, with what the pop-up offers for it.
-  void updateEquipData(int slotType, _PlayerEquipment* equip, int operation);
+  void updateEquipData(int slotType, _PlayerEquipment* equip, int operation) override;
   // An item link of a chat line, by the kind of its id.
-  void updateChatItemData(const _ItemInfo& item);
+  void updateChatItemData(const _ItemInfo& item) override;
   void setMenuEnable(bool enable) override;
 
   void equipCallback(eng::Ref* sender);

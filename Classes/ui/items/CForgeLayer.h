@@ -10,6 +10,7 @@
 #include <deque>
 #include <vector>
 
+#include "CMySuitButtonLayer.h"
 #include "CPbModel.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -17,13 +18,12 @@
 #include "IObserver.h"
 
 class CGuideSign;
-class CMySuitButtonLayer;
-class CMySuitSubButtonLayer;
 struct _EquipmentDataCfg;
 
 class CForgeLayer : public CUiScreen<CForgeLayer>,
                     public IObserver,
                     public IMenuSwitch,
+                    public ISuitRowOwner,
                     public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CForgeLayer.ccbi";
@@ -49,8 +49,8 @@ public:
 
   ~CForgeLayer() override;
 
-  void onSuitButtonSelected(CMySuitButtonLayer* row, int index);
-  void onSuitSubButtonSelected(CMySuitSubButtonLayer* sub);
+  void onSuitButtonSelected(CMySuitButtonLayer* row, int index) override;
+  void onSuitSubButtonSelected(CMySuitSubButtonLayer* sub) override;
   void updateForgeLayer(CMySuitSubButtonLayer* sub);
   // The smithy's menu, the start button, every row and the list's dragging.
   void setMenuEnable(bool enable) override;

@@ -1,7 +1,6 @@
 #include "CGiftRecvLayer.h"
 
 #include "CConfig.h"
-#include "CHomeLayer.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
@@ -92,7 +91,7 @@ void CGiftRecvLayer::received() {
   }
   if (_PlayerInfo* player = model->player()) player->newbieGiftBagReceived = true;
   if (m_pMiiRecfGift) m_pMiiRecfGift->setEnabled(false);
-  if (auto* home = dynamic_cast<CHomeLayer*>(getParent())) home->updateGiftCenter();
+  if (auto* home = dynamic_cast<IHomeScreen*>(getParent())) home->updateGiftCenter();
 }
 
 void CGiftRecvLayer::exchangeCallback(eng::Ref*) {
@@ -102,7 +101,7 @@ void CGiftRecvLayer::exchangeCallback(eng::Ref*) {
 
 void CGiftRecvLayer::closeCallback(eng::Ref*) {
   eng::Node* parent = getParent();
-  if (auto* home = dynamic_cast<CHomeLayer*>(parent)) home->restoreState();
+  if (auto* home = dynamic_cast<IHomeScreen*>(parent)) home->restoreState();
   handBack(parent);
   removeFromParentAndCleanup(true);
 }

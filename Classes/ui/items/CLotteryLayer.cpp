@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "CConfig.h"
-#include "CHomeLayer.h"
+#include "CFeatureLinks.h"
+#include "IFrameHooks.h"
 #include "CItemLook.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
@@ -31,7 +32,7 @@ const pb::PBLuckyDrawPrize* prizeAt(const CLotteryLayer::Draw& draw, int index) 
 
 // The home (or any screen) under a panel gets its menus and the observer back.
 void handBack(eng::Node* parent) {
-  if (auto* home = dynamic_cast<CHomeLayer*>(parent)) home->restoreState();
+  if (auto* home = dynamic_cast<IHomeScreen*>(parent)) home->restoreState();
   if (auto* observer = dynamic_cast<IObserver*>(parent)) CProtocolClient::sharedProtocolClient()->setObserver(observer);
 }
 }  // namespace
@@ -48,6 +49,18 @@ bool CLotteryLayer::playable(const Draw& draw, const char* caller) {
   }
   if (!ok) eng::log("%s  egg draw of %d picks among %d prizes refused", caller, picks, draw.eggprizes_size());
   return ok;
+}
+
+bool CLotteryLayer::showPending(eng::Node* parent, int tag, const char* caller) {
+  CPbModel* model = CPbModel::sharedPbModel();
+  const auto* draw = static_cast<const Draw*>(model->getData(CPbModel::MODEL_EGG_LUCKY_DRAW));
+  if (!draw) return false;
+  if (!playable(*draw, caller)) {
+    model->erase(CPbModel::MODEL_EGG_LUCKY_DRAW);  // it could never be played out
+    return false;
+  }
+  return CUiKit::addPanel(caller, parent, CCBI, CUiKit::loadersFor({"CLotteryLayer"}), CFeatureLinks::LOTTERY_Z, tag) !=
+         nullptr;
 }
 
 std::vector<int> CLotteryLayer::revealOrder(const Draw& draw, const std::vector<int>& taps) {
@@ -192,7 +205,7 @@ void CLotteryLayer::showResult() {
   eng::Node* parent = getParent();
   auto* panel = parent && current ? dynamic_cast<CLotteryResultLayer*>(CUiKit::addPanel(
                                         "CLotteryLayer::cfUpdate", parent, CLotteryResultLayer::CCBI,
-                                        CUiKit::loadersFor({"CLotteryResultLayer"}), CHomeLayer::LOTTERY_Z))
+                                        CUiKit::loadersFor({"CLotteryResultLayer"}), CFeatureLinks::LOTTERY_Z))
                                   : nullptr;
   if (!panel) {
     leave(false);

@@ -24,6 +24,9 @@ public:
   // Whether the draw can be played: one to three different picks, each below the prizes shown
   // (at most eight). A draw that cannot is logged under the caller.
   static bool playable(const Draw& draw, const char* caller);
+  // Lays the draw the game state holds over the parent under the tag; false when there is none
+  // or it can never be played out (then it is dropped from the game state).
+  static bool showPending(eng::Node* parent, int tag, const char* caller);
   // The prize index each egg shows once the taps are made (-1: none): the won prizes on the
   // tapped eggs in tap order, the others in order on the untapped eggs, each prize once.
   static std::vector<int> revealOrder(const Draw& draw, const std::vector<int>& taps);

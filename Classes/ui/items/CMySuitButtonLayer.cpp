@@ -1,7 +1,6 @@
 #include "CMySuitButtonLayer.h"
 
 #include "CConfig.h"
-#include "CForgeLayer.h"
 #include "CMyMenu.h"
 #include "CTools.h"
 #include "ConfigRows.h"
@@ -88,7 +87,7 @@ void CMySuitSubButtonLayer::setSelected(bool selected) { showLook(m_pButton, sel
 void CMySuitSubButtonLayer::setMenuEnable(bool enable) { m_pMenu->setEnabled(enable); }
 
 void CMySuitSubButtonLayer::equipCallback(eng::Ref*) {
-  if (auto* forge = dynamic_cast<CForgeLayer*>(m_pOwner)) forge->onSuitSubButtonSelected(this);
+  if (auto* forge = dynamic_cast<ISuitRowOwner*>(m_pOwner)) forge->onSuitSubButtonSelected(this);
 }
 
 // ---- the suit row ----
@@ -181,5 +180,5 @@ void CMySuitButtonLayer::setSubMenuEnable(int index, bool enable) {
 }
 
 void CMySuitButtonLayer::suitCallback(eng::Ref*) {
-  if (auto* forge = dynamic_cast<CForgeLayer*>(m_pOwner)) forge->onSuitButtonSelected(this, m_iIndex);
+  if (auto* forge = dynamic_cast<ISuitRowOwner*>(m_pOwner)) forge->onSuitButtonSelected(this, m_iIndex);
 }

@@ -7,6 +7,17 @@
 
 struct _EquipmentDataCfg;
 class CMyMenu;
+class CMySuitButtonLayer;
+class CMySuitSubButtonLayer;
+
+// The forge as its rows see it: told of the suit row pressed (by its index in the list) and of
+// the piece's sub-row pressed.
+class ISuitRowOwner {
+public:
+  virtual ~ISuitRowOwner() = default;
+  virtual void onSuitButtonSelected(CMySuitButtonLayer* row, int index) = 0;
+  virtual void onSuitSubButtonSelected(CMySuitSubButtonLayer* sub) = 0;
+};
 
 class CMySuitSubButtonLayer : public eng::Layer {
 public:

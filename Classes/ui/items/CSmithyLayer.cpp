@@ -1,6 +1,6 @@
 #include "CSmithyLayer.h"
 
-#include "CPersonalInfoLayer.h"
+#include "CFeatureLinks.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CStorageLayer.h"
@@ -68,7 +68,7 @@ void CSmithyLayer::strengthenEquip(int64_t equipId) {
 void CSmithyLayer::returnCallback(eng::Ref*) {
   eng::Scene* below = eng::Director::get()->popScene();
   if (!below) return;
-  if (auto* sheet = dynamic_cast<CPersonalInfoLayer*>(below->getChildByTag(CPersonalInfoLayer::TAG))) {
+  if (auto* sheet = dynamic_cast<IEquipStrengthenOpener*>(below->getChildByTag(CFeatureLinks::CHARACTER_SHEET_TAG))) {
     sheet->returnFromEquipStrengthenLayer();
     return;
   }

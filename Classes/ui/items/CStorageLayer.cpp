@@ -6,7 +6,6 @@
 
 #include "CConfig.h"
 #include "CDialogLayer.h"
-#include "CEquipInfoLayer.h"
 #include "CHelpLayer.h"
 #include "CItemLook.h"
 #include "CMyEquipButtonLayer.h"
@@ -190,7 +189,7 @@ void CStorageLayer::updateWornRow() {
 }
 
 void CStorageLayer::onEquipSelected(CMyEquipButtonLayer* cell) {
-  if (cell && cell->getEquipInfo()) openEquipInfo(cell->getEquipType(), cell->getEquipInfo(), CEquipInfoLayer::TAKE_OFF);
+  if (cell && cell->getEquipInfo()) openEquipInfo(cell->getEquipType(), cell->getEquipInfo(), IItemDetails::TAKE_OFF);
 }
 
 void CStorageLayer::onPackageSelected(CMyEquipButtonLayer* cell) { onEquipSelected(cell); }
@@ -198,8 +197,8 @@ void CStorageLayer::onPackageSelected(CMyEquipButtonLayer* cell) { onEquipSelect
 void CStorageLayer::openEquipInfo(int slotType, _PlayerEquipment* equip, int operation) {
   if (m_popups.spinnerShown() || m_pDialog) return;
   setMenuEnable(false);
-  auto* popup = dynamic_cast<CEquipInfoLayer*>(CUiKit::addPanel(
-      "CStorageLayer::openEquipInfo", this, CEquipInfoLayer::CCBI, {{"CEquipInfoLayer", CEquipInfoLayerLoader::loader()}}));
+  auto* popup = dynamic_cast<IItemDetails*>(CUiKit::addPanel("CStorageLayer::openEquipInfo", this, IItemDetails::CCBI,
+                                                             CUiKit::loadersFor({"CEquipInfoLayer"})));
   if (!popup) {
     setMenuEnable(true);
     return;
@@ -245,7 +244,7 @@ void CStorageLayer::onItemClickCallback(CMyItemButtonLayer* cell) {
     showEquipPanel(*cell->getEquipInfo());
     if (again) {
       const _EquipmentDataCfg* row = CItemLook::equipRow(cell->getEquipInfo()->itemId, "CStorageLayer::onItemClickCallback");
-      openEquipInfo(row ? row->equipPart - 1 : -1, cell->getEquipInfo(), CEquipInfoLayer::PUT_ON);
+      openEquipInfo(row ? row->equipPart - 1 : -1, cell->getEquipInfo(), IItemDetails::PUT_ON);
     }
   } else {
     showItemPanel(*cell);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "CFeatureLinks.h"
+#include "CMyItemButtonLayer.h"
 #include "CPbModel.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -21,7 +23,6 @@
 #include "server.pb.h"
 
 class CMyEquipButtonLayer;
-class CMyItemButtonLayer;
 
 class CStorageLayer : public CUiScreen<CStorageLayer>,
                       public IObserver,
@@ -29,10 +30,11 @@ class CStorageLayer : public CUiScreen<CStorageLayer>,
                       public IItemQuantityOwner,
                       public IEquipCellOwner,
                       public IEquipInfoOwner,
+                      public IItemCellOwner,
                       public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CStorageLayer.ccbi";
-  static constexpr int TAG = 110;
+  static constexpr int TAG = CFeatureLinks::BAG_TAG;
   static constexpr float CELL_WIDTH = 66.0f;
   static constexpr float VIEW_WIDTH = 400.0f;
   static constexpr float VIEW_HEIGHT = 65.0f;
@@ -50,7 +52,7 @@ public:
   void updateItemsLayer() override;
   void updateScrollviewState() override;
   void returnFromEquipStrengthenLayer() override;
-  void onItemClickCallback(CMyItemButtonLayer* cell);
+  void onItemClickCallback(CMyItemButtonLayer* cell) override;
   void onItemQuantityChoose(int itemId, int countHeld, int itemType, int quantity) override;
   void hideItemInfo();
   void propsManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, int itemId);

@@ -1,9 +1,11 @@
 #include "CDialogLayer.h"
 
 #include "CConfig.h"
+#include "CConnectionUi.h"
 #include "CConstants.h"
+#include "CFeatureLinks.h"
 #include "CGameData.h"
-#include "CLoginScene.h"
+#include "CNotifyLayer.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
@@ -127,11 +129,22 @@ CDialogLayer* CDialogLayer::showOnRunningScene(const char* textKey, int tag) {
   return dialog;
 }
 
+void CDialogLayer::installConnectionUi() {
+  CConnectionUi::setDisconnectDialog([] { disConnect(); });
+  CConnectionUi::setKickOutDialog([] { kickOut(); });
+  CConnectionUi::setFixedToast([](const std::string& text) { CNotifyLayer::tips(text.c_str()); });
+  CConnectionUi::setRisingToast([](const std::string& text) { CNotifyLayer::notify(text.c_str()); });
+  CConnectionUi::setIllustrationTip([](int id) {
+    if (auto tip = CFeatureLinks::shared().illustrationTip) tip(id);
+  });
+}
+
 void CDialogLayer::back2Login(eng::Ref*) {
   CGameData::sharedGameData()->save();
   CUiTools::forgetLogin();
   CProtocolClient::sharedProtocolClient()->disconnectServer();
-  CLoginScene* login = CLoginScene::scene();
+  auto makeLogin = CFeatureLinks::shared().loginScene;
+  eng::Scene* login = makeLogin ? makeLogin() : nullptr;
   if (!login) return;
   eng::Director::get()->popToRootAndReplace(eng::FadeTransition::create(kBackToLoginFade, login));
   eng::Director::get()->scheduler()->scheduleOnce(

@@ -47,6 +47,10 @@ public:
   // The dialogs that no screen opens; each appears on the next frame over the running scene.
   static void kickOut();
   static void disConnect();
+  // Routes the connection's dialogs and toasts to the shared widgets (the kick-out and
+  // disconnection dialogs, the fixed and the rising toast) and the handbook's tip to the way in
+  // its feature registered (CFeatureLinks).
+  static void installConnectionUi();
   // Both buttons of those two dialogs: saves, forgets the login and the player, back to login.
   void back2Login(eng::Ref* sender);
 

@@ -143,6 +143,8 @@ void CItemChooseLayer::onItemClicked(eng::Node* cellNode) {
   removeSelf();
 }
 
+void CItemChooseLayer::onItemClickCallback(CMyItemButtonLayer* cell) { onItemClicked(cell); }
+
 void CItemChooseLayer::onItemQuantityChoose(int, int, int, int quantity) {
   if (auto* mail = dynamic_cast<IMailAttachmentOwner*>(m_pOwner)) mail->onItemClicked(this, quantity);
   removeSelf();

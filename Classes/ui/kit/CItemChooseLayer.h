@@ -4,12 +4,14 @@
 // screen that opened it. Six cells show at a time; the arrows page by one cell.
 #include <vector>
 
+#include "CMyItemButtonLayer.h"
 #include "CPbModel.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
 
 class CItemChooseLayer : public CUiScreen<CItemChooseLayer>,
-                         public IItemQuantityOwner,
+                         public IClosingQuantityOwner,
+                         public IItemCellOwner,
                          public IPlayerRecordListener {
 public:
   enum CHOOSE_PURPOSE { CHOOSE_QUEST_ITEM = 1, CHOOSE_MAIL_ATTACHMENT = 2, CHOOSE_CHAT_ITEM = 3 };
@@ -30,6 +32,8 @@ public:
   void updateRquire(eng::Node* owner, CHOOSE_PURPOSE purpose, int requiredItemId, int requiredCount);
   IItemCell* getSelectedItem() const { return dynamic_cast<IItemCell*>(m_pSelectedCell); }
   void onItemClicked(eng::Node* cell);
+  // A press on a bag item cell of the strip.
+  void onItemClickCallback(CMyItemButtonLayer* cell) override;
   void onItemQuantityChoose(int itemId, int countHeld, int itemType, int quantity) override;
   void setMenuEnable(bool enable) override;
 

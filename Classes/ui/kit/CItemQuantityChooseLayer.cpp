@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "CConfig.h"
-#include "CItemChooseLayer.h"
 #include "CNotifyLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
@@ -103,10 +102,10 @@ void CItemQuantityChooseLayer::okCallback(eng::Ref*) {
   }
   auto* owner = dynamic_cast<IItemQuantityOwner*>(m_pOwner);
   if (!owner) return;
-  const bool ownerIsChooser = dynamic_cast<CItemChooseLayer*>(m_pOwner) != nullptr;
+  const bool ownerCloses = dynamic_cast<IClosingQuantityOwner*>(m_pOwner) != nullptr;
   owner->onItemQuantityChoose(m_iItemId, m_iCountHeld, m_iItemType, value);
   // The item chooser's closing takes this chooser with it.
-  if (!ownerIsChooser) removeFromParentAndCleanup(true);
+  if (!ownerCloses) removeFromParentAndCleanup(true);
 }
 
 void CItemQuantityChooseLayer::closeCallback(eng::Ref*) {

@@ -3,10 +3,8 @@
 #include <cstdio>
 
 #include "CConfig.h"
-#include "CItemChooseLayer.h"
 #include "CItemLook.h"
 #include "CMyMenu.h"
-#include "CStorageLayer.h"
 #include "CTools.h"
 #include "ClientRecords.h"
 
@@ -140,10 +138,8 @@ void CMyItemButtonLayer::setItemSelected(bool selected) {
 }
 
 void CMyItemButtonLayer::itemCallback(eng::Ref*) {
-  if (auto* bag = dynamic_cast<CStorageLayer*>(m_pOwner)) {
-    bag->onItemClickCallback(this);
-  } else if (auto* chooser = dynamic_cast<CItemChooseLayer*>(m_pOwner)) {
-    chooser->onItemClicked(this);
+  if (auto* owner = dynamic_cast<IItemCellOwner*>(m_pOwner)) {
+    owner->onItemClickCallback(this);
   } else if (auto* mail = dynamic_cast<IAttachmentOwner*>(m_pOwner)) {
     mail->onAttachClicked(this);
   }

@@ -6,8 +6,17 @@
 #include "CUiTools.h"
 #include "IFrameHooks.h"
 
+class CMyItemButtonLayer;
 class CMyMenu;
 struct _ItemInfo;
+
+// A screen that makes item cells and decides what a press means (the bag, the item chooser); a
+// mail tab, which holds cells of attachments, is an IAttachmentOwner instead.
+class IItemCellOwner {
+public:
+  virtual ~IItemCellOwner() = default;
+  virtual void onItemClickCallback(CMyItemButtonLayer* cell) = 0;
+};
 
 // The nodes both list cells build in code: a button over the cell in its menu, a picture and a
 // label at the cell's corner.

@@ -1,6 +1,7 @@
 #include "CUiKit.h"
 
 #include "CConstants.h"
+#include "CFeatureLinks.h"
 
 eng::NodeLoaderLibrary* CUiKit::library(const Loaders& loaders) {
   eng::NodeLoaderLibrary* lib = eng::NodeLoaderLibrary::create();
@@ -60,6 +61,14 @@ std::map<std::string, CUiKit::LoaderMaker>& CUiKit::makers() {
   }
   return s_mapMakers;
 }
+
+CFeatureLinks& CFeatureLinks::shared() {
+  static CFeatureLinks s_links;
+  CUiKit::ensureRegistered();
+  return s_links;
+}
+
+void CUiKit::ensureRegistered() { makers(); }
 
 void CUiKit::registerLoaderMaker(const std::string& className, LoaderMaker make) {
   if (make)

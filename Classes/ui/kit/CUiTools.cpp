@@ -4,18 +4,10 @@
 #include <cstdio>
 
 #include "CConfig.h"
-#include "CConnectionUi.h"
-#include "CDialogLayer.h"
-#include "CLoginModel.h"
-#include "CLoginScene.h"
-#include "CIllustratedLayer.h"
-#include "CNotifyLayer.h"
 #include "CPbModel.h"
 #include "CConstants.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
-#include "CServerChooseLayer.h"
-#include "CSpinnerDialog.h"
 #include "CTools.h"
 
 eng::Node* CUiTools::readNode(const std::string& path, LoaderList loaders, eng::Ref* owner,
@@ -41,17 +33,6 @@ eng::Node* CUiTools::pushScreen(const std::string& path, LoaderList loaders) {
   if (layer) scene->addChild(layer);
   eng::Director::get()->pushScene(scene);
   return layer;
-}
-
-bool CUiTools::serverListArrived() { return CLoginModel::sharedLoginModel()->m_pServerListResponse != nullptr; }
-
-bool CUiTools::loginReplyArrived() { return CLoginModel::sharedLoginModel()->m_pLoginResponse != nullptr; }
-
-void CUiTools::dropLoginReply() { CLoginModel::sharedLoginModel()->setLoginResponse(nullptr); }
-
-void CUiTools::pushServerChoice() {
-  pushScreen("ccbi/CServerChooseLayer.ccbi", {{"CLoginBgLayer", CLoginBgLayerLoader::loader()},
-                                              {"CServerChooseLayer", CServerChooseLayerLoader::loader()}});
 }
 
 bool CUiTools::finishBinding(const eng::MemberBinder& binder, const char* source, const char* hook) {
@@ -133,41 +114,6 @@ void CUiTools::forgetLogin() {
 }
 
 bool CUiTools::connectEntryServer() { return CProtocolClient::sharedProtocolClient()->connectEntryServer(); }
-
-void CUiTools::installConnectionUi() {
-  CConnectionUi::setDisconnectDialog([] { CDialogLayer::disConnect(); });
-  CConnectionUi::setKickOutDialog([] { CDialogLayer::kickOut(); });
-  CConnectionUi::setFixedToast([](const std::string& text) { CNotifyLayer::tips(text.c_str()); });
-  CConnectionUi::setRisingToast([](const std::string& text) { CNotifyLayer::notify(text.c_str()); });
-  CConnectionUi::setIllustrationTip([](int id) { CIllustratedNotifyLayer::tips(id); });
-}
-
-void CUiTools::onLoginConnectEvent(CSpinnerDialog& popups, bool requestWaiting) {
-  if (CPbModel::sharedPbModel()->isConnect() || requestWaiting) {
-    if (requestWaiting) sendUpdateRequest(true);
-    return;
-  }
-  // The request that waited has been refused with the connection: its spinner goes too.
-  showCannotConnect(popups);
-}
-
-void CUiTools::showCannotConnect(CSpinnerDialog& popups) {
-  popups.removeSpinner();
-  popups.showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
-}
-
-CUiTools::LoginStep CUiTools::continueLogin(CSpinnerDialog& popups) {
-  if (serverListArrived()) {
-    popups.removeSpinner();
-    pushServerChoice();
-    return LoginStep::SERVER_CHOICE_OPENED;
-  }
-  if (!loginReplyArrived()) return LoginStep::NONE;
-  popups.showSpinner();
-  requestServerList();
-  dropLoginReply();
-  return LoginStep::SERVER_LIST_ASKED;
-}
 
 namespace {
 void enableArrow(eng::MenuItem* arrow, bool enabled) {

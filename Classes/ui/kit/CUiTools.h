@@ -28,8 +28,6 @@
 #include "eng/Timeline.h"
 #include "eng/Transition.h"
 
-class CSpinnerDialog;
-
 // A screen that can tell whether its scene file bound every member to a node of its kind.
 class IWellFormed {
 public:
@@ -113,8 +111,6 @@ public:
   // A new display scene holding the layer read from the file, pushed on the scene stack.
   // Returns the layer (null when nothing was read; the empty scene is pushed all the same).
   static eng::Node* pushScreen(const std::string& path, LoaderList loaders);
-  // The server choice over the login background, where every way of logging in ends.
-  static void pushServerChoice();
 
   // Ends a member binding: on a node of the wrong kind shows the "Assert error" message box
   // naming the source, the hook and the line. Returns whether the name belonged to the screen.
@@ -134,25 +130,11 @@ public:
   static void sendUpdateRequest(bool onlyConnect);
   // The server-list request for the logged-in account.
   static void requestServerList();
-  // The last steps of every login screen once a reply has come: the login reply asks for the
-  // server list with the spinner up, and the list opens the server choice.
-  enum class LoginStep { NONE, SERVER_LIST_ASKED, SERVER_CHOICE_OPENED };
-  static LoginStep continueLogin(CSpinnerDialog& popups);
-  // A login screen's answer to a connection event: while a request waits for the connection the
-  // update request goes out once it is open; with no connection and nothing waiting, the spinner
-  // goes and the "cannot connect" dialog shows.
-  static void onLoginConnectEvent(CSpinnerDialog& popups, bool requestWaiting);
-  // The spinner goes and the "cannot connect" dialog shows.
-  static void showCannotConnect(CSpinnerDialog& popups);
   // Forgets the logged-in account on the way back to login: its id, token and guide progress in
   // the run-time data, and the game-state slots of the player.
   static void forgetLogin();
   // Connects by address to line 0 of the entry-server list; false (logged) when there is none.
   static bool connectEntryServer();
-
-  // Routes the connection's dialogs and toasts to the shared widgets (the kick-out and
-  // disconnection dialogs, the fixed and the rising toast).
-  static void installConnectionUi();
 
   // The create() of every screen: construct, init, autorelease; null when init fails.
   template <class T>
@@ -165,11 +147,6 @@ public:
     node->autorelease();
     return node;
   }
-
-private:
-  static bool serverListArrived();
-  static bool loginReplyArrived();
-  static void dropLoginReply();
 };
 
 // The layer loader of one screen class: loader() gives a new autoreleased loader whose nodes are

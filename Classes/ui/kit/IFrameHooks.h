@@ -47,13 +47,57 @@ public:
   virtual void getChatMessage() = 0;
 };
 
+// A screen or frame that opens the chat window on a whisper to a nickname.
+class IWhisperOpener {
+public:
+  virtual ~IWhisperOpener() = default;
+  virtual void onPrivateMessage(const std::string& nickName) = 0;
+};
+
 // The screen that holds the frames.
-class IFrameHolder : public virtual IMenuSwitch {
+class IFrameHolder : public virtual IMenuSwitch, public virtual IWhisperOpener {
 public:
   // The screen's pointing hand, created on first use.
   virtual CGuideSign* getGuideSign() = 0;
-  // Opens the chat window on a whisper to the nickname.
-  virtual void onPrivateMessage(const std::string& nickName) = 0;
+};
+
+// The home as the panels laid over it see it (the gift centre, the egg lottery, the chat ticker).
+class IHomeScreen : public virtual IMenuSwitch {
+public:
+  // The home's menus and the guide's look as they were before the panel.
+  virtual void restoreState() = 0;
+  // The gift centre's button, shown or hidden by the gift bag still to receive.
+  virtual void updateGiftCenter() = 0;
+  // The chat ticker's button, off while the ticker is open.
+  virtual void setChatMenuEnable(bool enable) = 0;
+};
+
+// A panel that slides away before it goes (the friends panel): closing while it slides.
+class IClosingPanel {
+public:
+  virtual ~IClosingPanel() = default;
+  virtual bool closing() const = 0;
+};
+
+// The details pop-up of one item or piece of equipment, filled by its opener (the bag, the chat
+// window's item link, a mail's attachment, the character sheet's slots).
+class IItemDetails {
+public:
+  // What the pop-up offers for a piece: put on, take off, or nothing.
+  enum Operation { VIEW_ONLY = -1, PUT_ON = 0, TAKE_OFF = 1 };
+  static constexpr const char* CCBI = "ccbi/CEquipInfoLayer.ccbi";
+  virtual ~IItemDetails() = default;
+  virtual void updateItemData(int itemType, int itemId) = 0;
+  virtual void updateEquipData(int slotType, _PlayerEquipment* equip, int operation) = 0;
+  virtual void updateChatItemData(const _ItemInfo& item) = 0;
+};
+
+// A screen that opens the smithy's strengthening on one of its pieces (the bag, the character
+// sheet): told when the smithy returns.
+class IEquipStrengthenOpener {
+public:
+  virtual ~IEquipStrengthenOpener() = default;
+  virtual void returnFromEquipStrengthenLayer() = 0;
 };
 
 // One cell of the item chooser's strip (the bag's item cell).
@@ -119,13 +163,12 @@ public:
 };
 
 // The bag as the screens it opens see it (the creature chooser of an item use, the smithy).
-class IItemBag : public virtual IMenuSwitch {
+class IItemBag : public virtual IMenuSwitch, public IEquipStrengthenOpener {
 public:
   // Remembers the strip's cell count and offset before a change, then rebuilds it from the game
   // state with the selection and offset moved by the change.
   virtual void updateScrollviewState() = 0;
   virtual void updateItemsLayer() = 0;
-  virtual void returnFromEquipStrengthenLayer() = 0;
 };
 
 // The creature chooser, filled by its opener for a purpose (1: an item used on a creature).
@@ -248,3 +291,8 @@ class IArenaFrame : public virtual IMenuSwitch {
 public:
   virtual bool expectAnswer(int payloadType) = 0;
 };
+
+// The owner of the quantity chooser that closes once it has the quantity, taking the quantity
+// chooser (its child) with it: the item chooser. The quantity chooser leaves its own closing to
+// such an owner.
+class IClosingQuantityOwner : public IItemQuantityOwner {};

@@ -14,6 +14,7 @@
 #include "CPbModel.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
+#include "IAchievementOwner.h"
 #include "IFrameHooks.h"
 #include "IObserver.h"
 
@@ -24,10 +25,11 @@ struct _AchievementDataCfg;
 class CAchievementLayer : public CUiScreen<CAchievementLayer>,
                           public IObserver,
                           public IMenuSwitch,
+                          public IAchievementOwner,
                           public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CAchievementLayer.ccbi";
-  static constexpr const char* SHEET = "ccbi/growth.plist";
+  static constexpr const char* SHEET = IAchievementOwner::SHEET;
   static constexpr float CATEGORY_STEP = 35.0f;
   static constexpr float CATEGORY_VIEW_WIDTH = 160.0f;
   static constexpr float CATEGORY_VIEW_HEIGHT = 175.0f;
@@ -49,8 +51,8 @@ public:
   // ---- what the cells and rows call ----
   void setMenuEnable(bool enable) override;
   void updateAchieveItemLayer(CMyAchieveButtonLayer* category);
-  void onAchieveSelected(CMyAchieveButtonLayer* category);
-  void onGetRewardClicked(CMyAchieveItemButtonLayer* row);
+  void onAchieveSelected(CMyAchieveButtonLayer* category) override;
+  void onGetRewardClicked(CMyAchieveItemButtonLayer* row) override;
 
   // ---- buttons ----
   void returnCallback(eng::Ref* sender);

@@ -1,9 +1,9 @@
 #include "CMyAchieveButtonLayer.h"
 
-#include "CAchievementLayer.h"
 #include "CConfig.h"
 #include "CMyMenu.h"
 #include "CTools.h"
+#include "IAchievementOwner.h"
 
 namespace {
 const char* const kNameKeys[CMyAchieveButtonLayer::CATEGORIES] = {
@@ -36,7 +36,7 @@ CMyAchieveButtonLayer* CMyAchieveButtonLayer::layer(eng::Node* owner, bool first
 
 bool CMyAchieveButtonLayer::init() {
   if (!eng::Layer::init()) return false;
-  eng::FrameCache::get()->addSheet(CAchievementLayer::SHEET);
+  eng::FrameCache::get()->addSheet(IAchievementOwner::SHEET);
   setContentSize(eng::Size(WIDTH, HEIGHT));
   m_pMenuItem = makeButton(this, "btn_c_bg.png", "btn_c_bg_s.png");
   m_pAltMenuItem = makeButton(this, "btn_d_bg.png", "btn_d_bg_s.png");
@@ -82,5 +82,5 @@ void CMyAchieveButtonLayer::setAchieveSelected(bool selected) {
 void CMyAchieveButtonLayer::setMenuEnable(bool enable) { m_pRowMenu->setEnabled(enable); }
 
 void CMyAchieveButtonLayer::achieveCallback(eng::Ref*) {
-  if (auto* screen = dynamic_cast<CAchievementLayer*>(m_pOwner)) screen->onAchieveSelected(this);
+  if (auto* screen = dynamic_cast<IAchievementOwner*>(m_pOwner)) screen->onAchieveSelected(this);
 }

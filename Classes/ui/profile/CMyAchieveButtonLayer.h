@@ -1,6 +1,7 @@
 #pragma once
 // One category cell of the achievements screen: a button with the category's name. A press goes
-// to the achievements screen that made the cell. Built in code, without a scene file.
+// to the achievements screen that made the cell (IAchievementOwner). Built in code, without a
+// scene file.
 #include "CUiTools.h"
 
 class CMyMenu;

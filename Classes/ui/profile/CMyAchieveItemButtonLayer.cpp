@@ -1,10 +1,10 @@
 #include "CMyAchieveItemButtonLayer.h"
 
-#include "CAchievementLayer.h"
 #include "CConfig.h"
 #include "CMyMenu.h"
 #include "CTools.h"
 #include "ConfigRows.h"
+#include "IAchievementOwner.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -42,7 +42,7 @@ CMyAchieveItemButtonLayer* CMyAchieveItemButtonLayer::layer(eng::Node* owner, in
 
 bool CMyAchieveItemButtonLayer::init() {
   if (!eng::Layer::init()) return false;
-  eng::FrameCache::get()->addSheet(CAchievementLayer::SHEET);
+  eng::FrameCache::get()->addSheet(IAchievementOwner::SHEET);
   setContentSize(eng::Size(WIDTH, HEIGHT));
   m_sItemBg = eng::SpriteNode::create();
   m_sItemBg->setAnchorPoint(eng::Point(0, 0));
@@ -110,7 +110,7 @@ void CMyAchieveItemButtonLayer::updateAchievementStatus(int status) {
 }
 
 void CMyAchieveItemButtonLayer::getRewardCallback(eng::Ref*) {
-  if (auto* screen = dynamic_cast<CAchievementLayer*>(m_pOwner)) screen->onGetRewardClicked(this);
+  if (auto* screen = dynamic_cast<IAchievementOwner*>(m_pOwner)) screen->onGetRewardClicked(this);
 }
 
 void CMyAchieveItemButtonLayer::setMenuEnable(bool enable) { m_pRowMenu->setEnabled(enable); }

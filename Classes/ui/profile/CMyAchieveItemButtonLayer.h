@@ -1,7 +1,8 @@
 #pragma once
 // One achievement row of the achievements screen: its name, text and reward, its status mark and,
 // while it is reached and not yet rewarded, the get-reward button, which goes to the screen that
-// made the row. The row knows its achievement by id; an id the table lacks shows a placeholder.
+// made the row (IAchievementOwner). The row knows its achievement by id; an id the table lacks
+// shows a placeholder.
 #include "CUiTools.h"
 #include "commons.pb.h"
 

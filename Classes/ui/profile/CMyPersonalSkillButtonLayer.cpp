@@ -2,7 +2,6 @@
 
 #include "CConfig.h"
 #include "CMyMenu.h"
-#include "CPersonalSkillLayer.h"
 #include "CTools.h"
 #include "ClientRecords.h"
 #include "ConfigRows.h"
@@ -41,7 +40,7 @@ CMyPersonalSkillButtonLayer* CMyPersonalSkillButtonLayer::layer(eng::Node* owner
 
 bool CMyPersonalSkillButtonLayer::init() {
   if (!eng::Layer::init()) return false;
-  eng::FrameCache::get()->addSheet(CPersonalSkillLayer::SHEET);
+  eng::FrameCache::get()->addSheet(SHEET);
   setContentSize(eng::Size(WIDTH, HEIGHT));
   m_pLearned = makeButton(this, "btn_c_bg.png", "btn_c_bg_s.png");
   m_pUnlearned = makeButton(this, "btn_d_bg.png", "btn_d_bg_s.png");
@@ -91,5 +90,5 @@ void CMyPersonalSkillButtonLayer::setSkillSelected(bool selected) {
 void CMyPersonalSkillButtonLayer::setMenuEnable(bool enable) { m_pMenu->setEnabled(enable); }
 
 void CMyPersonalSkillButtonLayer::skillCallback(eng::Ref*) {
-  if (auto* list = dynamic_cast<CPersonalSkillLayer*>(m_pOwner)) list->onSkillSelected(this);
+  if (auto* list = dynamic_cast<IPersonalSkillRowOwner*>(m_pOwner)) list->onSkillSelected(this);
 }

@@ -4,10 +4,19 @@
 #include "CUiTools.h"
 
 class CMyMenu;
+class CMyPersonalSkillButtonLayer;
 struct _PlayerSkill;
+
+// The skill list as its rows see it: told of the row pressed.
+class IPersonalSkillRowOwner {
+public:
+  virtual ~IPersonalSkillRowOwner() = default;
+  virtual void onSkillSelected(CMyPersonalSkillButtonLayer* row) = 0;
+};
 
 class CMyPersonalSkillButtonLayer : public eng::Layer {
 public:
+  static constexpr const char* SHEET = "ccbi/growth.plist";
   static constexpr float WIDTH = 148.0f;
   static constexpr float HEIGHT = 29.0f;
 

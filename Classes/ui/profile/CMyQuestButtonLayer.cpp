@@ -5,7 +5,6 @@
 #include "CMyMenu.h"
 #include "CPbModel.h"
 #include "CQuestRules.h"
-#include "CQuestsLayer.h"
 #include "CTools.h"
 #include "ClientRecords.h"
 
@@ -48,7 +47,7 @@ CMyQuestButtonLayer* CMyQuestButtonLayer::layer(eng::Node* owner, _PlayerQuest* 
 
 bool CMyQuestButtonLayer::init() {
   if (!eng::Layer::init()) return false;
-  eng::FrameCache::get()->addSheet(CQuestsLayer::SHEET);
+  eng::FrameCache::get()->addSheet(SHEET);
   setContentSize(eng::Size(WIDTH, HEIGHT));
   m_pMenuItem = eng::MenuItemImage::createWithFrames("quests_item_btn_n.png", "quests_item_btn_s.png");
   m_pMenuItem->setAnchorPoint(eng::Point(0, 0));
@@ -100,7 +99,7 @@ void CMyQuestButtonLayer::updateQuest(_PlayerQuest* quest, CConstants::QUEST_TYP
 }
 
 void CMyQuestButtonLayer::questCallback(eng::Ref*) {
-  if (auto* screen = dynamic_cast<CQuestsLayer*>(m_pOwner)) screen->onQuestClicked(this);
+  if (auto* screen = dynamic_cast<IQuestRowOwner*>(m_pOwner)) screen->onQuestClicked(this);
 }
 
 void CMyQuestButtonLayer::setSelected(bool selected) {

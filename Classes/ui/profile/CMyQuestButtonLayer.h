@@ -7,12 +7,21 @@
 #include "CUiTools.h"
 
 class CMyMenu;
+class CMyQuestButtonLayer;
 struct _EveryDayTaskCfg;
 struct _NomalTaskCfg;
 struct _PlayerQuest;
 
+// The quest screen as its rows see it: told of the row pressed.
+class IQuestRowOwner {
+public:
+  virtual ~IQuestRowOwner() = default;
+  virtual void onQuestClicked(CMyQuestButtonLayer* row) = 0;
+};
+
 class CMyQuestButtonLayer : public eng::Layer {
 public:
+  static constexpr const char* SHEET = "ccbi/quests.plist";
   static constexpr float WIDTH = 115.0f;
   static constexpr float HEIGHT = 22.0f;
   static constexpr float NAME_FONT = 10.0f;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "CConfig.h"
-#include "CEquipInfoLayer.h"
 #include "CGuideSign.h"
 #include "CMyEquipButtonLayer.h"
 #include "CRunTimeData.h"
@@ -178,18 +177,18 @@ void CPersonalInfoLayer::rightCallback(eng::Ref*) {
 
 // ---- pressing cells ----
 
-void CPersonalInfoLayer::onEquipSelected(CMyEquipButtonLayer* cell) { openEquipInfo(cell, CEquipInfoLayer::TAKE_OFF); }
+void CPersonalInfoLayer::onEquipSelected(CMyEquipButtonLayer* cell) { openEquipInfo(cell, IItemDetails::TAKE_OFF); }
 
 void CPersonalInfoLayer::onPackageSelected(CMyEquipButtonLayer* cell) {
   if (rt()->getDataInt(CRunTimeData::RT_GUIDE_ID) == kEquipGuide) rt()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 2);
-  openEquipInfo(cell, CEquipInfoLayer::PUT_ON);
+  openEquipInfo(cell, IItemDetails::PUT_ON);
 }
 
 void CPersonalInfoLayer::openEquipInfo(CMyEquipButtonLayer* cell, int operation) {
   if (!cell || !cell->getEquipInfo()) return;
   setMenuEnable(false);
-  auto* popup = dynamic_cast<CEquipInfoLayer*>(CUiKit::addPanel("CPersonalInfoLayer::openEquipInfo", this,
-                                                                CEquipInfoLayer::CCBI,
+  auto* popup = dynamic_cast<IItemDetails*>(CUiKit::addPanel("CPersonalInfoLayer::openEquipInfo", this,
+                                                                IItemDetails::CCBI,
                                                                 CUiKit::loadersFor({"CEquipInfoLayer"})));
   if (!popup) {
     setMenuEnable(true);

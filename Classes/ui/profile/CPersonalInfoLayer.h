@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "CFeatureLinks.h"
 #include "CPbModel.h"
 #include "CPlayerPose.h"
 #include "CUiScreen.h"
@@ -25,11 +26,12 @@ struct _PlayerSkill;
 class CPersonalInfoLayer : public CUiScreen<CPersonalInfoLayer>,
                            public IEquipCellOwner,
                            public IEquipInfoOwner,
-                           public IPlayerRecordListener {
+                           public IPlayerRecordListener,
+                           public IEquipStrengthenOpener {
 public:
   static constexpr const char* CCBI = "ccbi/CPersonalInfoLayer.ccbi";
   static constexpr const char* SHEET = "ccbi/personalinfo.plist";
-  static constexpr int TAG = 103;
+  static constexpr int TAG = CFeatureLinks::CHARACTER_SHEET_TAG;
   static constexpr int SLOT_COUNT = 6;  // worn slots, by slot type
   static constexpr int PAGE_SIZE = 6;   // unworn pieces on one page
   static constexpr int SKILL_SLOTS = 2; // of each kind, major and assist
@@ -45,7 +47,7 @@ public:
   void getOffEquipment(int slotType, _PlayerEquipment* equip) override;
   void returnFromEquipLayer() override;
   void returnFromSkillLayer();
-  void returnFromEquipStrengthenLayer();
+  void returnFromEquipStrengthenLayer() override;
   void updateRageSkill(const char* name);
   void setMenuEnable(bool enable) override;
   void restoreState();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CMyPersonalSkillButtonLayer.h"
 #include "CPbModel.h"
 #include "CSpinnerDialog.h"
 #include "CSkillPanelMembers.h"
@@ -21,7 +22,6 @@
 #include "client.pb.h"
 
 class CDialogLayer;
-class CMyPersonalSkillButtonLayer;
 struct _CharacterSkillDataCfg;
 struct _PlayerSkill;
 
@@ -30,10 +30,11 @@ class CPersonalSkillLayer : public CUiScreen<CPersonalSkillLayer>,
                             public IObserver,
                             public IMenuSwitch,
                             public IPersonalSkillList,
+                            public IPersonalSkillRowOwner,
                             public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CPersonalSkillLayer.ccbi";
-  static constexpr const char* SHEET = "ccbi/growth.plist";
+  static constexpr const char* SHEET = CMyPersonalSkillButtonLayer::SHEET;
   static constexpr int RUNE_ITEM = 6;
   static constexpr int KIND_ASSIST = 1;
   static constexpr int KIND_MAJOR = 2;
@@ -49,7 +50,7 @@ public:
 
   // ---- what the sheet and the rows call ----
   void updateInfo(int kind, _PlayerSkill* current) override;
-  void onSkillSelected(CMyPersonalSkillButtonLayer* row);
+  void onSkillSelected(CMyPersonalSkillButtonLayer* row) override;
   void setMenuEnable(bool enable) override;
   void updateSkillLayer();
   void updateSkillInfo(_PlayerSkill* skill);

@@ -8,7 +8,6 @@
 #include "CPersonalInfoLayer.h"
 #include "CPersonalSkillLayer.h"
 #include "CProtocolClient.h"
-#include "CShopLayer.h"
 #include "CStatMath.h"
 #include "CTools.h"
 #include "CUiKit.h"
@@ -94,7 +93,7 @@ void CPersonalSkillLayer::closeDialog() {
 
 void CPersonalSkillLayer::onDialogOkCallback(eng::Ref*) {
   closeDialog();
-  CUiKit::pushFeature("CPersonalSkillLayer::onDialogOkCallback", CShopLayer::CCBI, CUiKit::loadersFor({"CShopLayer"}));
+  CUiKit::pushFeature("CPersonalSkillLayer::onDialogOkCallback", "ccbi/CShopLayer.ccbi", CUiKit::loadersFor({"CShopLayer"}));
 }
 
 void CPersonalSkillLayer::onDialogCancelCallback(eng::Ref*) { closeDialog(); }

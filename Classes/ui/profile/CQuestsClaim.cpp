@@ -4,6 +4,7 @@
 
 #include "CConfig.h"
 #include "CDialogLayer.h"
+#include "CFeatureLinks.h"
 #include "CGuidePromptLayer.h"
 #include "CHelpLayer.h"
 #include "CMyQuestButtonLayer.h"
@@ -13,7 +14,6 @@
 #include "CQuestsLayer.h"
 #include "CRunTimeData.h"
 #include "CStatMath.h"
-#include "CStorageLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
 
@@ -77,8 +77,8 @@ void CQuestsLayer::closeDialog() {
 
 void CQuestsLayer::onDialogOkCallback(eng::Ref*) {
   closeDialog();
-  CUiKit::pushFeature("CQuestsLayer::onDialogOkCallback", CStorageLayer::CCBI, CUiKit::loadersFor({"CStorageLayer"}),
-                      CStorageLayer::TAG);
+  CUiKit::pushFeature("CQuestsLayer::onDialogOkCallback", "ccbi/CStorageLayer.ccbi", CUiKit::loadersFor({"CStorageLayer"}),
+                      CFeatureLinks::BAG_TAG);
 }
 
 void CQuestsLayer::onDialogCancelCallback(eng::Ref*) { closeDialog(); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CConstants.h"
+#include "CMyQuestButtonLayer.h"
 #include "CPbModel.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -21,16 +22,16 @@
 
 class CDialogLayer;
 class CGuideSign;
-class CMyQuestButtonLayer;
 struct _PlayerQuest;
 
 class CQuestsLayer : public CUiScreen<CQuestsLayer>,
                      public IObserver,
                      public IMenuSwitch,
+                     public IQuestRowOwner,
                      public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CQuestsLayer.ccbi";
-  static constexpr const char* SHEET = "ccbi/quests.plist";
+  static constexpr const char* SHEET = CMyQuestButtonLayer::SHEET;
   static constexpr const char* CHOOSER_CCBI = "ccbi/CQuestSpriteChooseLayer.ccbi";
   static constexpr float ROW_STEP = 26.0f;
   static constexpr float ROW_X = 7.0f;
@@ -53,7 +54,7 @@ public:
   void updateQuestList(CConstants::QUEST_TYPE kind);
   void updateQuestInfo(_PlayerQuest* quest);
   void setQuestInfoVisible(bool visible);
-  void onQuestClicked(CMyQuestButtonLayer* row);
+  void onQuestClicked(CMyQuestButtonLayer* row) override;
   // The chooser's pick fits the quest: the claim goes out with that creature.
   void onQuestSpriteClicked(IQuestSpriteChooser* chooser);
   // The chooser closes (with or without a pick): the menus work again.

@@ -5,8 +5,6 @@
 #include "CPersonalInfoLayer.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
-#include "CShopLayer.h"
-#include "CSpriteInfoLayer.h"
 #include "CStatMath.h"
 #include "CTools.h"
 #include "CUiKit.h"
@@ -193,7 +191,7 @@ void CRageSkillLayer::learnDialogOkCallback() {
 
 void CRageSkillLayer::cfOpenShop() {
   if (m_popups.dialog()) m_popups.removeDialog();
-  CUiKit::pushFeature("CRageSkillLayer::cfOpenShop", CShopLayer::CCBI, CUiKit::loadersFor({"CShopLayer"}));
+  CUiKit::pushFeature("CRageSkillLayer::cfOpenShop", "ccbi/CShopLayer.ccbi", CUiKit::loadersFor({"CShopLayer"}));
 }
 
 void CRageSkillLayer::equipCallback(eng::Ref*) {
@@ -224,7 +222,7 @@ void CRageSkillLayer::returnCallback(eng::Ref*) {
   } else if (ISpriteInfoHost* host = spriteHostOf(this)) {
     if (auto* observer = dynamic_cast<IObserver*>(host)) client->setObserver(observer);
     host->setMenuEnable(true);
-  } else if (auto* info = dynamic_cast<CSpriteInfoLayer*>(parent)) {
+  } else if (auto* info = dynamic_cast<IMenuSwitch*>(parent)) {
     info->setMenuEnable(true);
   }
   if (client->getObserver() == this) client->setObserver(nullptr);

@@ -5,8 +5,9 @@
 #include "CConstants.h"
 #include "CDialogLayer.h"
 #include "CGameData.h"
+#include "CLoginBgLayer.h"
+#include "CLoginFlow.h"
 #include "CLoginModel.h"
-#include "CLoginScene.h"
 #include "CMD5.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
@@ -235,7 +236,7 @@ void CAccountLoginLayer::sendLogin(const std::string& account, const std::string
 void CAccountLoginLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;
   m_bPendingLogin = false;
-  CUiTools::showCannotConnect(m_popups);
+  CLoginFlow::showCannotConnect(m_popups);
 }
 
 void CAccountLoginLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -260,12 +261,12 @@ void CAccountLoginLayer::onReply(const CReplyInbox::Reply& reply) {
     m_popups.removeSpinner();
     m_popups.showDialog(text("loginFail"));
   } else {
-    CUiTools::continueLogin(m_popups);
+    CLoginFlow::continueLogin(m_popups);
   }
 }
 
 void CAccountLoginLayer::cfNotify(float) {
-  CUiTools::onLoginConnectEvent(m_popups, m_bPendingLogin);
+  CLoginFlow::onLoginConnectEvent(m_popups, m_bPendingLogin);
 }
 
 // ---- other buttons, spinner and dialog ----

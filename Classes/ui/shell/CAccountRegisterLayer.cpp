@@ -3,8 +3,9 @@
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CDialogLayer.h"
+#include "CLoginBgLayer.h"
+#include "CLoginFlow.h"
 #include "CLoginModel.h"
-#include "CLoginScene.h"
 #include "CMD5.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
@@ -166,7 +167,7 @@ void CAccountRegisterLayer::cancelCallback(eng::Ref*) { eng::Director::get()->po
 void CAccountRegisterLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;
   m_bPendingRegist = false;
-  CUiTools::showCannotConnect(m_popups);
+  CLoginFlow::showCannotConnect(m_popups);
 }
 
 void CAccountRegisterLayer::cfCheckUsername(float) {
@@ -203,12 +204,12 @@ void CAccountRegisterLayer::onReply(const CReplyInbox::Reply& reply) {
     showCheckResult("accountExist");
     if (m_requestKind == REQUEST_REGIST) m_popups.showDialog(text("userNameExist"));
   } else {
-    CUiTools::continueLogin(m_popups);
+    CLoginFlow::continueLogin(m_popups);
   }
 }
 
 void CAccountRegisterLayer::cfNotify(float) {
-  CUiTools::onLoginConnectEvent(m_popups, m_bPendingRegist);
+  CLoginFlow::onLoginConnectEvent(m_popups, m_bPendingRegist);
 }
 
 // ---- spinner, dialog and result label ----

@@ -1,15 +1,11 @@
 #include "CHomeLayer.h"
 
-#include "CAdventureTypeChooseLayer.h"
 #include "CAnimateFactory.h"
 #include "CConfig.h"
 #include "CDialogLayer.h"
-#include "CFriendLayer.h"
 #include "CFunctionFrameLayer.h"
 #include "CGameData.h"
 #include "CGuideLayer.h"
-#include "CLotteryLayer.h"
-#include "CMapOneLayer.h"
 #include "CMarqueeLayer.h"
 #include "CMusicManage.h"
 #include "CPbModel.h"
@@ -135,7 +131,7 @@ void CHomeLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
 // pushed over the home before the slide ends must find the home unlocked when it pops.
 bool CHomeLayer::friendsPanelOpen() const {
   eng::Node* panel = m_pSocialFrameLayer ? m_pSocialFrameLayer->getChildByTag(FRIEND_TAG) : nullptr;
-  auto* friends = dynamic_cast<CFriendLayer*>(panel);
+  auto* friends = dynamic_cast<IClosingPanel*>(panel);
   return panel && !(friends && friends->closing());
 }
 
@@ -143,7 +139,7 @@ void CHomeLayer::takeObserverBack() {
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   if (m_pSocialFrameLayer && !friendsPanelOpen()) client->setObserver(this);
   // The adventure chooser laid over the home keeps the connection while it is up.
-  if (auto* chooser = dynamic_cast<IObserver*>(getChildByTag(CAdventureTypeChooseLayer::TAG))) {
+  if (auto* chooser = dynamic_cast<IObserver*>(getChildByTag(CFeatureLinks::ADVENTURE_CHOOSER_TAG))) {
     client->setObserver(chooser);
     return;
   }
@@ -172,7 +168,7 @@ void CHomeLayer::onEnter() {
     if (!doGuide() && !showLottery()) {
       if (!friendsPanelOpen()) restoreState();
       if (m_pChatFrameLayer && m_pChatFrameLayer->getChildByTag(CHAT_WINDOW_TAG)) setMenuEnable(false);
-      if (getChildByTag(CAdventureTypeChooseLayer::TAG)) setMenuEnable(false);
+      if (getChildByTag(CFeatureLinks::ADVENTURE_CHOOSER_TAG)) setMenuEnable(false);
     }
   }
   CTools::scaleChild(this);
@@ -195,17 +191,10 @@ void CHomeLayer::startRoleCreation() {
 
 // True when the pending egg lottery is (or already was) on the home.
 bool CHomeLayer::showLottery() {
-  CPbModel* model = CPbModel::sharedPbModel();
-  const auto* draw = static_cast<const CLotteryLayer::Draw*>(model->getData(CPbModel::MODEL_EGG_LUCKY_DRAW));
-  if (!draw) return false;
+  if (!CPbModel::sharedPbModel()->getData(CPbModel::MODEL_EGG_LUCKY_DRAW)) return false;
   if (getChildByTag(LOTTERY_TAG)) return true;
-  if (!CLotteryLayer::playable(*draw, "CHomeLayer::onEnter")) {
-    model->erase(CPbModel::MODEL_EGG_LUCKY_DRAW);  // it could never be played out
-    return false;
-  }
-  if (!CUiKit::addPanel("CHomeLayer::onEnter", this, CLotteryLayer::CCBI, CUiKit::loadersFor({"CLotteryLayer"}),
-                        LOTTERY_Z, LOTTERY_TAG))
-    return false;
+  auto show = CFeatureLinks::shared().showPendingLottery;
+  if (!show || !show(this, LOTTERY_TAG, "CHomeLayer::onEnter")) return false;
   setMenuEnable(false);
   return true;
 }
@@ -244,19 +233,16 @@ void CHomeLayer::goCallback(eng::Ref*) {
     openAdventureHere();
     return;
   }
-  if (!CMapOneLayer::open("CHomeLayer::goCallback")) reopenAfterMissing();
+  auto openMap = CFeatureLinks::shared().openMap;
+  if (!openMap || !openMap("CHomeLayer::goCallback")) reopenAfterMissing();
 }
 
 // Until the map is built the go button lays the adventure chooser over the home, for the place
 // chosen last (the castle at first), as the map does when one of its places is tapped.
 void CHomeLayer::openAdventureHere() {
-  if (getChildByTag(CAdventureTypeChooseLayer::TAG)) return;  // one chooser at a time
-  CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
-  int sceneId = runTime->getDataInt(CRunTimeData::RT_BATTLE_SCENE_ID);
-  if (sceneId < CAdventureTypeChooseLayer::FIRST_PLACE || sceneId > CAdventureTypeChooseLayer::LAST_PLACE)
-    sceneId = CAdventureTypeChooseLayer::FIRST_PLACE;
-  runTime->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, sceneId);
-  if (!CAdventureTypeChooseLayer::openOver(this, sceneId, "CHomeLayer::goCallback")) reopenAfterMissing();
+  if (getChildByTag(CFeatureLinks::ADVENTURE_CHOOSER_TAG)) return;  // one chooser at a time
+  auto openChooser = CFeatureLinks::shared().openAdventureChooser;
+  if (!openChooser || !openChooser(this, "CHomeLayer::goCallback")) reopenAfterMissing();
 }
 
 void CHomeLayer::helpCallback(eng::Ref*) {}

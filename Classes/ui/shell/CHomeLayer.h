@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CFeatureLinks.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -17,11 +18,12 @@ class CUserFrameLayer;
 
 class CHomeLayer : public CUiScreen<CHomeLayer>,
                    public IObserver,
-                   public IFrameHolder {
+                   public IFrameHolder,
+                   public IHomeScreen {
 public:
   static constexpr const char* CCBI = "ccbi/CHomeLayer.ccbi";
   static constexpr int LOTTERY_TAG = 102;
-  static constexpr int LOTTERY_Z = 304;
+  static constexpr int LOTTERY_Z = CFeatureLinks::LOTTERY_Z;
   static constexpr int FRIEND_TAG = 105;
   static constexpr int CHAT_WINDOW_TAG = 108;
   static constexpr float GUIDE_SIGN_DELAY = 4.0f;
@@ -35,9 +37,9 @@ public:
   void setAnimationManager(eng::TimelineManager* manager);
   eng::TimelineManager* getAnimationManager() const { return m_pAnimationManager; }
   void setMenuEnable(bool enable) override;
-  void setChatMenuEnable(bool enable);
+  void setChatMenuEnable(bool enable) override;
   void onPrivateMessage(const std::string& nickName) override;
-  void updateGiftCenter();
+  void updateGiftCenter() override;
 
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int code) override;
@@ -57,7 +59,7 @@ public:
   // Starts or resumes a guide on this entry; true when one took the screen over.
   bool doGuide();
   void updateGuideState();
-  void restoreState();
+  void restoreState() override;
   CGuideSign* getGuideSign() override;
   void cfDelayShowGuideSign(float elapsed);
 

@@ -34,7 +34,7 @@ void CLoadingLayer::bindMembers(eng::MemberBinder& binder) {
 
 void CLoadingLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   // The first screen: from here on the connection's dialogs and toasts reach the shared widgets.
-  CUiTools::installConnectionUi();
+  CDialogLayer::installConnectionUi();
   setProgressText(text("connecting"));
   if (m_pTtfVersion) m_pTtfVersion->setString("Ver: " + CConstants::VERSION);
   CConfig::sharedConfig()->loadServAddr(fullPath("serv_addr").c_str());

@@ -1,6 +1,6 @@
 #pragma once
-// The login scene and its background layer, which the account login, registration and
-// server-choice screens share.
+// The login scene: the login-type screen over the background layer.
+#include "CLoginBgLayer.h"
 #include "CUiScreen.h"
 
 class CLoginScene : public eng::Scene {
@@ -14,18 +14,3 @@ public:
 
 private:
 };
-
-class CLoginBgLayer : public CUiScreen<CLoginBgLayer> {
-public:
-  void onEnter() override;
-  void bindMembers(eng::MemberBinder& binder);
-  static Callbacks callbacks();
-  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
-
-  void shareCallback(eng::Ref* sender);
-
-private:
-  eng::Retained<eng::Label> m_pTtfVersion;
-};
-
-class CLoginBgLayerLoader : public CUiLoader<CLoginBgLayerLoader, CLoginBgLayer> {};

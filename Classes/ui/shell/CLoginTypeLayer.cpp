@@ -5,8 +5,9 @@
 #include "CConstants.h"
 #include "CDialogLayer.h"
 #include "CGameData.h"
+#include "CLoginBgLayer.h"
+#include "CLoginFlow.h"
 #include "CLoginModel.h"
-#include "CLoginScene.h"
 #include "CMusicManage.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
@@ -146,7 +147,7 @@ void CLoginTypeLayer::onReply(const CReplyInbox::Reply& reply) {
     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());
     m_bPendingLogin = false;
   } else if (code == 0) {
-    if (CUiTools::continueLogin(m_popups) == CUiTools::LoginStep::SERVER_CHOICE_OPENED && m_mMenu) m_mMenu->setEnabled(true);
+    if (CLoginFlow::continueLogin(m_popups) == CLoginFlow::LoginStep::SERVER_CHOICE_OPENED && m_mMenu) m_mMenu->setEnabled(true);
   } else {
     m_popups.removeSpinner();
     const bool badParameter = code == com::brisvale::vesko::zav::protocol::BAD_PARAMETER_LOGIN;

@@ -8,7 +8,6 @@
 #include "CProtocolClient.h"
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
-#include "CSetLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
 
@@ -110,7 +109,7 @@ void CModifyPlayerInfoLayer::modifyCallback(eng::Ref*) {
 
 void CModifyPlayerInfoLayer::cancelCallback(eng::Ref*) {
   CProtocolClient::sharedProtocolClient()->setObserver(nullptr);
-  if (auto* settings = dynamic_cast<CSetLayer*>(getParent())) settings->setMenuEnable(true);
+  if (auto* settings = dynamic_cast<IMenuSwitch*>(getParent())) settings->setMenuEnable(true);
   removeFromParentAndCleanup(true);
 }
 

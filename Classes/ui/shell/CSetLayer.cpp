@@ -1,8 +1,8 @@
 #include "CSetLayer.h"
 
 #include "CAboutLayer.h"
+#include "CFeatureLinks.h"
 #include "CGameData.h"
-#include "CLoginScene.h"
 #include "CModifyPlayerInfoLayer.h"
 #include "CMusicManage.h"
 #include "CPbModel.h"
@@ -107,7 +107,8 @@ void CSetLayer::back2Login(float) {
   CGameData::sharedGameData()->save();
   CUiTools::forgetLogin();
   CProtocolClient::sharedProtocolClient()->disconnectServer();
-  CLoginScene* login = CLoginScene::scene();
+  auto makeLogin = CFeatureLinks::shared().loginScene;
+  eng::Scene* login = makeLogin ? makeLogin() : nullptr;
   if (!login) return;
   eng::Director::get()->popToRootAndReplace(eng::FadeTransition::create(LOGIN_FADE, login));
   eng::Director::get()->scheduler()->scheduleOnce(eng::TimerHandler::fn(ENG_SEL(CSetLayer::cfConnectServ)), login,

@@ -8,7 +8,8 @@
 #include "IFrameHooks.h"
 
 class CSocialFrameLayer : public CUiScreen<CSocialFrameLayer>,
-                          public IGuideFrame {
+                          public IGuideFrame,
+                          public IWhisperOpener {
 public:
   static constexpr int FRIEND_TAG = 105;
   static constexpr float SLIDE_SECONDS = 0.5f;
@@ -19,7 +20,7 @@ public:
   void restoreState() override;
   void updateGuideState() override;
   // Hands a whisper request of the friends panel to the screen that holds the frame.
-  void onPrivateMessage(const std::string& nickName);
+  void onPrivateMessage(const std::string& nickName) override;
   // Shows the buttons below the toggle's line and hides those above it (every frame of a slide).
   void checkIsNeedDisplay(float elapsed = 0);
   void animationEnd();

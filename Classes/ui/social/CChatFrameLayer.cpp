@@ -1,7 +1,6 @@
 #include "CChatFrameLayer.h"
 
 #include "CChatLayer.h"
-#include "CHomeLayer.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CTools.h"
@@ -38,7 +37,7 @@ void CChatFrameLayer::onEnter() {
     setMenuEnable(false);
   else
     enableSubMenu();
-  if (auto* home = dynamic_cast<CHomeLayer*>(getParent())) home->setChatMenuEnable(!m_bOpen);
+  if (auto* home = dynamic_cast<IHomeScreen*>(getParent())) home->setChatMenuEnable(!m_bOpen);
   // What came while another screen covered this one.
   getChatMessage();
 }
@@ -67,7 +66,7 @@ void CChatFrameLayer::chatCallback(eng::Ref*) {
 void CChatFrameLayer::animationEnd() {
   enable(m_mMainMenu, true);
   enableSubMenu();
-  if (auto* home = dynamic_cast<CHomeLayer*>(getParent())) home->setChatMenuEnable(!m_bOpen);
+  if (auto* home = dynamic_cast<IHomeScreen*>(getParent())) home->setChatMenuEnable(!m_bOpen);
 }
 
 void CChatFrameLayer::worldCallback(eng::Ref*) {}
@@ -106,7 +105,7 @@ void CChatFrameLayer::tellHolder(bool enable) {
 void CChatFrameLayer::returnFromChatLayer() {
   setMenuEnable(true);
   tellHolder(true);
-  if (auto* home = dynamic_cast<CHomeLayer*>(getParent())) home->setChatMenuEnable(!m_bOpen);
+  if (auto* home = dynamic_cast<IHomeScreen*>(getParent())) home->setChatMenuEnable(!m_bOpen);
   CProtocolClient::sharedProtocolClient()->setObserver(dynamic_cast<IObserver*>(getParent()));
 }
 

@@ -8,10 +8,12 @@
 
 #include "CChatHistory.h"
 #include "CUiScreen.h"
+#include "IChatWindowOwner.h"
 #include "IFrameHooks.h"
 
 class CChatFrameLayer : public CUiScreen<CChatFrameLayer>,
-                        public IChatFrame {
+                        public IChatFrame,
+                        public IChatWindowOwner {
 public:
   static constexpr const char* CCBI = "ccbi/CChatFrameLayer.ccbi";
   static constexpr int CHAT_WINDOW_TAG = 108;
@@ -35,8 +37,8 @@ public:
   void getChatMessage() override;
   void cfGetChatMessage(float elapsed);
   // A line for the message; with record, the message goes into the history first.
-  void addChatMessage(const std::shared_ptr<_ChatMessage>& message, bool record);
-  void returnFromChatLayer();
+  void addChatMessage(const std::shared_ptr<_ChatMessage>& message, bool record) override;
+  void returnFromChatLayer() override;
 
   void updateGuideState() override;
   void restoreState() override;

@@ -1,13 +1,12 @@
 #include "CChatLayer.h"
 
-#include "CChatFrameLayer.h"
 #include "CConfig.h"
-#include "CEquipInfoLayer.h"
 #include "CMarqueeLayer.h"
 #include "CNotifyLayer.h"
 #include "CProtocolClient.h"
 #include "CTools.h"
 #include "CUiKit.h"
+#include "IChatWindowOwner.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -114,7 +113,7 @@ void CChatLayer::recordMessage(const std::shared_ptr<_ChatMessage>& message) {
 }
 
 void CChatLayer::tellTicker(const std::shared_ptr<_ChatMessage>& message) {
-  if (auto* ticker = dynamic_cast<CChatFrameLayer*>(getParent())) ticker->addChatMessage(message, false);
+  if (auto* ticker = dynamic_cast<IChatWindowOwner*>(getParent())) ticker->addChatMessage(message, false);
 }
 
 void CChatLayer::cfGetChatMessage(float) {
@@ -261,8 +260,8 @@ eng::Node* CChatLayer::openPopup(const char* caller, const char* path, const cha
 }
 
 void CChatLayer::onChatItemClicked(const _ItemInfo& item) {
-  auto* details = dynamic_cast<CEquipInfoLayer*>(
-      openPopup("CChatLayer::onChatItemClicked", CEquipInfoLayer::CCBI, "CEquipInfoLayer"));
+  auto* details = dynamic_cast<IItemDetails*>(
+      openPopup("CChatLayer::onChatItemClicked", IItemDetails::CCBI, "CEquipInfoLayer"));
   if (details) details->updateChatItemData(item);
 }
 
@@ -310,7 +309,7 @@ void CChatLayer::setMenuEnable(bool enable) {
 }
 
 void CChatLayer::closeCallback(eng::Ref*) {
-  if (auto* ticker = dynamic_cast<CChatFrameLayer*>(getParent())) ticker->returnFromChatLayer();
+  if (auto* ticker = dynamic_cast<IChatWindowOwner*>(getParent())) ticker->returnFromChatLayer();
   removeFromParentAndCleanup(true);
 }
 

@@ -80,6 +80,8 @@ void CChatPlayerInfoLayer::close() {
 
 void CChatPlayerInfoLayer::closeCallback(eng::Ref*) { close(); }
 
+void CChatPlayerInfoLayer::onPlayerCardClosed() { setMenuEnable(true); }
+
 void CChatPlayerInfoLayer::pmCallback(eng::Ref*) {
   CChatLayer* chat = chatWindow();
   const std::string nickName = m_pPlayer ? m_pPlayer->nickName : std::string();

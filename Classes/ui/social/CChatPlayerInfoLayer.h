@@ -9,14 +9,17 @@
 #include <memory>
 #include <string>
 
+#include "CSimplePlayerInfoLayer.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
 
 class CChatLayer;
-class CSimplePlayerInfoLayer;
 
-class CChatPlayerInfoLayer : public CUiScreen<CChatPlayerInfoLayer>, public IChatPlayerCard, public virtual IMenuSwitch {
+class CChatPlayerInfoLayer : public CUiScreen<CChatPlayerInfoLayer>,
+                             public IChatPlayerCard,
+                             public IPlayerCardOwner,
+                             public virtual IMenuSwitch {
 public:
   static constexpr const char* CCBI = "ccbi/CChatPlayerInfoLayer.ccbi";
   static constexpr const char* SHEET = "ccbi/playercard.plist";
@@ -29,6 +32,8 @@ public:
   // Keeps the owner (the chat window) and a copy of the player, and fills the pop-up.
   void updateInfo(eng::Node* owner, const _BriefPlayerInfo& player) override;
   void setMenuEnable(bool enable) override;
+  // The card closed: the pop-up's menus on again.
+  void onPlayerCardClosed() override;
 
   // ---- buttons ----
   void closeCallback(eng::Ref* sender);

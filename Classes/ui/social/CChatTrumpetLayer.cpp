@@ -4,7 +4,6 @@
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CPbModel.h"
-#include "CShopLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
 
@@ -58,7 +57,7 @@ void CChatTrumpetLayer::onDialogOkCallback(eng::Ref*) {
   setMenuEnable(true);
   removeDialog();
   // The chat screen stays below the shop; coming back shows the pop-up, which counts again.
-  CUiKit::pushFeature("CChatTrumpetLayer::onDialogOkCallback", CShopLayer::CCBI, CUiKit::loadersFor({"CShopLayer"}));
+  CUiKit::pushFeature("CChatTrumpetLayer::onDialogOkCallback", "ccbi/CShopLayer.ccbi", CUiKit::loadersFor({"CShopLayer"}));
 }
 
 void CChatTrumpetLayer::onDialogCloseCallback(eng::Ref*) {

@@ -4,12 +4,12 @@
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CEmailPlayerLayer.h"
+#include "CFeatureLinks.h"
 #include "CLoginModel.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CStatMath.h"
-#include "CStorageLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
 
@@ -170,8 +170,8 @@ void CEmailLayer::sendPick(const _PlayerEmail& mail) {
 
 void CEmailLayer::onBagFullOkCallback(eng::Ref*) {
   closeDialog();
-  CUiKit::pushFeature("CEmailLayer::onBagFullOkCallback", CStorageLayer::CCBI, CUiKit::loadersFor({"CStorageLayer"}),
-                      CStorageLayer::TAG);
+  CUiKit::pushFeature("CEmailLayer::onBagFullOkCallback", "ccbi/CStorageLayer.ccbi", CUiKit::loadersFor({"CStorageLayer"}),
+                      CFeatureLinks::BAG_TAG);
 }
 
 void CEmailLayer::onDialogCancelCallback(eng::Ref*) { closeDialog(); }

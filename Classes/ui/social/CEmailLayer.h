@@ -17,6 +17,7 @@
 #include "CUiScreen.h"
 #include "ClientRecords.h"
 #include "IFrameHooks.h"
+#include "IMailTabOwner.h"
 #include "IObserver.h"
 
 class CDialogLayer;
@@ -36,18 +37,17 @@ private:
 
 class CEmailNoticeLayerLoader : public CUiLoader<CEmailNoticeLayerLoader, CEmailNoticeLayer> {};
 
-class CEmailLayer : public CUiScreen<CEmailLayer>, public IObserver, public IMenuSwitch {
+class CEmailLayer : public CUiScreen<CEmailLayer>, public IObserver, public IMailTabOwner {
 public:
   static constexpr const char* CCBI = "ccbi/CEmailLayer.ccbi";
   enum TAB { TAB_NOTICE = 0, TAB_PLAYER = 1, TAB_SYSTEM = 2 };
 
   // ---- what the tabs and the composer call ----
   void setMenuEnable(bool enable) override;
-  void getEmailAttach(CMyEmailItemLayer* row);
-  void deleteEmail(CMyEmailItemLayer* row);
-  void readEmail(CMyEmailItemLayer* row);
-  // MESSAGE and TRADE clear both player types; any other type clears SYSTEM.
-  void clearEmail(int mailType);
+  void getEmailAttach(CMyEmailItemLayer* row) override;
+  void deleteEmail(CMyEmailItemLayer* row) override;
+  void readEmail(CMyEmailItemLayer* row) override;
+  void clearEmail(int mailType) override;
 
   // ---- buttons ----
   void helpCallback(eng::Ref* sender);

@@ -5,11 +5,10 @@
 
 #include "CConfig.h"
 #include "CDialogLayer.h"
-#include "CEmailLayer.h"
-#include "CEquipInfoLayer.h"
 #include "CMyItemButtonLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
+#include "IMailTabOwner.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -32,7 +31,7 @@ void setText(eng::Label* label, const std::string& value) {
 }
 }  // namespace
 
-CEmailLayer* CEmailPlayerLayer::mailbox() const { return dynamic_cast<CEmailLayer*>(getParent()); }
+IMailTabOwner* CEmailPlayerLayer::mailbox() const { return dynamic_cast<IMailTabOwner*>(getParent()); }
 
 bool CEmailPlayerLayer::listed(int type) const { return m_bSystem ? CMailList::isSystem(type) : CMailList::isPlayer(type); }
 
@@ -95,7 +94,7 @@ void CEmailPlayerLayer::onEmailSelected(CMyEmailItemLayer* row) {
   // Read only once the server is told: a tab still being read has no mailbox yet, and the
   // mailbox builds its list again once it holds the tab.
   _PlayerEmail* mail = row->getEmailInfo();
-  CEmailLayer* box = mailbox();
+  IMailTabOwner* box = mailbox();
   if (mail && !mail->opened && box) {
     box->readEmail(row);
     row->setEmailRead(true);
@@ -190,10 +189,10 @@ void CEmailPlayerLayer::clearEmailContent() {
 
 void CEmailPlayerLayer::onAttachClicked(eng::Node* node) {
   auto* cell = dynamic_cast<CMyItemButtonLayer*>(node);
-  CEmailLayer* box = mailbox();
+  IMailTabOwner* box = mailbox();
   if (!cell || !box || cell->getItemType() > CConstants::ITEM_TYPE_MATERIAL) return;
-  auto* details = dynamic_cast<CEquipInfoLayer*>(CUiKit::addPanel(
-      "CEmailPlayerLayer::onAttachClicked", box, CEquipInfoLayer::CCBI, CUiKit::loadersFor({"CEquipInfoLayer"})));
+  auto* details = dynamic_cast<IItemDetails*>(CUiKit::addPanel(
+      "CEmailPlayerLayer::onAttachClicked", getParent(), IItemDetails::CCBI, CUiKit::loadersFor({"CEquipInfoLayer"})));
   if (!details) return;
   box->setMenuEnable(false);
   if (cell->getItemType() == CConstants::ITEM_TYPE_EQUIP) {
@@ -210,10 +209,10 @@ void CEmailPlayerLayer::onAttachClicked(eng::Node* node) {
 // ---- buttons ----
 
 void CEmailPlayerLayer::openComposer(const std::string& receiver) {
-  CEmailLayer* box = mailbox();
+  IMailTabOwner* box = mailbox();
   if (!box) return;
   box->setMenuEnable(false);
-  eng::Node* composer = CUiKit::addPanel("CEmailPlayerLayer::newMailCallback", box, NEW_MAIL_CCBI,
+  eng::Node* composer = CUiKit::addPanel("CEmailPlayerLayer::newMailCallback", getParent(), NEW_MAIL_CCBI,
                                          CUiKit::loadersFor({"CEmailNewLayer"}));
   if (!composer) return box->setMenuEnable(true);
   if (auto* mail = dynamic_cast<IMailComposer*>(composer)) mail->setReceiver(receiver);
@@ -227,7 +226,7 @@ void CEmailPlayerLayer::replyCallback(eng::Ref*) {
 void CEmailPlayerLayer::newMailCallback(eng::Ref*) { openComposer(""); }
 
 void CEmailPlayerLayer::deleteCallback(eng::Ref*) {
-  CEmailLayer* box = mailbox();
+  IMailTabOwner* box = mailbox();
   _PlayerEmail* mail = m_pChosen ? m_pChosen->getEmailInfo() : nullptr;
   if (!box || !mail || m_pConfirm) return;
   const bool unpicked = !mail->attachments.empty() && mail->status != pb::INVALID && mail->status != pb::PICKED;
@@ -240,12 +239,12 @@ void CEmailPlayerLayer::deleteCallback(eng::Ref*) {
 void CEmailPlayerLayer::closeConfirmation(bool enableMailbox) {
   if (m_pConfirm) m_pConfirm->removeFromParentAndCleanup(true);
   m_pConfirm = nullptr;
-  if (CEmailLayer* box = mailbox()) box->setMenuEnable(enableMailbox);
+  if (IMailTabOwner* box = mailbox()) box->setMenuEnable(enableMailbox);
 }
 
 void CEmailPlayerLayer::onDeleteOkCallback(eng::Ref*) {
   closeConfirmation(false);
-  CEmailLayer* box = mailbox();
+  IMailTabOwner* box = mailbox();
   if (box && m_pChosen) box->deleteEmail(m_pChosen);
   else if (box) box->setMenuEnable(true);
 }
@@ -253,12 +252,12 @@ void CEmailPlayerLayer::onDeleteOkCallback(eng::Ref*) {
 void CEmailPlayerLayer::onDeleteCloseCallback(eng::Ref*) { closeConfirmation(true); }
 
 void CEmailPlayerLayer::getAttachCallback(eng::Ref*) {
-  CEmailLayer* box = mailbox();
+  IMailTabOwner* box = mailbox();
   if (box && m_pChosen && m_pChosen->getEmailInfo()) box->getEmailAttach(m_pChosen);
 }
 
 void CEmailPlayerLayer::clearCallback(eng::Ref*) {
-  if (CEmailLayer* box = mailbox()) box->clearEmail(m_bSystem ? pb::SYSTEM : pb::MESSAGE);
+  if (IMailTabOwner* box = mailbox()) box->clearEmail(m_bSystem ? pb::SYSTEM : pb::MESSAGE);
 }
 
 // ---- the scene file ----

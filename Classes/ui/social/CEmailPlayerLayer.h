@@ -11,7 +11,7 @@
 #include "IFrameHooks.h"
 
 class CDialogLayer;
-class CEmailLayer;
+class IMailTabOwner;
 class CMyItemButtonLayer;
 struct _PlayerEmail;
 
@@ -63,7 +63,7 @@ protected:
   friend class CUiTools;
 
 private:
-  CEmailLayer* mailbox() const;
+  IMailTabOwner* mailbox() const;
   bool listed(int type) const;
   void showCoins(const _PlayerEmail& mail);
   void showAttachments(const _PlayerEmail& mail);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "CConfig.h"
-#include "CFriendLayer.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CTools.h"
@@ -53,9 +52,9 @@ void CFriendAddLayer::clearNickname() {
 void CFriendAddLayer::helpCallback(eng::Ref*) {}
 
 void CFriendAddLayer::search(const std::string& keyword) {
-  auto* panel = dynamic_cast<CFriendLayer*>(getParent());
+  auto* panel = dynamic_cast<IFriendPanel*>(getParent());
   if (!panel || m_popups.spinnerShown()) return;
-  CFriendLayer::Ask ask;
+  IFriendPanel::Ask ask;
   ask.operation = pb::SEARCH_PLAYER;
   ask.keyword = keyword;
   if (panel->sendRequest(ask)) m_popups.showSpinner();
@@ -78,10 +77,10 @@ const char* CFriendAddLayer::refusalFor(const _BriefPlayerInfo& target) {
 
 void CFriendAddLayer::addFriendCallback(eng::Ref*) {
   const _BriefPlayerInfo* target = m_list.selected(found());
-  auto* panel = dynamic_cast<CFriendLayer*>(getParent());
+  auto* panel = dynamic_cast<IFriendPanel*>(getParent());
   if (!target || !panel || m_popups.spinnerShown() || m_popups.dialog()) return;
   if (const char* refusal = refusalFor(*target)) return m_popups.showDialog(CConfig::sharedConfig()->getString(refusal));
-  CFriendLayer::Ask ask;
+  IFriendPanel::Ask ask;
   ask.operation = pb::ADD_FRIEND;
   ask.playerId = target->id;
   if (panel->sendRequest(ask)) m_popups.showSpinner();
@@ -93,7 +92,7 @@ void CFriendAddLayer::lockMenus(bool enabled) {
   if (m_pMenu) m_pMenu->setEnabled(enabled);
   m_list.setMenuEnable(enabled);
   if (m_pEditBoxNickname) m_pEditBoxNickname->setEnabled(enabled);
-  if (auto* panel = dynamic_cast<CFriendLayer*>(getParent())) panel->setPanelMenuEnable(enabled);
+  if (auto* panel = dynamic_cast<IFriendPanel*>(getParent())) panel->setPanelMenuEnable(enabled);
 }
 
 void CFriendAddLayer::cfRemoveWaitingLayer(float) {

@@ -5,11 +5,11 @@
 // not a friend already). The result belongs to one panel: it is erased when the tab goes.
 #include <cstdint>
 
-#include "CFriendLayer.h"
 #include "CFriendTabList.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
+#include "IFriendPanel.h"
 
 class CFriendAddLayer : public CUiScreen<CFriendAddLayer>, public IPlayerItemOwner {
 public:
@@ -54,7 +54,7 @@ private:
   eng::Retained<eng::Menu> m_pMenu;
   eng::Retained<eng::SpriteNode> m_pFriendTitle;
   eng::EditBox* m_pEditBoxNickname = nullptr;  // a child once made
-  CFriendTabList m_list{this, {CFriendLayer::SHEET, "friend_list_item.png", "friend_list_item_s.png", nullptr, 110.0f,
+  CFriendTabList m_list{this, {IFriendPanel::SHEET, "friend_list_item.png", "friend_list_item_s.png", nullptr, 110.0f,
                                eng::Size(232, 110), true}};
   CSpinnerDialog m_popups{this, [this](bool enabled) { lockMenus(enabled); }};
 };

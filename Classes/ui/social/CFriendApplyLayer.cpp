@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "CFriendLayer.h"
 #include "CFriendListLayer.h"
 #include "CPbModel.h"
 #include "CTools.h"
@@ -33,9 +32,9 @@ void CFriendApplyLayer::ignoreCallback(eng::Ref*) { procRequest(pb::IGNORE); }
 
 void CFriendApplyLayer::procRequest(int answer) {
   const _BriefPlayerInfo* applier = m_list.selected(applications());
-  auto* panel = dynamic_cast<CFriendLayer*>(getParent());
+  auto* panel = dynamic_cast<IFriendPanel*>(getParent());
   if (!applier || !panel || m_popups.spinnerShown()) return;
-  CFriendLayer::Ask ask;
+  IFriendPanel::Ask ask;
   ask.operation = pb::HANDLE_FRIEND_APPLY;
   ask.playerId = applier->id;
   ask.answer = answer;
@@ -56,14 +55,14 @@ void CFriendApplyLayer::procResp(int64_t applierId, int answer) {
     model()->removeBriefPlayer(CPbModel::MODEL_FRIEND_APPLICATION_LIST, *found);
   }
   updateList();
-  auto* panel = dynamic_cast<CFriendLayer*>(getParent());
-  if (answer == pb::APPROVE && panel && panel->getFriendListLayer()) panel->getFriendListLayer()->updateList();
+  auto* panel = dynamic_cast<IFriendPanel*>(getParent());
+  if (answer == pb::APPROVE && panel) panel->updateFriendList();
 }
 
 void CFriendApplyLayer::lockMenus(bool enabled) {
   if (m_pMenu) m_pMenu->setEnabled(enabled);
   m_list.setMenuEnable(enabled);
-  if (auto* panel = dynamic_cast<CFriendLayer*>(getParent())) panel->setPanelMenuEnable(enabled);
+  if (auto* panel = dynamic_cast<IFriendPanel*>(getParent())) panel->setPanelMenuEnable(enabled);
 }
 
 void CFriendApplyLayer::cfRemoveWaitingLayer(float) {
@@ -73,10 +72,10 @@ void CFriendApplyLayer::cfRemoveWaitingLayer(float) {
 void CFriendApplyLayer::onEnter() {
   eng::Layer::onEnter();
   const BriefPlayerList* held = applications();
-  auto* panel = dynamic_cast<CFriendLayer*>(getParent());
+  auto* panel = dynamic_cast<IFriendPanel*>(getParent());
   updateList();
   if ((!held || held->empty()) && panel && !m_popups.spinnerShown()) {
-    CFriendLayer::Ask ask;
+    IFriendPanel::Ask ask;
     ask.operation = pb::FRIEND_APPLICATION_LIST;
     if (panel->sendRequest(ask)) m_popups.showSpinner();
   }

@@ -6,11 +6,11 @@
 // named.
 #include <cstdint>
 
-#include "CFriendLayer.h"
 #include "CFriendTabList.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
+#include "IFriendPanel.h"
 
 class CFriendApplyLayer : public CUiScreen<CFriendApplyLayer>, public IPlayerItemOwner {
 public:
@@ -44,7 +44,7 @@ private:
 
   eng::Retained<eng::Menu> m_pMenu;
   eng::Retained<eng::SpriteNode> m_pFriendTitle;
-  CFriendTabList m_list{this, {CFriendLayer::SHEET, "friend_list_item.png", "friend_list_item_s.png", "friend_list_item_d.png", 175.0f,
+  CFriendTabList m_list{this, {IFriendPanel::SHEET, "friend_list_item.png", "friend_list_item_s.png", "friend_list_item_d.png", 175.0f,
                                eng::Size(232, 175), false}};
   CSpinnerDialog m_popups{this, [this](bool enabled) { lockMenus(enabled); }};
 };

@@ -9,7 +9,6 @@
 #include "CPbModel.h"
 #include "CPlayerPose.h"
 #include "CProtocolClient.h"
-#include "CSocialFrameLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
 #include "eng/Texture.h"
@@ -148,7 +147,11 @@ IFrameHolder* CFriendLayer::screenBelow() const {
 void CFriendLayer::onPrivateMessage(const std::string& nickName) {
   eng::Node* frame = getParent();
   hideCallback(nullptr);
-  if (auto* social = dynamic_cast<CSocialFrameLayer*>(frame)) social->onPrivateMessage(nickName);
+  if (auto* social = dynamic_cast<IWhisperOpener*>(frame)) social->onPrivateMessage(nickName);
+}
+
+void CFriendLayer::updateFriendList() {
+  if (m_pFriendList) m_pFriendList->updateList();
 }
 
 void CFriendLayer::onEmailSelected(const std::string& nickName) {

@@ -19,6 +19,7 @@
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
+#include "IFriendPanel.h"
 #include "IObserver.h"
 
 class CFriendAddLayer;
@@ -28,47 +29,40 @@ class CPlayerPose;
 struct _BriefPlayerInfo;
 struct _EquipmentDataCfg;
 
-class CFriendLayer : public CUiScreen<CFriendLayer>, public IObserver, public virtual IMenuSwitch {
+class CFriendLayer : public CUiScreen<CFriendLayer>,
+                     public IObserver,
+                     public virtual IMenuSwitch,
+                     public IClosingPanel,
+                     public IFriendPanel {
 public:
   static constexpr const char* CCBI = "ccbi/CFriendLayer.ccbi";
-  static constexpr const char* SHEET = "ccbi/friend.plist";
+  static constexpr const char* SHEET = IFriendPanel::SHEET;
   static constexpr int SLOT_COUNT = 6;
   static constexpr int PAGE_SIZE = 10;
   static constexpr int COMPOSER_Z = 302;
   static constexpr float SLIDE_SECONDS = 0.75f;
-  // The operation of a friend fight among the friend operations of a request.
-  static constexpr int FIGHT = 100;
+  static constexpr int FIGHT = IFriendPanel::FIGHT;
 
-  // A request of the panel or a tab and what its answer acts on.
-  struct Ask {
-    int operation = -1;     // PBFriendOperation, or FIGHT
-    int64_t playerId = 0;   // the friend, player or applier it concerns
-    bool switchValue = false;
-    std::string keyword;    // a search
-    int answer = 0;         // PBFriendApplicationOperation
-    int page = 0;
-    size_t friendsBefore = 0;  // friends held when a page was asked
-  };
+  using Ask = IFriendPanel::Ask;
 
-  // Sends the request and keeps it with its target; false (nothing sent) when the game is not
-  // connected, too many requests are unanswered or the panel is closing.
-  bool sendRequest(const Ask& ask);
+  bool sendRequest(const Ask& ask) override;
 
   // ---- the card ----
-  void setPlayerInfo(const _BriefPlayerInfo* player);
-  void initPlayerInfo();
+  void setPlayerInfo(const _BriefPlayerInfo* player) override;
+  void initPlayerInfo() override;
   void showEquipment(int slot, const _EquipmentDataCfg* row);
 
   // ---- what the tabs and the composer call ----
-  void onPrivateMessage(const std::string& nickName);
-  void onEmailSelected(const std::string& nickName);
+  void onPrivateMessage(const std::string& nickName) override;
+  void onEmailSelected(const std::string& nickName) override;
+  void updateFriendList() override;
   CFriendListLayer* getFriendListLayer() const { return m_pFriendList; }
   CFriendAddLayer* getFriendAddLayer() const { return m_pFriendAdd; }
   CFriendApplyLayer* getFriendApplyLayer() const { return m_pFriendApply; }
   // The panel's buttons and the friend list tab's.
   void setMenuEnable(bool enable) override;
   // The panel's own buttons only (a tab's spinner locks them with its own).
-  void setPanelMenuEnable(bool enable);
+  void setPanelMenuEnable(bool enable) override;
 
   // ---- buttons ----
   void hideCallback(eng::Ref* sender);
@@ -90,7 +84,7 @@ public:
   CPlayerPose* pose() const { return m_pPlayerPose; }
   eng::SpriteNode* slotIcon(int slot) const;
   eng::Label* slotText(int slot) const;
-  bool closing() const { return m_bClosing; }
+  bool closing() const override { return m_bClosing; }
 
   void onEnter() override;
   void onExit() override;

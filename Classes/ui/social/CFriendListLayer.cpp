@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "CConfig.h"
-#include "CFriendLayer.h"
 #include "CHelpLayer.h"
 #include "CPbModel.h"
 #include "CRunTimeData.h"
@@ -38,14 +37,14 @@ void CFriendListLayer::addFriend(_BriefPlayerInfo* card) {
   if (online) count->onlineCount = statmath::addSaturated(count->onlineCount, 1);
 }
 
-CFriendLayer* CFriendListLayer::panel() const { return dynamic_cast<CFriendLayer*>(getParent()); }
+IFriendPanel* CFriendListLayer::panel() const { return dynamic_cast<IFriendPanel*>(getParent()); }
 
 // ---- drawing ----
 
 void CFriendListLayer::updateState() {
   const _PlayerInfo* me = model()->player();
   if (!me) return;
-  eng::FrameCache::get()->addSheet(CFriendLayer::SHEET);
+  eng::FrameCache::get()->addSheet(IFriendPanel::SHEET);
   setFrame(m_pAddFriendSwitch, me->friendAddSwitch, "lable_reject_addfriend.png", "lable_allow_addfriend.png");
   setFrame(m_pBattleSwitch, me->friendFightSwitch, "lable_friend_battle_close.png", "lable_friend_battle_open.png");
 }
@@ -89,9 +88,9 @@ void CFriendListLayer::onPlayerItemSelected(CPlayerItemButtonLayer* row) {
 // ---- requests ----
 
 void CFriendListLayer::toggleSwitch(int operation, bool current) {
-  CFriendLayer* owner = panel();
+  IFriendPanel* owner = panel();
   if (!model()->player() || !owner || m_popups.spinnerShown()) return;
-  CFriendLayer::Ask ask;
+  IFriendPanel::Ask ask;
   ask.operation = operation;
   ask.switchValue = !current;
   if (owner->sendRequest(ask)) showWaitingLayer();
@@ -112,7 +111,7 @@ void CFriendListLayer::battleCallback(eng::Ref*) {
     return;
   }
   const _BriefPlayerInfo* rival = m_list.selected(friends());
-  CFriendLayer* owner = panel();
+  IFriendPanel* owner = panel();
   if (!rival || !owner || m_popups.spinnerShown() || m_pDialog) return;
   if (!rival->friendFightSwitch) {
     const std::string message = CTools::formatString("closeFightSwitch", rival->nickName.c_str());
@@ -125,8 +124,8 @@ void CFriendListLayer::battleCallback(eng::Ref*) {
   runTime->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
   runTime->setDataInt(CRunTimeData::RT_BATTLE_TYPE, pb::FRIEND_FIGHT);
   runTime->setDataPoint(CRunTimeData::RT_BATTLE_RIVAL, const_cast<_BriefPlayerInfo*>(rival));
-  CFriendLayer::Ask ask;
-  ask.operation = CFriendLayer::FIGHT;
+  IFriendPanel::Ask ask;
+  ask.operation = IFriendPanel::FIGHT;
   ask.playerId = rival->id;
   if (owner->sendRequest(ask)) showWaitingLayer();
 }
@@ -143,9 +142,9 @@ void CFriendListLayer::cfConfirmDelete(eng::Ref* sender) {
   cfRemoveDialog(sender);
   // The friend asked about is the one still selected; its id goes with the request.
   const _BriefPlayerInfo* chosen = m_list.selected(friends());
-  CFriendLayer* owner = panel();
+  IFriendPanel* owner = panel();
   if (!chosen || !owner) return;
-  CFriendLayer::Ask ask;
+  IFriendPanel::Ask ask;
   ask.operation = pb::DELETE_FRIEND;
   ask.playerId = chosen->id;
   if (owner->sendRequest(ask)) showWaitingLayer();
@@ -167,13 +166,13 @@ void CFriendListLayer::deleteFriend(int64_t playerId) {
 
 void CFriendListLayer::privateTalkCallback(eng::Ref*) {
   const _BriefPlayerInfo* chosen = m_list.selected(friends());
-  CFriendLayer* owner = panel();
+  IFriendPanel* owner = panel();
   if (chosen && owner) owner->onPrivateMessage(chosen->nickName);
 }
 
 void CFriendListLayer::emailCallback(eng::Ref*) {
   const _BriefPlayerInfo* chosen = m_list.selected(friends());
-  CFriendLayer* owner = panel();
+  IFriendPanel* owner = panel();
   if (chosen && owner) owner->onEmailSelected(chosen->nickName);
 }
 
@@ -185,7 +184,7 @@ void CFriendListLayer::helpCallback(eng::Ref* sender) {
 
 void CFriendListLayer::lockMenus(bool enabled) {
   setMenuEnable(enabled);
-  if (CFriendLayer* owner = panel()) owner->setPanelMenuEnable(enabled);
+  if (IFriendPanel* owner = panel()) owner->setPanelMenuEnable(enabled);
 }
 
 void CFriendListLayer::setMenuEnable(bool enable) {
@@ -212,10 +211,10 @@ void CFriendListLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) { updateState(
 void CFriendListLayer::onEnter() {
   eng::Layer::onEnter();
   const BriefPlayerList* list = friends();
-  CFriendLayer* owner = panel();
+  IFriendPanel* owner = panel();
   updateList();
   if ((!list || list->empty()) && owner && !m_popups.spinnerShown()) {
-    CFriendLayer::Ask ask;
+    IFriendPanel::Ask ask;
     ask.operation = pb::FRIEND_LIST;
     if (owner->sendRequest(ask)) showWaitingLayer();
   }

@@ -8,13 +8,12 @@
 // panel asks the pages after it.
 #include <cstdint>
 
-#include "CFriendLayer.h"
 #include "CFriendTabList.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
+#include "IFriendPanel.h"
 
-class CFriendLayer;
 struct _BriefPlayerInfo;
 
 class CFriendListLayer : public CUiScreen<CFriendListLayer>, public IPlayerItemOwner {
@@ -61,7 +60,7 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
-  CFriendLayer* panel() const;
+  IFriendPanel* panel() const;
   void genPlayerList();
   void lockMenus(bool enabled);
   void toggleSwitch(int operation, bool current);
@@ -74,7 +73,7 @@ private:
   eng::Retained<eng::SpriteNode> m_pAddFriendSwitch;
   eng::Retained<eng::MenuItemImage> m_pMiiBattle;
 
-  CFriendTabList m_list{this, {CFriendLayer::SHEET, ONLINE_FRAME, SELECTED_FRAME, nullptr, 175.0f, eng::Size(232, 175), false}};
+  CFriendTabList m_list{this, {IFriendPanel::SHEET, ONLINE_FRAME, SELECTED_FRAME, nullptr, 175.0f, eng::Size(232, 175), false}};
   CSpinnerDialog m_popups{this, [this](bool enabled) { lockMenus(enabled); }};
   CDialogLayer* m_pDialog = nullptr;  // the open question, a child while shown
 };

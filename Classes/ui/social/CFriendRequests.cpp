@@ -1,8 +1,8 @@
 // The friends panel: the requests of the panel and its tabs, and their answers.
 #include <algorithm>
 
-#include "CBattleLayer.h"
 #include "CConfig.h"
+#include "CFeatureLinks.h"
 #include "CFriendApplyLayer.h"
 #include "CFriendAddLayer.h"
 #include "CFriendLayer.h"
@@ -202,5 +202,5 @@ void CFriendLayer::fightAnswered(const Ask&) {
   _PlayerInfo* me = model()->player();
   if (!me || !model()->getData(CPbModel::MODEL_BATTLE_RESPONSE)) return;
   me->remainFriendFightCount = std::max(0, statmath::addSaturated(me->remainFriendFightCount, -1));
-  CBattleLayer::open("CFriendLayer::cfUpdate");
+  if (auto openBattle = CFeatureLinks::shared().openBattle) openBattle("CFriendLayer::cfUpdate");
 }

@@ -1,9 +1,9 @@
 #include "CFriendTabList.h"
 
-#include "CFriendLayer.h"
+#include "IFriendPanel.h"
 #include "eng/Log.h"
 
-CFriendLayer* CFriendTabList::panel() const { return dynamic_cast<CFriendLayer*>(m_pTab->getParent()); }
+IFriendPanel* CFriendTabList::panel() const { return dynamic_cast<IFriendPanel*>(m_pTab->getParent()); }
 
 const _BriefPlayerInfo* CFriendTabList::selected(const BriefPlayerList* players) const {
   if (!players || m_iSelection < 0) return nullptr;
@@ -20,7 +20,7 @@ void CFriendTabList::redraw(const BriefPlayerList* players, const std::vector<CP
   const bool any = players && !players->empty();
   m_iSelection = any ? 0 : -1;
   m_iSelectedId = any && players->front() ? players->front()->id : 0;
-  CFriendLayer* owner = panel();
+  IFriendPanel* owner = panel();
   if (!owner) return;
   if (any)
     owner->setPlayerInfo(players->front());
@@ -29,7 +29,7 @@ void CFriendTabList::redraw(const BriefPlayerList* players, const std::vector<CP
 }
 
 void CFriendTabList::show(const BriefPlayerList* players) {
-  CFriendLayer* owner = panel();
+  IFriendPanel* owner = panel();
   if (!players || players->empty()) {
     m_iSelection = -1;
     if (owner) owner->initPlayerInfo();
@@ -50,6 +50,6 @@ const _BriefPlayerInfo* CFriendTabList::select(CPlayerItemButtonLayer* row, cons
   m_iSelectedId = pressed ? pressed->id : 0;
   if (index == m_iSelection) return pressed;
   m_iSelection = index;
-  if (CFriendLayer* owner = panel()) owner->setPlayerInfo(pressed);
+  if (IFriendPanel* owner = panel()) owner->setPlayerInfo(pressed);
   return pressed;
 }

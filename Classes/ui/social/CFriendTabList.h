@@ -4,7 +4,7 @@
 // player, -1 for none) and the panel's card showing the selected player.
 #include "CPlayerItemButtonLayer.h"
 
-class CFriendLayer;
+class IFriendPanel;
 
 class CFriendTabList {
 public:
@@ -28,7 +28,7 @@ public:
   void setMenuEnable(bool enable) { m_rows.setMenuEnable(enable); }
 
 private:
-  CFriendLayer* panel() const;
+  IFriendPanel* panel() const;
 
   eng::Node* m_pTab;
   CPlayerRows m_rows;

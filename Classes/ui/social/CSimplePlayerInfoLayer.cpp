@@ -1,6 +1,5 @@
 #include "CSimplePlayerInfoLayer.h"
 
-#include "CChatPlayerInfoLayer.h"
 #include "CConfig.h"
 #include "CItemLook.h"
 #include "CPlayerPose.h"
@@ -44,7 +43,7 @@ void CSimplePlayerInfoLayer::updateInfo(const _BriefPlayerInfo* player) {
 }
 
 void CSimplePlayerInfoLayer::closeCallback(eng::Ref*) {
-  if (auto* popup = dynamic_cast<CChatPlayerInfoLayer*>(getParent())) popup->setMenuEnable(true);
+  if (auto* popup = dynamic_cast<IPlayerCardOwner*>(getParent())) popup->onPlayerCardClosed();
   removeFromParentAndCleanup(true);
 }
 

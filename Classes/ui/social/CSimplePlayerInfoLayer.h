@@ -9,6 +9,14 @@
 class CPlayerPose;
 struct _BriefPlayerInfo;
 
+// The pop-up that opens the card as its child (the chat sender's pop-up), told when the card
+// closes so that its menus work again.
+class IPlayerCardOwner {
+public:
+  virtual ~IPlayerCardOwner() = default;
+  virtual void onPlayerCardClosed() = 0;
+};
+
 class CSimplePlayerInfoLayer : public CUiScreen<CSimplePlayerInfoLayer> {
 public:
   static constexpr const char* CCBI = "ccbi/CSimplePlayerInfoLayer.ccbi";

@@ -86,7 +86,7 @@ void UiFlowTest::loadScreenText() {
   const std::string path = harness().writablePath() + "serv_addr";
   std::ofstream(path) << "127.0.0.1," << m_entry.port() << "\n";
   CConfig::sharedConfig()->loadServAddr(path.c_str());
-  CUiTools::installConnectionUi();
+  CDialogLayer::installConnectionUi();
 }
 
 void UiFlowTest::SetUp() {

@@ -2,6 +2,7 @@
 // to the chosen game server with one enter-game, refusals and the connection failure dialog.
 #include "CConfig.h"
 #include "CDialogLayer.h"
+#include "CLoginFlow.h"
 #include "CLoginModel.h"
 #include "CLoginTypeLayer.h"
 #include "CPbModel.h"
@@ -44,7 +45,7 @@ protected:
     CLoginModel::sharedLoginModel()->setServerListResponse(list);
     CRunTimeData::sharedRunTimeData()->setDataInt64(CRunTimeData::RT_USER_ID, 21);
     CRunTimeData::sharedRunTimeData()->setDataString(CRunTimeData::RT_LOGIN_TOKEN, "tok21");
-    CUiTools::pushServerChoice();
+    CLoginFlow::pushServerChoice();
     ASSERT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
   }
   std::vector<CServerButtonLayer*> buttons() { return allOf<CServerButtonLayer>(scene()); }
@@ -151,7 +152,7 @@ TEST_F(ServerChooseFlow, AServerListedByHostNameIsReached) {
   list->mutable_serverlist(0)->set_host("localhost");
   CLoginModel::sharedLoginModel()->setServerListResponse(list);
   CRunTimeData::sharedRunTimeData()->setDataInt64(CRunTimeData::RT_USER_ID, 21);
-  CUiTools::pushServerChoice();
+  CLoginFlow::pushServerChoice();
   ASSERT_TRUE(pump([&] { return screen() == "CServerChooseLayer"; }));
   auto enter = connectAndEnter();
   ASSERT_TRUE(enter);

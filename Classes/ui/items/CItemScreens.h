@@ -1,0 +1,9 @@
+#pragma once
+// The screens of this folder that are opened by class name: the bag, smithy, shop and gift screens.
+class CItemScreens {
+public:
+  CItemScreens() = delete;
+  // Registers each screen's loader maker with the kit (CUiKit::registerLoaderMaker), one line
+  // each, and sets the ways into this feature that other features take (CFeatureLinks).
+  static void registerScreens();
+};
