@@ -38,13 +38,13 @@ bool SpriteNode::setPictureFile(const std::string& path) {
   m_bPlaceholderFile = false;
   Texture* t = TextureCache::get()->addImage(path);
   if (t) {
-    setTexture(t);
+    assignRetained(m_pTexture, t);
     setTextureRect(Rect(Point(), t->contentSize()));
     return true;
   }
   if (!placeholdersEnabled()) return false;
   m_bPlaceholderFile = true;
-  setTexture(TextureCache::get()->placeholder());
+  assignRetained(m_pTexture, TextureCache::get()->placeholder());
   setTextureRect(Rect(0, 0, kPlaceholderSide, kPlaceholderSide));
   return true;
 }
@@ -90,7 +90,15 @@ SpriteNode* SpriteNode::createWithTexture(Texture* texture, const Rect& rect) {
   return made(s, ok);
 }
 
-void SpriteNode::setTexture(Texture* texture) { assignRetained(m_pTexture, texture); }
+// Another texture is another picture: the file named is the texture's from now on.
+void SpriteNode::setTexture(Texture* texture) {
+  if (texture != m_pTexture) {
+    m_strFile = texture && !texture->isPlaceholder() ? texture->name() : std::string();
+    m_strFrame.clear();
+    m_bPlaceholderFile = false;
+  }
+  assignRetained(m_pTexture, texture);
+}
 
 void SpriteNode::setTextureRect(const Rect& r) { setTextureRect(r, false, r.size); }
 
@@ -105,8 +113,10 @@ void SpriteNode::setDisplayFrame(PictureFrame* frame) {
     log("SpriteNode::setDisplayFrame  null frame refused");
     return;
   }
-  setTexture(frame->texture());
+  assignRetained(m_pTexture, frame->texture());
   setTextureRect(frame->rect(), frame->isRotated(), frame->originalSize());
+  m_strFile.clear();
+  m_bPlaceholderFile = false;
   m_strFrame = frame->name();
 }
 

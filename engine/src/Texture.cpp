@@ -66,6 +66,7 @@ bool imageSizeFromHeader(const unsigned char* data, size_t size, int* wide, int*
 Texture* Texture::createUnbacked(const std::string& name, int wide, int high, bool placeholder) {
   auto* t = new Texture();
   t->m_strPath = name;
+  t->m_strName = name;
   t->m_iWide = std::max(0, wide);
   t->m_iHigh = std::max(0, high);
   t->m_bPlaceholder = placeholder;
@@ -127,6 +128,7 @@ Texture* TextureCache::addImage(const std::string& path) {
   }
   auto* t = new Texture();
   t->m_strPath = full;
+  t->m_strName = path;
   if (!imageSizeFromHeader(data.data(), data.size(), &t->m_iWide, &t->m_iHigh)) {
     t->m_iWide = t->m_iHigh = kUnknownSide;
     log("TextureCache: %s is not a PNG or JPEG picture, using %dx%d", path.c_str(), kUnknownSide, kUnknownSide);

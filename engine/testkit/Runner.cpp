@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -102,6 +103,13 @@ const OptionRule kOptionRules[] = {
     {"--virtual", false, [](const std::string&, Options* o) { return o->virtualClock = true; }},
     {"--log", false, [](const std::string&, Options* o) { return o->log = true; }},
     {"--echo", false, [](const std::string&, Options* o) { return o->echo = true; }},
+    {"--interactive", false, [](const std::string&, Options* o) { return o->interactive = true; }},
+    {"--roads", false, [](const std::string&, Options* o) { return o->roads = true; }},
+    {"--with", true,
+     [](const std::string& v, Options* o) {
+       o->with.push_back(v);
+       return !v.empty();
+     }},
 };
 
 std::string screenLine() { return "screen " + runningScreenName(); }
@@ -334,6 +342,17 @@ Outcome Session::fail(int n, const std::string& text) {
   return Outcome::Failed;
 }
 
+Outcome Session::skip(const std::string& reason) {
+  m_strSkipReason = reason;
+  return Outcome::Skip;
+}
+
+std::string Session::takeSkipReason() {
+  std::string reason;
+  reason.swap(m_strSkipReason);
+  return reason;
+}
+
 Outcome Session::stop() {
   s_bStop.store(true);
   // The save-and-exit path runs in the next frame; give the director a few seconds to end.
@@ -415,6 +434,34 @@ Outcome Session::execute(const std::string& rawLine, int n) {
 
 // ---- entry points --------------------------------------------------------------------------------
 
+namespace {
+
+// What a line of the top script leaves: a skip passes over the rest of the script (in a session
+// typed by hand only the line), and by hand a failed command costs its line only.
+Outcome afterTopLine(Session& s, Outcome o, bool* anyFailed) {
+  const bool byHand = s.options().interactive;
+  if (o == Outcome::Skip) {
+    const std::string what = byHand || s.options().script.empty() ? "the line" : s.options().script;
+    s.print("skipped " + what + ": " + s.takeSkipReason());
+    return byHand ? Outcome::Continue : Outcome::Quit;
+  }
+  if (byHand && (o == Outcome::Failed || o == Outcome::Timeout)) {
+    *anyFailed = true;
+    return Outcome::Continue;
+  }
+  return o;
+}
+
+std::string peakMemoryLine() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  char text[64];
+  snprintf(text, sizeof text, "peak memory %.1f MB", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  return text;
+}
+
+}  // namespace
+
 int run(const std::vector<std::string>& args, Application& app, std::ostream& out, SaveAndExit saveAndExit) {
   Options options;
   std::string error;
@@ -440,14 +487,17 @@ int run(const std::vector<std::string>& args, Application& app, std::ostream& ou
     std::string line;
     int n = 0;
     Outcome o = Outcome::Continue;
+    bool anyFailed = false;
     while (o == Outcome::Continue) {
       LineReader::Status st = reader.next(&line);
       if (st == LineReader::Status::End) break;
       o = st == LineReader::Status::Stopped ? session.stop() : session.execute(line, ++n);
+      o = afterTopLine(session, o, &anyFailed);
       if (o == Outcome::Continue && session.stopRequested()) o = session.stop();
     }
     if (o == Outcome::Ended) session.print("ended");
-    status = o == Outcome::Failed ? 1 : o == Outcome::Timeout ? 2 : 0;
+    status = o == Outcome::Failed ? 1 : o == Outcome::Timeout ? 2 : anyFailed ? 1 : 0;
+    if (options.roads) session.print(peakMemoryLine());
   }
   restoreSignals();
   if (fd > 0) close(fd);

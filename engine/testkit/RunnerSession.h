@@ -27,6 +27,13 @@ struct Options {
   float dt = 1.0f / 60.0f;
   bool log = false;
   bool echo = false;
+  // A failed command does not end the run: the next line is read, and the exit status says at the
+  // end whether any failed.
+  bool interactive = false;
+  // Each include of the top script is a road: "road FILE STATUS SECONDS" as it ends, and the
+  // process's peak memory at the end.
+  bool roads = false;
+  std::vector<std::string> with;  // what stands beside this game, for "needs NAME"
 };
 
 // Parses the options; false with a message for a bad one.
@@ -46,7 +53,8 @@ private:
 };
 
 // How a command ended.
-enum class Outcome { Continue, Quit, Ended, Failed, Timeout };
+// Skip: the rest of the script being read is passed over (a "needs" that is not met).
+enum class Outcome { Continue, Quit, Ended, Failed, Timeout, Skip };
 
 class Session {
 public:
@@ -81,6 +89,10 @@ public:
   Outcome settle();
   // Prints "error N: text".
   Outcome fail(int n, const std::string& text);
+  // Skips the rest of the script being read, for the reason given.
+  Outcome skip(const std::string& reason);
+  // The reason of the last skip, taken once by whoever reads the script.
+  std::string takeSkipReason();
 
 private:
   double elapsedSince(const std::chrono::steady_clock::time_point& start, int64_t startMicros) const;
@@ -93,6 +105,7 @@ private:
   SaveAndExit m_fnSaveAndExit;
   std::unique_ptr<test::Harness> m_pHarness;
   std::string m_strLastScreen;
+  std::string m_strSkipReason;
   bool m_bScreenPrinted = false;
   bool m_bStopHandled = false;
   std::chrono::steady_clock::time_point m_lastFrame;
@@ -101,8 +114,10 @@ private:
 
 // The input commands (tap, type, drag, back, dump, buttons, until), kept in their own source file.
 void registerInputCommands(std::map<std::string, Session::Command>& table);
-// include FILE (RunnerInclude.cpp).
+// include FILE and needs NAME (RunnerInclude.cpp).
 void registerIncludeCommand(std::map<std::string, Session::Command>& table);
+// The words that name how a command ended, for the road lines.
+const char* outcomeWord(Outcome o);
 
 // A number of seconds or frames (0 to 1e9); false when it does not parse.
 bool parseNumber(const std::string& text, double* out);

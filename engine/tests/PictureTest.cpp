@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "Dump.h"
 #include "Harness.h"
 #include "eng/FileUtils.h"
 #include "eng/FrameCache.h"
@@ -64,6 +66,36 @@ TEST_F(PictureTest, TexturesReadTheirSizeFromTheHeaderAndAreSharedByPath) {
   EXPECT_EQ(tc->addImage("missing.png"), nullptr);
   tc->addImage("missing.png");
   EXPECT_EQ(m_h.log().count("TextureCache: cannot read missing.png"), 1);
+}
+
+// A sprite shows the picture of the texture it was given last, and its dump names that file.
+TEST_F(PictureTest, ANewTextureNamesTheFileTheSpriteShows) {
+  write("ccbi/castle.jpg", jpegHeader(480, 320));
+  write("ccbi/volcano.jpg", jpegHeader(480, 320));
+  eng::FrameCache::get()->addSyntheticSheet("s.plist", {{"a.png", {10, 20}}});
+  eng::SpriteNode* s = eng::SpriteNode::createWithFile("castle.jpg");
+  ASSERT_NE(s, nullptr);
+  const struct {
+    std::function<void()> change;
+    std::string file;
+    std::string dumped;
+  } steps[] = {
+      {[] {}, "castle.jpg", "file=castle.jpg"},
+      {[s] { s->setTexture(eng::TextureCache::get()->addImage("volcano.jpg")); }, "volcano.jpg", "file=volcano.jpg"},
+      {[s] { s->setTexture(s->texture()); }, "volcano.jpg", "file=volcano.jpg"},  // the same texture: no change
+      {[s] { s->setDisplayFrame(eng::FrameCache::get()->frame("a.png")); }, "", "frame=a.png"},
+      {[s] { s->setPictureFile("castle.jpg"); }, "castle.jpg", "file=castle.jpg"},
+      {[s] { s->setTexture(eng::TextureCache::get()->placeholder()); }, "", ""},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    EXPECT_EQ(s->fileName(), step.file);
+    const std::string line = eng::test::dumpLine(s);
+    if (!step.dumped.empty()) {
+      EXPECT_NE(line.find(step.dumped), std::string::npos) << line;
+    }
+    EXPECT_EQ(line.find("castle") != std::string::npos, step.file == "castle.jpg") << line;
+  }
 }
 
 TEST_F(PictureTest, UnusedTexturesAreRemovedAndCounted) {

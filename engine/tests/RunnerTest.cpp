@@ -195,6 +195,53 @@ TEST_F(SvcRunner, AFailedCommandExitsOneAndStops) {
   }
 }
 
+// "needs NAME" passes over the rest of its script, with one line saying why, unless the runner
+// was told NAME stands beside the game; with --roads each include of the top script ends with its
+// road line, and the run with the peak memory.
+TEST_F(SvcRunner, NeedsSkipsTheRestOfItsScriptUnlessWhatItNamesIsBeside) {
+  std::vector<std::string> heard;
+  eng::runner::addCommand("shout", [&](const std::string& rest) {
+    heard.push_back(rest);
+    return std::string();
+  });
+  m_dir.write("roads/paired.txt", "shout paired\nneeds second-player\nshout with the second\n");
+  m_dir.write("roads/outer.txt", "include paired.txt\nshout outer\n");
+  const std::string skipped =
+      "skipped paired.txt: needs second-player, which is not beside this game (the runner's --with second-player)";
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> heard;
+    std::vector<std::string> lines;  // in this order, among the others
+  } cases[] = {
+      {{}, {"paired", "outer", "top"}, {skipped}},
+      {{"--with", "second-player"}, {"paired", "with the second", "outer", "top"}, {}},
+      {{"--roads"}, {"paired", "outer", "top"}, {skipped, "road roads/outer.txt ok ", "peak memory "}},
+      {{"--with", "herald", "--roads", "--with", "second-player"},
+       {"paired", "with the second", "outer", "top"},
+       {"road roads/outer.txt ok ", "peak memory "}},
+  };
+  for (const auto& c : cases) {
+    heard.clear();
+    RunResult r = run("include roads/outer.txt\nshout top\n", c.options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(heard, c.heard);
+    size_t at = 0;
+    for (const std::string& line : r.lines)
+      if (at < c.lines.size() && line.compare(0, c.lines[at].size(), c.lines[at]) == 0) ++at;
+    EXPECT_EQ(at, c.lines.size()) << c.options.size();
+    EXPECT_EQ(r.has(skipped), c.lines.size() > 0 && c.lines[0] == skipped);
+  }
+  // In the top script it ends the script there; a road of its own is skipped as a whole.
+  heard.clear();
+  RunResult top = run("shout one\nneeds herald\nshout two\n");
+  EXPECT_EQ(top.status, 0);
+  EXPECT_EQ(heard, std::vector<std::string>{"one"});
+  RunResult road = run("include roads/paired.txt\n", {"--roads"});
+  EXPECT_TRUE(road.has("road roads/paired.txt skipped 0.0")) << road.lines.size();
+  EXPECT_EQ(run("needs\n").status, 1);
+  eng::runner::addCommand("shout", nullptr);
+}
+
 TEST_F(SvcRunner, QuitStopsReadingAndTheDirectorsEndPrintsEnded) {
   RunResult quit = run("frames 1\nquit\nunknown-after-quit\n");
   EXPECT_EQ(quit.status, 0);
@@ -538,6 +585,40 @@ TEST_F(SvcRunnerCopies, AwaitWaitsLikeUntilAndGoesOnWhenItsTimeIsUp) {
                                                              "CRunnerCopiesLayer; nothing matches nowhereCallback)"});
   EXPECT_EQ(own(none, "screen CRunnerCopiesLayer").size(), 2u);  // the rest of the script ran: screen
   EXPECT_EQ(play("await\n").status, 1);
+}
+
+// Played by hand (--interactive), a failed command costs its line: its error (an ambiguous query
+// with the paths of its matches), then the next line runs, and the exit status at the end says a
+// command failed. In a script the same line ends the run with its status.
+TEST_F(SvcRunnerCopies, ByHandAFailedCommandCostsOnlyItsLine) {
+  const std::string pair = "'pairCallback' matches 2 tappable nodes: member:m_pMenu[0] > member:m_pPairLeft; "
+                           "member:m_pMenu[0] > member:m_pPairRight";
+  const struct {
+    const char* line;
+    std::string said;
+    int scriptStatus;
+  } cases[] = {
+      {"dump pairCallback", "error 2: " + pair, 1},
+      {"dump nowhereCallback", "error 2: nothing matches nowhereCallback", 1},
+      {"tap pairCallback", "error 2: " + pair, 1},
+      {"until nowhereCallback 0.2", "timeout until nowhereCallback (running: CRunnerCopiesLayer; nothing matches", 2},
+      {"jump", "error 2: unknown command jump", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string lines = std::string("frames 1\n") + c.line + "\ntap okCallback\n";
+    CopiesApp app;
+    RunResult byHand = runWith(app, lines, {"--log", "--interactive"});
+    EXPECT_EQ(byHand.status, 1) << c.line;
+    std::vector<std::string> said = own(byHand, c.said);
+    EXPECT_EQ(said.size(), 1u) << c.line;
+    EXPECT_EQ(own(byHand, "log tapped"), std::vector<std::string>{"log tapped m_pOkVisible"}) << c.line;
+    RunResult script = play(lines);
+    EXPECT_EQ(script.status, c.scriptStatus) << c.line;
+    EXPECT_EQ(own(script, c.said).size(), 1u) << c.line;
+    EXPECT_TRUE(own(script, "log tapped").empty()) << c.line;
+  }
+  CopiesApp app;
+  EXPECT_EQ(runWith(app, "frames 1\ntap okCallback\n", {"--interactive"}).status, 0);
 }
 
 TEST_F(SvcRunnerCopies, ButtonsListWhatCanBeTappedTopToBottomLeftToRight) {

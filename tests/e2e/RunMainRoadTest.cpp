@@ -3,6 +3,7 @@
 // the same writable folder, to the home screen. The first run downloads the resource update and
 // registers a device account; the second downloads nothing and logs in with the remembered one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "RunProcess.h"
 
@@ -81,6 +82,47 @@ TEST(RunMainRoad, ReachesTheHomeAndASecondRunSkipsTheUpdate) {
   EXPECT_NE(second.standin.find("LOGIN_REQUEST -> LOGIN_RESPONSE OK"), std::string::npos) << second.standin;
   // The records of the first run were saved.
   EXPECT_EQ(second.standin.find("CHALLENGE_RECORDS_REQUEST"), std::string::npos) << second.standin;
+}
+
+// Waits until the file holds the text, at most maxSeconds.
+bool awaitText(const std::string& file, const std::string& text, double maxSeconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+  while (readFile(file).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// ./run --interactive as a person types: each line play passes on shows while the runner waits
+// for the next command (the home's whole button list after the main road, not the first lines of
+// it), a command that fails prints its error and the game goes on with the next one, and the end
+// of input ends the game with status 1.
+TEST(RunMainRoad, ByHandEachLineShowsAsItComesAndAFailedCommandCostsOnlyItsLine) {
+  TempDir dir;
+  const std::string typed = dir / "typed";
+  ASSERT_EQ(mkfifo(typed.c_str(), 0600), 0);
+  Child child;
+  ASSERT_TRUE(child.start({"/bin/sh", "-c", "exec /bin/bash \"$0\" --build \"$1\" --work \"$2\" --free-ports --interactive < \"$3\"",
+                           std::string(testpaths::sourceDir()) + "/tools/standin/play", testpaths::binaryDir(),
+                           dir / "work", typed},
+                          dir / "play.out"));
+  const int keyboard = open(typed.c_str(), O_WRONLY);  // play reads once it is open
+  ASSERT_GE(keyboard, 0);
+  const std::string out = dir / "play.out";
+  // The last button of the main road's list, while the runner waits for a line.
+  EXPECT_TRUE(awaitText(out, "cb=CFunctionFrameLayer::menuCallback tap=menuCallback", 120)) << readFile(out);
+  const std::string lines = "dump goCallback > nothing\ntap nowhereCallback\nuntil nowhereCallback 0.5\ndump m_pMiiGo\n";
+  ASSERT_EQ(write(keyboard, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  EXPECT_TRUE(awaitText(out, "member=m_pMiiGo", 60)) << readFile(out);
+  close(keyboard);
+  const int status = child.wait(60);
+  const std::string played = readFile(out);
+  EXPECT_EQ(status, 1) << played;
+  for (const char* said : {"error 2: ", "error 3: nothing matches nowhereCallback", "timeout until nowhereCallback"})
+    EXPECT_NE(played.find(said), std::string::npos) << said << "\n" << played;
+  EXPECT_EQ(played.find("ended"), std::string::npos) << played;
+  EXPECT_NE(played.find("play: stand-in server stopped"), std::string::npos) << played;
 }
 
 }  // namespace

@@ -422,4 +422,25 @@ TEST_F(RunStandin, NewRoleIsCreatedWhenTheDataAsksForIt) {
   EXPECT_EQ(otherEntry.call(pb::NICKNAME_CHECK_REQUEST, check)->code(), pb::BAD_PARAMETER_USER_NICKNAME);
 }
 
+// Started by hand from the source folder, the stand-in takes its resources by a relative name
+// ("Resources"), named from the working folder, and answers the update with their index.
+TEST(RunStandinByHand, ARelativeResourcesFolderIsNamedFromTheWorkingFolder) {
+  TempDir dir;
+  const std::string ready = dir / "ready";
+  Child server;
+  ASSERT_TRUE(server.start({"/bin/sh", "-c",
+                            "cd \"$0\" && exec \"$1\" --state \"$2\" --resources Resources --entry-port 0 --game-port 0 "
+                            "--http-port 0 --ready-file \"$3\"",
+                            testpaths::sourceDir(), standinBinary(), dir / "state", ready},
+                           dir / "standin.log"));
+  auto readyLogged = [&] { return readFile(dir / "standin.log").find("standin: ready: ") != std::string::npos; };
+  for (int i = 0; i < 400 && server.running() && !readyLogged(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const std::string log = readFile(dir / "standin.log");
+  ASSERT_TRUE(readyLogged()) << log;
+  EXPECT_TRUE(fs::exists(ready)) << log;
+  EXPECT_EQ(log.find("Resources/Resources"), std::string::npos) << log;
+  EXPECT_EQ(server.stop(), 0) << log;
+}
+
 }  // namespace

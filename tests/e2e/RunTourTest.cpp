@@ -1,15 +1,19 @@
-// The tour (tools/scripts/tour.txt) in the runner as its own process against a fresh stand-in:
-// every road that is built, one after the other, each back to the home screen (the battle road
-// through a battle the stand-in computes). Beside it a second player
-// (tools/scripts/second_player.txt, a writable folder and so an account of its own) is on the
-// home when a third player's trumpet is pushed to every player, and its marquee shows it; then it
+// The tour (tools/scripts/tour.txt) as ./run --tour plays it (tools/standin/play --tour) against a
+// fresh stand-in: every road that is built, one after the other, each back to the home screen (the
+// battle road through a battle the stand-in computes), one line per road and a summary. Beside it a
+// second player (tools/scripts/second_player.txt, a writable folder and so an account of its own)
+// is on the home when a third player, the herald (tools/scripts/herald.txt), sends a trumpet to
+// every player, and its marquee shows it; then it
 // chats with the tour's player: the tour's world message with an item link reaches its window and
 // ticker, it whispers back, and its own world message stays away from the tour's player, who has
 // muted the world channel. The accounts come in a fixed order (the second player, the herald, the
 // tour), so the second player knows the tour's player by name, and the tour's player the second
 // player: it mails it two attachments and coins, which the second player picks. Last the tour's
-// trumpet shows in the second player's marquee.
+// trumpet shows in the second player's marquee. Played alone, the tour skips the two roads that
+// need the second player, each with one line, and plays the others to the end.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "StandinPlayer.h"
 
@@ -32,16 +36,6 @@ std::vector<std::string> dumpTexts(const std::string& out) {
     texts.push_back(out.substr(from, out.find('"', from) - from));
   }
   return texts;
-}
-
-// Waits until the stand-in's log holds the text as often as asked, at most maxSeconds.
-bool awaitLog(const Standin& server, const std::string& text, size_t times, double maxSeconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
-  while (countOf(server.log(), text) < times) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
 }
 
 // The player of every saved game of the stand-in.
@@ -76,40 +70,71 @@ std::vector<SavedTeam> teamsOf(const std::string& gamesFolder) {
   return out;
 }
 
-bool startRunner(Child& child, const TempDir& dir, const std::string& resources, const std::string& script) {
-  return child.start({runnerBinary(), "--script", script, "--resources", resources, "--writable", dir / "writable",
-                      "--log"},
-                     dir / "runner.out");
+// The roads of the tour, in its order, by their file names without ".txt".
+std::vector<std::string> tourRoads() {
+  std::vector<std::string> roads;
+  std::istringstream lines(readFile(roadScript("tour.txt")));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("include ", 0) == 0) roads.push_back(line.substr(8, line.size() - 8 - 4));
+  return roads;
+}
+
+// ./run --tour without the build: tools/standin/play on this build's runner and stand-in, with
+// everything in dir; its output and exit status.
+GameRun playTour(const TempDir& dir, const std::vector<std::string>& more = {}) {
+  GameRun run;
+  std::vector<std::string> argv = {"/bin/bash", std::string(testpaths::sourceDir()) + "/tools/standin/play",
+                                   "--build", testpaths::binaryDir(), "--work", dir.path()};
+  argv.insert(argv.end(), more.begin(), more.end());
+  Child play;
+  if (!play.start(argv, dir / "play.out")) return run;
+  run.status = play.wait(1400);  // below the test's own time-out
+  if (run.status < 0) play.stop();
+  run.output = readFile(dir / "play.out");
+  return run;
+}
+
+// The lines of a text that start with the prefix.
+std::vector<std::string> linesFrom(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+  return out;
 }
 
 TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
-  TempDir dir, first, second;
-  Standin server;
-  ASSERT_TRUE(server.start(dir / "state", dir.path())) << server.log();
-  const std::string resources = resourcesFor(dir, server.entry);
+  TempDir dir;
+  const GameRun tour = playTour(dir, {"--tour"});
+  const std::string secondOut = readFile(dir / "second/runner.log");
+  const std::string tourOut = readFile(dir / "runner.log");
+  const std::string log = readFile(dir / "standin.log");
+  const std::string games = dir / "standin-state/games";
   const std::string entered = "ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK";
 
-  Child secondPlayer;
-  ASSERT_TRUE(startRunner(secondPlayer, second, resources, roadScript("second_player.txt")));
-  // The home asks for the challenge records once it observes the connection.
-  ASSERT_TRUE(awaitLog(server, "CHALLENGE_RECORDS_REQUEST -> CHANLLENGE_RECORDS_RESPONSE OK", 1, 120)) << server.log();
-  // A third player's trumpet reaches every player in the game.
-  StandinPlayer herald(server);
-  ASSERT_TRUE(herald.join());
-  auto reply = herald.call(pb::CHAT_REQUEST, chatRequest(pb::TRUMPET, "Hear ye, travellers"));
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->code(), pb::OK);
-  Child tour;
-  ASSERT_TRUE(startRunner(tour, first, resources, roadScript("tour.txt")));
-
-  // The second player waits for the tour's friends road near the tour's end.
-  const int secondStatus = secondPlayer.wait(900);
-  const int tourStatus = tour.wait(600);
-  const std::string secondOut = readFile(second / "runner.out");
-  const std::string tourOut = readFile(first / "runner.out");
-  const std::string log = server.log();
-
-  EXPECT_EQ(tourStatus, 0) << tourOut;
+  // One line per road as it ends, in the tour's order, each passed; then the summary.
+  EXPECT_EQ(tour.status, 0) << tour.output;
+  const std::vector<std::string> roads = tourRoads();
+  const std::vector<std::string> roadLines = linesFrom(tour.output, "road ");
+  ASSERT_EQ(roadLines.size(), roads.size()) << tour.output;
+  const std::string of = "/" + std::to_string(roads.size()) + " ";
+  for (size_t i = 0; i < roads.size(); ++i) {
+    const std::string head = "road " + std::to_string(i + 1) + of + roads[i] + " ok ";
+    EXPECT_EQ(roadLines[i].compare(0, head.size(), head), 0) << roadLines[i];
+    EXPECT_EQ(roadLines[i].compare(roadLines[i].size() - 2, 2, " s"), 0) << roadLines[i];
+  }
+  const std::vector<std::string> summary = linesFrom(tour.output, "tour: ");
+  ASSERT_EQ(summary.size(), 1u) << tour.output;
+  const std::vector<std::string> seen = screens(tourOut);
+  const std::string count = std::to_string(roads.size());
+  const std::string passed = "tour: " + count + "/" + count + " roads passed, " +
+                             std::to_string(std::set<std::string>(seen.begin(), seen.end()).size()) + " screens seen, ";
+  EXPECT_EQ(summary[0].compare(0, passed.size(), passed), 0) << summary[0];
+  EXPECT_NE(summary[0].find(" s wall time, runner peak memory "), std::string::npos) << summary[0];
+  EXPECT_EQ(summary[0].compare(summary[0].size() - 3, 3, " MB"), 0) << summary[0];
+  EXPECT_EQ(tour.output.find("FAILED"), std::string::npos) << tour.output;
+  EXPECT_EQ(tour.output.find("skipped"), std::string::npos) << tour.output;
+  EXPECT_NE(tour.output.find("play: stand-in server stopped"), std::string::npos) << tour.output;
   EXPECT_EQ(tourOut.find("error "), std::string::npos) << tourOut;
   // The main road, then the settings road on the home, the battle replay and the battle road
   // through the adventure chooser, each from the home and back, then the logout road back to the
@@ -135,7 +160,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
       << tourOut;
   EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_BATTLE_POSITION_RESPONSE OK"), 4u) << log;
   EXPECT_EQ(countOf(log, "EXPAND_REQUEST -> EXPAND_SPRITE_REST_RESPONSE OK"), 2u) << log;
-  const std::vector<SavedTeam> teams = teamsOf(dir / "state/games");
+  const std::vector<SavedTeam> teams = teamsOf(games);
   EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 8}), 1) << log;
   EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 6}), 2) << log;
   // The capture road: a capture battle won, the missing silver cage bought through the capture
@@ -150,7 +175,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   ASSERT_NE(lost, std::string::npos) << tourOut;
   const size_t lineStart = tourOut.rfind('\n', lost) + 1;  // the lost note's line of the dump: hidden
   EXPECT_NE(tourOut.substr(lineStart, tourOut.find('\n', lost) - lineStart).find(" hidden"), std::string::npos) << tourOut;
-  const std::vector<Json::Value> players = savedPlayers(dir / "state/games");
+  const std::vector<Json::Value> players = savedPlayers(games);
   EXPECT_EQ(std::count_if(players.begin(), players.end(),
                           [](const Json::Value& p) {
                             const Json::Value& sprites = p["sprites"];
@@ -177,7 +202,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "RECEIVE_ACHIEVEMENT_REWARD_MAIL_REQUEST -> RECEIVE_ACHIEVEMENT_REWARD_MAIL_RESPONSE OK"), 1u)
       << log;
   int equipped = 0;
-  for (const Json::Value& player : savedPlayers(dir / "state/games"))
+  for (const Json::Value& player : savedPlayers(games))
     for (const Json::Value& skill : player["playerSkills"])
       if (skill["skillId"].asInt() == 7 && skill["active"].asBool() && skill["level"].asInt() == 2) ++equipped;
   EXPECT_EQ(equipped, 1) << log;
@@ -189,7 +214,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_ENFORCE_RESPONSE OK"), 3u) << log;
   EXPECT_NE(tourOut.find("text=\"+3 皮甲\""), std::string::npos) << tourOut;
   int raised = 0;
-  for (const Json::Value& player : savedPlayers(dir / "state/games"))
+  for (const Json::Value& player : savedPlayers(games))
     for (const Json::Value& piece : player["playerEquipments"])
       if (piece["equiptId"].asString() == "900003" && piece["reinforementLevel"].asInt() == 3) ++raised;
   EXPECT_EQ(raised, 1) << log;
@@ -205,7 +230,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "SPRITE_SKILL_MANAGEMENT_REQUEST -> SPRITE_SKILL_LEARN_RESPONSE OK"), 1u) << log;
   EXPECT_EQ(countOf(log, "SPRITE_SKILL_MANAGEMENT_REQUEST -> SPRITE_SKILL_EQUIP_RESPONSE OK"), 1u) << log;
   size_t learnt = 0;
-  for (const Json::Value& player : savedPlayers(dir / "state/games"))
+  for (const Json::Value& player : savedPlayers(games))
     for (const Json::Value& skill : player["sprites"][1]["skills"])
       if (skill["skillId"].asInt() == 326 && skill["level"].asInt() == 1 && skill["active"].asBool()) ++learnt;
   EXPECT_EQ(learnt, 1u) << log;
@@ -223,7 +248,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(tourOut.find("CArenaRankLayer @"), std::string::npos) << tourOut;
   EXPECT_NE(tourOut.find("CArenaVsLayer #133"), std::string::npos) << tourOut;
   size_t arenaFights = 0;
-  for (const fs::directory_entry& file : fs::directory_iterator(dir / "state/games")) {
+  for (const fs::directory_entry& file : fs::directory_iterator(games)) {
     Json::Value game;
     std::istringstream in(readFile(file.path().string()));
     if (Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr) && game["arena"]["todayFights"].asInt() == 1)
@@ -282,7 +307,6 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
             1)
       << log;
 
-  EXPECT_EQ(secondStatus, 0) << secondOut;
   EXPECT_TRUE(inOrder(screens(secondOut), {"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer"}))
       << secondOut;
   EXPECT_NE(secondOut.find("Hear ye, travellers"), std::string::npos) << secondOut;
@@ -321,7 +345,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 1u) << log;
   EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> ADD_FRIEND_RESPONSE OK"), 2u) << log;  // the cards road's and the second player's
   size_t heraldApplications = 0;
-  for (const auto& file : fs::directory_iterator(dir / "state/games")) {
+  for (const auto& file : fs::directory_iterator(games)) {
     Json::Value game;
     std::istringstream in(readFile(file.path().string()));
     if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr)) continue;
@@ -344,7 +368,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(tourOut.find("text=\"学习怒气技狂暴冰封需要100元宝，确定学习吗？\""), std::string::npos) << tourOut;
   EXPECT_NE(tourOut.find("member=m_lRageSkillLabel text=\"狂暴冰封\""), std::string::npos) << tourOut;
   int rageEquipped = 0;
-  for (const Json::Value& player : savedPlayers(dir / "state/games"))
+  for (const Json::Value& player : savedPlayers(games))
     for (const Json::Value& skill : player["playerSkills"])
       if (skill["skillId"].asInt() == 740 && skill["active"].asBool() && skill["level"].asInt() == 1) ++rageEquipped;
   EXPECT_EQ(rageEquipped, 1) << log;
@@ -358,14 +382,32 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_ENFORCE_RESPONSE OK"), 1u) << log;
   EXPECT_EQ(countOf(log, "QUICK_BATTLE_REQUEST -> BAD_REQUEST_RESPONSE OK"), 1u) << log;
   int strengthened = 0, quick = 0;
-  for (const Json::Value& player : savedPlayers(dir / "state/games")) {
+  for (const Json::Value& player : savedPlayers(games)) {
     if (player["sprites"][0]["enforceLevelAtk"].asInt() == 1 && player["sprites"][0]["enforceLevelHp"].asInt() == 0)
       ++strengthened;
     if (player["remainFreeQuickBattleCount"].asInt() == 2) ++quick;
   }
   EXPECT_EQ(strengthened, 1) << log;
   EXPECT_EQ(quick, 1) << log;
-  EXPECT_EQ(server.stop(), 0) << log;
+}
+
+// ./run --script tools/scripts/tour.txt alone: no second player stands beside it, so the friends
+// road and the cards road (the end of the growth road) are skipped with their reason, and every
+// other road plays to the end.
+TEST(RunTour, AloneTheRoadsThatNeedTheSecondPlayerAreSkippedAndTheRestPass) {
+  TempDir dir;
+  const GameRun tour = playTour(dir, {"--free-ports", "--script", roadScript("tour.txt")});
+  EXPECT_EQ(tour.status, 0) << tour.output;
+  const std::string why = ": needs second-player, which is not beside this game (the runner's --with second-player)";
+  EXPECT_EQ(linesFrom(tour.output, "skipped "),
+            (std::vector<std::string>{"skipped cards_road.txt" + why, "skipped friends_road.txt" + why}))
+      << tour.output;
+  EXPECT_EQ(tour.output.find("error "), std::string::npos) << tour.output;
+  EXPECT_EQ(tour.output.find("timeout "), std::string::npos) << tour.output;
+  EXPECT_NE(tour.output.find("play: the game ran its script; last screen CHomeLayer"), std::string::npos) << tour.output;
+  const std::string log = readFile(dir / "standin.log");
+  EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> HANDLE_FRIEND_APPLICATION_RESPONSE"), 0u) << log;
+  EXPECT_EQ(countOf(log, "ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK"), 3u) << log;  // the tour three times
 }
 
 }  // namespace

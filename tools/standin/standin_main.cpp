@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -94,6 +95,12 @@ bool parseOptions(int argc, char** argv, Options* o) {
       return false;
     }
   }
+  // The game's table loaders take a relative name as one under their own resource folder: the
+  // folder given is named from the working folder, whole.
+  std::error_code failed;
+  const std::filesystem::path whole = std::filesystem::absolute(o->resources, failed);
+  if (!failed) o->resources = whole.lexically_normal().string();
+  while (o->resources.size() > 1 && o->resources.back() == '/') o->resources.pop_back();
   return true;
 }
 

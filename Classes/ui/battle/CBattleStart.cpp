@@ -1,10 +1,13 @@
 #include "CBattleStart.h"
 
 #include "CBattleLayer.h"
+#include "CConfig.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
+#include "ConfigRows.h"
 #include "eng/Director.h"
+#include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include "eng/Ref.h"
 #include "eng/Reset.h"
@@ -42,6 +45,17 @@ bool CBattleStart::request(pb::PBBattleType type, int sceneId, int npcId, std::s
     if (error) *error = "not in the game";
     return false;
   }
+  int npcPlace = 0;
+  if (type == pb::CHALLENGE) {
+    CConfig* config = CConfig::sharedConfig();
+    config->loadNpcDataCfg(eng::FileUtils::get()->fullPath(std::string(CConfig::FOLDER_CONFIG) + "NpcData.csv").c_str());
+    const _NpcDataCfg* npc = config->getNpcDataCfg(static_cast<unsigned>(npcId));
+    if (!npc) {
+      if (error) *error = "no NPC " + std::to_string(npcId) + " in the NPC table";
+      return false;
+    }
+    npcPlace = npc->sceneId;
+  }
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   start.m_pPrevious = client->getObserver();
   start.m_pPreviousRef = dynamic_cast<eng::Ref*>(start.m_pPrevious);
@@ -49,7 +63,8 @@ bool CBattleStart::request(pb::PBBattleType type, int sceneId, int npcId, std::s
   start.m_bWaiting = true;
   client->setObserver(&start);
   CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
-  if (type != pb::CHALLENGE) runTime->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, sceneId);
+  // A challenge is fought at its NPC's place, as after the chooser of that place.
+  runTime->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, type == pb::CHALLENGE ? npcPlace : sceneId);
   runTime->setDataInt(CRunTimeData::RT_BATTLE_TYPE, type);
   if (type == pb::CHALLENGE) runTime->setDataInt(CRunTimeData::RT_BATTLE_NPC_ID, npcId);
   client->battle(type, sceneId, npcId, 0);

@@ -36,7 +36,7 @@ public:
   bool init() override;
   ~SpriteNode() override;
 
-  void setTexture(Texture* texture);  // the rect and size stay
+  void setTexture(Texture* texture);  // the rect and size stay; the file named becomes the texture's
   void setTextureRect(const Rect& r);
   void setTextureRect(const Rect& r, bool rotated, const Size& untrimmed);
   void setDisplayFrame(PictureFrame* frame);

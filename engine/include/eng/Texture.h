@@ -13,6 +13,7 @@ namespace eng {
 class Texture : public Ref {
 public:
   const std::string& path() const { return m_strPath; }  // the resolved full path: the cache key
+  const std::string& name() const { return m_strName; }  // the file name it was first asked for by
   int pixelsWide() const { return m_iWide; }
   int pixelsHigh() const { return m_iHigh; }
   Size contentSize() const { return Size(static_cast<float>(m_iWide), static_cast<float>(m_iHigh)); }
@@ -24,6 +25,7 @@ public:
 private:
   friend class TextureCache;
   std::string m_strPath;
+  std::string m_strName;
   int m_iWide = 0;
   int m_iHigh = 0;
   bool m_bPlaceholder = false;

@@ -10,6 +10,8 @@
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "HomeTestKit.h"
+#include "Query.h"
+#include "eng/SpriteNode.h"
 
 using namespace hometest;
 
@@ -69,6 +71,26 @@ TEST_F(BattleStart, ARefusedBattleLeavesTheHomeObservingAndOpensNothing) {
   EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), home());
   EXPECT_FALSE(CBattleStart::waiting());
   EXPECT_TRUE(logged("CBattleStart::update  the battle was refused"));
+}
+
+// A challenge asked for from the home is fought at its NPC's place, as after that place's
+// chooser: the volcano's wizard in front of the volcano's background.
+TEST_F(BattleStart, AChallengeIsFoughtAtItsNpcsPlaceBeforeItsBackground) {
+  enterHome(player(10, {{11, 12, 1}}));
+  const auto request = ask(pb::CHALLENGE, 0, 31);
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_SCENE_ID), 3);
+  const pb::PBBattleResponse answer = battlescript::script(battlescript::oneAgainstOne(), {{0, {}}});
+  replyAndSettle(m_game, *request, pb::BATTLE_RESPONSE, &answer, pb::OK);
+  ASSERT_TRUE(pump([&] { return battle() != nullptr; }, 60));
+  auto* background = dynamic_cast<eng::SpriteNode*>(eng::test::queryOne(battle(), "member:m_pBg"));
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->fileName(), "battle_bg_volcano.jpg");
+  EXPECT_FALSE(logged("no scene row"));
+
+  std::string error;
+  EXPECT_FALSE(CBattleStart::request(pb::CHALLENGE, 0, 999, &error));
+  EXPECT_EQ(error, "no NPC 999 in the NPC table");
 }
 
 TEST_F(BattleStart, WhileTheAnswerIsAwaitedTheHomeStillHearsItsNotifications) {
