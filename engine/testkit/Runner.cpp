@@ -387,6 +387,13 @@ std::map<std::string, Session::Command>& Session::commands() {
       if (o == Outcome::Continue) s.print(screenLine());
       return o;
     };
+    // A line of the script's own, printed once every command before it has run: what a test that
+    // feeds the commands through a pipe waits for.
+    t["mark"] = [](Session& s, const std::string& rest, const Args&, int n) {
+      if (rest.empty()) return s.fail(n, "mark needs a text");
+      s.print("mark " + rest);
+      return Outcome::Continue;
+    };
     t["background"] = [](Session& s, const std::string&, const Args&, int) {
       s.harness().host().enterBackground();
       return Outcome::Continue;

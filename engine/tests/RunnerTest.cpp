@@ -169,6 +169,17 @@ TEST_F(SvcRunner, PrintsEachScreenChangeOnceAndEndsAtTheEndOfTheScript) {
                                                "screen CRunnerSecondLayer", "screen CRunnerSecondLayer"}));
 }
 
+TEST_F(SvcRunner, AMarkFollowsWhatTheCommandsBeforeItPrinted) {
+  RunResult r = run("until-screen CRunnerSecondLayer 2\nmark step  1 done\nscreen\nmark step 2\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"screen CRunnerFirstLayer", "messagebox Notice: Update ready",
+                                               "screen CRunnerSecondLayer", "mark step  1 done",
+                                               "screen CRunnerSecondLayer", "mark step 2"}));
+  RunResult bare = run("mark\nscreen\n");
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_TRUE(bare.has("error 1: mark needs a text"));
+}
+
 TEST_F(SvcRunner, UntilScreenTimeOutExitsTwo) {
   RunResult r = run("until-screen CNowhereLayer 0.2\nscreen\n");
   EXPECT_EQ(r.status, 2);

@@ -32,6 +32,8 @@ Played play(const TempDir& dir) {
   result.output = readFile(dir / "play.out");
   result.standin = readFile(dir / "work/standin.log");
   result.runnerLog = readFile(dir / "work/runner.log");
+  FailureLogs::shared().keep("play's runner.log", result.runnerLog);
+  FailureLogs::shared().keep("play's standin.log", result.standin);
   return result;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the end-to-end tests: a temporary folder, a child process with its output in a file,
 // the stand-in server started on free ports, a blocking game-protocol client and an HTTP GET.
+// Every wait has a bound that holds on a loaded machine (a sanitizer build beside other builds);
+// a failed test prints what its children printed (the runner's output, the stand-in's log).
+#include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -13,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -42,6 +46,44 @@ inline void writeFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// What the processes of the running test printed, kept as each one ends and shown when the test
+// fails: a road that stopped says why only in the runner's output and the stand-in's log.
+class FailureLogs : public ::testing::EmptyTestEventListener {
+public:
+  static FailureLogs& shared() {
+    static FailureLogs* s_pLogs = [] {
+      auto* logs = new FailureLogs();  // the listener list owns it
+      ::testing::UnitTest::GetInstance()->listeners().Append(logs);
+      return logs;
+    }();
+    return *s_pLogs;
+  }
+  void keep(const std::string& what, const std::string& text) { m_vecKept.push_back({what, text}); }
+
+  void OnTestStart(const ::testing::TestInfo&) override { m_vecKept.clear(); }
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    if (test.result() && test.result()->Failed())
+      for (const auto& kept : m_vecKept) std::cout << shown(kept.first, kept.second);
+    std::cout << std::flush;
+    m_vecKept.clear();
+  }
+
+private:
+  static constexpr size_t MOST_SHOWN = 2u << 20;  // the end of a longer text, where a road stops
+
+  static std::string shown(const std::string& what, const std::string& text) {
+    std::string out = "---- " + what + " (" + std::to_string(text.size()) + " bytes) ----\n";
+    if (text.size() > MOST_SHOWN) out += "[... the first " + std::to_string(text.size() - MOST_SHOWN) + " bytes]\n";
+    out += text.size() > MOST_SHOWN ? text.substr(text.size() - MOST_SHOWN) : text;
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out + "---- end of " + what + " ----\n";
+  }
+
+  std::vector<std::pair<std::string, std::string>> m_vecKept;
+};
+// Listening from the start, so that the first test's failure shows its logs too.
+inline FailureLogs& g_failureLogs = FailureLogs::shared();
+
 class TempDir {
 public:
   TempDir() {
@@ -63,7 +105,8 @@ private:
   std::string m_strPath;
 };
 
-// A child process whose standard output and error go to a file.
+// A child process whose standard output and error go to a file; what it printed is kept for the
+// test's failure report when it ends.
 class Child {
 public:
   Child() = default;
@@ -83,6 +126,9 @@ public:
     int rc = posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) m_pid = -1;
+    m_strOutput = outputFile;
+    // The program, or the script a shell runs.
+    m_strName = fs::path(argv[argv.size() > 1 && fs::path(argv[0]).filename() == "bash" ? 1 : 0]).filename().string();
     return m_pid > 0;
   }
   // Whether the child still runs; a child that has ended is reaped here, its status kept, and
@@ -98,17 +144,19 @@ public:
     }
     return m_iStatus;
   }
-  // SIGTERM, then SIGKILL when it does not end within five seconds; the exit status (-1 when it
-  // was killed). A child that has already been reaped keeps the status it ended with.
+  // SIGTERM, then SIGKILL when it does not end within half a minute (a sanitizer build saving
+  // its state on a busy machine); the exit status (-1 when it was killed). A child that has
+  // already been reaped keeps the status it ended with.
   int stop() {
     if (m_pid <= 0 || reap()) return m_iStatus;
     kill(m_pid, SIGTERM);
-    int status = wait(5.0);
+    int status = wait(30.0);
     if (m_pid > 0) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, nullptr, 0);
       m_pid = -1;
       m_iStatus = -1;
+      ended("killed");
     }
     return status;
   }
@@ -120,12 +168,22 @@ private:
     if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
     m_pid = -1;
     m_iStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended(WIFEXITED(status) ? "exit status " + std::to_string(m_iStatus)
+                            : "signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0));
     return true;
+  }
+  void ended(const std::string& how) {
+    FailureLogs::shared().keep(m_strName + ", " + how + ": " + m_strOutput, readFile(m_strOutput));
   }
 
   pid_t m_pid = -1;
   int m_iStatus = -1;
+  std::string m_strOutput, m_strName;
 };
+
+// The longest a stand-in's answer or its closing of a connection may take: a sanitizer build on a
+// machine whose cores are all busy with other builds gets a small share of one.
+constexpr int ANSWER_MS = 15000;
 
 inline std::string standinBinary() { return std::string(testpaths::binaryDir()) + "/tools/standin_server"; }
 inline std::string standinDataFile() { return std::string(testpaths::sourceDir()) + "/tools/standin/standin_data.json"; }
@@ -144,7 +202,9 @@ public:
                                      "--http-port", "0", "--ready-file", ready};
     argv.insert(argv.end(), moreOptions.begin(), moreOptions.end());
     if (!m_child.start(argv, m_strLog)) return false;
-    for (int i = 0; i < 400 && m_child.running(); ++i) {
+    // It writes the file once its data is loaded and its ports listen.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_child.running() && std::chrono::steady_clock::now() < end) {
       if (fs::exists(ready)) {
         std::istringstream in(readFile(ready));
         std::string name;
@@ -188,7 +248,8 @@ struct GameRun {
   std::string output;
 };
 
-// The game in the runner with a script, its writable folder in dir, at most two minutes.
+// The game in the runner with a script, its writable folder in dir, at most five minutes (the
+// script's own waits are shorter).
 inline GameRun runGame(const TempDir& dir, const std::string& resources, const std::string& scriptFile) {
   GameRun run;
   Child child;
@@ -196,7 +257,7 @@ inline GameRun runGame(const TempDir& dir, const std::string& resources, const s
                     "--log"},
                    dir / "runner.out"))
     return run;
-  run.status = child.wait(120.0);
+  run.status = child.wait(300.0);
   if (run.status < 0) child.stop();
   run.output = readFile(dir / "runner.out");
   return run;
@@ -296,7 +357,7 @@ public:
     return sendRaw(framed(packet.SerializeAsString()));
   }
   // The next server packet, or nothing after maxMs or when the server closed the connection.
-  std::optional<pb::PBServerPacket> receive(int maxMs = 5000) {
+  std::optional<pb::PBServerPacket> receive(int maxMs = ANSWER_MS) {
     for (;;) {
       uint32_t length = 0;
       size_t head = 0;
@@ -334,7 +395,7 @@ public:
     return packets;
   }
   // True when the server closed the connection within maxMs.
-  bool closedByServer(int maxMs = 3000) {
+  bool closedByServer(int maxMs = ANSWER_MS) {
     std::string ignored;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
     while (std::chrono::steady_clock::now() < end) {
@@ -359,7 +420,7 @@ inline std::pair<int, std::string> httpGet(int port, const std::string& target) 
   std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::string answer;
-  readSome(fd, &answer, SIZE_MAX, 5000);
+  readSome(fd, &answer, SIZE_MAX, ANSWER_MS);
   close(fd);
   size_t end = answer.find("\r\n\r\n");
   if (answer.compare(0, 9, "HTTP/1.0 ") != 0 || end == std::string::npos) return {0, ""};

@@ -134,7 +134,10 @@ TEST_F(RunStandinGifts, ACreatureOfANewSpeciesBringsItsHandbookEntry) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->payloadtype(), pb::COMMODITY_BUY_RESPONSE);
   EXPECT_EQ(reply->code(), pb::OK);
-  EXPECT_FALSE(ann.awaitPacket(pb::ILLUSTRATION_NOTIFICATION, 300));
+  // A push would come before the heartbeat's answer.
+  auto beat = ann.call(pb::DUMMY_REQUEST);
+  ASSERT_TRUE(beat);
+  EXPECT_EQ(pb::PBPayloadType_Name(beat->payloadtype()), pb::PBPayloadType_Name(pb::DUMMY_RESPONSE));
 }
 
 }  // namespace

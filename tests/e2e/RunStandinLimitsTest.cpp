@@ -4,6 +4,8 @@
 // after a short silence while one that logged in stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CMD5.h"
 #include "StandinPlayer.h"
 
@@ -18,33 +20,67 @@ std::string frameOf(pb::PBClientRequestType type, const google::protobuf::Messag
   return GameClient::framed(packet.SerializeAsString());
 }
 
+// The requests the stand-in's log says it answered from the given position on, in its order.
+std::vector<std::string> answeredFrom(const std::string& log, size_t from) {
+  std::vector<std::string> types;
+  std::istringstream lines(log.substr(std::min(from, log.size())));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string prefix, connection, number, type, arrow;
+    if (words >> prefix >> connection >> number >> type >> arrow && connection == "connection" && arrow == "->")
+      types.push_back(type);
+  }
+  return types;
+}
+
 TEST(RunStandinLimits, APipelinedLoginBurstDoesNotHoldTheOtherConnections) {
   TempDir dir;
   Standin server;
-  ASSERT_TRUE(server.start(dir / "state", dir.path())) << server.log();
+  ASSERT_TRUE(server.start(dir / "state", dir.path()));
   StandinPlayer ann(server);
   ASSERT_TRUE(ann.registerQuickly());
+  GameClient other(server.entry);
+  ASSERT_TRUE(other.call(pb::DUMMY_REQUEST));  // admitted before the burst comes
 
-  constexpr int kBurst = 380;
+  constexpr int kBurst = 380, kChecks = 10;
   pb::PBLoginRequest wrong;
   wrong.set_username(ann.login.generatedusername());
   wrong.set_password(MD5_CTX::md5Text("wrong", 5));
-  std::string burst;
+  std::string burst, checks;
   for (int i = 0; i < kBurst; ++i) burst += frameOf(pb::LOGIN_REQUEST, wrong);
-  GameClient flood(server.entry);
-  ASSERT_TRUE(flood.sendRaw(burst));
-  auto first = flood.receive();
-  ASSERT_TRUE(first);  // the burst is being answered
-  EXPECT_EQ(first->code(), pb::BAD_PARAMETER_LOGIN);
+  pb::PBUsernameCheckRequest name;
+  name.set_username("someone");
+  for (int i = 0; i < kChecks; ++i) checks += frameOf(pb::USERNAME_CHECK_REQUEST, name);
 
-  GameClient other(server.entry);
-  auto beat = other.call(pb::DUMMY_REQUEST);
-  ASSERT_TRUE(beat);
-  EXPECT_EQ(beat->payloadtype(), pb::DUMMY_RESPONSE);
-  // When the heartbeat was answered, most of the burst still waited for its turn.
-  size_t answered = 1 + flood.takeArrived().size();
-  EXPECT_LT(answered, static_cast<size_t>(kBurst / 4)) << "the heartbeat waited behind the burst";
-  EXPECT_EQ(server.stop(), 0) << server.log();
+  // Pipelined checks on another connection while the burst is answered: the stand-in's log, in
+  // the order it answered, shows them between the logins, about one login a turn, and logins
+  // still waiting after the last check, however long this test was held up between its steps. A
+  // burst that was over before the checks came (this test held up for all of it) shows nothing
+  // and is sent again.
+  int between = -1, after = 0;  // the logins answered between the checks, and left after them
+  for (int attempt = 0; attempt < 5 && after == 0; ++attempt) {
+    const size_t from = server.log().size();
+    GameClient flood(server.entry);
+    ASSERT_TRUE(flood.sendRaw(burst));
+    auto first = flood.receive();
+    ASSERT_TRUE(first);  // the burst is being answered
+    EXPECT_EQ(first->code(), pb::BAD_PARAMETER_LOGIN);
+    ASSERT_TRUE(other.sendRaw(checks));
+    for (int i = 0; i < kChecks; ++i) {
+      auto answer = other.receive();
+      ASSERT_TRUE(answer) << "check " << i;
+      EXPECT_EQ(answer->payloadtype(), pb::USERNAME_CHECK_RESPONSE);
+    }
+    const std::vector<std::string> order = answeredFrom(server.log(), from);
+    ASSERT_EQ(std::count(order.begin(), order.end(), "USERNAME_CHECK_REQUEST"), kChecks);
+    const auto firstCheck = std::find(order.begin(), order.end(), "USERNAME_CHECK_REQUEST");
+    const auto afterChecks = std::find(order.rbegin(), order.rend(), "USERNAME_CHECK_REQUEST").base();
+    between = static_cast<int>(std::count(firstCheck, afterChecks, "LOGIN_REQUEST"));
+    after = kBurst - static_cast<int>(std::count(order.begin(), afterChecks, "LOGIN_REQUEST"));
+  }
+  EXPECT_GT(after, 0) << "the checks were answered only after the whole burst";
+  EXPECT_LE(between, 2 * kChecks) << "the checks waited behind the burst";
+  EXPECT_EQ(server.stop(), 0);
 }
 
 TEST(RunStandinLimits, OnePeerAddressHoldsOnlyPartOfTheConnections) {

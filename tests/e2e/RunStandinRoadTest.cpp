@@ -59,12 +59,6 @@ TEST(RunStandinRoad, AFirstStartWhoseIndexMatchesThePackageReachesTheHome) {
   EXPECT_EQ(server.stop(), 0) << server.log();
 }
 
-int countOf(const std::string& text, const std::string& what) {
-  int count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 // The number of the stand-in's connection that logged the request ("connection N NAME ..."), or "".
 std::string connectionOf(const std::string& log, const std::string& request) {
   std::istringstream lines(log);
@@ -96,9 +90,11 @@ TEST(RunStandinRoad, AfterTheGameServerIsLostTheNextLoginGoesToTheEntryServer) {
   fs::create_directories(dir / "first");
   fs::create_directories(dir / "second");
   Standin first;
-  ASSERT_TRUE(first.start(dir / "state", dir / "first")) << first.log();
+  ASSERT_TRUE(first.start(dir / "state", dir / "first"));
 
-  // The runner reads its commands from a pipe, so that the test decides when each step comes.
+  // The runner reads its commands from a pipe, so that the test decides when each step comes (a
+  // runner that has ended leaves a write to the pipe failing, not ending the test).
+  signal(SIGPIPE, SIG_IGN);
   const std::string pipe = dir / "commands";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::string out = dir / "runner.out";
@@ -107,38 +103,49 @@ TEST(RunStandinRoad, AfterTheGameServerIsLostTheNextLoginGoesToTheEntryServer) {
                             "--writable", dir / "writable", "--log"},
                            out));
   std::ofstream commands(pipe);
-  // Sends the commands and a dump, and waits until the dump has been printed.
+  // Sends the commands and a mark of the test's own, and waits until the runner has printed it:
+  // every command before it has run then. The position just after the mark, or npos.
+  int marks = 0;
   auto play = [&](const std::string& lines, double maxSeconds) {
-    const int before = countOf(readFile(out), "dump end");
-    commands << lines << "\ndump\n" << std::flush;
-    return awaitText(out, [before](const std::string& t) { return countOf(t, "dump end") > before; }, maxSeconds);
+    const std::string mark = "mark step " + std::to_string(++marks) + "\n";
+    commands << lines << "\n" << mark << std::flush;
+    size_t after = std::string::npos;
+    awaitText(out, [&](const std::string& t) { return (after = t.find(mark)) != std::string::npos || !runner.running(); },
+              maxSeconds);
+    return after == std::string::npos ? after : after + mark.size();
   };
-  ASSERT_TRUE(play(readFile(mainRoad()), 120)) << readFile(out);
-  ASSERT_NE(readFile(out).find("screen CHomeLayer"), std::string::npos) << readFile(out);
+  const size_t home = play(readFile(mainRoad()), 300);
+  ASSERT_NE(home, std::string::npos);
+  ASSERT_NE(readFile(out).find("screen CHomeLayer"), std::string::npos);
 
   // The stand-in goes away under the player: the one reconnect fails and the loss is reported.
-  EXPECT_EQ(first.stop(), 0) << first.log();
-  ASSERT_TRUE(awaitText(out, [](const std::string& t) { return t.find("log close socket", t.rfind("dump end")) !=
-                                                                std::string::npos; }, 30));
-  ASSERT_TRUE(play("wait 2", 30));
-  EXPECT_NE(readFile(out).find("CPbCallback::onDisconnectServer"), std::string::npos) << readFile(out);
+  EXPECT_EQ(first.stop(), 0);
+  ASSERT_TRUE(awaitText(out, [home](const std::string& t) { return t.find("log close socket", home) != std::string::npos; },
+                        60));
+  // The game handles the loss in its frames: frames until it is reported.
+  const auto reported = [&] { return readFile(out).find("CPbCallback::onDisconnectServer", home) != std::string::npos; };
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !reported() && std::chrono::steady_clock::now() < end;)
+    ASSERT_NE(play("wait 0.5", 60), std::string::npos);
+  ASSERT_TRUE(reported());
 
   // It comes back on the same ports; the player logs out and logs in again.
   Standin second;
   ASSERT_TRUE(second.start(dir / "state", dir / "second", standinDataFile(),
                            {"--fixed-ports", "--entry-port", std::to_string(first.entry), "--game-port",
-                            std::to_string(first.game), "--http-port", std::to_string(first.http)}))
-      << second.log();
-  commands << ("tap menuCallback\nwait 1\ntap setCallback\nwait 0.5\ntap logoutCallback\nuntil-screen CLoginScene 20\n"
-       "wait 2.5\ntap quickLoginCallback\nuntil-screen CServerChooseLayer 30\nwait 0.5\ntap okCallback\n"
-       "until-screen CHomeLayer 30\nquit\n") << std::flush;
+                            std::to_string(first.game), "--http-port", std::to_string(first.http)}));
+  commands << "until menuCallback 30\ntap menuCallback\nuntil setCallback 30\ntap setCallback\n"
+              "until logoutCallback 30\ntap logoutCallback\nuntil-screen CLoginScene 60\n"
+              "until quickLoginCallback 30\nwait 2.5\ntap quickLoginCallback\nuntil-screen CServerChooseLayer 60\n"
+              "until okCallback 30\ntap okCallback\nuntil-screen CHomeLayer 60\nquit\n"
+           << std::flush;
   commands.close();
-  EXPECT_EQ(runner.wait(120.0), 0) << readFile(out);
+  EXPECT_EQ(runner.wait(300.0), 0);
   const std::string log = second.log();
   const std::string connection = connectionOf(log, " LOGIN_REQUEST");
-  ASSERT_FALSE(connection.empty()) << log;
-  EXPECT_NE(log.find("entry server connection " + connection + " opened"), std::string::npos) << log;
-  EXPECT_EQ(second.stop(), 0) << second.log();
+  ASSERT_FALSE(connection.empty());
+  EXPECT_NE(log.find("entry server connection " + connection + " opened"), std::string::npos);
+  EXPECT_EQ(second.stop(), 0);
 }
 
 }  // namespace

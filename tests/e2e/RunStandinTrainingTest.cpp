@@ -119,13 +119,16 @@ TEST_F(RunStandinTraining, ATrainingWhoseTimeIsOverEndsWithItsExperienceAndTheOw
   pb::PBPlayerInfoRequest own;
   own.set_isbriefinfo(false);
   pb::PBPlayerInfo record;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  do {
+  // The record until the training's three seconds are over, asked for a few times a second.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3) + std::chrono::milliseconds(ANSWER_MS);
+  for (;;) {
     auto reply = ann.call(pb::PLAYER_INFO_REQUEST, own);
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->payloadtype(), pb::PLAYER_INFO_RESPONSE);
     record = bodyOf<pb::PBPlayerInfoResponse>(*reply).playerinfo();
-  } while (record.sprites(1).intraining() && std::chrono::steady_clock::now() < deadline);
+    if (!record.sprites(1).intraining() || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   EXPECT_FALSE(record.sprites(1).intraining());
   EXPECT_EQ(record.sprites(1).exp(), exp + 800);  // level 8's training experience
   EXPECT_EQ(record.ingots(), ann.player.ingots());

@@ -92,11 +92,9 @@ TEST_F(RunnerRoad, FromLaunchToEnterGame) {
   scriptTheServers();
   GameRun run = runGame(m_dir, resourcesFor(m_dir, m_entry.port()), script("runner_road.txt"));
   ASSERT_EQ(run.status, 0) << run.output;
-  // The road ends on the home screen once it is built, else on the server choice.
-  std::vector<std::string> road = {"CLoadingLayer", "CLoginScene", "CServerChooseLayer"};
-  const bool home = run.output.find("home screen missing") == std::string::npos;
-  if (home) road.push_back("CHomeLayer");
-  EXPECT_EQ(screens(run.output), road) << run.output;
+  EXPECT_EQ(screens(run.output),
+            (std::vector<std::string>{"CLoadingLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer"}))
+      << run.output;
 
   // The entry server: the update request, the registration by device and the server list.
   std::vector<RecordedRequest> updates = m_entry.requestsOf(pb::UPDATE_REQUEST);

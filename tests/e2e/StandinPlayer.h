@@ -92,7 +92,7 @@ public:
   }
   std::optional<pb::PBServerPacket> call(pb::PBClientRequestType type) { return game.call(type); }
   // The next packet of that type on the game connection; others before it are passed over.
-  std::optional<pb::PBServerPacket> awaitPacket(pb::PBPayloadType type, int maxMs = 5000) {
+  std::optional<pb::PBServerPacket> awaitPacket(pb::PBPayloadType type, int maxMs = ANSWER_MS) {
     for (;;) {
       auto packet = game.receive(maxMs);
       if (!packet || packet->payloadtype() == type) return packet;
