@@ -37,6 +37,8 @@ public:
   typedef eng::NodeLoader* (*LoaderMaker)();
   static void registerLoaderMaker(const std::string& className, LoaderMaker make);
   static Loaders loadersFor(std::initializer_list<const char*> classNames);
+  // The class names with a maker, in name order.
+  static std::vector<std::string> registeredClasses();
 
   // An edit box over the input picture at the position, with black text.
   static eng::EditBox* makeEditBox(const eng::Size& size, const eng::Point& position, int maxChars);
