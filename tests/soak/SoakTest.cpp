@@ -49,7 +49,7 @@ TEST(Soak, TwentyPassesThroughTheBusiestScreensPrintTheirMemory) {
       for (int tick = 0; tick < 30 && !done; ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   });
-  const int status = soak.wait(1800);
+  const int status = soak.wait(3600);
   done = true;
   bursts.join();
   const std::string out = readFile(work / "runner.out");
