@@ -171,10 +171,11 @@ public:
 
 private:
   static eng::test::HarnessOptions options() {
-    eng::test::HarnessOptions out;
-    out.resources = testpaths::resourcesDir();
-    return out;
+    eng::test::HarnessOptions packaged;  // the packaged resources, the default frame
+    packaged.resources = testpaths::resourcesDir();
+    return packaged;
   }
+
   eng::test::Harness m_harness;
   eng::Scene* m_pScene = nullptr;
 };

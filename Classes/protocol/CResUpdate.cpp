@@ -194,6 +194,15 @@ void CResUpdate::checkResThread() {
     index = resIndexText;
   }
   parseServerResCfg(index);
+  if (m_bIndexRefused) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      recordFailureLocked(FILE_NAME_RES, false);
+      finished = true;
+    }
+    raise(NOTIFY_RES_PROGRESS);
+    return;
+  }
   std::vector<std::string> refused;
   std::map<std::string, _ResCfg*> differing = findDiffering(serverResList, m_strResPath, &refused, &m_bCancel);
   EndStep step = EndStep::NOT_YET;
@@ -357,9 +366,7 @@ bool writeWhole(int fd, const char* data, size_t size, bool waitForDisk) {
     if (count <= 0) return false;
     done += static_cast<size_t>(count);
   }
-  if (waitForDisk) return fsync(fd) == 0;
-  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // a head start for the end's flush
-  return true;
+  return !waitForDisk || fsync(fd) == 0;
 }
 
 std::string folderOf(const std::string& path) {
@@ -372,8 +379,8 @@ std::string folderOf(const std::string& path) {
 // A whole file goes through a temporary one in the same folder, so that a failed write never
 // leaves a broken file behind. Nothing is written through a symbolic link: neither a folder of
 // the path nor the temporary file may be one. A large file's bytes reach the disk before it takes
-// its name, on its own writing thread while the other downloads go on; small files start their
-// write-back there and are waited for together at the end. Before the index is stored, what
+// its name, on its own writing thread while the other downloads go on; small files are waited for
+// together at the end. Before the index is stored, what
 // remains reaches the disk: the small files with one flush of the file system, else the folders
 // that hold the new names, once each. The index is flushed at once, with its folder.
 CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, const char* data, size_t size,

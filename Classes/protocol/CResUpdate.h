@@ -42,9 +42,12 @@ public:
   static constexpr const char* DELIMIT_COMMA = ",";
   // The inflated index is refused beyond this size.
   static constexpr long MAX_INDEX_SIZE = 16L * 1024L * 1024L;
+  // An index of more entries than this is refused whole (each entry held costs about 150 bytes).
+  static constexpr size_t MAX_INDEX_ENTRIES = 200000;
   // Writing threads: checking a body's digest and writing it take longer than its download over a
-  // fast link, so as many files are checked and written at once as the HTTP client downloads.
-  static constexpr int SAVE_THREADS = 4;
+  // fast link, and a large file waits for the disk on its writer, so twice as many files are
+  // checked and written at once as the HTTP client downloads.
+  static constexpr int SAVE_THREADS = 8;
   // A file of at least this many bytes is flushed on its writing thread (Flush::FILE), a smaller
   // one with the run's other small files at the end (Flush::BATCH).
   static constexpr size_t FLUSH_ON_WRITER_BYTES = 64 * 1024;
@@ -118,9 +121,9 @@ private:
   enum class WriteResult { WRITTEN, NOT_OPENED, NOT_WRITTEN };
   // When a written file reaches the disk. FILE: its bytes at once, on its writing thread while the
   // other downloads go on (its folder's entry with the run's folders before the index is stored).
-  // BATCH: its write-back starts at once and the run waits for it with one flush of the file
-  // system before the index is stored (for small files, where one wait each would cost more than
-  // their bytes). NOW: the index itself, with its folder.
+  // BATCH: the run waits for it with one flush of the file system before the index is stored
+  // (small files, where one wait each would cost more than their bytes). NOW: the index itself,
+  // with its folder.
   enum class Flush { FILE, BATCH, NOW };
   // Writes a file below the resource folder (creating its folders) through a temporary file;
   // NOT_OPENED when it cannot be created there, NOT_WRITTEN when the disk did not take it.
@@ -140,6 +143,7 @@ private:
   std::map<std::string, _ResCfg*> serverResList;  // owns the records
   std::map<std::string, _ResCfg*> updateResList;  // points into serverResList
   std::string resIndexText;
+  bool m_bIndexRefused = false;  // parseServerResCfg found more than MAX_INDEX_ENTRIES entries
   std::string resBaseUrl;
   bool finished = false;
   int currentUpdateIndex = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "CConfig.h"
 #include "CConstants.h"
@@ -343,9 +344,17 @@ TEST_F(LoadingFlow, AnUpdateAnswerOverItsCapShowsTheUpdateFailure) {
   pb::PBUpdateResponse answer;
   answer.set_resourceurl("http://127.0.0.1:1/res/");
   answer.set_resoruces(std::string(CFrameCutter::MAX_UPDATE_FRAME, 'i'));
-  answerUpdate(&answer);
-  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  runLoading();
+  auto request = nextRequest(pb::UPDATE_REQUEST);
+  ASSERT_TRUE(request);
+  // The client stops reading once the answer's size is known, so the rest of it is written from
+  // a thread of its own until the server gives the connection up.
+  std::thread sender([&] { m_entry.reply(*request, pb::UPDATE_RESPONSE, &answer, 0); });
+  const bool shown = pump([&] { return dialogCount() > 0; });
   settle(10);
+  m_entry.closeConnection();
+  sender.join();
+  ASSERT_TRUE(shown);
   EXPECT_EQ(dialogCount(), 1);
   EXPECT_EQ(dialogText(), text("failCheckResource"));
   EXPECT_EQ(progress(), text("failCheckResource"));
