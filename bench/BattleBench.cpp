@@ -1,8 +1,10 @@
 // The cost of replaying a battle: a 3-against-3 battle of 30 steps that uses every action and
-// effect type, replayed headless on the virtual clock from its start to its result. Reports the
-// busiest frame (each frame's cheapest time over the repetitions, so a frame the machine happened
-// to interrupt does not count) and the whole replay. Compare with BM_EngineFrame/2000/300/100.
-// Goal: the busiest battle frame under 1% of a 60 fps frame (167 us) in the release build.
+// effect type, replayed headless on the virtual clock from its start until its result screen
+// opens. Reports the busiest replay frame (each frame's cheapest time over the repetitions, so a
+// frame the machine happened to interrupt does not count), the whole replay, and apart from them
+// the frame that opens the result screen. Compare with BM_EngineFrame/2000/300/100.
+// Goals: the busiest replay frame under 1% of a 60 fps frame (167 us) in the release build; the
+// result screen opens in under 2 ms, as every screen should (ScreenOpenBench).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,8 +27,20 @@ namespace {
 const int kSteps = 30;
 const int kMaxFrames = 60 * 300;
 
-// One replay; the microseconds of every frame from the scene's start to the result.
-std::vector<double> replayOnce() {
+struct Replay {
+  std::vector<double> frames;  // the microseconds of every frame before the result
+  double resultUs = 0;         // the frame that opened the result screen
+};
+
+bool resultShown(eng::Scene* scene) {
+  for (eng::Node* child : scene->getChildren()) {
+    if (auto* battle = dynamic_cast<CBattleLayer*>(child)) return battle->getChildByTag(CBattleLayer::RESULT_TAG);
+  }
+  return false;
+}
+
+// One replay from the scene's start to the frame that opens the result.
+Replay replayOnce() {
   eng::test::HarnessOptions options;
   options.resources = testpaths::resourcesDir();
   eng::test::Harness harness(options);
@@ -43,31 +57,42 @@ std::vector<double> replayOnce() {
   CPbModel::sharedPbModel()->setData(CPbModel::MODEL_BATTLE_RESPONSE,
                                      new battlescript::pb::PBBattleResponse(battlescript::longBattle(kSteps)));
   CTools::preLoadSkillEffect();
-  std::vector<double> frames;
+  Replay replay;
   eng::Scene* scene = CBattleLayer::createScene();
-  if (!scene) return frames;
+  if (!scene) return replay;
   director->runWithScene(scene);
   harness.step(1);
-  // No result screen is registered here: the battle leaves its scene 2 s after the last step.
-  while (director->runningScene() == scene && static_cast<int>(frames.size()) < kMaxFrames) {
+  while (director->runningScene() == scene && static_cast<int>(replay.frames.size()) < kMaxFrames) {
     const auto start = std::chrono::steady_clock::now();
     harness.step(1);
-    frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    if (resultShown(scene)) {
+      replay.resultUs = us;
+      break;
+    }
+    replay.frames.push_back(us);
   }
-  return frames;
+  return replay;
 }
 
 void BM_BattleReplay(benchmark::State& state) {
   eng::setLogSink([](const std::string&) {});
   std::vector<double> cheapest;
   double replayUs = std::numeric_limits<double>::max();
+  double resultUs = std::numeric_limits<double>::max();
   for (auto _ : state) {
-    std::vector<double> frames = replayOnce();
-    if (cheapest.empty()) cheapest.assign(frames.size(), std::numeric_limits<double>::max());
-    for (size_t i = 0; i < frames.size() && i < cheapest.size(); ++i) cheapest[i] = std::min(cheapest[i], frames[i]);
+    Replay replay = replayOnce();
+    if (replay.resultUs <= 0) {
+      state.SkipWithError("the replay never opened its result");
+      break;
+    }
+    if (cheapest.empty()) cheapest.assign(replay.frames.size(), std::numeric_limits<double>::max());
+    for (size_t i = 0; i < replay.frames.size() && i < cheapest.size(); ++i)
+      cheapest[i] = std::min(cheapest[i], replay.frames[i]);
     double total = 0;
-    for (double us : frames) total += us;
+    for (double us : replay.frames) total += us;
     replayUs = std::min(replayUs, total);
+    resultUs = std::min(resultUs, replay.resultUs);
   }
   eng::setLogSink(nullptr);
   const auto busiest = std::max_element(cheapest.begin(), cheapest.end());
@@ -77,6 +102,7 @@ void BM_BattleReplay(benchmark::State& state) {
   state.counters["busiest_pct_of_60fps"] = busiest == cheapest.end() ? 0 : *busiest / 16667.0 * 100.0;
   state.counters["replay_ms"] = replayUs / 1000.0;
   state.counters["mean_frame_us"] = cheapest.empty() ? 0 : replayUs / static_cast<double>(cheapest.size());
+  state.counters["result_open_us"] = resultUs;
 }
 
 BENCHMARK(BM_BattleReplay)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,12 @@
-// The update run of a first launch (2,000 files of 20 KB, none of them on the device) against a
-// real HTTP server on loopback, side by side in the same run with curl --parallel --parallel-max 4
-// (the HTTP client's parallelism) fetching the same list. Counters: both times, the ratio of curl's
-// time to the run's (1 = as fast as curl) and the connections the server saw for each. The run
-// ends with one wait for the disk before it stores the index (update_flush_s, part of update_s);
-// curl does not wait, so the same flush is timed after it (curl_flush_s) for ratio_flushed.
+// The update run of a first launch (none of the files on the device) against a real HTTP server
+// on loopback, side by side in the same run with curl --parallel --parallel-max 4 (the HTTP
+// client's parallelism) fetching the same list: 2,000 files of 20 KB, 20,000 files of 2 KB and
+// 200 files of 1 MB. Counters: both times, the ratio of curl's time to the run's (1 = as fast as
+// curl) and the connections the server saw for each. The run makes its files durable before it
+// stores the index: a large file on its writing thread as soon as it is written, the small ones
+// with one wait for the disk at the end (update_flush_s, the end's part, within update_s); curl
+// does not wait, so a flush of the file system is timed after it (curl_flush_s) for ratio_flushed.
+// Goals: ratio >= 1.0 for 20,000 x 2 KB, ratio >= 0.8 for 200 x 1 MB.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -35,8 +38,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFiles = 2000;
-constexpr size_t kFileSize = 20 * 1024;
 constexpr auto kFrame = std::chrono::microseconds(16667);
 
 std::string tempDir(const char* prefix) {
@@ -51,9 +52,9 @@ struct ServedFiles {
   std::vector<std::string> paths;
   std::string packedIndex;
 
-  ServedFiles() {
-    std::string index = "Ver:2\n", body(kFileSize, '\0');
-    for (int i = 0; i < kFiles; ++i) {
+  ServedFiles(int count, size_t fileSize) {
+    std::string index = "Ver:2\n", body(fileSize, '\0');
+    for (int i = 0; i < count; ++i) {
       for (size_t k = 0; k < body.size(); ++k) body[k] = static_cast<char>((k * 131 + i * 7 + (k >> 9)) & 0xFF);
       const std::string path = "res/d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".png";
       CTools::mkMultiDir(root + path);
@@ -93,6 +94,7 @@ double flushSecondsOf(eng::test::Harness& harness) {
 // One first-launch run in a fresh engine, its frames stepped at 60 per second as the game steps
 // them, from doResUpdate until the run finished (every file saved and the index stored).
 Timing runUpdate(const ServedFiles& files, const std::string& baseUrl) {
+  const int count = static_cast<int>(files.paths.size());
   eng::test::Harness harness;
   eng::test::EmptyApp app;
   // The game's log goes where the runner sends it without --log: nowhere (the harness keeps a copy).
@@ -110,7 +112,7 @@ Timing runUpdate(const ServedFiles& files, const std::string& baseUrl) {
   }
   const double seconds = secondsSince(start);
   const bool ok = update->checkFinished() && update->getDownloadFailedCount() == 0 &&
-                  update->getCurrentUpdateIndex() == kFiles;
+                  update->getCurrentUpdateIndex() == count;
   for (const std::string& path : update->getFailedResList()) {
     fprintf(stderr, "bench: the run failed %s\n", path.c_str());
   }
@@ -148,15 +150,16 @@ Timing runCurl(const ServedFiles& files, const std::string& baseUrl, int paralle
 }
 
 // The requests of a run reach the server's log a moment after the client has them.
-int connectionsOf(bench::BenchHttpServer& server) {
-  for (int i = 0; i < 200 && server.requestsSinceMark() < kFiles; ++i) {
+int connectionsOf(bench::BenchHttpServer& server, int count) {
+  for (int i = 0; i < 200 && server.requestsSinceMark() < count; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return server.connectionsSinceMark();
 }
 
 void BM_UpdateRunAgainstCurl(benchmark::State& state) {
-  static ServedFiles files;
+  const int count = static_cast<int>(state.range(0));
+  const ServedFiles files(count, static_cast<size_t>(state.range(1)));
   std::unique_ptr<bench::BenchHttpServer> server = bench::BenchHttpServer::start(files.root, files.paths);
   if (!server) return state.SkipWithError("no HTTP server on loopback");
   const int workers = eng::HttpClient::get()->maxParallel();  // curl gets the same parallelism
@@ -167,11 +170,11 @@ void BM_UpdateRunAgainstCurl(benchmark::State& state) {
     CTools::syncFileSystemOf(files.root);
     server->mark();
     update = runUpdate(files, server->baseUrl());
-    connections[0] = std::max(connections[0], connectionsOf(*server));
+    connections[0] = std::max(connections[0], connectionsOf(*server, count));
     CTools::syncFileSystemOf(files.root);
     server->mark();
     curl = runCurl(files, server->baseUrl(), workers);
-    connections[1] = std::max(connections[1], connectionsOf(*server));
+    connections[1] = std::max(connections[1], connectionsOf(*server, count));
     if (update.seconds < 0 || curl.seconds < 0) {
       return state.SkipWithError(update.seconds < 0 ? "the update run failed" : "curl failed");
     }
@@ -197,4 +200,11 @@ void BM_UpdateRunAgainstCurl(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_UpdateRunAgainstCurl)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateRunAgainstCurl)
+    ->ArgNames({"files", "bytes"})
+    ->Args({2000, 20 * 1024})
+    ->Args({20000, 2 * 1024})
+    ->Args({200, 1024 * 1024})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -284,9 +284,25 @@ void CProtocolClient::receiveChunk(const unsigned char* data, int length) {
   if (!packets.empty()) enqueue(packets);
   packets.clear();
   if (!framed) {
+    queueRefusedFrame();
     m_bStreamBroken = true;
     CNetwork::sharedNetwork()->dropConnection();
   }
+}
+
+// A reply too large to take reaches its screen as a failed reply of its type (the request gate
+// still decides whether it was asked for), ahead of the connection's end.
+void CProtocolClient::queueRefusedFrame() {
+  const CFrameCutter::Refusal& refused = m_cutter.refusal();
+  if (refused.cap == 0 || refused.type < 0 || !PBPayloadType_IsValid(refused.type)) return;
+  std::vector<QueueItem> items(1);
+  items[0].kind = QueueItem::PACKET;
+  items[0].connection = m_uStreamConnection;
+  items[0].packet = std::make_unique<PBServerPacket>();
+  items[0].packet->set_payloadtype(static_cast<PBPayloadType>(refused.type));
+  items[0].packet->set_code(ERROR_UNKOWN);
+  items[0].packet->set_desc("reply of " + std::to_string(refused.size) + " bytes over its cap");
+  enqueue(items);
 }
 
 void CProtocolClient::enqueue(std::vector<QueueItem>& items) {

@@ -172,6 +172,7 @@ private:
   void afterConnectionEvent(CNetwork::EventKind kind);
   void receiveChunk(const unsigned char* data, int length);
   void enqueue(std::vector<QueueItem>& items);
+  void queueRefusedFrame();
   void heartbeatLoop(uint64_t start);
   void stopHeartbeat();
   // Serializes a request message and sends it with its type.

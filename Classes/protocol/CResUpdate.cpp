@@ -194,6 +194,15 @@ void CResUpdate::checkResThread() {
     index = resIndexText;
   }
   parseServerResCfg(index);
+  if (m_bIndexRefused) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      recordFailureLocked(FILE_NAME_RES, false);
+      finished = true;
+    }
+    raise(NOTIFY_RES_PROGRESS);
+    return;
+  }
   std::vector<std::string> refused;
   std::map<std::string, _ResCfg*> differing = findDiffering(serverResList, m_strResPath, &refused, &m_bCancel);
   EndStep step = EndStep::NOT_YET;
@@ -322,13 +331,19 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
     eng::log("index %d, %s", getCurrentUpdateIndex(), path.c_str());
     eng::log("%s", path.c_str());
     eng::log("file size %zu", n);
-    const WriteResult written = writeResFile(job.tag, job.body.data(), n, Flush::LATER);
+    const Flush flush = n >= FLUSH_ON_WRITER_BYTES ? Flush::FILE : Flush::BATCH;
+    const WriteResult written = writeResFile(job.tag, job.body.data(), n, flush);
+    if (written == WriteResult::WRITTEN && flush == Flush::BATCH) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bBatchedFiles = true;
+    }
     saveFailed = written == WriteResult::NOT_WRITTEN;
     badBody = written == WriteResult::NOT_OPENED;
   }
   EndStep step = EndStep::NOT_YET;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!saveFailed && !badBody) noteFoldersLocked(job.tag);
     if (saveFailed || badBody) recordFailureLocked(job.tag, true);
     if (saveFailed) {
       resIndexText.clear();
@@ -344,23 +359,30 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
 
 namespace {
 
-bool writeWhole(int fd, const char* data, size_t size, bool flush) {
+bool writeWhole(int fd, const char* data, size_t size, bool waitForDisk) {
   for (size_t done = 0; done < size;) {
     const ssize_t count = write(fd, data + done, size - done);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return false;
     done += static_cast<size_t>(count);
   }
-  return !flush || fsync(fd) == 0;
+  return !waitForDisk || fsync(fd) == 0;
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 }  // namespace
 
 // A whole file goes through a temporary one in the same folder, so that a failed write never
 // leaves a broken file behind. Nothing is written through a symbolic link: neither a folder of
-// the path nor the temporary file may be one. A file flushed LATER reaches the disk with the
-// others of the run before the index is stored (one flush for thousands of files, instead of
-// one wait for the disk per file); the index is flushed at once, with its folder.
+// the path nor the temporary file may be one. A large file's bytes reach the disk before it takes
+// its name, on its own writing thread while the other downloads go on; small files are waited for
+// together at the end. Before the index is stored, what
+// remains reaches the disk: the small files with one flush of the file system, else the folders
+// that hold the new names, once each. The index is flushed at once, with its folder.
 CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, const char* data, size_t size,
                                                  Flush flush) {
   const std::string path = m_strResPath + relative;
@@ -377,7 +399,7 @@ CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, co
     eng::log("CResUpdate::writeResFile  cannot open %s (%s)", temp.c_str(), strerror(errno));
     return full ? WriteResult::NOT_WRITTEN : WriteResult::NOT_OPENED;
   }
-  bool ok = writeWhole(fd, data, size, flush == Flush::NOW);
+  bool ok = writeWhole(fd, data, size, flush != Flush::BATCH);
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -391,12 +413,35 @@ CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, co
   return WriteResult::WRITTEN;
 }
 
-// One wait for the disk for every file of the run (they were written with Flush::LATER).
+void CResUpdate::noteFoldersLocked(const std::string& relative) {
+  const std::string stop = folderOf(m_strResPath);
+  for (std::string folder = folderOf(m_strResPath + relative); folder.size() >= stop.size() && !folder.empty();
+       folder = folderOf(folder)) {
+    if (!m_setWrittenFolders.insert(folder).second) break;  // its ancestors are noted already
+  }
+}
+
+// The files' bytes are on the disk already (each was flushed on its writing thread): what remains
+// are the folders that hold their new names, deepest first, once each.
 bool CResUpdate::flushRunFiles() {
   const auto start = std::chrono::steady_clock::now();
-  if (!CTools::syncFileSystemOf(existingAncestor(m_strResPath))) {
+  std::set<std::string> folders;
+  bool batched = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    folders.swap(m_setWrittenFolders);
+    batched = m_bBatchedFiles;
+  }
+  // The file system's flush takes the small files' folders with them.
+  if (batched && !CTools::syncFileSystemOf(existingAncestor(m_strResPath))) {
     eng::log("CResUpdate::storeIndex  cannot flush %s, the index is not stored", m_strResPath.c_str());
     return false;
+  }
+  for (auto it = folders.rbegin(); !batched && it != folders.rend(); ++it) {
+    if (!CTools::syncFolderOf(*it)) {
+      eng::log("CResUpdate::storeIndex  cannot flush %s, the index is not stored", it->c_str());
+      return false;
+    }
   }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   eng::log("CResUpdate::storeIndex  the files are on the disk after %lld ms", static_cast<long long>(ms.count()));

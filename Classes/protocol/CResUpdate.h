@@ -16,6 +16,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,9 +42,15 @@ public:
   static constexpr const char* DELIMIT_COMMA = ",";
   // The inflated index is refused beyond this size.
   static constexpr long MAX_INDEX_SIZE = 16L * 1024L * 1024L;
+  // An index of more entries than this is refused whole (each entry held costs about 150 bytes).
+  static constexpr size_t MAX_INDEX_ENTRIES = 200000;
   // Writing threads: checking a body's digest and writing it take longer than its download over a
-  // fast link, so as many files are checked and written at once as the HTTP client downloads.
-  static constexpr int SAVE_THREADS = 4;
+  // fast link, and a large file waits for the disk on its writer, so twice as many files are
+  // checked and written at once as the HTTP client downloads.
+  static constexpr int SAVE_THREADS = 8;
+  // A file of at least this many bytes is flushed on its writing thread (Flush::FILE), a smaller
+  // one with the run's other small files at the end (Flush::BATCH).
+  static constexpr size_t FLUSH_ON_WRITER_BYTES = 64 * 1024;
 
   // Free bytes of the file system holding a path, or -1 when unknown.
   static int64_t freeSpaceOf(const std::string& path);
@@ -112,9 +119,12 @@ private:
   void sendRequests();
   void handleSaveJob(SaveJob& job);
   enum class WriteResult { WRITTEN, NOT_OPENED, NOT_WRITTEN };
-  // When a written file reaches the disk: LATER for the run's files (all of them at once, before
-  // the index is stored), NOW for the index itself.
-  enum class Flush { LATER, NOW };
+  // When a written file reaches the disk. FILE: its bytes at once, on its writing thread while the
+  // other downloads go on (its folder's entry with the run's folders before the index is stored).
+  // BATCH: the run waits for it with one flush of the file system before the index is stored
+  // (small files, where one wait each would cost more than their bytes). NOW: the index itself,
+  // with its folder.
+  enum class Flush { FILE, BATCH, NOW };
   // Writes a file below the resource folder (creating its folders) through a temporary file;
   // NOT_OPENED when it cannot be created there, NOT_WRITTEN when the disk did not take it.
   WriteResult writeResFile(const std::string& relative, const char* data, size_t size, Flush flush);
@@ -126,15 +136,20 @@ private:
   void finishRun(EndStep step);
   void storeIndex();
   bool flushRunFiles();
+  // Notes the folders from a written file's up to the resource folder's parent (under the lock).
+  void noteFoldersLocked(const std::string& relative);
   void raise(int code);
 
   std::map<std::string, _ResCfg*> serverResList;  // owns the records
   std::map<std::string, _ResCfg*> updateResList;  // points into serverResList
   std::string resIndexText;
+  bool m_bIndexRefused = false;  // parseServerResCfg found more than MAX_INDEX_ENTRIES entries
   std::string resBaseUrl;
   bool finished = false;
   int currentUpdateIndex = 0;
   std::list<std::string> failedResList;
+  std::set<std::string> m_setWrittenFolders;  // whose entries reach the disk before the index
+  bool m_bBatchedFiles = false;  // a file written with Flush::BATCH waits for the end's flush
 
   // The folders of the run, fixed when it starts.
   std::string m_strResPath;

@@ -1,4 +1,5 @@
 // The resource index: versions of the stored copies, the entry lines and path safety.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,14 @@ bool CResUpdate::isSafeResPath(const std::string& path) {
 }
 
 void CResUpdate::parseServerResCfg(const std::string& text) {
+  // Counted before the lines are cut, so that a hostile index is never held line by line.
+  const size_t entries = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (entries > MAX_INDEX_ENTRIES + 1) {
+    eng::log("CResUpdate::parseServerResCfg  about %zu entries, more than %zu: the index is refused", entries,
+             MAX_INDEX_ENTRIES);
+    m_bIndexRefused = true;
+    return;
+  }
   std::vector<std::string> lines = CTools::split(text, DELIMIT_LF);
   // An index written with CR-LF line ends reads like one with LF ends.
   for (std::string& line : lines) {

@@ -1,6 +1,7 @@
 #include "Runner.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -337,6 +339,17 @@ Outcome Session::settle() {
   return Outcome::Continue;
 }
 
+// "memory rss_kb=N heap_kb=N": the process's resident set and the bytes malloc hands out now.
+static std::string memoryLine() {
+  long rssKb = -1;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, 6, "VmRSS:") == 0) rssKb = atol(line.c_str() + 6);
+  }
+  const struct mallinfo2 heap = mallinfo2();
+  return "memory rss_kb=" + std::to_string(rssKb) + " heap_kb=" + std::to_string(heap.uordblks / 1024);
+}
+
 Outcome Session::fail(int n, const std::string& text) {
   print("error " + std::to_string(n) + ": " + text);
   return Outcome::Failed;
@@ -401,6 +414,11 @@ std::map<std::string, Session::Command>& Session::commands() {
     t["foreground"] = [](Session& s, const std::string&, const Args&, int) {
       s.harness().host().enterForeground();
       return Outcome::Continue;
+    };
+    t["memory"] = [](Session& s, const std::string&, const Args&, int) {
+      Outcome o = s.settle();
+      if (o == Outcome::Continue) s.print(memoryLine());
+      return o;
     };
     t["quit"] = [](Session&, const std::string&, const Args&, int) { return Outcome::Quit; };
     registerInputCommands(t);

@@ -1,12 +1,15 @@
 // The protocol client over real sockets: framing both ways, the heartbeat, the disconnected-send
 // rule and the hand-over of packets to the main thread.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "../net/NetTestSupport.h"
+#include "CMD5.h"
 #include "CMessageHandler.h"
+#include "CResUpdate.h"
 #include "ManualClock.h"
 #include "ScriptedServer.h"
 #include "eng/Log.h"
@@ -166,7 +169,10 @@ TEST_F(NetProtocolClient, QuarterMegabyteOfFramesAtOnceArrivesInOrder) {
 // A stream that cannot be framed any more ends the connection as lost.
 TEST_F(NetProtocolClient, UnframeableStreamEndsTheConnectionAsLost) {
   const std::vector<std::pair<const char*, std::string>> cases = {
-      {"frame larger than the pending bytes", std::string("\x81\xC0\x0C", 3)},  // 204,801 bytes announced
+      // 1,048,577 bytes of an enter-game reply announced, one over its cap
+      {"frame larger than its cap: type ENTER_GAME_RESPONSE, 1048577 bytes", std::string("\x81\x80\x40\x08\x05", 5)},
+      {"frame larger than its cap: type UPDATE_RESPONSE, 2147483648 bytes",
+       std::string("\x80\x80\x80\x80\x08\x08\x02", 7)},  // a length of 2^31
       {"length prefix is not a varint32", std::string("\xFF\xFF\xFF\xFF\xFF\x01", 6)},
   };
   for (const auto& [why, bytes] : cases) {
@@ -271,6 +277,38 @@ TEST_F(NetProtocolClient, WithoutAnObserverRepliesStillChangeTheState) {
   ASSERT_TRUE(server.reply(*asked, pb::UPDATE_RESPONSE));
   ASSERT_TRUE(nettest::pumpUntil([] { return CLoginModel::sharedLoginModel()->m_pUpdateResponse != nullptr; }));
   EXPECT_TRUE(observer.calls.size() == 1);  // only the connected event of before
+}
+
+// The update answer of a game of 100,000 files (its compressed index some 2.5 MB, beyond what any
+// other frame may hold) is taken whole, and its index reads back entry by entry.
+TEST_F(NetProtocolClient, AnUpdateAnswerWithAnIndexOf100000FilesIsTaken) {
+  constexpr int kFiles = 100000;
+  std::string index = "Ver:7\n";
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = std::to_string(i);
+    index += "ccbResources/pack" + std::to_string(i / 1000) + "/picture_" + name + ".png," +
+             MD5_CTX::md5Text(name.data(), name.size()) + "\n";
+  }
+  uLongf size = compressBound(index.size());
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(index.data()), index.size(), 9);
+  packed.resize(size);
+  ASSERT_GT(packed.size(), static_cast<size_t>(CFrameCutter::MAX_FRAME));
+  connect();
+  client->update("1.0", 1, "android", 0, 480, 320, false);
+  auto asked = server.awaitRequest(pb::UPDATE_REQUEST);
+  ASSERT_TRUE(asked);
+  pb::PBUpdateResponse answer;
+  answer.set_resourceurl("http://127.0.0.1:1/res/");
+  answer.set_resoruces(packed);
+  ASSERT_TRUE(server.reply(*asked, pb::UPDATE_RESPONSE, answer));
+  ASSERT_TRUE(nettest::pumpUntil([] { return CLoginModel::sharedLoginModel()->m_pUpdateResponse != nullptr; }));
+  EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pUpdateResponse->resoruces(), packed);
+  EXPECT_TRUE(CNetwork::sharedNetwork()->isConnected());
+  CResUpdate* update = new CResUpdate();
+  update->parseServerResCfg(index);
+  EXPECT_EQ(CResUpdate::TestSeam::serverEntries(*update).size(), static_cast<size_t>(kFiles));
+  update->release();
 }
 
 TEST_F(NetProtocolClient, ResourceEventsPostedFromAnotherThreadReachTheObserverOnTheMainThread) {

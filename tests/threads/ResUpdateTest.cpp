@@ -392,6 +392,20 @@ TEST_F(ResUpdateTest, AnOversizedIndexIsRefusedBeforeItIsHeld) {
   EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 1);
 }
 
+// Short lines inflate to few bytes each: an index of more entries than the cap is refused before
+// its lines are held, as a failure that keeps the old index, and nothing is requested.
+TEST_F(ResUpdateTest, AnIndexOfTooManyEntriesIsRefusedWhole) {
+  ASSERT_TRUE(writeFile(m_strRes + "res_serv", "Ver:1\n"));
+  std::string index = "Ver:2\n";
+  for (size_t i = 0; i <= CResUpdate::MAX_INDEX_ENTRIES; ++i) index += "f" + std::to_string(i) + ",0\n";
+  start(index, m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getFailedResList(), std::vector<std::string>{CResUpdate::FILE_NAME_RES});
+  EXPECT_TRUE(CResUpdate::TestSeam::serverEntries(*m_pUpdate).empty());
+  EXPECT_EQ(m_server.requests().size(), 0u);
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), "Ver:1\n");
+}
+
 TEST_F(ResUpdateTest, NoIndexOrNoBaseUrlEndsAtOnceAsSuccess) {
   m_pUpdate = fresh(&m_observer);
   m_pUpdate->doResUpdate(nullptr, 0, nullptr);

@@ -77,6 +77,12 @@ void CUiKit::registerLoaderMaker(const std::string& className, LoaderMaker make)
     makers().erase(className);
 }
 
+std::vector<std::string> CUiKit::registeredClasses() {
+  std::vector<std::string> names;
+  for (const auto& entry : makers()) names.push_back(entry.first);
+  return names;
+}
+
 CUiKit::Loaders CUiKit::loadersFor(std::initializer_list<const char*> classNames) {
   Loaders loaders;
   for (const char* name : classNames) {

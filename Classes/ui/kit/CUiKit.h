@@ -39,6 +39,8 @@ public:
   static Loaders loadersFor(std::initializer_list<const char*> classNames);
   // Registers every screen (and the ways into each feature, CFeatureLinks) on first use.
   static void ensureRegistered();
+  // The class names with a maker, in name order.
+  static std::vector<std::string> registeredClasses();
 
   // An edit box over the input picture at the position, with black text.
   static eng::EditBox* makeEditBox(const eng::Size& size, const eng::Point& position, int maxChars);

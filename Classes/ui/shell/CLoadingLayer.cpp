@@ -78,6 +78,7 @@ void CLoadingLayer::notify(int event) {
 
 void CLoadingLayer::cfNotify(float) {
   if (!CPbModel::sharedPbModel()->isConnect()) {
+    if (m_pDialog) return;  // the failure that ended the connection is shown already
     setProgressText(text("cannotConnectServer"));
     if (!m_pDialog) showExitDialog(text("cannotConnectServer"));
     return;

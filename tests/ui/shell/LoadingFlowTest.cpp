@@ -6,10 +6,12 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CDialogLayer.h"
+#include "CFrameCutter.h"
 #include "CGameData.h"
 #include "CLoadingLayer.h"
 #include "CMD5.h"
@@ -331,6 +333,32 @@ TEST_F(ResourceUpdateFlow, AFullDiskShowsItsDialog) {
   std::vector<std::string> shownTexts;
   for (CDialogLayer* dialog : allOf<CDialogLayer>(scene())) shownTexts.push_back(labelTexts(dialog).at(0));
   EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), text("diskNoEnoughSpace")), shownTexts.end());
+  tapDialogButton("m_pMenuItemOk");
+  EXPECT_TRUE(ended());
+}
+
+// An update answer over its cap ends the connection, and the player reads why the update failed
+// (not a screen that waits for ever); the log names the answer's type and size.
+TEST_F(LoadingFlow, AnUpdateAnswerOverItsCapShowsTheUpdateFailure) {
+  eng::LogCapture log;
+  pb::PBUpdateResponse answer;
+  answer.set_resourceurl("http://127.0.0.1:1/res/");
+  answer.set_resoruces(std::string(CFrameCutter::MAX_UPDATE_FRAME, 'i'));
+  runLoading();
+  auto request = nextRequest(pb::UPDATE_REQUEST);
+  ASSERT_TRUE(request);
+  // The client stops reading once the answer's size is known, so the rest of it is written from
+  // a thread of its own until the server gives the connection up.
+  std::thread sender([&] { m_entry.reply(*request, pb::UPDATE_RESPONSE, &answer, 0); });
+  const bool shown = pump([&] { return dialogCount() > 0; });
+  settle(10);
+  m_entry.closeConnection();
+  sender.join();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(dialogCount(), 1);
+  EXPECT_EQ(dialogText(), text("failCheckResource"));
+  EXPECT_EQ(progress(), text("failCheckResource"));
+  EXPECT_TRUE(log.contains("frame larger than its cap: type UPDATE_RESPONSE, "));
   tapDialogButton("m_pMenuItemOk");
   EXPECT_TRUE(ended());
 }
