@@ -115,6 +115,7 @@ TEST_F(NetHostileStream, HeldValuesSaturateAtTheIntRange) {
     TearDown();
     SetUp();
     observer.calls.clear();
+    CProtocolClient::TestSeam::asked(*client, false, {pb::GUIDE_START_REQUEST});  // the guide start's
     receive(stream.bytes);
     EXPECT_FALSE(observer.calls.empty());
     EXPECT_EQ(stream.held(), INT_MAX);
@@ -156,7 +157,7 @@ TEST_F(NetHostileStream, LongPushBurstsKeepEveryPushedListAtItsCap) {
   for (int i = 0; i < 60; ++i) burst += frame(pb::CHAT_NOTIFICATION, chat);
   receive(burst);
   EXPECT_EQ(chatList(CPbModel::MODEL_TRUMPET_QUEUE)->size(), CPbModel::MAX_TRUMPETS);
-  EXPECT_LE(chatList(CPbModel::MODEL_CHAT_INCOMING)->size(), 101u);
+  EXPECT_EQ(chatList(CPbModel::MODEL_CHAT_INCOMING)->size(), 100u);
   EXPECT_TRUE(first.expired());
 
   // The same applicant and the same friend again and again are held once; many others up to the cap.

@@ -74,6 +74,7 @@ inline void loadTables() {
   config->loadPetTrainingExperienceCfg(path("PetTrainingExperience.csv").c_str());
   config->loadExperienceDataCfg(path("ExperienceData.csv").c_str());
   config->loadCharacterSkillDataCfg(path("CharacterSkillData.csv").c_str());
+  config->loadIllustrationCfg(path("Illustration.csv").c_str());
 }
 
 // Line 0 of the server list, the entry server, is 127.0.0.1 on the port: a list file in the folder
