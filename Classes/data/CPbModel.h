@@ -100,7 +100,7 @@ public:
   static constexpr size_t MAX_EQUIPMENT = 500;  // the player's pieces, from the record, forging and guides
   static constexpr size_t MAX_SPRITES = 200;    // the player's creatures, from the record and captures
   static constexpr size_t MAX_ITEM_STACKS = 500;  // the stacks of one item map of the player record
-  static constexpr size_t MAX_RANK_ROWS = 100;  // the rows of one ranking
+  static constexpr size_t MAX_RANK_ROWS = 200;  // the rows of one ranking, as many as its tab shows
   static constexpr int MAX_BATTLE_STEPS = 2000;  // the steps of a battle reply that are kept and played
   // Adds a card (owned from then on) to a card list, created when absent: a card of a player the
   // list holds already takes the held card's place; beyond cap cards the oldest goes. True when

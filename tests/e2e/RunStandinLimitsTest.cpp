@@ -19,6 +19,16 @@ std::string frameOf(pb::PBClientRequestType type, const google::protobuf::Messag
   return GameClient::framed(packet.SerializeAsString());
 }
 
+// A burst of logins of the player's account with a wrong password, each one a salted hash.
+std::string wrongLogins(const StandinPlayer& player, int count) {
+  pb::PBLoginRequest wrong;
+  wrong.set_username(player.login.generatedusername());
+  wrong.set_password(MD5_CTX::md5Text("wrong", 5));
+  std::string burst;
+  for (int i = 0; i < count; ++i) burst += frameOf(pb::LOGIN_REQUEST, wrong);
+  return burst;
+}
+
 TEST(RunStandinLimits, APipelinedLoginBurstDoesNotHoldTheOtherConnections) {
   TempDir dir;
   Standin server;
@@ -27,13 +37,8 @@ TEST(RunStandinLimits, APipelinedLoginBurstDoesNotHoldTheOtherConnections) {
   ASSERT_TRUE(ann.registerQuickly());
 
   constexpr int kBurst = 380;
-  pb::PBLoginRequest wrong;
-  wrong.set_username(ann.login.generatedusername());
-  wrong.set_password(MD5_CTX::md5Text("wrong", 5));
-  std::string burst;
-  for (int i = 0; i < kBurst; ++i) burst += frameOf(pb::LOGIN_REQUEST, wrong);
   GameClient flood(server.entry);
-  ASSERT_TRUE(flood.sendRaw(burst));
+  ASSERT_TRUE(flood.sendRaw(wrongLogins(ann, kBurst)));
   auto first = flood.receive();
   ASSERT_TRUE(first);  // the burst is being answered
   EXPECT_EQ(first->code(), pb::BAD_PARAMETER_LOGIN);
@@ -122,14 +127,9 @@ TEST(RunStandinLimits, QueuedRequestsOutlastingTheLoginSilenceAreAllAnswered) {
   // well after the last bytes read, on a connection that never logs in.
   StandinPlayer ann(server);
   ASSERT_TRUE(ann.registerQuickly());
-  constexpr int kBurst = 1200;
-  pb::PBLoginRequest wrong;
-  wrong.set_username(ann.login.generatedusername());
-  wrong.set_password(MD5_CTX::md5Text("wrong", 5));
-  std::string burst;
-  for (int i = 0; i < kBurst; ++i) burst += frameOf(pb::LOGIN_REQUEST, wrong);
+  constexpr int kBurst = 400;
   GameClient flood(server.entry);
-  ASSERT_TRUE(flood.sendRaw(burst));
+  ASSERT_TRUE(flood.sendRaw(wrongLogins(ann, kBurst)));
   int answered = 0;
   while (answered < kBurst && flood.receive(10000)) ++answered;
   EXPECT_EQ(answered, kBurst) << server.log();

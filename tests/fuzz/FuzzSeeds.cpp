@@ -15,6 +15,7 @@
 #include <google/protobuf/reflection.h>
 
 #include "BattleScripts.h"
+#include "CFrameCutter.h"
 #include "server.pb.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
@@ -73,15 +74,10 @@ std::string framed(int payloadType, const gp::Message& body) {
   packet.set_payloadtype(static_cast<pb::PBPayloadType>(payloadType));
   packet.set_code(pb::OK);
   packet.set_payloaddata(body.SerializePartialAsString());
-  std::string bytes = packet.SerializePartialAsString();
-  std::string out;
-  uint32_t n = static_cast<uint32_t>(bytes.size());
-  while (n >= 0x80) {
-    out.push_back(static_cast<char>((n & 0x7f) | 0x80));
-    n >>= 7;
-  }
-  out.push_back(static_cast<char>(n));
-  return out + bytes;
+  const std::string bytes = packet.SerializePartialAsString();
+  unsigned char head[CFrameCutter::MAX_VARINT32_SIZE];
+  const int used = CFrameCutter::encodeVarint32(static_cast<uint32_t>(bytes.size()), head);
+  return std::string(reinterpret_cast<char*>(head), static_cast<size_t>(used)) + bytes;
 }
 
 struct Seed {

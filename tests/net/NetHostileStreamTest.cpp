@@ -63,26 +63,9 @@ const Stream kStreams[] = {
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
-// One server packet as it travels: its varint32 length, then its bytes.
-std::string frame(pb::PBPayloadType type, const google::protobuf::Message& body) {
-  pb::PBServerPacket packet;
-  packet.set_payloadtype(type);
-  packet.set_payloaddata(body.SerializePartialAsString());
-  const std::string bytes = packet.SerializePartialAsString();
-  unsigned char head[CFrameCutter::MAX_VARINT32_SIZE];
-  int used = CFrameCutter::encodeVarint32(static_cast<uint32_t>(bytes.size()), head);
-  return std::string(reinterpret_cast<char*>(head), static_cast<size_t>(used)) + bytes;
-}
+std::string frame(pb::PBPayloadType type, const google::protobuf::Message& body) { return nettest::serverFrame(type, body); }
 
-pb::PBPlayerListResponse cards(int64_t firstId, int count) {
-  pb::PBPlayerListResponse list;
-  for (int i = 0; i < count; ++i) {
-    pb::PBBriefPlayerInfo* card = list.add_player();
-    card->set_id(firstId + i);
-    card->set_nickname("p" + std::to_string(firstId + i));
-  }
-  return list;
-}
+pb::PBPlayerListResponse cards(int64_t firstId, int count) { return nettest::cardsFrom(firstId, count); }
 
 BriefPlayerList* cardList(CPbModel::Model_Data_Type slot) {
   return static_cast<BriefPlayerList*>(CPbModel::sharedPbModel()->getData(slot));

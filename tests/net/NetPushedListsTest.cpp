@@ -18,15 +18,7 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 
 constexpr int kFrames = 4;
 
-std::string frame(pb::PBPayloadType type, const google::protobuf::Message& body) {
-  pb::PBServerPacket packet;
-  packet.set_payloadtype(type);
-  packet.set_payloaddata(body.SerializePartialAsString());
-  const std::string bytes = packet.SerializePartialAsString();
-  unsigned char head[CFrameCutter::MAX_VARINT32_SIZE];
-  int used = CFrameCutter::encodeVarint32(static_cast<uint32_t>(bytes.size()), head);
-  return std::string(reinterpret_cast<char*>(head), static_cast<size_t>(used)) + bytes;
-}
+std::string frame(pb::PBPayloadType type, const google::protobuf::Message& body) { return nettest::serverFrame(type, body); }
 
 CPbModel* state() { return CPbModel::sharedPbModel(); }
 _PlayerInfo* player() { return state()->player(); }
@@ -37,15 +29,7 @@ size_t slotSize(CPbModel::Model_Data_Type slot) {
   return list ? list->size() : 0;
 }
 
-pb::PBPlayerListResponse cards(int first, int count) {
-  pb::PBPlayerListResponse list;
-  for (int i = 0; i < count; ++i) {
-    pb::PBBriefPlayerInfo* card = list.add_player();
-    card->set_id(first + i);
-    card->set_nickname("p" + std::to_string(first + i));
-  }
-  return list;
-}
+pb::PBPlayerListResponse cards(int first, int count) { return nettest::cardsFrom(first, count); }
 
 pb::PBRankingsResponse rankings(int count) {
   pb::PBRankingsResponse response;
