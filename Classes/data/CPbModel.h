@@ -97,6 +97,11 @@ public:
   static constexpr size_t MAX_QUESTS = 200;    // the player's quests, from the player record and notifications
   static constexpr size_t MAX_SKILLS = 200;    // the player's skills, from the player record
   static constexpr size_t MAX_ACHIEVEMENTS = 200;  // the player's achievements, from the record and notifications
+  static constexpr size_t MAX_EQUIPMENT = 500;  // the player's pieces, from the record, forging and guides
+  static constexpr size_t MAX_SPRITES = 200;    // the player's creatures, from the record and captures
+  static constexpr size_t MAX_ITEM_STACKS = 500;  // the stacks of one item map of the player record
+  static constexpr size_t MAX_RANK_ROWS = 200;  // the rows of one ranking, as many as its tab shows
+  static constexpr int MAX_BATTLE_STEPS = 2000;  // the steps of a battle reply that are kept and played
   // Adds a card (owned from then on) to a card list, created when absent: a card of a player the
   // list holds already takes the held card's place; beyond cap cards the oldest goes. True when
   // the player was not on the list before.
@@ -124,9 +129,10 @@ public:
   bool isBagSizeEnough(int itemId, int count) const;
   int getItemQuantity(int itemId) const;
 
-  // The player's list owns the piece from then on (a null piece changes nothing).
-  void addEquipment(_PlayerEquipment* piece);
-  void addEquipment(const com::brisvale::vesko::zav::protocol::PBPlayerEquipment* piece);
+  // The player's list owns the piece from then on (a null piece changes nothing); true when it
+  // joined the list. Beyond MAX_EQUIPMENT pieces, or without a player record, it is freed instead.
+  bool addEquipment(_PlayerEquipment* piece);
+  bool addEquipment(const com::brisvale::vesko::zav::protocol::PBPlayerEquipment* piece);
   void subEquipment(int itemId, int64_t equipId);
   void putOnEquip(_PlayerEquipment* piece);
   void getOffEquip(_PlayerEquipment* piece);
@@ -134,7 +140,11 @@ public:
   void checkEquipSkill(int operation, _PlayerEquipment* piece);
   void addPersonSkill(int skillId);
 
-  void addSprite(const com::brisvale::vesko::zav::protocol::PBSpriteInfo* sprite);
+  // Appends a creature while fewer than MAX_SPRITES are held; false (logged) when it is not taken.
+  bool addSprite(const com::brisvale::vesko::zav::protocol::PBSpriteInfo* sprite);
+  // Handbook entries: an id joins the player's list once and only when the handbook table holds it,
+  // so the list never outgrows the table; the held ids are looked up in a set. The count taken.
+  size_t addIllustrations(const google::protobuf::RepeatedField<int32_t>& ids);
   void subSprite(int index);
   void subQuest(int questId);
 

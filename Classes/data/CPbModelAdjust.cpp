@@ -1,6 +1,7 @@
 // Local adjustments of the held player record after a successful reply: items by their table's
 // stack size, equipment with its bag slot and the suit skills, creatures and quests.
 #include <algorithm>
+#include <unordered_set>
 
 #include "CConfig.h"
 #include "CConstants.h"
@@ -123,20 +124,22 @@ int CPbModel::getItemQuantity(int itemId) const {
 
 // ---- equipment ----
 
-void CPbModel::addEquipment(_PlayerEquipment* piece) {
-  if (!piece) return;
+bool CPbModel::addEquipment(_PlayerEquipment* piece) {
+  if (!piece) return false;
   _PlayerInfo* holder = player();
-  if (!holder) {
+  if (!holder || holder->equipments.size() >= MAX_EQUIPMENT) {
+    if (holder) eng::log("CPbModel::addEquipment  piece %d not taken: %zu pieces held", piece->itemId, holder->equipments.size());
     delete piece;
-    return;
+    return false;
   }
   holder->equipments.push_back(piece);
   if (!piece->equipped) addBagSlots(holder, 1);
+  return true;
 }
 
-void CPbModel::addEquipment(const PBPlayerEquipment* piece) {
-  if (!piece || !player()) return;
-  addEquipment(makePlayerEquipment(*piece));
+bool CPbModel::addEquipment(const PBPlayerEquipment* piece) {
+  if (!piece || !player()) return false;
+  return addEquipment(makePlayerEquipment(*piece));
 }
 
 void CPbModel::subEquipment(int itemId, int64_t equipId) {
@@ -225,10 +228,36 @@ void CPbModel::addPersonSkill(int skillId) {
 
 // ---- creatures and quests ----
 
-void CPbModel::addSprite(const PBSpriteInfo* sprite) {
+bool CPbModel::addSprite(const PBSpriteInfo* sprite) {
   _PlayerInfo* holder = player();
-  if (!sprite || !holder) return;
+  if (!sprite || !holder) return false;
+  if (holder->sprites.size() >= MAX_SPRITES) {
+    eng::log("CPbModel::addSprite  creature %d not taken: %zu creatures held", sprite->creatureid(), holder->sprites.size());
+    return false;
+  }
   holder->sprites.push_back(makeSpriteInfo(*sprite, millisecondNow()));
+  return true;
+}
+
+size_t CPbModel::addIllustrations(const google::protobuf::RepeatedField<int32_t>& ids) {
+  _PlayerInfo* holder = player();
+  if (!holder) return 0;
+  CConfig* config = CConfig::sharedConfig();
+  std::unordered_set<int> held(holder->illustrations.begin(), holder->illustrations.end());
+  size_t taken = 0;
+  int unknown = 0;
+  for (int id : ids) {
+    if (held.count(id)) continue;
+    if (id < 0 || !config->getIllustrationCfg(static_cast<unsigned>(id))) {
+      ++unknown;
+      continue;
+    }
+    held.insert(id);
+    holder->illustrations.push_back(id);
+    ++taken;
+  }
+  if (unknown > 0) eng::log("CPbModel::addIllustrations  %d ids without a handbook entry not taken", unknown);
+  return taken;
 }
 
 void CPbModel::subSprite(int index) {

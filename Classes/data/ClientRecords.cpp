@@ -96,6 +96,8 @@ void addBriefPlayer(const google::protobuf::RepeatedPtrField<PBBriefPlayerInfo>&
   }
 }
 
+int mailCategory(int type) { return type == SYSTEM ? 0 : (type == TRADE || type == MESSAGE) ? 1 : 2; }
+
 _PlayerEmail* makePlayerEmail(const PBMail& mail, int statusWhenAbsent) {
   _PlayerEmail* email = new _PlayerEmail();
   email->id = mail.id();

@@ -279,6 +279,11 @@ constexpr size_t BRIEF_PLAYER_LIST_MAX = 32;
 _BriefPlayerInfo* makeBriefPlayer(const com::brisvale::vesko::zav::protocol::PBBriefPlayerInfo& message);
 // statusWhenAbsent: the status of a mail that carries none.
 _PlayerEmail* makePlayerEmail(const com::brisvale::vesko::zav::protocol::PBMail& mail, int statusWhenAbsent);
+// The mail list keeps at most this many mails of each category (system, player, any other type),
+// whether from the list reply or from notifications.
+constexpr int MAX_MAILS_PER_CATEGORY = 30;
+// 0 system, 1 player (trade and message), 2 any other type.
+int mailCategory(int type);
 // The items of a chat message kept, at most: the two a line links and one more, so that a third
 // link is known as one; the rest of a longer list from the wire is dropped.
 constexpr size_t CHAT_ITEMS_MAX = 3;

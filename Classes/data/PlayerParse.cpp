@@ -18,6 +18,10 @@ void addItems(CPbModel* model, _PlayerInfo* player, ItemMap& items,
               const google::protobuf::RepeatedPtrField<PBItemInfo>& entries) {
   for (const PBItemInfo& entry : entries) {
     if (entry.itemcount() <= 0) continue;
+    if (items.size() >= CPbModel::MAX_ITEM_STACKS && !items.count(entry.itemid())) {
+      eng::log("parsePlayerInfo  %d item stacks, keeping %zu", entries.size(), CPbModel::MAX_ITEM_STACKS);
+      return;
+    }
     int slots = model->addBagSize(entry.itemid(), entry.itemcount());
     _ItemInfo*& stack = items[entry.itemid()];
     if (stack) {
@@ -66,9 +70,7 @@ void parsePlayerInfo(const PBPlayerInfo* message) {
   addItems(model, player, player->giftBags, message->playergiftbags());
 
   for (const PBPlayerEquipment& piece : message->playerequipments()) {
-    _PlayerEquipment* equipment = makePlayerEquipment(piece);
-    player->equipments.push_back(equipment);
-    if (!equipment->equipped) player->bagUsed = statmath::addSaturated(player->bagUsed, 1);
+    if (!model->addEquipment(&piece)) break;  // logged
   }
   for (const PBPlayerQuest& entry : message->playerquests()) {
     if (player->quests.size() >= CPbModel::MAX_QUESTS) {
@@ -93,8 +95,10 @@ void parsePlayerInfo(const PBPlayerInfo* message) {
     skill->hidden = entry.hidden();
     player->skills.push_back(skill);
   }
-  player->illustrations.assign(message->illustrations().begin(), message->illustrations().end());
-  for (const PBSpriteInfo& sprite : message->sprites()) model->addSprite(&sprite);
+  model->addIllustrations(message->illustrations());
+  for (const PBSpriteInfo& sprite : message->sprites()) {
+    if (!model->addSprite(&sprite)) break;  // logged
+  }
   const int achievements = std::min(message->playerachievements_size(), static_cast<int>(CPbModel::MAX_ACHIEVEMENTS));
   if (achievements < message->playerachievements_size())
     eng::log("parsePlayerInfo  %d achievements, keeping the first %d", message->playerachievements_size(), achievements);

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "CConfig.h"
 #include "CConnectionUi.h"
@@ -23,7 +25,6 @@ typedef bool (*NotifyHandler)(const PBServerPacket& packet);
 
 constexpr size_t kToastBytes = 127;  // a formatted toast text is cut to this many bytes
 constexpr size_t kMaxIncomingChat = 100;
-constexpr int kMaxMailsPerCategory = 30;
 
 CPbModel* model() { return CPbModel::sharedPbModel(); }
 
@@ -65,11 +66,9 @@ bool questTarget(int questId, int* target, std::string* name) {
   return false;
 }
 
-_PlayerQuest* heldQuest(_PlayerInfo* player, int questId) {
-  for (_PlayerQuest* quest : player->quests) {
-    if (quest->questId == questId) return quest;
-  }
-  return nullptr;
+_PlayerQuest* heldQuest(const std::unordered_map<int, _PlayerQuest*>& held, int questId) {
+  auto it = held.find(questId);
+  return it == held.end() ? nullptr : it->second;
 }
 
 bool onQuest(const PBServerPacket& packet) {
@@ -77,17 +76,22 @@ bool onQuest(const PBServerPacket& packet) {
   if (!notification) return false;
   _PlayerInfo* player = model()->player();
   if (!player) return true;
+  std::unordered_map<int, _PlayerQuest*> held;
+  std::unordered_set<int> told;  // one toast per quest and notification
+  int refused = 0;
+  for (_PlayerQuest* quest : player->quests) held.emplace(quest->questId, quest);
   for (const PBQuestProgress& entry : notification->questprogress()) {
-    _PlayerQuest* quest = heldQuest(player, entry.questid());
+    _PlayerQuest* quest = heldQuest(held, entry.questid());
     if (entry.progress() == 0) {
       if (!quest) {
         if (player->quests.size() >= CPbModel::MAX_QUESTS) {
-          eng::log("CMessageHandler  quest %d not taken: %zu quests held", entry.questid(), player->quests.size());
+          ++refused;
           continue;
         }
         quest = new _PlayerQuest();
         quest->questId = entry.questid();
         player->quests.push_back(quest);
+        held.emplace(quest->questId, quest);
       }
       quest->progress = 0;
       quest->status = STARTED;
@@ -101,11 +105,12 @@ bool onQuest(const PBServerPacket& packet) {
     if (!questTarget(quest->questId, &target, &name)) continue;
     if (quest->progress >= target) {
       quest->status = FINISHED;
-      CConnectionUi::tips(formatted("questFinish", name));
+      if (told.insert(quest->questId).second) CConnectionUi::tips(formatted("questFinish", name));
     } else {
       quest->status = STARTED;
     }
   }
+  if (refused > 0) eng::log("CMessageHandler  %d quests not taken: %zu quests held", refused, player->quests.size());
   return true;
 }
 
@@ -115,59 +120,60 @@ bool onAchievement(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBAchievementNotification>(packet);
   if (!notification) return false;
   _PlayerInfo* player = model()->player();
+  std::unordered_map<int, size_t> index;  // achievement id -> its place in the player's list
+  std::unordered_set<int> told;
+  int refused = 0;
+  if (player) {
+    for (size_t i = 0; i < player->achievements.size(); ++i) index.emplace(player->achievements[i].achievementid(), i);
+  }
   for (int id : notification->achievementid()) {
     if (player) {
       auto& held = player->achievements;
-      auto it = std::find_if(held.begin(), held.end(),
-                             [id](const PBPlayerAchievement& a) { return a.achievementid() == id; });
-      if (it == held.end()) {
+      auto it = index.find(id);
+      if (it == index.end()) {
         if (held.size() >= CPbModel::MAX_ACHIEVEMENTS) {
-          eng::log("CMessageHandler  achievement %d not taken: %zu achievements held", id, held.size());
+          ++refused;
           continue;
         }
         held.emplace_back();
         held.back().set_achievementid(id);
-        it = held.end() - 1;
+        it = index.emplace(id, held.size() - 1).first;
       }
-      it->set_status(FINISHED);
+      held[it->second].set_status(FINISHED);
     }
+    if (!told.insert(id).second) continue;  // one toast per achievement and notification
     if (const _AchievementDataCfg* row = CConfig::sharedConfig()->getAchievementDataCfg(id)) {
       CConnectionUi::notify(formatted("achievementFinish", row->name));
     }
   }
+  if (refused > 0) eng::log("CMessageHandler  %d achievements not taken: %d achievements held", refused,
+                            static_cast<int>(CPbModel::MAX_ACHIEVEMENTS));
   return true;
 }
 
 // ---- 152 handbook ----
 
+// The ids join the handbook once each (the model keeps the list within the table); one pop-up per
+// notification, for its last id, as the pop-up of the id before would be covered at once.
 bool onIllustration(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBIllustrationNotification>(packet);
   if (!notification) return false;
-  _PlayerInfo* player = model()->player();
-  if (!player) return true;
-  for (int id : notification->illustrations()) {
-    auto& held = player->illustrations;
-    if (std::find(held.begin(), held.end(), id) == held.end()) held.push_back(id);
-    CConnectionUi::illustrationTips(id);
-  }
+  if (!model()->player() || notification->illustrations().empty()) return true;
+  model()->addIllustrations(notification->illustrations());
+  CConnectionUi::illustrationTips(notification->illustrations(notification->illustrations_size() - 1));
   return true;
 }
 
 // ---- 153 mail ----
 
-bool isSystemMail(int type) { return type == SYSTEM; }
-bool isPlayerMail(int type) { return type == TRADE || type == MESSAGE; }
-
+// A mail beyond its category's bound takes the place of the category's oldest.
 void storeMail(EmailList* mails, const PBMail& mail) {
-  bool (*sameCategory)(int) = isSystemMail(mail.type()) ? isSystemMail : isPlayerMail(mail.type()) ? isPlayerMail : nullptr;
-  if (sameCategory) {
-    int held = static_cast<int>(
-        std::count_if(mails->begin(), mails->end(), [&](const _PlayerEmail* m) { return sameCategory(m->type); }));
-    if (held + 1 > kMaxMailsPerCategory) {
-      auto first = std::find_if(mails->begin(), mails->end(), [&](const _PlayerEmail* m) { return sameCategory(m->type); });
-      delete *first;
-      mails->erase(first);
-    }
+  const int category = mailCategory(mail.type());
+  auto sameCategory = [category](const _PlayerEmail* m) { return mailCategory(m->type) == category; };
+  if (std::count_if(mails->begin(), mails->end(), sameCategory) >= MAX_MAILS_PER_CATEGORY) {
+    auto first = std::find_if(mails->begin(), mails->end(), sameCategory);
+    delete *first;
+    mails->erase(first);
   }
   mails->push_back(makePlayerEmail(mail, PICKED));
 }
@@ -199,9 +205,9 @@ bool onChat(const PBServerPacket& packet) {
   ChatMessageList* incoming = heldChatList(CPbModel::MODEL_CHAT_INCOMING);
   ChatMessageList* trumpets = heldChatList(CPbModel::MODEL_TRUMPET_QUEUE);
   for (const PBChatMessage& message : notification->message()) {
-    if (incoming->size() > kMaxIncomingChat) incoming->pop_front();
     std::shared_ptr<_ChatMessage> record(makeChatMessage(message));
     incoming->push_back(record);
+    if (incoming->size() > kMaxIncomingChat) incoming->pop_front();  // the oldest unread line goes
     if (record->messageType != TRUMPET) continue;
     trumpets->push_back(record);
     if (trumpets->size() > CPbModel::MAX_TRUMPETS) trumpets->pop_front();  // the oldest is never shown

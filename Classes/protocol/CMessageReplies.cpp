@@ -14,9 +14,6 @@ using namespace com::brisvale::vesko::zav::protocol;
 
 namespace {
 
-// The most mails of one category the mail list keeps (the notifications keep to it too).
-constexpr int kMaxMailsPerCategory = 30;
-
 typedef CPbModel::Model_Data_Type Slot;
 // Applies a reply's body; false when the body does not parse (nothing is applied then).
 typedef bool (*ReplyHandler)(const PBServerPacket& packet);
@@ -33,6 +30,19 @@ bool keepWhole(const PBServerPacket& packet) {
 
 void keepLuckyDraw(const PBEggLuckyDraw& draw) {
   model()->setData(CPbModel::MODEL_EGG_LUCKY_DRAW, new PBEggLuckyDraw(draw));
+}
+
+// A battle is kept with at most the steps that are played.
+bool onBattle(const PBServerPacket& packet) {
+  std::unique_ptr<PBBattleResponse> body = CMessageHandler::parseBody<PBBattleResponse>(packet);
+  if (!body) return false;
+  auto* steps = body->mutable_battleppocedure()->mutable_battlesteps();
+  if (steps->size() > CPbModel::MAX_BATTLE_STEPS) {
+    eng::log("CMessageHandler  battle of %d steps, keeping %d", steps->size(), CPbModel::MAX_BATTLE_STEPS);
+    steps->DeleteSubrange(CPbModel::MAX_BATTLE_STEPS, steps->size() - CPbModel::MAX_BATTLE_STEPS);
+  }
+  model()->setData(CPbModel::MODEL_BATTLE_RESPONSE, body.release());
+  return true;
 }
 
 bool onEnterGame(const PBServerPacket& packet) {
@@ -87,15 +97,15 @@ bool onMailList(const PBServerPacket& packet) {
   int dropped = 0;
   for (int i = response->mail_size() - 1; i >= 0; --i) {
     const PBMail& mail = response->mail(i);
-    const int category = mail.type() == SYSTEM ? 0 : (mail.type() == TRADE || mail.type() == MESSAGE) ? 1 : 2;
-    if (held[category] >= kMaxMailsPerCategory) {
+    const int category = mailCategory(mail.type());
+    if (held[category] >= MAX_MAILS_PER_CATEGORY) {
       ++dropped;
       continue;
     }
     ++held[category];
     mails->push_back(makePlayerEmail(mail, mail.status()));
   }
-  if (dropped > 0) eng::log("CMessageHandler  mail list: %d mails beyond %d a category dropped", dropped, kMaxMailsPerCategory);
+  if (dropped > 0) eng::log("CMessageHandler  mail list: %d mails beyond %d a category dropped", dropped, MAX_MAILS_PER_CATEGORY);
   model()->setData(CPbModel::MODEL_MAIL_LIST, mails);
   return true;
 }
@@ -192,7 +202,10 @@ bool onRankings(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBRankingsResponse>(packet);
   if (!response) return false;
   auto* rows = new std::vector<Row*>();
+  if (response->rankings_size() > static_cast<int>(CPbModel::MAX_RANK_ROWS))
+    eng::log("CMessageHandler  ranking of %d rows, keeping %zu", response->rankings_size(), CPbModel::MAX_RANK_ROWS);
   for (const PBRanking& ranking : response->rankings()) {
+    if (rows->size() >= CPbModel::MAX_RANK_ROWS) break;
     Row* row = rankRow<Row>(ranking);
     fillRank(row, ranking);
     rows->push_back(row);
@@ -209,8 +222,7 @@ bool onForge(const PBServerPacket& packet) {
   piece->itemId = response->itemid();
   piece->equipId = response->equiptid();
   piece->bound = true;
-  model()->addEquipment(piece);
-  model()->setData(CPbModel::MODEL_FORGED_EQUIPMENT, piece);
+  if (model()->addEquipment(piece)) model()->setData(CPbModel::MODEL_FORGED_EQUIPMENT, piece);  // else freed, logged
   return true;
 }
 
@@ -241,7 +253,7 @@ const std::map<int, ReplyHandler>& replyHandlers() {
       {ENTER_GAME_RESPONSE, onEnterGame},
       {INIT_PLAYER_RESPONSE, onInitPlayer},
       {PLAYER_INFO_RESPONSE, onPlayerInfo},
-      {BATTLE_RESPONSE, keepWhole<PBBattleResponse, CPbModel::MODEL_BATTLE_RESPONSE>},
+      {BATTLE_RESPONSE, onBattle},
       {CAPTURE_RESPONSE, keepWhole<PBCaptureResponse, CPbModel::MODEL_CAPTURE_RESPONSE>},
       {SPRITE_FUSE_RESPONSE, keepWhole<PBSpriteFuseResponse, CPbModel::MODEL_SPRITE_FUSE_RESPONSE>},
       {GUIDE_START_RESPONSE, onGuideStart},

@@ -444,6 +444,11 @@ void CProtocolClient::TestSeam::setHeartbeatIntervalMs(CProtocolClient& client, 
   CNetwork::TestSeam::setHeartbeatIntervalMs(*CNetwork::sharedNetwork(), milliseconds);
 }
 
+void CProtocolClient::TestSeam::asked(CProtocolClient& client, bool entry, const std::vector<int>& requestTypes) {
+  client.m_gate.connectionStarted(client.m_uStreamConnection, entry, "seam");
+  for (int type : requestTypes) client.m_gate.sent(type);
+}
+
 const std::vector<unsigned char>& CProtocolClient::TestSeam::heartbeatFrame(const CProtocolClient& client) {
   return client.m_vecHeartbeatFrame;
 }

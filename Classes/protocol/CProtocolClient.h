@@ -147,6 +147,9 @@ public:
     // A heartbeat interval (and silence check) other than the 90 seconds.
     static void setHeartbeatIntervalMs(CProtocolClient& client, int milliseconds);
     static const std::vector<unsigned char>& heartbeatFrame(const CProtocolClient& client);
+    // The dispatch's gate as if the connection the bytes come on were newly opened to the entry
+    // server (entry) or to a game server, and each request type had gone out on it.
+    static void asked(CProtocolClient& client, bool entry, const std::vector<int>& requestTypes);
   };
 
 private:

@@ -42,6 +42,32 @@ bool answersCreatures(int payloadType) {
          payloadType == RECEIVE_QUEST_REWARD_RESPONSE;
 }
 
+// Answers of the game's requests that the dispatch counts: each closes one outstanding request of
+// its type; a guarded one (it adds to the player's lists) is applied only when one is outstanding.
+struct AskedAnswer {
+  int requestType;
+  bool guarded;
+};
+const std::map<int, AskedAnswer>& askedAnswers() {
+  static const std::map<int, AskedAnswer> table = {
+      {GUIDE_START_RESPONSE, {GUIDE_START_REQUEST, true}},
+      {EQUIPT_FORGE_RESPONSE, {EQUIPT_MANAGEMENT_REQUEST, true}},
+      {EQUIPT_EQUIP_RESPONSE, {EQUIPT_MANAGEMENT_REQUEST, false}},
+      {EQUIPT_UNEQUIP_RESPONSE, {EQUIPT_MANAGEMENT_REQUEST, false}},
+      {EQUIPT_SELL_RESPONSE, {EQUIPT_MANAGEMENT_REQUEST, false}},
+      {EQUIPT_ENFORCE_RESPONSE, {EQUIPT_MANAGEMENT_REQUEST, false}},
+  };
+  return table;
+}
+
+bool isAskedRequest(int requestType) { return requestType == GUIDE_START_REQUEST || requestType == EQUIPT_MANAGEMENT_REQUEST; }
+
+void logDropped(uint64_t connection, int payloadType, const char* refusal) {
+  eng::log("CProtocolClient::dispatchQueued  %s (connection %llu) %s, dropped",
+           PBPayloadType_Name(static_cast<PBPayloadType>(payloadType)).c_str(),
+           static_cast<unsigned long long>(connection), refusal);
+}
+
 bool isLoginAnswer(int payloadType) {
   return payloadType == UPDATE_RESPONSE || payloadType == LOGIN_RESPONSE || payloadType == SERVER_LIST_RESPONSE;
 }
@@ -61,6 +87,7 @@ std::vector<CRequestGate::Held> CRequestGate::connectionStarted(uint64_t connect
   m_bEntry = entry;
   m_strTarget = target;
   m_mapOutstanding.clear();
+  m_mapAsked.clear();
   m_iCreatureRequests = 0;
   std::vector<Held> stale;
   for (auto it = m_dequeHeld.begin(); it != m_dequeHeld.end();) {
@@ -91,11 +118,25 @@ void CRequestGate::sent(int requestType) {
   auto it = loginAnswers().find(requestType);
   if (it != loginAnswers().end()) ++m_mapOutstanding[it->second];
   if (changesCreatures(requestType)) ++m_iCreatureRequests;
+  if (isAskedRequest(requestType)) ++m_mapAsked[requestType];
+}
+
+bool CRequestGate::acceptsGameAnswer(uint64_t connection, int payloadType) {
+  auto it = askedAnswers().find(payloadType);
+  if (it == askedAnswers().end()) return true;
+  int& outstanding = m_mapAsked[it->second.requestType];
+  if (outstanding > 0) {
+    --outstanding;
+    return true;
+  }
+  if (!it->second.guarded) return true;
+  logDropped(connection, payloadType, "not asked for");
+  return false;
 }
 
 bool CRequestGate::accepts(uint64_t connection, int payloadType) {
   if (answersCreatures(payloadType) && m_iCreatureRequests > 0) --m_iCreatureRequests;
-  if (!isLoginAnswer(payloadType)) return true;
+  if (!isLoginAnswer(payloadType)) return acceptsGameAnswer(connection, payloadType);
   const char* refusal = nullptr;
   if (connection != m_uConnection || !m_bEntry) {
     refusal = "not from the entry server";
@@ -103,8 +144,7 @@ bool CRequestGate::accepts(uint64_t connection, int payloadType) {
     refusal = "not asked for";
   }
   if (refusal) {
-    eng::log("CProtocolClient::dispatchQueued  %s (connection %llu) %s, dropped", PBPayloadType_Name(
-                 static_cast<PBPayloadType>(payloadType)).c_str(), static_cast<unsigned long long>(connection), refusal);
+    logDropped(connection, payloadType, refusal);
     return false;
   }
   --m_mapOutstanding[payloadType];

@@ -3,7 +3,9 @@
 // a connection is being opened wait for it, in order and for a bounded time; the answers to the
 // login phase (update, login, server list) are taken only from the entry server's connection and
 // only while a request of theirs is outstanding there, so that no other server can log the
-// player in or choose where the token goes. Main thread only.
+// player in or choose where the token goes. The game's answers that add to the player's lists
+// (a guide's start, a forged piece) are taken only while a request of theirs is outstanding on the
+// connection; one that no request asked for changes nothing and is logged. Main thread only.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -48,10 +50,13 @@ public:
   bool accepts(uint64_t connection, int payloadType);
 
 private:
+  bool acceptsGameAnswer(uint64_t connection, int payloadType);
+
   uint64_t m_uConnection = 0;
   bool m_bEntry = false;
   std::string m_strTarget;
   std::map<int, int> m_mapOutstanding;  // login-phase answer type -> requests waiting for it
+  std::map<int, int> m_mapAsked;        // counted game request type -> requests not answered yet
   std::deque<Held> m_dequeHeld;
   int m_iCreatureRequests = 0;
 };

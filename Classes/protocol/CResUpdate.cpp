@@ -104,6 +104,10 @@ CResUpdate* CResUpdate::liveRun(uint64_t runId) {
   return (s_pThis != nullptr && s_pThis->m_uRunId == runId) ? s_pThis : nullptr;
 }
 
+bool CResUpdate::TestSeam::inflateIndex(const unsigned char* bytes, size_t length, std::string* text) {
+  return ::inflateIndex(bytes, length, text);
+}
+
 void CResUpdate::TestSeam::setFreeSpaceQuery(FreeSpaceQuery query) {
   std::lock_guard<std::mutex> lock(queryMutex());
   freeSpaceQuery() = std::move(query);

@@ -104,6 +104,8 @@ public:
     static void setFreeSpaceQuery(FreeSpaceQuery query);
     // The entries parseServerResCfg read, by path.
     static const std::map<std::string, _ResCfg*>& serverEntries(const CResUpdate& update) { return update.serverResList; }
+    // The inflation doResUpdate applies to the update answer's index (zlib or gzip, capped).
+    static bool inflateIndex(const unsigned char* bytes, size_t length, std::string* text);
   };
 
 private:

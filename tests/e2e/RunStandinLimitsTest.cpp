@@ -1,7 +1,8 @@
 // One client cannot stall the stand-in for the others: a burst of pipelined logins (each a salted
 // hash of milliseconds) is answered one request per turn while other connections are served; one
-// peer address holds only part of the connections; a connection that never logs in is closed
-// after a short silence while one that logged in stays.
+// peer address holds only part of the connections, and its idle ones make room for a new one; a
+// connection that never logs in is closed after a short silence with nothing queued while one
+// that logged in stays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,16 @@ std::vector<std::string> answeredFrom(const std::string& log, size_t from) {
   return types;
 }
 
+// A burst of logins of the player's account with a wrong password, each one a salted hash.
+std::string wrongLogins(const StandinPlayer& player, int count) {
+  pb::PBLoginRequest wrong;
+  wrong.set_username(player.login.generatedusername());
+  wrong.set_password(MD5_CTX::md5Text("wrong", 5));
+  std::string burst;
+  for (int i = 0; i < count; ++i) burst += frameOf(pb::LOGIN_REQUEST, wrong);
+  return burst;
+}
+
 TEST(RunStandinLimits, APipelinedLoginBurstDoesNotHoldTheOtherConnections) {
   TempDir dir;
   Standin server;
@@ -43,11 +54,8 @@ TEST(RunStandinLimits, APipelinedLoginBurstDoesNotHoldTheOtherConnections) {
   ASSERT_TRUE(other.call(pb::DUMMY_REQUEST));  // admitted before the burst comes
 
   constexpr int kBurst = 380, kChecks = 10;
-  pb::PBLoginRequest wrong;
-  wrong.set_username(ann.login.generatedusername());
-  wrong.set_password(MD5_CTX::md5Text("wrong", 5));
-  std::string burst, checks;
-  for (int i = 0; i < kBurst; ++i) burst += frameOf(pb::LOGIN_REQUEST, wrong);
+  const std::string burst = wrongLogins(ann, kBurst);
+  std::string checks;
   pb::PBUsernameCheckRequest name;
   name.set_username("someone");
   for (int i = 0; i < kChecks; ++i) checks += frameOf(pb::USERNAME_CHECK_REQUEST, name);
@@ -83,16 +91,49 @@ TEST(RunStandinLimits, APipelinedLoginBurstDoesNotHoldTheOtherConnections) {
   EXPECT_EQ(server.stop(), 0);
 }
 
-TEST(RunStandinLimits, OnePeerAddressHoldsOnlyPartOfTheConnections) {
+constexpr int kPerPeer = 32;
+
+TEST(RunStandinLimits, IdleConnectionsOfAPeerMakeRoomForAClientThatLogsIn) {
   TempDir dir;
   Standin server;
   ASSERT_TRUE(server.start(dir / "state", dir.path())) << server.log();
-  constexpr int kPerPeer = 32;
-  std::vector<std::unique_ptr<GameClient>> held;
+  std::vector<std::unique_ptr<GameClient>> idle;
   for (int i = 0; i < kPerPeer; ++i) {
-    held.push_back(std::make_unique<GameClient>(server.game));
-    auto reply = held.back()->call(pb::DUMMY_REQUEST);
-    ASSERT_TRUE(reply) << "connection " << i;
+    idle.push_back(std::make_unique<GameClient>(i % 2 ? server.game : server.entry));
+    ASSERT_TRUE(idle.back()->call(pb::DUMMY_REQUEST)) << "connection " << i;
+  }
+  // The player's two connections take the places of the two oldest idle ones.
+  StandinPlayer ann(server);
+  ASSERT_TRUE(ann.join());
+  EXPECT_TRUE(idle[0]->closedByServer());
+  EXPECT_TRUE(idle[1]->closedByServer());
+  EXPECT_TRUE(idle[2]->call(pb::DUMMY_REQUEST));
+  EXPECT_NE(server.log().find("closing its oldest one not logged in"), std::string::npos) << server.log();
+
+  // Half-sent HTTP requests make room the same way for a whole one, and the player stays.
+  std::vector<std::unique_ptr<GameClient>> halfSent;
+  for (int i = 0; i < kPerPeer; ++i) {
+    halfSent.push_back(std::make_unique<GameClient>(server.http));
+    ASSERT_TRUE(halfSent.back()->sendRaw("GET /res/ HTTP/1.0\r\nHost: 127."));
+  }
+  EXPECT_EQ(httpGet(server.http, "/res/no/such/file.txt").first, 404);
+  auto beat = ann.call(pb::DUMMY_REQUEST);
+  ASSERT_TRUE(beat);
+  EXPECT_EQ(beat->payloadtype(), pb::DUMMY_RESPONSE);
+  EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+TEST(RunStandinLimits, APeerWhoseConnectionsAllLoggedInHoldsOnlyPartOfThem) {
+  TempDir dir;
+  Standin server;
+  ASSERT_TRUE(server.start(dir / "state", dir.path())) << server.log();
+  std::vector<std::unique_ptr<GameClient>> held;
+  pb::PBRegistRequest quick;
+  quick.set_mac("02:00:00:00:00:01");
+  for (int i = 0; i < kPerPeer; ++i) {
+    held.push_back(std::make_unique<GameClient>(server.entry));
+    auto reply = held.back()->call(pb::REGIST_REQUEST, quick);
+    ASSERT_TRUE(reply && reply->code() == pb::OK) << "connection " << i;
   }
   GameClient oneMore(server.game);
   EXPECT_TRUE(oneMore.closedByServer());
@@ -113,6 +154,25 @@ TEST(RunStandinLimits, OnePeerAddressHoldsOnlyPartOfTheConnections) {
   }
   EXPECT_TRUE(admitted);
   EXPECT_NE(server.log().find("refused a connection from 127.0.0.1"), std::string::npos);
+  EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+TEST(RunStandinLimits, QueuedRequestsOutlastingTheLoginSilenceAreAllAnswered) {
+  TempDir dir;
+  Standin server;
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), standinDataFile(), {"--login-idle", "1"})) << server.log();
+  // Wrong logins (a salted hash each) read at once and answered one a turn: the last answers come
+  // well after the last bytes read, on a connection that never logs in.
+  StandinPlayer ann(server);
+  ASSERT_TRUE(ann.registerQuickly());
+  constexpr int kBurst = 400;
+  GameClient flood(server.entry);
+  ASSERT_TRUE(flood.sendRaw(wrongLogins(ann, kBurst)));
+  int answered = 0;
+  while (answered < kBurst && flood.receive(10000)) ++answered;
+  EXPECT_EQ(answered, kBurst) << server.log();
+  // With nothing queued, the silence closes it.
+  EXPECT_TRUE(flood.closedByServer(10000));
   EXPECT_EQ(server.stop(), 0) << server.log();
 }
 

@@ -50,15 +50,14 @@ void writeFileOnce(const std::string& relative, const std::string& text) {
   writeFile(relative, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-void loadGameTables() {
-  static const bool s_bLoaded = [] {
-    CConfig* config = CConfig::sharedConfig();
-    const std::string dir = std::string(FUZZ_RESOURCES_DIR) + "/config/";
-    config->loadStringCfg((dir + "string.csv").c_str(), 0);
-    for (const CConfig::TableFile& table : CConfig::tableFiles()) (config->*table.load)((dir + table.file).c_str());
-    return true;
-  }();
-  (void)s_bLoaded;
+void loadGameTables(bool again) {
+  static bool s_bLoaded = false;
+  if (s_bLoaded && !again) return;
+  s_bLoaded = true;
+  CConfig* config = CConfig::sharedConfig();
+  const std::string dir = std::string(FUZZ_RESOURCES_DIR) + "/config/";
+  config->loadStringCfg((dir + "string.csv").c_str(), 0);
+  for (const CConfig::TableFile& table : CConfig::tableFiles()) (config->*table.load)((dir + table.file).c_str());
 }
 
 }  // namespace fuzzsupport

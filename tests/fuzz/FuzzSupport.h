@@ -16,7 +16,8 @@ const std::string& folder();
 std::string writeFile(const std::string& relative, const uint8_t* data, size_t size);
 // The same for a fixed text, written the first time a process asks for that file only.
 void writeFileOnce(const std::string& relative, const std::string& text);
-// The shipped tables the dispatch into the game state reads, loaded once into the shared store.
-void loadGameTables();
+// The shipped tables the dispatch into the game state reads, loaded once into the shared store
+// (again: loaded anew, after an engine start has purged the store).
+void loadGameTables(bool again = false);
 
 }  // namespace fuzzsupport

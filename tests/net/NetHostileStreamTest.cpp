@@ -63,26 +63,9 @@ const Stream kStreams[] = {
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
-// One server packet as it travels: its varint32 length, then its bytes.
-std::string frame(pb::PBPayloadType type, const google::protobuf::Message& body) {
-  pb::PBServerPacket packet;
-  packet.set_payloadtype(type);
-  packet.set_payloaddata(body.SerializePartialAsString());
-  const std::string bytes = packet.SerializePartialAsString();
-  unsigned char head[CFrameCutter::MAX_VARINT32_SIZE];
-  int used = CFrameCutter::encodeVarint32(static_cast<uint32_t>(bytes.size()), head);
-  return std::string(reinterpret_cast<char*>(head), static_cast<size_t>(used)) + bytes;
-}
+std::string frame(pb::PBPayloadType type, const google::protobuf::Message& body) { return nettest::serverFrame(type, body); }
 
-pb::PBPlayerListResponse cards(int64_t firstId, int count) {
-  pb::PBPlayerListResponse list;
-  for (int i = 0; i < count; ++i) {
-    pb::PBBriefPlayerInfo* card = list.add_player();
-    card->set_id(firstId + i);
-    card->set_nickname("p" + std::to_string(firstId + i));
-  }
-  return list;
-}
+pb::PBPlayerListResponse cards(int64_t firstId, int count) { return nettest::cardsFrom(firstId, count); }
 
 BriefPlayerList* cardList(CPbModel::Model_Data_Type slot) {
   return static_cast<BriefPlayerList*>(CPbModel::sharedPbModel()->getData(slot));
@@ -115,6 +98,7 @@ TEST_F(NetHostileStream, HeldValuesSaturateAtTheIntRange) {
     TearDown();
     SetUp();
     observer.calls.clear();
+    CProtocolClient::TestSeam::asked(*client, false, {pb::GUIDE_START_REQUEST});  // the guide start's
     receive(stream.bytes);
     EXPECT_FALSE(observer.calls.empty());
     EXPECT_EQ(stream.held(), INT_MAX);
@@ -156,7 +140,7 @@ TEST_F(NetHostileStream, LongPushBurstsKeepEveryPushedListAtItsCap) {
   for (int i = 0; i < 60; ++i) burst += frame(pb::CHAT_NOTIFICATION, chat);
   receive(burst);
   EXPECT_EQ(chatList(CPbModel::MODEL_TRUMPET_QUEUE)->size(), CPbModel::MAX_TRUMPETS);
-  EXPECT_LE(chatList(CPbModel::MODEL_CHAT_INCOMING)->size(), 101u);
+  EXPECT_EQ(chatList(CPbModel::MODEL_CHAT_INCOMING)->size(), 100u);
   EXPECT_TRUE(first.expired());
 
   // The same applicant and the same friend again and again are held once; many others up to the cap.

@@ -168,19 +168,25 @@ TEST_F(NetNotify, AchievementsAreMarkedFinishedWithAToastEach) {
   EXPECT_EQ(player->achievements[3].status(), pb::FINISHED);
 }
 
-TEST_F(NetNotify, HandbookEntriesAreAddedOnceAndAlwaysShown) {
+TEST_F(NetNotify, HandbookEntriesAreAddedOnceAndTheLastIsShown) {
   _PlayerInfo* player = holdPlayer();
   player->illustrations = {5};
   pb::PBIllustrationNotification entries;
   entries.add_illustrations(5);
   entries.add_illustrations(8);
+  entries.add_illustrations(8);
+  entries.add_illustrations(99999);  // no handbook entry: not taken, still its pop-up's id
   dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);
   EXPECT_EQ(player->illustrations, (std::vector<int>{5, 8}));
-  EXPECT_EQ(popUps, (std::vector<int>{5, 8}));
+  EXPECT_EQ(popUps, (std::vector<int>{99999}));
+  entries.mutable_illustrations()->RemoveLast();
+  dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);  // all held already: the pop-up still shows
+  EXPECT_EQ(player->illustrations, (std::vector<int>{5, 8}));
+  EXPECT_EQ(popUps, (std::vector<int>{99999, 8}));
   model->erase(CPbModel::MODEL_PLAYER_INFO);
   dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);
   EXPECT_EQ(popUps.size(), 2u);
-  EXPECT_EQ(observer.notifies(pb::ILLUSTRATION_NOTIFICATION), 2);
+  EXPECT_EQ(observer.notifies(pb::ILLUSTRATION_NOTIFICATION), 3);
 }
 
 TEST_F(NetNotify, MailNotificationsKeepThirtyMailsPerCategory) {
@@ -212,7 +218,7 @@ TEST_F(NetNotify, MailBeforeTheMailboxWasOpenedIsNotStoredButAnnounced) {
   EXPECT_EQ(risingToasts[0], text("emailNew"));
 }
 
-TEST_F(NetNotify, IncomingChatHoldsAtMost101Messages) {
+TEST_F(NetNotify, IncomingChatHoldsAtMost100Messages) {
   for (int i = 0; i < 102; ++i) {
     pb::PBChatNotification chat;
     auto* message = chat.add_message();
@@ -220,13 +226,11 @@ TEST_F(NetNotify, IncomingChatHoldsAtMost101Messages) {
     message->set_message(std::to_string(i));
     dispatch(pb::CHAT_NOTIFICATION, chat);
     auto* incoming = static_cast<ChatMessageList*>(model->getData(CPbModel::MODEL_CHAT_INCOMING));
-    if (i == 100) {
-      EXPECT_EQ(incoming->size(), 101u);
-    }
+    EXPECT_EQ(incoming->size(), std::min(i + 1, 100)) << i;
   }
   auto* incoming = static_cast<ChatMessageList*>(model->getData(CPbModel::MODEL_CHAT_INCOMING));
-  ASSERT_EQ(incoming->size(), 101u);
-  EXPECT_EQ(incoming->front()->message, "1");
+  ASSERT_EQ(incoming->size(), 100u);
+  EXPECT_EQ(incoming->front()->message, "2");
   EXPECT_EQ(incoming->back()->message, "101");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CConfig.h"
+#include "CFrameCutter.h"
 #include "CConnectionUi.h"
 #include "CGameData.h"
 #include "CLoginModel.h"
@@ -58,6 +59,29 @@ public:
   std::vector<ObserverCall> calls;
 };
 
+// One server packet as it travels: its varint32 length, then its bytes.
+inline std::string serverFrame(com::brisvale::vesko::zav::protocol::PBPayloadType type,
+                               const google::protobuf::Message& body) {
+  com::brisvale::vesko::zav::protocol::PBServerPacket packet;
+  packet.set_payloadtype(type);
+  packet.set_payloaddata(body.SerializePartialAsString());
+  const std::string bytes = packet.SerializePartialAsString();
+  unsigned char head[CFrameCutter::MAX_VARINT32_SIZE];
+  int used = CFrameCutter::encodeVarint32(static_cast<uint32_t>(bytes.size()), head);
+  return std::string(reinterpret_cast<char*>(head), static_cast<size_t>(used)) + bytes;
+}
+
+// A list of count player cards with the ids from firstId on, each named "p<id>".
+inline com::brisvale::vesko::zav::protocol::PBPlayerListResponse cardsFrom(int64_t firstId, int count) {
+  com::brisvale::vesko::zav::protocol::PBPlayerListResponse list;
+  for (int i = 0; i < count; ++i) {
+    auto* card = list.add_player();
+    card->set_id(firstId + i);
+    card->set_nickname("p" + std::to_string(firstId + i));
+  }
+  return list;
+}
+
 // The shipped tables that the game state reads (each loader reads its file once).
 inline void loadTables() {
   CConfig* config = CConfig::sharedConfig();
@@ -74,6 +98,7 @@ inline void loadTables() {
   config->loadPetTrainingExperienceCfg(path("PetTrainingExperience.csv").c_str());
   config->loadExperienceDataCfg(path("ExperienceData.csv").c_str());
   config->loadCharacterSkillDataCfg(path("CharacterSkillData.csv").c_str());
+  config->loadIllustrationCfg(path("Illustration.csv").c_str());
 }
 
 // Line 0 of the server list, the entry server, is 127.0.0.1 on the port: a list file in the folder

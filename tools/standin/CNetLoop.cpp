@@ -157,15 +157,34 @@ void CNetLoop::removeClosed() {
                          m_vecConnections.end());
 }
 
-bool CNetLoop::admit(uint32_t peerAddress, const std::string& listener) const {
+bool CNetLoop::hasLoggedIn(const Connection& c) {
+  return c.kind == Kind::GAME ? c.session.authenticated() : c.closeWhenWritten;  // HTTP: a whole request came
+}
+
+bool CNetLoop::admit(uint32_t peerAddress, const std::string& listener) {
+  size_t open = 0;
   size_t fromPeer = 0;
-  for (const auto& c : m_vecConnections) fromPeer += !c->closed && c->peerAddress == peerAddress;
-  if (m_vecConnections.size() < m_limits.maxConnections && fromPeer < m_limits.maxConnectionsPerPeer) return true;
+  Connection* oldest = nullptr;  // the peer's oldest connection that has not logged in
+  for (const auto& c : m_vecConnections) {
+    if (c->closed) continue;
+    ++open;
+    if (c->peerAddress != peerAddress) continue;
+    ++fromPeer;
+    if (!oldest && !hasLoggedIn(*c)) oldest = c.get();
+  }
+  if (open < m_limits.maxConnections && fromPeer < m_limits.maxConnectionsPerPeer) return true;
   char address[INET_ADDRSTRLEN] = "?";
   in_addr a{peerAddress};
   inet_ntop(AF_INET, &a, address, sizeof address);
+  if (oldest) {
+    // A client that logs in is always served: the peer's idle newcomers make room for it.
+    eng::log("standin: %s makes room for a connection from %s by closing its oldest one not logged in",
+             listener.c_str(), address);
+    close(*oldest, "room made for a newer connection");
+    return true;
+  }
   eng::log("standin: %s refused a connection from %s (%zu open, %zu from that address)", listener.c_str(), address,
-           m_vecConnections.size(), fromPeer);
+           open, fromPeer);
   return false;
 }
 
@@ -240,6 +259,7 @@ void CNetLoop::answerOne(Connection& c) {
     return;
   }
   for (const pb::PBServerPacket& reply : m_service.handle(c.session, packet)) queue(c, frame(reply));
+  c.lastActive = Clock::now();
 }
 
 void CNetLoop::sendTo(int connection, const pb::PBServerPacket& packet) {
@@ -315,7 +335,8 @@ void CNetLoop::dropIdle() {
     int limit = c->kind == Kind::HTTP          ? m_limits.httpIdleSeconds
                 : c->session.authenticated() ? m_limits.idleSeconds
                                                : m_limits.unauthenticatedIdleSeconds;
-    if (!c->closed && now - c->lastActive > std::chrono::seconds(limit)) {
+    // A connection whose requests wait for their turn is not idle, however long they take.
+    if (!c->closed && !requestWaiting(*c) && now - c->lastActive > std::chrono::seconds(limit)) {
       close(*c, c->kind == Kind::GAME && !c->session.authenticated() ? "idle before logging in" : "idle");
     }
   }

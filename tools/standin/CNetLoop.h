@@ -7,8 +7,9 @@
 // connection (a login's salted hash costs milliseconds, so a pipelined burst is spread over many
 // turns while every other connection is served in each), a connection whose unread requests pile
 // up is not read from until they are answered, one peer address may hold only part of the
-// connections, and a connection that has not logged in or entered the game is closed after a
-// short silence.
+// connections (a new one of a peer at its limit takes the place of the peer's oldest that has not
+// logged in), and a connection that has not logged in or entered the game is closed after a short
+// silence with nothing queued.
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -74,7 +75,10 @@ private:
   };
 
   void accept(const Listener& listener);
-  bool admit(uint32_t peerAddress, const std::string& listener) const;
+  // Whether a new connection of the peer may open; at a limit, the peer's oldest connection that
+  // has not logged in (an HTTP one: not sent a whole request) is closed to make room.
+  bool admit(uint32_t peerAddress, const std::string& listener);
+  static bool hasLoggedIn(const Connection& c);
   void readFrom(Connection& c);
   void writeTo(Connection& c);
   // Cuts and answers the first request waiting in the connection's input, if a whole one is there.

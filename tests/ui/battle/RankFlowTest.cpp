@@ -209,13 +209,14 @@ TEST_F(Rankings, ALongListBuildsTwoHundredRows) {
   enterHome(player(10));
   openRankings();
   answer(*rankRequest(), CRankLayer::TAB_ARENA, numbered(450));
-  // The game state keeps what came; the tab shows the first two hundred.
-  EXPECT_EQ(static_cast<RankArenaList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_RANK_ARENA))->size(), 450u);
+  // The game state keeps the first two hundred of what came, and the tab shows them.
+  EXPECT_EQ(static_cast<RankArenaList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_RANK_ARENA))->size(),
+            CPbModel::MAX_RANK_ROWS);
   ASSERT_EQ(ranks()->rows(CRankLayer::TAB_ARENA).size(), static_cast<size_t>(CRankLayer::ROWS_MAX));
   EXPECT_EQ(row(CRankLayer::TAB_ARENA, 199)->texts()[0], "200");
   EXPECT_EQ(row(CRankLayer::TAB_ARENA, 199)->getPositionY(), 0.0f);
   EXPECT_EQ(ranks()->scrollView(CRankLayer::TAB_ARENA)->getContentSize(), eng::Size(330, 200 * 26));
-  EXPECT_TRUE(logged("the arena ranking holds 450 rows, showing the first 200"));
+  EXPECT_TRUE(logged("ranking of 450 rows, keeping 200"));
 }
 
 TEST_F(Rankings, ARefusalOrALostConnectionLeavesTheTabToAskAgain) {

@@ -243,7 +243,7 @@ TEST_F(Shop, AnswersToNothingAndOtherRepliesCreditNothing) {
   auto request = buy();
   ASSERT_TRUE(request);
   // Another reply in between is no answer to the purchase.
-  deliver(pb::GUIDE_START_RESPONSE, 0);
+  deliver(pb::EQUIPT_SELL_RESPONSE, 0);
   EXPECT_EQ(me().gold, 1200);
   EXPECT_EQ(shop()->pendingCount(), 1u);
   replyAndSettle(m_game, *request, pb::COMMODITY_BUY_RESPONSE, nullptr, 0);
