@@ -76,6 +76,11 @@ CBattleLayer* CBattleLayer::open(const char* caller) {
   return dynamic_cast<CBattleLayer*>(scene->getChildren().front());
 }
 
+const CBattleLayer::Battle* CBattleLayer::ownBattleOf(eng::Node* popup) {
+  const CBattleLayer* battle = CUiKit::ancestorOf<CBattleLayer>(popup);
+  return battle ? &battle->m_battle : nullptr;
+}
+
 // ---- the scene file ----
 
 CBattleLayer::Callbacks CBattleLayer::callbacks() { return {ENG_SEL(CBattleLayer::quickBattleCallback)}; }
