@@ -107,6 +107,8 @@ public:
   // Applies every HP and MP change of the steps left, as the replay counts them, without showing them.
   void quickSubHp();
   bool quickBattleAsked() const { return m_bQuickAsked; }
+  // The replay has taken its last step (or has none): a quick battle would skip nothing.
+  bool lastStepBegun() const;
   CDialogLayer* dialog() const { return m_pDialog; }
 
   // The continuations of the step loop.
