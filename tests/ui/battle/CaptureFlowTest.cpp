@@ -74,7 +74,9 @@ class Capture : public Adventure {
 protected:
   // A won capture battle against the wild creature; its result's OK shows the capture screen.
   // A download folder given is searched first for the scene files from then on.
-  void toCaptureScreen(const pb::PBPlayerInfo& info, int wild, const std::string& downloadFolder = "") {
+  // `beforeOk`, when given, runs with the battle's result shown, before its OK.
+  void toCaptureScreen(const pb::PBPlayerInfo& info, int wild, const std::string& downloadFolder = "",
+                       const std::function<void()>& beforeOk = {}) {
     CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
     openChooser(info);
     if (!downloadFolder.empty()) eng::FileUtils::get()->setDownloadPath(downloadFolder);
@@ -84,6 +86,7 @@ protected:
     won.set_capturetarget(wild);
     ASSERT_TRUE(answer(*request, won));
     ASSERT_TRUE(untilResult());
+    if (beforeOk) beforeOk();
     tapNode(findCallback(result(), "okCallback"));
     ASSERT_TRUE(pump([&] { return screenOfCapture() != nullptr; }, 60));
     settle(2);
@@ -210,21 +213,12 @@ TEST_F(Capture, ACreatureWhosePlaceWasNotKnownWhenItsAnswerCameIsNotReleased) {
 }
 
 TEST_F(Capture, TheCaptureScreensShowTheCreatureOfTheirOwnBattleNotALaterAnswers) {
-  CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
-  openChooser(hunter({{kWoodenCage, 1}, {kSilverCage + 1, 1}}));
-  const auto request = ask("captureCallback");
-  ASSERT_TRUE(request.has_value());
-  pb::PBBattleResponse won = battleOf(pb::VICTORY, 0, 0);
-  won.set_capturetarget(kWild);
-  ASSERT_TRUE(answer(*request, won));
-  ASSERT_TRUE(untilResult());
-  // Another battle answer reaches the game state's slot meanwhile, with a special creature.
-  pb::PBBattleResponse stray = battleOf(pb::VICTORY, 0, 0);
-  stray.set_capturetarget(kWildSpecial);
-  deliver(pb::BATTLE_RESPONSE, stray);
-  tapNode(findCallback(result(), "okCallback"));
-  ASSERT_TRUE(pump([&] { return screenOfCapture() != nullptr; }, 60));
-  settle(2);
+  // Another battle answer reaches the game state's slot while the result shows, with a special creature.
+  toCaptureScreen(hunter({{kWoodenCage, 1}, {kSilverCage + 1, 1}}), kWild, "", [this] {
+    pb::PBBattleResponse stray = battleOf(pb::VICTORY, 0, 0);
+    stray.set_capturetarget(kWildSpecial);
+    deliver(pb::BATTLE_RESPONSE, stray);
+  });
   const _PetDataCfg* wild = CConfig::sharedConfig()->getPetDataCfg(kWild);
   ASSERT_NE(wild, nullptr);
   EXPECT_EQ(label(screenOfCapture(), "m_pTtfPetName"), wild->name);
