@@ -1,5 +1,6 @@
 #include "CAdventureTypeChooseLayer.h"
 
+#include "CBattleAsks.h"
 #include "CBattleLayer.h"
 #include "CConfig.h"
 #include "CGuideSign.h"
@@ -53,6 +54,8 @@ void CAdventureTypeChooseLayer::updateTitle(int sceneId) {
 void CAdventureTypeChooseLayer::onEnter() {
   eng::Layer::onEnter();
   CProtocolClient::sharedProtocolClient()->setObserver(this);
+  // The spinner's time-out gives the request up; it stays owed until its answer.
+  m_popups.onTimeOut([] { CBattleAsks::shared().giveUp(); });
   CTools::scaleChild(this);
   CTools::releaseSkillEffect();
   switchParentMenus(false);
@@ -60,9 +63,8 @@ void CAdventureTypeChooseLayer::onEnter() {
 }
 
 void CAdventureTypeChooseLayer::onExit() {
-  // Covered by the battle or the NPC list, or closed: whatever answer is still out is no longer
-  // this chooser's to act on (the screen on top observes meanwhile).
-  m_bBattleAsked = false;
+  // Covered by the battle or the NPC list, or closed: the screen on top observes meanwhile (the
+  // list knows the requests still owed; the battle opened with the answer of the last one).
   m_replies.take();
   // The screen below observes again until the one on top (if any) takes the connection.
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
@@ -77,11 +79,14 @@ void CAdventureTypeChooseLayer::switchParentMenus(bool enable) {
 // ---- the buttons ----
 
 void CAdventureTypeChooseLayer::askBattle(pb::PBBattleType type) {
-  m_popups.showSpinner();
+  if (m_popups.spinnerShown()) return;
   rt()->setDataInt(CRunTimeData::RT_BATTLE_TYPE, type);
-  m_bBattleAsked = true;
-  CProtocolClient::sharedProtocolClient()->battle(type, rt()->getDataInt(CRunTimeData::RT_BATTLE_SCENE_ID), 0, 0);
+  if (!CBattleAsks::ask(type, rt()->getDataInt(CRunTimeData::RT_BATTLE_SCENE_ID), 0, "CAdventureTypeChooseLayer"))
+    return;
+  m_popups.showSpinner();
 }
+
+bool CAdventureTypeChooseLayer::waitingForBattle() const { return CBattleAsks::shared().awaited() > 0; }
 
 void CAdventureTypeChooseLayer::adventureCallback(eng::Ref*) { askBattle(pb::EXPLOR); }
 
@@ -102,6 +107,8 @@ void CAdventureTypeChooseLayer::captureCallback(eng::Ref*) {
 }
 
 void CAdventureTypeChooseLayer::closeCallback(eng::Ref*) {
+  // The home observes next and knows no battle: what is still owed ends with the chooser.
+  CBattleAsks::shared().clear();
   switchParentMenus(true);
   removeFromParentAndCleanup(true);
 }
@@ -115,14 +122,19 @@ void CAdventureTypeChooseLayer::update(PBResponseCode code, PBPayloadType payloa
   scheduleOnce(ENG_SEL(CAdventureTypeChooseLayer::cfUpdate), 0);
 }
 
-void CAdventureTypeChooseLayer::notify(int) {}
+void CAdventureTypeChooseLayer::notify(int code) {
+  // A request sent on a connection that ended is never answered.
+  CBattleAsks::shared().onConnectionEvent(code);
+  if (CBattleAsks::shared().size() == 0 && m_popups.spinnerShown()) m_popups.removeSpinner();
+}
 
 void CAdventureTypeChooseLayer::cfNotify(float) {}
 
 void CAdventureTypeChooseLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    if (reply.payloadType != pb::BATTLE_RESPONSE || !m_bBattleAsked) continue;
-    m_bBattleAsked = false;
+    CBattleAsk asked{};
+    if (reply.payloadType != pb::BATTLE_RESPONSE || !CBattleAsks::answer("CAdventureTypeChooseLayer::cfUpdate", &asked))
+      continue;
     m_popups.removeSpinner();
     // A refusal ends here, without a message; the held battle is the answer's own.
     if (reply.code != pb::OK || !CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE)) continue;

@@ -47,7 +47,8 @@ public:
   void updateGuideState();
 
   // What the chooser shows and waits for (tests, the runner).
-  bool waitingForBattle() const { return m_bBattleAsked; }
+  // A battle request is out and still waited for (not given up at its time-out).
+  bool waitingForBattle() const;
   bool spinnerShown() const { return m_popups.spinnerShown(); }
   eng::SpriteNode* title() const { return m_sPlaceName; }
 
@@ -68,8 +69,6 @@ private:
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   eng::Retained<CGuideSign> m_pGuideSign;
   CReplyInbox m_replies;
-  // A battle request of this chooser is out and its answer has not come.
-  bool m_bBattleAsked = false;
 };
 
 class CAdventureTypeChooseLayerLoader : public CUiLoader<CAdventureTypeChooseLayerLoader, CAdventureTypeChooseLayer> {};

@@ -76,6 +76,11 @@ CBattleLayer* CBattleLayer::open(const char* caller) {
   return dynamic_cast<CBattleLayer*>(scene->getChildren().front());
 }
 
+const CBattleLayer::Battle* CBattleLayer::ownBattleOf(eng::Node* popup) {
+  const CBattleLayer* battle = CUiKit::ancestorOf<CBattleLayer>(popup);
+  return battle ? &battle->m_battle : nullptr;
+}
+
 // ---- the scene file ----
 
 CBattleLayer::Callbacks CBattleLayer::callbacks() { return {ENG_SEL(CBattleLayer::quickBattleCallback)}; }
@@ -119,7 +124,7 @@ void CBattleLayer::notify(int code) {
   // A quick battle asked on a connection that ended is never answered: nothing was paid.
   if (m_bQuickAsked && (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED)) {
     m_bQuickAsked = false;
-    if (m_pMenu && !m_pDialog && !popupOpen(true)) m_pMenu->setEnabled(true);
+    if (m_pMenu && !m_pDialog && !popupOpen(true) && !lastStepBegun()) m_pMenu->setEnabled(true);
   }
   scheduleOnce(ENG_SEL(CBattleLayer::cfNotify), 0);
 }
@@ -177,6 +182,10 @@ void CBattleLayer::passStep(float delay) { scheduleOnce(ENG_SEL(CBattleLayer::cf
 
 void CBattleLayer::cfCallPlayBattleProc(float) { scheduleOnce(ENG_SEL(CBattleLayer::cfPlayBattleProc), START_DELAY); }
 
+bool CBattleLayer::lastStepBegun() const {
+  return m_nCurStep >= std::min(m_battle.battleppocedure().battlesteps().size(), MAX_STEPS);
+}
+
 bool CBattleLayer::popupOpen(bool withFury) const {
   return getChildByTag(RESULT_TAG) || getChildByTag(CAPTURE_TAG) || (withFury && getChildByTag(FURY_TAG));
 }
@@ -195,6 +204,8 @@ void CBattleLayer::cfPlayBattleProc(float) {
     return;
   }
   const pb::PBBattleStep& step = steps.Get(m_nCurStep++);
+  // From the last step on a quick battle would skip nothing: the button is no longer offered.
+  if (lastStepBegun() && m_pMenu) m_pMenu->setEnabled(false);
   const int index = step.creatureindex();
   if (index < 0) {
     passStep(PASS_DELAY);
@@ -277,7 +288,7 @@ void CBattleLayer::cfRemoveDialog(eng::Ref*) {
   if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
   m_pDialog = nullptr;
   // The button stays off while a quick battle waits for its answer.
-  if (m_pMenu) m_pMenu->setEnabled(!m_bQuickAsked);
+  if (m_pMenu) m_pMenu->setEnabled(!m_bQuickAsked && !lastStepBegun());
 }
 
 void CBattleLayer::logOnce(const std::string& text) {

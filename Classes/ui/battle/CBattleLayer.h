@@ -81,6 +81,9 @@ public:
   static eng::Scene* createScene();
   // Loads the battle's sheet, preloads its effects and pushes the battle scene; the layer, or null.
   static CBattleLayer* open(const char* caller);
+  // The battle a pop-up lies on, as that battle took it when it began (not the game state's slot,
+  // which a later answer may fill); null when the node is on no battle.
+  static const Battle* ownBattleOf(eng::Node* popup);
 
   // (Re)starts the replay from step 0 with a copy of the battle held in the game state (the fury
   // layer calls it after a successful cast); with none held the battle scene is left.
@@ -104,6 +107,8 @@ public:
   // Applies every HP and MP change of the steps left, as the replay counts them, without showing them.
   void quickSubHp();
   bool quickBattleAsked() const { return m_bQuickAsked; }
+  // The replay has taken its last step (or has none): a quick battle would skip nothing.
+  bool lastStepBegun() const;
   CDialogLayer* dialog() const { return m_pDialog; }
 
   // The continuations of the step loop.

@@ -59,7 +59,7 @@ void CBattleLayer::updateQuickBattleProp() {
 
 void CBattleLayer::quickBattleCallback(eng::Ref*) {
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (!player || m_bQuickAsked || m_pDialog || popupOpen(true)) return;
+  if (!player || m_bQuickAsked || m_pDialog || popupOpen(true) || lastStepBegun()) return;
   if (player->remainFreeQuickBattleCount >= 1) return askQuickBattle({QuickPay::FREE, 0, false, 0});
   int propId = 0;
   const _GoodsShelvesCfg* row = quickProp(&propId);
@@ -117,7 +117,14 @@ void CBattleLayer::cfQuickBattleAnswer(float) {
   if (answer->code != pb::OK) {
     // Nothing was paid: the battle goes on as it was.
     CNotifyLayer::tips(text("quickBattleFail").c_str());
-    if (m_pMenu && !m_pDialog && !popupOpen(true)) m_pMenu->setEnabled(true);
+    if (m_pMenu && !m_pDialog && !popupOpen(true) && !lastStepBegun()) m_pMenu->setEnabled(true);
+    return;
+  }
+  if (popupOpen(false)) {
+    // The replay ended meanwhile: the server took the payment, so it is taken here too, and the
+    // result stands as it is.
+    payQuickBattle(m_quickAsk);
+    eng::log("CBattleLayer::cfQuickBattleAnswer  the quick battle was answered after the result: paid, nothing else");
     return;
   }
   payQuickBattle(m_quickAsk);

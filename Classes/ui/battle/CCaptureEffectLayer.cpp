@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CBattleLayer.h"
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CGuideSign.h"
@@ -26,9 +27,6 @@ const int kGuideRingRounds = 3;
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
 float scale() { return eng::Director::get()->relativeScaleFactor(); }
 
-const pb::PBBattleResponse* heldBattle() {
-  return static_cast<const pb::PBBattleResponse*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE));
-}
 pb::PBCaptureResponse* heldCapture() {
   return static_cast<pb::PBCaptureResponse*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_CAPTURE_RESPONSE));
 }
@@ -57,16 +55,6 @@ void CCaptureEffectLayer::createProgressTimer(const char* frame, float x, float 
 
 void CCaptureEffectLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   if (m_pTimebarBg) createProgressTimer("fury_timebar.png", m_pTimebarBg->getPositionX(), m_pTimebarBg->getPositionY());
-  const pb::PBBattleResponse* battle = heldBattle();
-  if (battle && m_pPetBottom)
-    if (const _PetDataCfg* row = CSpriteLook::petRow(battle->capturetarget(), "CCaptureEffectLayer::onNodeLoaded")) {
-      const std::string picture = CSpriteLook::bodyPicture(row);
-      if (eng::SpriteNode* creature = picture.empty() ? nullptr : eng::SpriteNode::createWithFile(picture)) {
-        creature->setAnchorPoint(eng::Point(0.5f, 0.1f));
-        creature->setPosition(m_pPetBottom->getPosition());
-        addChild(creature);
-      }
-    }
   if (m_pJoystickBg) {
     m_ptCentre = m_pJoystickBg->getPosition();
     m_fRadius = m_pJoystickBg->getContentSize().width / 2;
@@ -76,8 +64,25 @@ void CCaptureEffectLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   schedule(ENG_SEL(CCaptureEffectLayer::cfCountdown), TICK);
 }
 
+void CCaptureEffectLayer::showCreature() {
+  // The creature of the battle this ring lies on, as that battle took it.
+  const pb::PBBattleResponse* battle = CBattleLayer::ownBattleOf(this);
+  if (!battle || !m_pPetBottom) return;
+  const _PetDataCfg* row = CSpriteLook::petRow(battle->capturetarget(), "CCaptureEffectLayer::onEnter");
+  const std::string picture = row ? CSpriteLook::bodyPicture(row) : "";
+  eng::SpriteNode* creature = picture.empty() ? nullptr : eng::SpriteNode::createWithFile(picture);
+  if (!creature) return;
+  creature->setAnchorPoint(eng::Point(0.5f, 0.1f));
+  creature->setPosition(m_pPetBottom->getPosition());
+  addChild(creature);
+}
+
 void CCaptureEffectLayer::onEnter() {
   eng::Layer::onEnter();
+  if (!m_bCreatureShown) {
+    m_bCreatureShown = true;
+    showCreature();
+  }
   setTouchPriority(0);
   setSwallowsTouches(true);
   setTouchEnabled(true);
@@ -181,15 +186,20 @@ void CCaptureEffectLayer::releaseOnTimeOut() {
   pb::PBCaptureResponse* capture = heldCapture();
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (!capture || !capture->capturesucess() || !player) return;
-  // The creature was granted but not yet added here: it is the one after the player's last.
+  // The creature the answer granted, at the place it took when the answer came; not released when
+  // that place is unknown or may have moved since (another creature request, a list changed).
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   const int outstanding = client->creatureRequestsOutstanding();
-  if (outstanding == 0) {
-    client->spriteManage(static_cast<int>(player->sprites.size()), pb::ABANDON, 0, 0);
-  } else {
+  if (m_iCaughtIndex >= 0 && outstanding == 0 && player->sprites.size() == m_uListLength) {
+    client->spriteManage(m_iCaughtIndex, pb::ABANDON, 0, 0);
+  } else if (outstanding > 0) {
     eng::log("CCaptureEffectLayer::cfCountdown  the captured creature is not released: %d other creature "
              "request(s) are not answered, so its place in the list is not known",
              outstanding);
+  } else {
+    eng::log("CCaptureEffectLayer::cfCountdown  the captured creature (species %d) is not released: its place in "
+             "the list was not known when the capture was answered, or the list changed since",
+             capture->capturedsprite().creatureid());
   }
   capture->set_capturesucess(false);
 }

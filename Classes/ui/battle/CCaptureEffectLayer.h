@@ -28,6 +28,14 @@ public:
   void trackTouchPt(float x, float y);
   void cfCountdown(float dt);
   void enterCaptureResult();
+  // Where the creature the capture's answer granted stands in the player's creature list: the
+  // list's length when that answer came with no other creature request unanswered, -1 when that
+  // could not be known. A time-out releases it there, and only while the list stays as it was.
+  void setCaughtIndex(int index, size_t listLength) {
+    m_iCaughtIndex = index;
+    m_uListLength = listLength;
+  }
+  int caughtIndex() const { return m_iCaughtIndex; }
 
   bool ccTouchBegan(eng::Touch* touch) override;
   void ccTouchMoved(eng::Touch* touch) override;
@@ -48,6 +56,7 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
+  void showCreature();
   void createProgressTimer(const char* frame, float x, float y);
   void releaseOnTimeOut();
 
@@ -63,6 +72,9 @@ private:
   int m_iCompletions = 0;
   float m_fTimeLeft = MAX_TIME_CASTSKILL;
   bool m_bDone = false;
+  bool m_bCreatureShown = false;  // the battle's creature is drawn on the first entry
+  int m_iCaughtIndex = -1;
+  size_t m_uListLength = 0;  // the creature list's length when the answer came
 };
 
 class CCaptureEffectLayerLoader : public CUiLoader<CCaptureEffectLayerLoader, CCaptureEffectLayer> {};

@@ -1,5 +1,7 @@
 #include "CCaptureLayer.h"
 
+#include "CBattleLayer.h"
+#include "CCaptureEffectLayer.h"
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CGuideSign.h"
@@ -31,10 +33,6 @@ const int kPriceIngots = 1;
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
 std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
 bool inGuide() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_ID) == kGuideCapture; }
-
-const pb::PBBattleResponse* heldBattle() {
-  return static_cast<const pb::PBBattleResponse*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE));
-}
 
 void setShown(std::initializer_list<eng::Node*> nodes, bool shown) {
   for (eng::Node* node : nodes)
@@ -75,12 +73,12 @@ void CCaptureLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   eng::FileUtils* files = eng::FileUtils::get();
   config->loadPetAttributeListCfg(files->fullPath(std::string(CConfig::FOLDER_CONFIG) + "PetAttributeList.csv").c_str());
   config->loadGoodsShelvesCfg(files->fullPath(std::string(CConfig::FOLDER_CONFIG) + "GoodsShelvesCfg.csv").c_str());
-  showCreature();
 }
 
 void CCaptureLayer::showCreature() {
-  const pb::PBBattleResponse* battle = heldBattle();
-  const _PetDataCfg* row = battle ? CSpriteLook::petRow(battle->capturetarget(), "CCaptureLayer::onNodeLoaded") : nullptr;
+  // The creature of the battle this screen lies on, once it lies there.
+  const pb::PBBattleResponse* battle = CBattleLayer::ownBattleOf(this);
+  const _PetDataCfg* row = battle ? CSpriteLook::petRow(battle->capturetarget(), "CCaptureLayer::onEnter") : nullptr;
   if (!row) return;
   m_bSpecial = row->isSpecial;
   showPicture(m_pCaptureSprite, CSpriteLook::bodyPicture(row));
@@ -147,6 +145,10 @@ void CCaptureLayer::refreshSlot(int slot) {
 
 void CCaptureLayer::onEnter() {
   eng::Layer::onEnter();
+  if (!m_bCreatureShown) {
+    m_bCreatureShown = true;
+    showCreature();
+  }
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   if (inGuide() && rt()->getDataInt(CRunTimeData::RT_GUIDE_STEP) == kGuideOnScreen) pointGuide(m_bSpecial);
   CTools::scaleChild(this);
@@ -250,6 +252,7 @@ void CCaptureLayer::cfUpdate(float) {
     }
     const int awaited = m_iAwaited;
     m_iAwaited = 0;
+    if (awaited == pb::CAPTURE_RESPONSE) noteCaughtIndex();
     if (awaited == pb::EXPAND_SPRITE_REST_RESPONSE) {
       finishExpand(reply.code);
     } else {
@@ -285,9 +288,20 @@ void CCaptureLayer::finishCapture(int code) {
   eng::Node* battle = getParent();
   if (!battle) return;
   m_bLeaving = true;
-  CUiKit::addPanel("CCaptureLayer::cfUpdate", battle, EFFECT_CCBI, CUiKit::loadersFor({"CCaptureEffectLayer"}), Z_POPUP);
+  auto* ring = dynamic_cast<CCaptureEffectLayer*>(CUiKit::addPanel(
+      "CCaptureLayer::cfUpdate", battle, EFFECT_CCBI, CUiKit::loadersFor({"CCaptureEffectLayer"}), Z_POPUP));
+  if (ring) ring->setCaughtIndex(m_iCaughtIndex, m_uListLength);
   CProtocolClient::sharedProtocolClient()->setObserver(nullptr);
   removeFromParentAndCleanup(true);
+}
+
+// The server appends a creature it grants to the player's list: while no other creature request
+// is unanswered, the list here is the server's, and its length is the new creature's index.
+void CCaptureLayer::noteCaughtIndex() {
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  m_uListLength = player ? player->sprites.size() : 0;
+  const bool known = player && CProtocolClient::sharedProtocolClient()->creatureRequestsOutstanding() == 0;
+  m_iCaughtIndex = known ? static_cast<int>(m_uListLength) : -1;
 }
 
 // The prop is spent whatever the capture brings.

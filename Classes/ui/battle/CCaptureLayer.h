@@ -62,6 +62,7 @@ private:
   };
 
   void showCreature();
+  void noteCaughtIndex();
   void showAttributes(int level);
   void offerSlots(bool special);
   void refreshSlot(int slot);
@@ -86,6 +87,9 @@ private:
   std::array<Slot, SLOTS> m_arrSlots{};
   int m_iSelected = 0;
   bool m_bSpecial = false;
+  bool m_bCreatureShown = false;  // the battle's creature is read on the first entry
+  int m_iCaughtIndex = -1;         // where the granted creature stands in the list, -1: not known
+  size_t m_uListLength = 0;        // the list's length when the capture was answered
   // The request the spinner waits for: 0 none, else the answer's payload type.
   int m_iAwaited = 0;
   bool m_bLeaving = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CBattleAsks.h"
 #include "CBattleLayer.h"
 #include "CConfig.h"
 #include "CGameData.h"
@@ -156,6 +157,8 @@ void CChooseNpcLayer::setMenuEnable(bool enable) {
 void CChooseNpcLayer::onEnter() {
   eng::Layer::onEnter();
   CProtocolClient::sharedProtocolClient()->setObserver(this);
+  // The spinner's time-out gives the challenge up; it stays owed until its answer.
+  m_popups.onTimeOut([] { CBattleAsks::shared().giveUp(); });
   updateGuideState();
   CTools::releaseSkillEffect();
   if (m_iGradeBefore >= 0) {
@@ -193,14 +196,15 @@ void CChooseNpcLayer::battleCallback(eng::Ref*) {
   const _NpcDataCfg* row = selectedRow();
   // One challenge at a time; after the spinner's time-out the player may ask again.
   if (!row || m_popups.spinnerShown()) return;
+  rt()->setDataInt(CRunTimeData::RT_BATTLE_TYPE, pb::CHALLENGE);
+  rt()->setDataInt(CRunTimeData::RT_BATTLE_NPC_ID, static_cast<int>(row->id));
+  if (!CBattleAsks::ask(pb::CHALLENGE, 0, static_cast<int>(row->id), "CChooseNpcLayer")) return;
   m_iGradeBefore = gradeOf(*row);
   setGuideStep(7);
   m_popups.showSpinner();
-  rt()->setDataInt(CRunTimeData::RT_BATTLE_TYPE, pb::CHALLENGE);
-  rt()->setDataInt(CRunTimeData::RT_BATTLE_NPC_ID, static_cast<int>(row->id));
-  m_bBattleAsked = true;
-  CProtocolClient::sharedProtocolClient()->battle(pb::CHALLENGE, 0, static_cast<int>(row->id), 0);
 }
+
+bool CChooseNpcLayer::waitingForBattle() const { return CBattleAsks::shared().awaited() > 0; }
 
 // ---- the connection ----
 
@@ -211,18 +215,16 @@ void CChooseNpcLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CChooseNpcLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    m_bBattleAsked = false;
-    if (m_popups.spinnerShown()) m_popups.removeSpinner();
-  }
+  CBattleAsks::shared().onConnectionEvent(code);
+  if (CBattleAsks::shared().size() == 0 && m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CChooseNpcLayer::cfNotify(float) {}
 
 void CChooseNpcLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    if (reply.payloadType != pb::BATTLE_RESPONSE || !m_bBattleAsked) continue;
-    m_bBattleAsked = false;
+    CBattleAsk asked{};
+    if (reply.payloadType != pb::BATTLE_RESPONSE || !CBattleAsks::answer("CChooseNpcLayer::cfUpdate", &asked)) continue;
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
     // A refusal ends here, without a message; the held battle is the answer's own.
     if (reply.code != pb::OK || !CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE)) continue;

@@ -51,7 +51,8 @@ public:
   const std::vector<CNpcItemButtonLayer*>& cells() const { return m_cells; }
   int selectedIndex() const { return m_iSelected; }
   int gradeBeforeBattle() const { return m_iGradeBefore; }
-  bool waitingForBattle() const { return m_bBattleAsked; }
+  // A challenge is out and still waited for (not given up at its time-out).
+  bool waitingForBattle() const;
   bool spinnerShown() const { return m_popups.spinnerShown(); }
   eng::ScrollView* scrollView() const { return m_pScrollView; }
   eng::Layer* container() const { return m_pContainer; }
@@ -91,7 +92,6 @@ private:
   eng::ScrollView* m_pScrollView = nullptr;    // child of the list
   int m_iSelected = 0;
   int m_iGradeBefore = -1;  // the chosen NPC's grade when its battle was asked for; -1 for none yet
-  bool m_bBattleAsked = false;  // a battle request of this list is out and its answer has not come
 };
 
 class CChooseNpcLayerLoader : public CUiLoader<CChooseNpcLayerLoader, CChooseNpcLayer> {};

@@ -272,6 +272,10 @@ void CFurySkillLayer::cfRemoveWaitingLayer(float) {
 // ---- the answer ----
 
 void CFurySkillLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  // What is not the cast's answer is the battle's below (the answer to its quick battle): it hears
+  // it whoever observes the connection.
+  if (payloadType != pb::BATTLE_RESPONSE)
+    if (auto* battle = dynamic_cast<IObserver*>(getParent())) battle->update(code, payloadType);
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CFurySkillLayer::cfUpdate), 0);
 }

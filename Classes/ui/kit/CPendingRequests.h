@@ -2,6 +2,9 @@
 // The requests a screen has sent and not yet seen answered, oldest first, each with what its
 // answer changes. Answers come in order on one connection, so the oldest is the one the next
 // answer completes; a connection that ends takes them all with it (their answers never come).
+// A request the screen stopped waiting for (its spinner timed out) is given up, not forgotten: it
+// stays owed until its answer, so that the late answer is known as its own and changes nothing,
+// and the next request gets the answer meant for it.
 #include <cstddef>
 #include <deque>
 
@@ -27,6 +30,7 @@ public:
   Pending take() {
     Pending oldest = m_deque.front();
     m_deque.pop_front();
+    if (m_givenUp > 0) --m_givenUp;
     return oldest;
   }
   // The row of `answers` (rows with payloadType and ask) that a reply of `payloadType` completes for
@@ -41,7 +45,10 @@ public:
       if (row.payloadType == payloadType && row.ask == oldest->ask) return &row;
     return nullptr;
   }
-  void clear() { m_deque.clear(); }
+  void clear() {
+    m_deque.clear();
+    m_givenUp = 0;
+  }
   size_t size() const { return m_deque.size(); }
   // Whether a request still unanswered meets the test.
   template <typename Test>
@@ -52,9 +59,25 @@ public:
   }
   // Forgets every request when a connection event says the connection they went on is gone.
   void onConnectionEvent(int code) {
-    if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deque.clear();
+    if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) clear();
+  }
+
+  // The time-out: every request unanswered now is given up (the oldest ones, as later requests
+  // queue behind them).
+  void giveUp() { m_givenUp = m_deque.size(); }
+  size_t givenUp() const { return m_givenUp; }
+  // Requests unanswered and still waited for.
+  size_t awaited() const { return m_deque.size() - m_givenUp; }
+  // When the oldest request is one given up: takes it and logs, once, that its late answer does
+  // nothing (what: the answer's name); false when the oldest is awaited or there is none.
+  bool takeGivenUp(const char* owner, const char* what) {
+    if (m_givenUp == 0 || m_deque.empty()) return false;
+    take();
+    eng::log("%s  a late %s to a request given up at its time-out, nothing done", owner, what);
+    return true;
   }
 
 private:
   std::deque<Pending> m_deque;
+  size_t m_givenUp = 0;  // the oldest this many of m_deque are given up
 };

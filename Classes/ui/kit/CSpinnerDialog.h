@@ -42,6 +42,8 @@ public:
 
   void showSpinner();
   void removeSpinner();
+  // Runs when a spinner times out, before it goes (the screen gives up what it waited for).
+  void onTimeOut(std::function<void()> givenUp) { m_onTimeOut = std::move(givenUp); }
   bool spinnerShown() const { return m_pSpinner != nullptr; }
 
   // Both buttons close the dialog, through the screen's method name given (the title: none when null).
@@ -62,6 +64,7 @@ private:
   eng::Node* m_pScreen;
   MenuSwitch m_menus;
   Form m_form;
+  std::function<void()> m_onTimeOut;
   CRotateLoadingLayer* m_pSpinner = nullptr;  // a child of the screen while shown
   CDialogLayer* m_pDialog = nullptr;          // a child of the screen while shown
 };

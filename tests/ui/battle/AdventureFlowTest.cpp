@@ -132,7 +132,7 @@ TEST_F(Adventure, OnlyTheAnswerToTheChoosersOwnRequestOpensTheBattle) {
   ASSERT_TRUE(answer(*request, battleOf(pb::VICTORY, 0, 0)));
 }
 
-TEST_F(Adventure, AnAnswerAfterTheTimeOutStillOpensTheBattle) {
+TEST_F(Adventure, AnAnswerAfterTheTimeOutIsTheGivenUpRequestsAndOpensNothing) {
   openChooser(player(12, {{11, 12, 1}}));
   const auto request = ask("adventureCallback");
   ASSERT_TRUE(request.has_value());
@@ -140,8 +140,18 @@ TEST_F(Adventure, AnAnswerAfterTheTimeOutStillOpensTheBattle) {
   EXPECT_FALSE(chooser()->spinnerShown());
   EXPECT_TRUE(allOf<CRotateLoadingLayer>(chooser()).empty());
   EXPECT_TRUE(chooserMenuEnabled());
+  EXPECT_FALSE(chooser()->waitingForBattle());
   advance(5.0f);  // fifty seconds after the tap
-  ASSERT_TRUE(answer(*request, battleOf(pb::VICTORY, 0, 0)));
+  const pb::PBBattleResponse late = battleOf(pb::VICTORY, 0, 0);
+  replyAndSettle(m_game, *request, pb::BATTLE_RESPONSE, &late, pb::OK);
+  settle(30);
+  EXPECT_EQ(screen(), "CHomeLayer");
+  EXPECT_EQ(battle(), nullptr);
+  EXPECT_TRUE(chooserMenuEnabled());
+  // The next request gets its own answer.
+  const auto next = ask("adventureCallback");
+  ASSERT_TRUE(next.has_value());
+  ASSERT_TRUE(answer(*next, battleOf(pb::VICTORY, 0, 0)));
 }
 
 TEST_F(Adventure, AfterTheBattleThePlayerIsBackOnTheChooserWhichObservesAgain) {
@@ -166,22 +176,67 @@ TEST_F(Adventure, AfterTheBattleThePlayerIsBackOnTheChooserWhichObservesAgain) {
   EXPECT_TRUE(ask("adventureCallback").has_value());
 }
 
-TEST_F(Adventure, ASecondAnswerArrivingDuringTheBattleNeitherReplaysNorOpensAgain) {
+TEST_F(Adventure, ARequestRetriedAfterTheTimeOutOpensItsOwnAnswerNotTheLateOne) {
+  const struct {
+    const char* first;
+    const char* second;
+    pb::PBBattleType secondType;
+  } cases[] = {{"adventureCallback", "adventureCallback", pb::EXPLOR},
+               {"adventureCallback", "captureCallback", pb::CAPTURE},
+               {"captureCallback", "adventureCallback", pb::EXPLOR},
+               {"captureCallback", "captureCallback", pb::CAPTURE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    restart();
+    openChooser(player(12, {{11, 12, 1}}));
+    const auto first = ask(c.first);
+    ASSERT_TRUE(first.has_value());
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    const auto second = ask(c.second);  // asked again after the time-out
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->as<pb::PBBattleRequest>().battletype(), c.secondType);
+    EXPECT_TRUE(chooser()->spinnerShown());
+    // The first request's answer comes late, with no capture target: it opens nothing.
+    const pb::PBBattleResponse late = battleOf(pb::VICTORY, 0, 0);
+    replyAndSettle(m_game, *first, pb::BATTLE_RESPONSE, &late, pb::OK);
+    settle(10);
+    EXPECT_EQ(screen(), "CHomeLayer");
+    EXPECT_EQ(battle(), nullptr);
+    EXPECT_TRUE(chooser()->spinnerShown());
+    // The second's own answer opens, as the battle it asked for.
+    pb::PBBattleResponse own = battleOf(pb::VICTORY, 0, 0);
+    if (c.secondType == pb::CAPTURE) own.set_capturetarget(12);
+    ASSERT_TRUE(answer(*second, own));
+    EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_TYPE), c.secondType);
+    ASSERT_TRUE(untilResult());
+    EXPECT_EQ(battle()->battle().capturetarget(), own.capturetarget());
+    if (c.secondType == pb::CAPTURE) continue;  // the capture screen follows: CaptureFlowTest
+    leaveResult();
+    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+    settle(30);
+    EXPECT_EQ(battle(), nullptr);
+    EXPECT_EQ(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE), nullptr);
+  }
+}
+
+TEST_F(Adventure, ClosingTheChooserEndsWhatItStillOwes) {
   openChooser(player(12, {{11, 12, 1}}));
   const auto first = ask("adventureCallback");
   ASSERT_TRUE(first.has_value());
   advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
-  const auto second = ask("adventureCallback");  // asked again after the time-out
-  ASSERT_TRUE(second.has_value());
-  ASSERT_TRUE(answer(*first, battleOf(pb::VICTORY, 0, 0)));
+  tapChooser("closeCallback");
+  settle(2);
+  // The late answer comes to the home, which opens nothing; the chooser opened again asks anew.
   const pb::PBBattleResponse late = battleOf(pb::VICTORY, 0, 0);
-  replyAndSettle(m_game, *second, pb::BATTLE_RESPONSE, &late, pb::OK);
-  ASSERT_TRUE(untilResult());
-  leaveResult();
-  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
-  settle(30);
+  replyAndSettle(m_game, *first, pb::BATTLE_RESPONSE, &late, pb::OK);
+  settle(10);
   EXPECT_EQ(battle(), nullptr);
-  EXPECT_EQ(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE), nullptr);
+  tap("CHomeLayer::goCallback");
+  ASSERT_TRUE(pump([&] { return chooser() != nullptr; }));
+  settle(2);
+  const auto next = ask("adventureCallback");
+  ASSERT_TRUE(next.has_value());
+  ASSERT_TRUE(answer(*next, battleOf(pb::VICTORY, 0, 0)));
 }
 
 TEST_F(Adventure, TheChallengeButtonOpensTheNpcListAndKeepsTheChooser) {

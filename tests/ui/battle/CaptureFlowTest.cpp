@@ -13,6 +13,7 @@
 #include "CCaptureResultLayer.h"
 #include "CDialogLayer.h"
 #include "CProtocolClient.h"
+#include "CSpriteLook.h"
 #include "CTools.h"
 #include "ConfigRows.h"
 #include "eng/FileUtils.h"
@@ -73,7 +74,9 @@ class Capture : public Adventure {
 protected:
   // A won capture battle against the wild creature; its result's OK shows the capture screen.
   // A download folder given is searched first for the scene files from then on.
-  void toCaptureScreen(const pb::PBPlayerInfo& info, int wild, const std::string& downloadFolder = "") {
+  // `beforeOk`, when given, runs with the battle's result shown, before its OK.
+  void toCaptureScreen(const pb::PBPlayerInfo& info, int wild, const std::string& downloadFolder = "",
+                       const std::function<void()>& beforeOk = {}) {
     CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
     openChooser(info);
     if (!downloadFolder.empty()) eng::FileUtils::get()->setDownloadPath(downloadFolder);
@@ -83,6 +86,7 @@ protected:
     won.set_capturetarget(wild);
     ASSERT_TRUE(answer(*request, won));
     ASSERT_TRUE(untilResult());
+    if (beforeOk) beforeOk();
     tapNode(findCallback(result(), "okCallback"));
     ASSERT_TRUE(pump([&] { return screenOfCapture() != nullptr; }, 60));
     settle(2);
@@ -174,6 +178,7 @@ TEST_F(Capture, AGrantedCaptureLeftUntracedIsLetGoOnceAndShownLost) {
   const auto release = nextRequest(m_game, pb::SPRITE_MANAGEMENT_REQUEST);
   ASSERT_TRUE(release.has_value());
   EXPECT_EQ(release->as<pb::PBSpriteManagementRequest>().operation(), pb::ABANDON);
+  // The place the granted creature took when its answer came: the end of the list as it stood.
   EXPECT_EQ(release->as<pb::PBSpriteManagementRequest>().spriteindex(), static_cast<int>(before));
   ASSERT_TRUE(pump([&] { return captureResult() != nullptr; }, 30));
   EXPECT_FALSE(captureResult()->caught());
@@ -181,6 +186,51 @@ TEST_F(Capture, AGrantedCaptureLeftUntracedIsLetGoOnceAndShownLost) {
   EXPECT_FALSE(shown(captureResult(), "m_pPetIcon"));
   EXPECT_EQ(creatures(), before);
   EXPECT_EQ(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE), nullptr);
+}
+
+TEST_F(Capture, ACreatureWhosePlaceWasNotKnownWhenItsAnswerCameIsNotReleased) {
+  toCaptureScreen(hunter({{kWoodenCage, 1}}, 1), kWild);
+  // A creature request of another screen goes out before the capture and is answered only after
+  // the capture's answer: when that answer came, the list here was not the server's.
+  CProtocolClient::sharedProtocolClient()->spriteManage(1, pb::ABANDON, 0, 0);
+  const auto other = nextRequest(m_game, pb::SPRITE_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(other.has_value());
+  use(1);
+  const auto request = nextRequest(m_game, pb::CAPTURE_REQUEST);
+  ASSERT_TRUE(request.has_value());
+  const pb::PBCaptureResponse granted = captureAnswer(true, kWild);
+  replyAndSettle(m_game, *request, pb::CAPTURE_RESPONSE, &granted, pb::OK);
+  ASSERT_TRUE(pump([&] { return ring() != nullptr; }, 60));
+  EXPECT_EQ(ring()->caughtIndex(), -1);
+  replyAndSettle(m_game, *other, pb::SPRITE_ABANDON_RESPONSE, nullptr, pb::OK);
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->creatureRequestsOutstanding(), 0);
+  advance(CCaptureEffectLayer::MAX_TIME_CASTSKILL + 0.2f);
+  ASSERT_TRUE(pump([&] { return captureResult() != nullptr; }, 30));
+  settle(4);
+  EXPECT_EQ(m_game.requestsOf(pb::SPRITE_MANAGEMENT_REQUEST).size(), 1u);  // the other request alone
+  EXPECT_TRUE(logged("CCaptureEffectLayer::cfCountdown  the captured creature (species 12) is not released"));
+  EXPECT_FALSE(captureResult()->caught());
+}
+
+TEST_F(Capture, TheCaptureScreensShowTheCreatureOfTheirOwnBattleNotALaterAnswers) {
+  // Another battle answer reaches the game state's slot while the result shows, with a special creature.
+  toCaptureScreen(hunter({{kWoodenCage, 1}, {kSilverCage + 1, 1}}), kWild, "", [this] {
+    pb::PBBattleResponse stray = battleOf(pb::VICTORY, 0, 0);
+    stray.set_capturetarget(kWildSpecial);
+    deliver(pb::BATTLE_RESPONSE, stray);
+  });
+  const _PetDataCfg* wild = CConfig::sharedConfig()->getPetDataCfg(kWild);
+  ASSERT_NE(wild, nullptr);
+  EXPECT_EQ(label(screenOfCapture(), "m_pTtfPetName"), wild->name);
+  EXPECT_TRUE(screenOfCapture()->slotOffered(0));
+  EXPECT_FALSE(screenOfCapture()->slotOffered(3));
+  useAndGrant(1, kWoodenCage, true, kWild);
+  // The ring draws the battle's own creature.
+  const std::string body = CSpriteLook::bodyPicture(wild);
+  bool drawn = false;
+  for (eng::SpriteNode* node : allOf<eng::SpriteNode>(ring()))
+    drawn = drawn || (node->texture() && node->texture()->path().find(body) != std::string::npos);
+  EXPECT_TRUE(drawn) << body;
 }
 
 TEST_F(Capture, ASpecialCreatureIsOfferedTheFourthCageOnly) {

@@ -170,15 +170,66 @@ TEST_F(NpcList, ARefusedChallengeFreesTheListAndAnotherAnswerOpensNothing) {
   EXPECT_EQ(screen(), "CChooseNpcLayer");
 }
 
-TEST_F(NpcList, AfterTheTimeOutTheListIsFreeAndALateAnswerStillOpensTheBattle) {
+TEST_F(NpcList, AChallengeGivenUpAtItsTimeOutStaysOwedAndItsLateAnswerOpensNothing) {
   openList(1);
-  const auto request = challenge();
-  ASSERT_TRUE(request.has_value());
+  const auto first = challenge();  // the first row: NPC 11
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->as<pb::PBBattleRequest>().npcid(), 11);
   advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
   EXPECT_FALSE(list()->spinnerShown());
   EXPECT_TRUE(menuEnabled("m_pMenu", list()));
+  EXPECT_FALSE(list()->waitingForBattle());
+  // The buttons work again: the player chooses NPC 12 and challenges it.
+  tapRow(1);
+  settle(1);
+  const auto second = challenge();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->as<pb::PBBattleRequest>().npcid(), 12);
+  EXPECT_TRUE(list()->spinnerShown());
+  // NPC 11's answer comes late: it is known as its own and opens nothing.
+  const pb::PBBattleResponse late = battleOf(pb::PERFECT, 0, 0);
+  replyAndSettle(m_game, *first, pb::BATTLE_RESPONSE, &late, pb::OK);
+  settle(10);
+  EXPECT_EQ(screen(), "CChooseNpcLayer");
+  EXPECT_EQ(battle(), nullptr);
+  EXPECT_TRUE(list()->spinnerShown());
   EXPECT_TRUE(list()->waitingForBattle());
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_NPC_ID), 12);
+  // NPC 12's own answer opens its battle, and its grade is kept as NPC 12's.
+  ASSERT_TRUE(answer(*second, battleOf(pb::NARROW_VICTORY, 0, 0)));
+  ASSERT_TRUE(untilResult());
+  leaveResult();
+  ASSERT_TRUE(pump([&] { return screen() == "CChooseNpcLayer"; }));
+  settle(2);
+  EXPECT_EQ(CGameData::sharedGameData()->getNpcBattleRecord(12), pb::NARROW_VICTORY);
+  EXPECT_EQ(CGameData::sharedGameData()->getNpcBattleRecord(11), 0);
+  EXPECT_EQ(stars(1), (std::vector<std::string>{kWon, kNot, kNot}));
+  EXPECT_EQ(stars(0), (std::vector<std::string>{kNot, kNot, kNot}));
+}
+
+TEST_F(NpcList, AnExplorationGivenUpOnTheChooserIsOwedToTheListAboveIt) {
+  CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
+  openChooser(player(12, {{11, 12, 1}}));
+  const auto explore = ask("adventureCallback");
+  ASSERT_TRUE(explore.has_value());
+  advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  tapChooser("fightCallback");
+  ASSERT_TRUE(pump([&] { return list() != nullptr && screen() == "CChooseNpcLayer"; }));
+  settle(2);
+  const auto request = challenge();
+  ASSERT_TRUE(request.has_value());
+  // The exploration's answer reaches the list, which knows it for the chooser's and opens nothing.
+  const pb::PBBattleResponse late = battleOf(pb::PERFECT, 0, 0);
+  replyAndSettle(m_game, *explore, pb::BATTLE_RESPONSE, &late, pb::OK);
+  settle(10);
+  EXPECT_EQ(screen(), "CChooseNpcLayer");
+  EXPECT_TRUE(list()->spinnerShown());
   ASSERT_TRUE(answer(*request, battleOf(pb::VICTORY, 0, 0)));
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_TYPE), pb::CHALLENGE);
+  ASSERT_TRUE(untilResult());
+  leaveResult();
+  ASSERT_TRUE(pump([&] { return screen() == "CChooseNpcLayer"; }));
+  EXPECT_EQ(CGameData::sharedGameData()->getNpcBattleRecord(11), pb::VICTORY);
 }
 
 TEST_F(NpcList, TheGuideLeadsFromTheFirstRowToTheBattleAndBackToTheReturnButton) {

@@ -10,6 +10,7 @@
 #include "CDialogLayer.h"
 #include "CFurySkillLayer.h"
 #include "CPbModel.h"
+#include "CProtocolClient.h"
 #include "CTools.h"
 #include "HomeTestKit.h"
 
@@ -168,6 +169,60 @@ TEST_F(QuickBattle, APendingFurySkillOpensInsteadOfTheResult) {
   answerQuick();
   EXPECT_NE(uitest::firstOf<CFurySkillLayer>(scene()), nullptr);
   EXPECT_FALSE(resultShown());
+}
+
+TEST_F(QuickBattle, AnAnswerThatComesAfterTheFuryPopUpOpenedIsStillTheBattles) {
+  openBattle(1, 0, 900, true);
+  tap("quickBattleCallback");
+  settle(1);
+  const auto request = quickRequest();
+  ASSERT_TRUE(request);
+  // The replay plays on to the suspended skill, whose pop-up takes the connection.
+  ASSERT_TRUE(pump([&] { return uitest::firstOf<CFurySkillLayer>(scene()) != nullptr; }, 60 * 60));
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(),
+            static_cast<IObserver*>(uitest::firstOf<CFurySkillLayer>(scene())));
+  replyAndSettle(m_game, *request, pb::BAD_REQUEST_RESPONSE, nullptr, pb::OK);
+  settle(2);
+  EXPECT_FALSE(battle()->quickBattleAsked());
+  EXPECT_EQ(me().remainFreeQuickBattleCount, 0);
+  EXPECT_EQ(freeLabel(), "x0");
+  EXPECT_NE(uitest::firstOf<CFurySkillLayer>(scene()), nullptr);
+  EXPECT_FALSE(resultShown());
+}
+
+TEST_F(QuickBattle, FromTheLastStepOnTheButtonIsNotOfferedAndALateAnswerOnlyPays) {
+  {
+    SCOPED_TRACE("the last step begun");
+    openBattle(1, 0, 900);
+    ASSERT_TRUE(pump([&] { return battle()->lastStepBegun(); }, 60 * 60));
+    EXPECT_FALSE(menuEnabled("m_pMenu", battle()));
+    battle()->quickBattleCallback(nullptr);
+    settle(1);
+    EXPECT_FALSE(battle()->quickBattleAsked());
+    EXPECT_FALSE(quickRequest().has_value());
+    EXPECT_EQ(me().remainFreeQuickBattleCount, 1);
+  }
+  restart();
+  {
+    SCOPED_TRACE("asked before, answered after the result");
+    openBattle(1, 0, 900);
+    tap("quickBattleCallback");
+    settle(1);
+    const auto request = quickRequest();
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(pump([&] { return resultShown(); }, 60 * 60));
+    const int rival = rivalRole();
+    const int hp = rival >= 0 ? battle()->roleHp(rival) : -1;
+    replyAndSettle(m_game, *request, pb::BAD_REQUEST_RESPONSE, nullptr, pb::OK);
+    settle(2);
+    // The server took the free quick battle: the count follows it, and nothing else changes.
+    EXPECT_EQ(me().remainFreeQuickBattleCount, 0);
+    EXPECT_FALSE(battle()->quickBattleAsked());
+    EXPECT_TRUE(resultShown());
+    EXPECT_EQ(rival >= 0 ? battle()->roleHp(rival) : -1, hp);
+    EXPECT_EQ(uitest::allOf<CFurySkillLayer>(scene()).size(), 0u);
+    EXPECT_FALSE(menuEnabled("m_pMenu", battle()));
+  }
 }
 
 TEST_F(QuickBattle, ALostConnectionForgetsTheQuickBattleAndTakesNothing) {

@@ -8,6 +8,7 @@
 #include "CAboutLayer.h"
 #include "CConfig.h"
 #include "CDialogLayer.h"
+#include "CPendingRequests.h"
 #include "CRotateLoadingLayer.h"
 #include "CSpinnerDialog.h"
 #include "CUiKit.h"
@@ -132,6 +133,39 @@ TEST_F(ScreenPattern, TheSpinnerLocksTheMenusUntilItsTimeOutUnderTheScreensName)
   probe->m_popups.showSpinner();
   probe->m_popups.removeSpinner();  // a reply's continuation: the time-out goes with the spinner
   EXPECT_FALSE(probe->isScheduledByName("CPatternProbeLayer::cfRemoveRotateLaod"));
+}
+
+TEST_F(ScreenPattern, ARequestGivenUpAtTheTimeOutStaysOwedAndItsLateAnswerIsKnownAsItsOwn) {
+  CPatternProbeLayer* probe = openProbe();
+  ASSERT_NE(probe, nullptr);
+  CPendingRequests<int> pending;
+  probe->m_popups.onTimeOut([&pending] { pending.giveUp(); });
+  ASSERT_TRUE(pending.push(1, "CPatternProbeLayer"));
+  ASSERT_TRUE(pending.push(2, "CPatternProbeLayer"));
+  probe->m_popups.showSpinner();
+  harness().advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  EXPECT_FALSE(probe->m_popups.spinnerShown());
+  EXPECT_EQ(pending.givenUp(), 2u);
+  EXPECT_EQ(pending.awaited(), 0u);
+  // The request asked after the time-out queues behind the two still owed.
+  ASSERT_TRUE(pending.push(3, "CPatternProbeLayer"));
+  EXPECT_EQ(pending.awaited(), 1u);
+  EXPECT_TRUE(pending.takeGivenUp("CPatternProbeLayer::cfUpdate", "answer"));
+  EXPECT_TRUE(pending.takeGivenUp("CPatternProbeLayer::cfUpdate", "answer"));
+  EXPECT_TRUE(harness().log().contains(
+      "CPatternProbeLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done"));
+  EXPECT_FALSE(pending.takeGivenUp("CPatternProbeLayer::cfUpdate", "answer"));
+  ASSERT_NE(pending.front(), nullptr);
+  EXPECT_EQ(pending.take(), 3);
+  // A spinner removed by an answer gives nothing up; a connection that ends takes everything.
+  ASSERT_TRUE(pending.push(4, "CPatternProbeLayer"));
+  probe->m_popups.showSpinner();
+  probe->m_popups.removeSpinner();
+  EXPECT_EQ(pending.givenUp(), 0u);
+  pending.giveUp();
+  pending.onConnectionEvent(NOTIFY_DISCONNECTED);
+  EXPECT_EQ(pending.size(), 0u);
+  EXPECT_EQ(pending.givenUp(), 0u);
 }
 
 TEST_F(ScreenPattern, TheDialogClosesThroughTheScreensCallbackName) {
