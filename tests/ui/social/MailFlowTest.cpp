@@ -310,6 +310,57 @@ TEST_F(Mail, DeletingAsksFirstWithTheTextOfThePickState) {
   }
 }
 
+// The delete question holds the mail it asked about: another player's mail arriving under it
+// redraws the tab and the chosen mail stays chosen and is the one deleted; a list from the server
+// that no longer holds it makes OK a toast that sends nothing.
+TEST_F(Mail, TheDeleteQuestionActsOnTheMailItAskedAboutWhateverIsRedrawnUnderIt) {
+  const MailSpec first{21, pb::MESSAGE, "Ann", "First", {}};
+  const MailSpec second{22, pb::MESSAGE, "Ben", "Second", {}};
+  pb::PBMailNotification arrival;
+  *arrival.add_mail() = mail({23, pb::MESSAGE, "Cid", "Third", {}, 0, 0, pb::UNPICK, false});
+  const pb::PBMailGetResponse withoutSecond = mailList({first});
+  const struct {
+    const char* name;
+    pb::PBPayloadType redraw;
+    const google::protobuf::Message* body;
+    bool stillHeld;
+  } cases[] = {{"another player's mail arrives", pb::MAIL_NOTIFICATION, &arrival, true},
+               {"the server's list no longer holds it", pb::MAIL_GET_RESPONSE, &withoutSecond, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    openMailbox(player(10), {first, second});
+    showTab(CEmailLayer::TAB_PLAYER);
+    CEmailPlayerLayer* players = tab(CEmailLayer::TAB_PLAYER);
+    ASSERT_EQ(players->getRows().size(), 2u);
+    tapNode(players->getRows()[1]->getButton());
+    settle(1);
+    ASSERT_EQ(players->getChosenRow()->getEmailId(), 22);
+    press(players, "deleteCallback");
+    ASSERT_NE(players->getConfirmation(), nullptr);
+    m_game.sendPacket(c.redraw, *c.body);
+    ASSERT_TRUE(pump([&] { return titles(CEmailLayer::TAB_PLAYER).size() == (c.stillHeld ? 3u : 1u); }));
+    if (c.stillHeld) {
+      EXPECT_EQ(players->getChosenRow()->getEmailId(), 22);
+    }
+    tapNode(findMember(players->getConfirmation(), "m_pMenuItemOk"));
+    settle(1);
+    if (!c.stillHeld) {
+      EXPECT_TRUE(toastShows(text("emailGone")));
+      EXPECT_FALSE(nextMail(pb::DELETE_MAIL, 60).has_value());
+      EXPECT_EQ(heldIds(), std::vector<int64_t>{21});
+      EXPECT_TRUE(menuEnabled("m_mMenu", mailbox()));
+      continue;
+    }
+    std::optional<RecordedRequest> remove = nextMail(pb::DELETE_MAIL);
+    ASSERT_TRUE(remove.has_value());
+    EXPECT_EQ(remove->as<pb::PBMailRequest>().mailid(), 22);
+    answer(*remove, pb::MAIL_DELETE_RESPONSE);
+    EXPECT_TRUE(toastShows(text("emailDeleteSuccess")));
+    EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER), (std::vector<std::string>{"First", "Third"}));
+  }
+}
+
 TEST_F(Mail, ClearingThePlayerTabWaitsForBothAnswersAndEachRemovesItsOwnType) {
   openMailbox(player(10), {kTrade, kMessage, kSystem});
   showTab(CEmailLayer::TAB_PLAYER);
