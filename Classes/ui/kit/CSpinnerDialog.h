@@ -42,6 +42,9 @@ public:
 
   void showSpinner();
   void removeSpinner();
+  // Runs right after a time-out took the spinner away: the screen gives up the requests the
+  // spinner waited for (their late answers change nothing) and its buttons work again.
+  void setOnTimeOut(std::function<void()> onTimeOut) { m_onTimeOut = std::move(onTimeOut); }
   bool spinnerShown() const { return m_pSpinner != nullptr; }
 
   // Both buttons close the dialog, through the screen's method name given (the title: none when null).
@@ -57,11 +60,13 @@ public:
   CDialogLayer* dialog() const { return m_pDialog; }
 
 private:
+  void timedOut();
   std::string handlerName(const char* method) const;
 
   eng::Node* m_pScreen;
   MenuSwitch m_menus;
   Form m_form;
+  std::function<void()> m_onTimeOut;
   CRotateLoadingLayer* m_pSpinner = nullptr;  // a child of the screen while shown
   CDialogLayer* m_pDialog = nullptr;          // a child of the screen while shown
 };

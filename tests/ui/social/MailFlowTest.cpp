@@ -361,6 +361,46 @@ TEST_F(Mail, TheDeleteQuestionActsOnTheMailItAskedAboutWhateverIsRedrawnUnderIt)
   }
 }
 
+// A delete whose spinner timed out is given up but owed: the mailbox works again, another mail is
+// deleted, and the late answer of the first changes nothing (both mails stay, the second delete's
+// spinner stays); the next answer removes the second mail.
+TEST_F(Mail, TheLateAnswerOfADeleteGivenUpChangesNothingAndTheNextIsTheNextDeletes) {
+  const struct {
+    const char* name;
+    pb::PBPayloadType type;
+    int code;
+  } lateAnswers[] = {{"taken", pb::MAIL_DELETE_RESPONSE, 0}, {"refused plainly", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST}};
+  for (const auto& c : lateAnswers) {
+    SCOPED_TRACE(c.name);
+    restart();
+    openMailbox(player(10), {{21, pb::MESSAGE, "Ann", "First", {}}, {22, pb::MESSAGE, "Ben", "Second", {}}});
+    showTab(CEmailLayer::TAB_PLAYER);
+    CEmailPlayerLayer* players = tab(CEmailLayer::TAB_PLAYER);
+    const auto removeRow = [&](size_t row) {
+      tapNode(players->getRows()[row]->getButton());
+      settle(1);
+      press(players, "deleteCallback");
+      tapNode(findMember(players->getConfirmation(), "m_pMenuItemOk"));
+      return nextMail(pb::DELETE_MAIL);
+    };
+    std::optional<RecordedRequest> first = removeRow(0);
+    ASSERT_TRUE(first.has_value());
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_FALSE(mailbox()->isWaiting());
+    EXPECT_TRUE(menuEnabled("m_mMenu", mailbox()));
+    std::optional<RecordedRequest> second = removeRow(1);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->as<pb::PBMailRequest>().mailid(), 22);
+    answer(*first, c.type, c.code);
+    EXPECT_EQ(heldIds(), (std::vector<int64_t>{21, 22}));
+    EXPECT_TRUE(mailbox()->isWaiting());
+    answer(*second, pb::MAIL_DELETE_RESPONSE);
+    EXPECT_TRUE(toastShows(text("emailDeleteSuccess")));
+    EXPECT_EQ(heldIds(), std::vector<int64_t>{21});
+    EXPECT_FALSE(mailbox()->isWaiting());
+  }
+}
+
 TEST_F(Mail, ClearingThePlayerTabWaitsForBothAnswersAndEachRemovesItsOwnType) {
   openMailbox(player(10), {kTrade, kMessage, kSystem});
   showTab(CEmailLayer::TAB_PLAYER);
