@@ -85,7 +85,9 @@ bool startRunner(Child& child, const TempDir& dir, const std::string& resources,
 TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   TempDir dir, first, second;
   Standin server;
-  ASSERT_TRUE(server.start(dir / "state", dir.path())) << server.log();
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), standinDataFile(),
+                           {"--hold-answers", "ITEM_MANAGEMENT_REQUEST/RECEIVE_COUPON_GIFTBAG=47s,1"}))
+      << server.log();
   const std::string resources = resourcesFor(dir, server.entry);
   const std::string entered = "ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK";
 
@@ -104,7 +106,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
 
   // The second player waits for the tour's friends road near the tour's end.
   const int secondStatus = secondPlayer.wait(900);
-  const int tourStatus = tour.wait(600);
+  const int tourStatus = tour.wait(660);
   const std::string secondOut = readFile(second / "runner.out");
   const std::string tourOut = readFile(first / "runner.out");
   const std::string log = server.log();
@@ -245,6 +247,12 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "SPRITE_TRAINING_REQUEST -> SPRITE_TRAINING_QUICK_RESPONSE OK"), 1u) << log;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
+  // The slow answer road: the first coupon answer held past the spinner's time-out, the code tried
+  // again; the late answer is the first try's and shows nothing, the second try's refusal shows once.
+  EXPECT_EQ(countOf(log, "the answer to ITEM_MANAGEMENT_REQUEST is held for 47 s"), 1u) << log;
+  EXPECT_EQ(countOf(log, "RECEIVE_COUPON_GIFTBAG_RESPONSE BAD_REQUEST_BAD_COUPON"), 2u) << log;
+  EXPECT_EQ(countOf(tourOut, "answers a request given up, changes nothing"), 1u) << tourOut;
+  EXPECT_EQ(countOf(tourOut, "text=\"兑换码无效。\""), 1u) << tourOut;
   // After the two logouts (the gifts road's and the logout road's), with the new password.
   EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 2u) << log;
   EXPECT_EQ(countOf(log, entered), 5u) << log;  // the tour three times, the second player and the herald
