@@ -270,6 +270,12 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "SPRITE_TRAINING_REQUEST -> SPRITE_TRAINING_QUICK_RESPONSE OK"), 1u) << log;
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
+  // The slow answer road: the first coupon answer held past the spinner's time-out, the code tried
+  // again; the late answer is the first try's and shows nothing, the second try's refusal shows once.
+  EXPECT_EQ(countOf(log, "the answer to ITEM_MANAGEMENT_REQUEST is held for 47 s"), 1u) << log;
+  EXPECT_EQ(countOf(log, "RECEIVE_COUPON_GIFTBAG_RESPONSE BAD_REQUEST_BAD_COUPON"), 2u) << log;
+  EXPECT_EQ(countOf(tourOut, "answers a request given up, changes nothing"), 1u) << tourOut;
+  EXPECT_EQ(countOf(tourOut, "text=\"兑换码无效。\""), 1u) << tourOut;
   // After the two logouts (the gifts road's and the logout road's), with the new password.
   EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 2u) << log;
   EXPECT_EQ(countOf(log, entered), 5u) << log;  // the tour three times, the second player and the herald
@@ -391,16 +397,18 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(quick, 1) << log;
 }
 
-// ./run --script tools/scripts/tour.txt alone: no second player stands beside it, so the friends
-// road and the cards road (the end of the growth road) are skipped with their reason, and every
-// other road plays to the end.
+// ./run --script tools/scripts/tour.txt alone: no second player stands beside it and its stand-in
+// holds no answer back, so the slow answer road, the friends road and the cards road (the end of
+// the growth road) are skipped with their reason, and every other road plays to the end.
 TEST(RunTour, AloneTheRoadsThatNeedTheSecondPlayerAreSkippedAndTheRestPass) {
   TempDir dir;
   const GameRun tour = playTour(dir, {"--free-ports", "--script", roadScript("tour.txt")});
   EXPECT_EQ(tour.status, 0) << tour.output;
   const std::string why = ": needs second-player, which is not beside this game (the runner's --with second-player)";
+  const std::string slow = "skipped slow_answer_road.txt: needs held-answers, which is not beside this game "
+                           "(the runner's --with held-answers)";
   EXPECT_EQ(linesFrom(tour.output, "skipped "),
-            (std::vector<std::string>{"skipped cards_road.txt" + why, "skipped friends_road.txt" + why}))
+            (std::vector<std::string>{slow, "skipped cards_road.txt" + why, "skipped friends_road.txt" + why}))
       << tour.output;
   EXPECT_EQ(tour.output.find("error "), std::string::npos) << tour.output;
   EXPECT_EQ(tour.output.find("timeout "), std::string::npos) << tour.output;

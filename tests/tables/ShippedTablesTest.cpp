@@ -62,14 +62,14 @@ const char* const kStringKeys[] = {
     "couponLimited", "currentSeasonRewardCoin", "day", "defense", "disconnectServer", "diskNoEnoughSpace",
     "dodgemsg", "downloadFailedRes", "elapseCrystalRequire", "emailClearFail", "emailClearSuccess",
     "emailDeleteAffirm", "emailDeleteAffirmAttach", "emailDeleteFail", "emailDeleteSuccess",
-    "emailGetAttachFail", "emailGetAttachInvalid", "emailGetAttachSuccess", "emailLackCoin", "emailNew",
+    "emailGetAttachFail", "emailGetAttachInvalid", "emailGetAttachSuccess", "emailGone", "emailLackCoin", "emailNew",
     "emailOffCoin", "emailReceiverNull", "emailSend", "emailSendFail", "emailSendFailPlayerNotExist",
     "emailSendPlayer", "emailSendSuccess", "emailSendSystem", "emailTitle", "emailTitleNull", "enemytarget",
     "enemytargetall", "equipFail", "equipForeFail", "equipLevelLimit", "equipSellFail", "equipSellSuccess",
     "equipStrenFail", "equipStrengthenLimit", "equipSuccess", "evolveFail", "evolveSuccess", "evolvelimit",
     "exchangeCodeError", "exchangeFail", "exchangeSuccess", "exp", "expandfightcolunm", "expandrestcolumn",
     "expandstorage", "expandstorageguidelimit", "expandstoragelimit", "experience", "failCheckResource",
-    "forgetPwdTips", "fourth", "freeChallengeUsed", "frozenmsg", "fuse", "fuseFailContent",
+    "forgetPwdTips", "fourth", "freeChallengeUsed", "friendGone", "frozenmsg", "fuse", "fuseFailContent",
     "fuseNeedGt20Level", "fuseSuccessContent", "getCoin", "getNewbieGiftSuccess", "getOffBagFull",
     "getOffFail", "getOffSuccess", "getRewardFail", "getRewardSuccess", "giftBagReceived", "goods",
     "guideArena", "guideArenaIntro", "guideBattleReward", "guideCapture", "guideCastle", "guideChoosePet",
@@ -98,7 +98,7 @@ const char* const kStringKeys[] = {
     "playerUseNewPlayerGiftFail", "playerUseNewPlayerGiftSuccess", "playerUseSpecialGiftFail",
     "playerUseSpecialGiftSuccess", "playerselftarget", "power", "price", "privateMessage", "propisNull",
     "props", "questFightTarget", "questFinish", "questTarget", "rageskill", "rank", "refuseToBeFriend",
-    "registerFail", "rejectAddFriend", "remainderTrumpet", "requireEquipLevel", "requireGiftLevel",
+    "registerFail", "rejectAddFriend", "remainderTrumpet", "requestsOwed", "requireEquipLevel", "requireGiftLevel",
     "requirelevel", "runes", "second", "selftarget", "selftspritetarget", "selftspritetargetall", "sellprice",
     "sendRequestFail", "sendRequestSuccess", "shareContent", "skilltype", "spriteChangeFightSuccess",
     "spriteColumnExpandFail", "spriteColumnExpandSuccess", "spriteFightFail", "spriteFightFull",
@@ -543,7 +543,7 @@ void expectStringTable(int language) {
 TEST(ShippedTables, StringTableHoldsEveryKeyWithItsConversions) {
   expectStringTable(0);
   expectStringTable(1);
-  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 379u);
+  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 382u);
   for (const auto& format : kFormats) {
     bool listed = false;
     for (const char* key : kStringKeys) listed = listed || format.first == key;

@@ -143,6 +143,7 @@ void CNetLoop::run(volatile std::sig_atomic_t* stop) {
     for (size_t i = 0; ready > 0 && i < count; ++i) {
       if (fds[i].revents & POLLIN) accept(m_vecListeners[i]);
     }
+    releaseHeld();
     dropIdle();
     removeClosed();
   }
@@ -235,6 +236,7 @@ void CNetLoop::readFrom(Connection& c) {
 }
 
 bool CNetLoop::requestWaiting(const Connection& c) const {
+  if (!c.closed && !c.held.empty()) return true;  // answers held back are still owed
   if (c.closed || c.kind != Kind::GAME || c.in.empty()) return false;
   uint32_t length = 0;
   int head = readLengthPrefix(c.in, &length);
@@ -258,8 +260,31 @@ void CNetLoop::answerOne(Connection& c) {
     queue(c, frame(refusal(pb::BAD_PROTOCOL)));
     return;
   }
-  for (const pb::PBServerPacket& reply : m_service.handle(c.session, packet)) queue(c, frame(reply));
+  const bool hold = m_hold.takeHold(packet);
+  if (hold)
+    eng::log("standin: connection %d: the answer to %s is held for %lld s", c.session.connection,
+             pb::PBClientRequestType_Name(packet.clientrequesttype()).c_str(),
+             static_cast<long long>(m_hold.delay().count() / 1000));
+  for (const pb::PBServerPacket& reply : m_service.handle(c.session, packet)) answer(c, frame(reply), hold);
   c.lastActive = Clock::now();
+}
+
+void CNetLoop::answer(Connection& c, const std::string& bytes, bool hold) {
+  if (!hold && c.held.empty()) return queue(c, bytes);
+  if (c.held.size() >= MAX_HELD_ANSWERS) return close(c, "too many answers held back");
+  Clock::time_point due = c.held.empty() ? Clock::now() : c.held.back().first;
+  if (hold) due = std::max(due, Clock::now() + m_hold.delay());
+  c.held.emplace_back(due, bytes);
+}
+
+void CNetLoop::releaseHeld() {
+  const Clock::time_point now = Clock::now();
+  for (auto& c : m_vecConnections) {
+    while (!c->closed && !c->held.empty() && c->held.front().first <= now) {
+      queue(*c, c->held.front().second);
+      c->held.pop_front();
+    }
+  }
 }
 
 void CNetLoop::sendTo(int connection, const pb::PBServerPacket& packet) {

@@ -13,10 +13,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CHeldAnswers.h"
 #include "CResourceIndex.h"
 #include "CStandinService.h"
 
@@ -36,6 +38,7 @@ public:
   static constexpr size_t MAX_PENDING_INPUT = MAX_FRAME_BYTES + (16u << 10);
   static constexpr size_t MAX_PENDING_OUTPUT = 4u << 20;
   static constexpr size_t MAX_HTTP_HEADER = 8u << 10;
+  static constexpr size_t MAX_HELD_ANSWERS = 256;
 
   enum class Kind { GAME, HTTP };
 
@@ -47,6 +50,8 @@ public:
   // Listens on host:port (0: a free port). When the port is taken and fallback is set, a free port
   // is used instead. The port listened on, or -1.
   int listenOn(Kind kind, const std::string& name, const std::string& host, int port, bool fallback);
+  // Holds back the answers the hold names (CHeldAnswers); set before run().
+  void holdAnswers(const CHeldAnswers& hold) { m_hold = hold; }
   // Serves until *stop becomes non-zero.
   void run(volatile std::sig_atomic_t* stop);
 
@@ -72,6 +77,8 @@ private:
     bool closed = false;
     Clock::time_point lastActive;
     _Session session;
+    // Answers held back, in order, each with the time it may leave.
+    std::deque<std::pair<Clock::time_point, std::string>> held;
   };
 
   void accept(const Listener& listener);
@@ -86,6 +93,9 @@ private:
   bool requestWaiting(const Connection& c) const;
   void answerHttp(Connection& c);
   void queue(Connection& c, const std::string& bytes);
+  // Queues the answer now, or behind the connection's held answers (held itself when hold says so).
+  void answer(Connection& c, const std::string& bytes, bool hold);
+  void releaseHeld();
   void sendTo(int connection, const pb::PBServerPacket& packet);
   void close(Connection& c, const char* why);
   void dropIdle();
@@ -97,6 +107,7 @@ private:
   std::vector<Listener> m_vecListeners;
   std::vector<std::unique_ptr<Connection>> m_vecConnections;
   int m_iNextConnection = 1;
+  CHeldAnswers m_hold;
 };
 
 }  // namespace standin

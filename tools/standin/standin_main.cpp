@@ -17,6 +17,7 @@
 #include "CAccountStore.h"
 #include "CGameRules.h"
 #include "CGameStore.h"
+#include "CHeldAnswers.h"
 #include "CNetLoop.h"
 #include "CResourceIndex.h"
 #include "CStandinData.h"
@@ -40,7 +41,10 @@ const char* kUsage =
     "  --seed N           the seed of battles, captures and draws (default: the data file's, else 1)\n"
     "  --login-idle S     seconds a game connection may stay silent before it logs in (default 60)\n"
     "  --ready-file FILE  written with the ports (\"entry N\", \"game N\", \"http N\") once listening\n"
-    "  --exit-with-parent stop when the process that started the server ends\n";
+    "  --exit-with-parent stop when the process that started the server ends\n"
+    "  --hold-answers TYPE[/OPERATION]=SECONDS[,COUNT]\n"
+    "                     hold the answers to that request type (with that operation) back so long, every\n"
+    "                     one or the first COUNT; later answers on the connection wait behind them\n";
 
 struct Options {
   std::string data = STANDIN_DATA_FILE;
@@ -51,6 +55,7 @@ struct Options {
   long long seed = -1;
   int loginIdle = 60;
   bool fixedPorts = false, exitWithParent = false;
+  standin::CHeldAnswers hold;
 };
 
 bool parsePort(const char* text, int* port) {
@@ -87,6 +92,12 @@ bool parseOptions(int argc, char** argv, Options* o) {
       if (!parsePort(argv[++i], ports[arg])) return false;
     } else if (arg == "--seed" && i + 1 < argc) {
       if (!parseWhole(argv[++i], 0, LLONG_MAX, &o->seed)) return false;
+    } else if (arg == "--hold-answers" && i + 1 < argc) {
+      std::string error;
+      if (!o->hold.parse(argv[++i], &error)) {
+        fprintf(stderr, "standin: %s\n", error.c_str());
+        return false;
+      }
     } else if (arg == "--login-idle" && i + 1 < argc) {
       long long seconds = 0;
       if (!parseWhole(argv[++i], 1, 86400, &seconds)) return false;
@@ -174,6 +185,8 @@ int main(int argc, char** argv) {
   _Limits limits;
   limits.unauthenticatedIdleSeconds = o.loginIdle;
   CNetLoop loop(service, resources, limits);
+  loop.holdAnswers(o.hold);
+  if (o.hold.active()) eng::log("standin: answers held back: %s", o.hold.describe().c_str());
   _Addresses addresses;
   bool fallback = !o.fixedPorts;
   int entry = loop.listenOn(CNetLoop::Kind::GAME, "entry server", addresses.host, o.entryPort, fallback);

@@ -55,7 +55,7 @@ void CAdventureTypeChooseLayer::onEnter() {
   eng::Layer::onEnter();
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   // The spinner's time-out gives the request up; it stays owed until its answer.
-  m_popups.onTimeOut([] { CBattleAsks::shared().giveUp(); });
+  m_popups.setOnTimeOut([] { CBattleAsks::shared().giveUp(); });
   CTools::scaleChild(this);
   CTools::releaseSkillEffect();
   switchParentMenus(false);

@@ -158,7 +158,7 @@ void CChooseNpcLayer::onEnter() {
   eng::Layer::onEnter();
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   // The spinner's time-out gives the challenge up; it stays owed until its answer.
-  m_popups.onTimeOut([] { CBattleAsks::shared().giveUp(); });
+  m_popups.setOnTimeOut([] { CBattleAsks::shared().giveUp(); });
   updateGuideState();
   CTools::releaseSkillEffect();
   if (m_iGradeBefore >= 0) {

@@ -27,6 +27,13 @@ bool isConnectionEvent(int code) {
   return code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED;
 }
 
+// A spinner's time-out: the request asked is given up but still owed, and the button works again.
+void giveUp(bool* asked, int* givenUp) {
+  if (!*asked) return;
+  *asked = false;
+  ++*givenUp;
+}
+
 // Refusal code -> the text the coupon panel shows.
 struct CouponRefusal {
   int code;
@@ -64,12 +71,14 @@ void CGiftRecvLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 }
 
 void CGiftRecvLayer::notify(int code) {
-  if (isConnectionEvent(code)) m_bAsked = false;
+  if (!isConnectionEvent(code)) return;
+  m_bAsked = false;
+  m_iGivenUp = 0;
 }
 
 void CGiftRecvLayer::cfUpdate(float) {
   const auto reply = m_replies.takeAnswer(pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked,
-                                          "CGiftRecvLayer::cfUpdate");
+                                          &m_iGivenUp, "CGiftRecvLayer::cfUpdate");
   if (!reply) return;
   m_popups.removeSpinner();
   if (reply->code == pb::OK && reply->payloadType == pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE)
@@ -125,6 +134,7 @@ void CGiftRecvLayer::bindMembers(eng::MemberBinder& binder) {
 }
 
 void CGiftRecvLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  m_popups.setOnTimeOut([this] { giveUp(&m_bAsked, &m_iGivenUp); });
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (m_pMiiRecfGift && (!player || player->newbieGiftBagReceived)) m_pMiiRecfGift->setEnabled(false);
 }
@@ -166,12 +176,14 @@ void CCouponLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 }
 
 void CCouponLayer::notify(int code) {
-  if (isConnectionEvent(code)) m_bAsked = false;
+  if (!isConnectionEvent(code)) return;
+  m_bAsked = false;
+  m_iGivenUp = 0;
 }
 
 void CCouponLayer::cfUpdate(float) {
   const auto reply = m_replies.takeAnswer(pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked,
-                                          "CCouponLayer::cfUpdate");
+                                          &m_iGivenUp, "CCouponLayer::cfUpdate");
   if (!reply) return;
   m_popups.removeSpinner();
   if (reply->code != pb::OK || reply->payloadType != pb::RECEIVE_COUPON_GIFTBAG_RESPONSE) {
@@ -200,6 +212,7 @@ void CCouponLayer::closeCallback(eng::Ref*) {
 
 void CCouponLayer::onEnter() {
   eng::Layer::onEnter();
+  m_popups.setOnTimeOut([this] { giveUp(&m_bAsked, &m_iGivenUp); });
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   genEditBoxCode();
   CTools::scaleChild(this);

@@ -34,6 +34,7 @@ private:
   eng::Retained<eng::Menu> m_pMenu;
   eng::Retained<eng::MenuItemImage> m_pMiiRecfGift;
   bool m_bAsked = false;
+  int m_iGivenUp = 0;  // requests whose spinner timed out, still owed an answer
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CReplyInbox m_replies;
 };
@@ -67,6 +68,7 @@ private:
   eng::EditBox* m_pEditCode = nullptr;  // a child once made
   std::string m_strCode;
   bool m_bAsked = false;
+  int m_iGivenUp = 0;  // requests whose spinner timed out, still owed an answer
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CReplyInbox m_replies;
 };

@@ -69,7 +69,14 @@ bool bagAnswer(int payloadType) {
 // ---- sending ----
 
 bool CStorageLayer::beginRequest(const Pending& pending) {
-  if (m_popups.spinnerShown() || m_deqPending.size() >= PENDING_MAX) return false;
+  if (m_popups.spinnerShown()) return false;
+  if (m_deqPending.size() >= PENDING_MAX) {
+    // Nothing goes out: the menus a chooser or a question locked come back, and the player is told.
+    eng::log("CStorageLayer::beginRequest  %zu requests unanswered, not sending another", m_deqPending.size());
+    CNotifyLayer::tips(text("requestsOwed").c_str());
+    setMenuEnable(!m_pDialog);
+    return false;
+  }
   m_deqPending.push_back(pending);
   m_iSoldQuantity = pending.quantity;
   updateScrollviewState();

@@ -1,6 +1,7 @@
 #pragma once
 // The game's one message dialog: a title picture, a text, an OK and a close button. The opener
 // chooses what each button does and removes the dialog itself; the dialog never closes alone.
+// While it is shown nothing under it takes a touch: only its own buttons can be tapped.
 // Two static helpers raise the kick-out and the disconnection dialogs, which lead back to login.
 #include <string>
 
@@ -13,6 +14,8 @@ public:
   // The tags of the two dialogs that lead back to login on the running scene.
   static constexpr int KICK_OUT_TAG = 0x4b4f;
   static constexpr int DISCONNECT_TAG = 0x4443;
+  // The tag of the dialog's modal cover (its first child).
+  static constexpr int MODAL_COVER_TAG = 0x4d43;
 
   void onEnter() override;
   void bindMembers(eng::MemberBinder& binder);

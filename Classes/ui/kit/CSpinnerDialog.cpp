@@ -31,11 +31,13 @@ void CSpinnerDialog::showSpinner() {
   // Each spinner arms its own time-out; an older one never outlives its spinner.
   const std::string name = handlerName(kTimeoutName);
   m_pScreen->unscheduleByName(name);
-  m_pScreen->scheduleHandler(eng::TimerHandler(name, [this](float) {
-                               if (m_onTimeOut) m_onTimeOut();
-                               removeSpinner();
-                             }, m_pScreen), 0, 0,
+  m_pScreen->scheduleHandler(eng::TimerHandler(name, [this](float) { timedOut(); }, m_pScreen), 0, 0,
                              CUiTools::SPINNER_TIMEOUT);
+}
+
+void CSpinnerDialog::timedOut() {
+  removeSpinner();
+  if (m_onTimeOut) m_onTimeOut();
 }
 
 void CSpinnerDialog::removeSpinner() {

@@ -42,8 +42,9 @@ public:
 
   void showSpinner();
   void removeSpinner();
-  // Runs when a spinner times out, before it goes (the screen gives up what it waited for).
-  void onTimeOut(std::function<void()> givenUp) { m_onTimeOut = std::move(givenUp); }
+  // Runs right after a time-out took the spinner away: the screen gives up the requests the
+  // spinner waited for (their late answers change nothing) and its buttons work again.
+  void setOnTimeOut(std::function<void()> onTimeOut) { m_onTimeOut = std::move(onTimeOut); }
   bool spinnerShown() const { return m_pSpinner != nullptr; }
 
   // Both buttons close the dialog, through the screen's method name given (the title: none when null).
@@ -59,6 +60,7 @@ public:
   CDialogLayer* dialog() const { return m_pDialog; }
 
 private:
+  void timedOut();
   std::string handlerName(const char* method) const;
 
   eng::Node* m_pScreen;

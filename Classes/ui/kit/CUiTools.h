@@ -61,9 +61,20 @@ public:
   // gives the first that answers it, of the answer's payload type or the plain refusal, clearing
   // *asked. Every other reply is logged under the caller and dropped.
   std::optional<Reply> takeAnswer(int answerType, int refusalType, bool* asked, const char* caller) {
+    return takeAnswer(answerType, refusalType, asked, nullptr, caller);
+  }
+  // The same after requests given up (*givenUp of them, their spinner timed out, still owed): the
+  // first answers are theirs, each logged and dropped, so the request waited for now gets its own.
+  std::optional<Reply> takeAnswer(int answerType, int refusalType, bool* asked, int* givenUp, const char* caller) {
     std::optional<Reply> found;
     for (const Reply& reply : take()) {
       const bool answers = reply.payloadType == answerType || (reply.code != 0 && reply.payloadType == refusalType);
+      if (answers && givenUp && *givenUp > 0) {
+        --*givenUp;
+        eng::log("%s  reply %d (code %d) answers a request given up, changes nothing", caller, reply.payloadType,
+                 reply.code);
+        continue;
+      }
       if (answers && *asked && !found) {
         found = reply;
         *asked = false;

@@ -32,7 +32,9 @@ const char* addFriendRefusal(int code) {
 }
 }  // namespace
 
-CChatLayer::CChatLayer() : m_lines(this, kLines), m_popups(this, [this](bool enabled) { setMenuEnable(enabled); }) {}
+CChatLayer::CChatLayer() : m_lines(this, kLines), m_popups(this, [this](bool enabled) { setMenuEnable(enabled); }) {
+  m_popups.setOnTimeOut([this] { giveUpPending(); });
+}
 
 CChatLayer::~CChatLayer() {
   if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
@@ -192,6 +194,7 @@ void CChatLayer::finishSwitch(const Pending& pending, int code) {
 bool CChatLayer::sendRequest(const Pending& pending) {
   if (m_deqPending.size() >= PENDING_MAX) {
     eng::log("CChatLayer::sendRequest  %zu requests unanswered, not sending another", m_deqPending.size());
+    tips("requestsOwed");
     return false;
   }
   m_deqPending.push_back(pending);
@@ -222,6 +225,14 @@ void CChatLayer::forgetPending() {
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
+// The spinner's wait is over: every request out is given up but kept, so that its late answer is
+// known as its own and changes nothing, while the next request gets its own answer.
+void CChatLayer::giveUpPending() {
+  for (Pending& pending : m_deqPending) pending.givenUp = true;
+  showMutes();
+  trumpetRefused();
+}
+
 void CChatLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
 }
@@ -235,6 +246,9 @@ void CChatLayer::onReply(const CReplyInbox::Reply& reply) {
   }
   const Pending pending = m_deqPending.front();
   m_deqPending.pop_front();
+  if (pending.givenUp)
+    return eng::log("CChatLayer::cfUpdate  reply %d (code %d) answers a request given up, changes nothing",
+                    reply.payloadType, reply.code);
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   if (refused) {
     tips("badRequest");

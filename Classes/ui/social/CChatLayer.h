@@ -126,6 +126,7 @@ private:
     std::string receiver;
     std::vector<PBItemInfo> links;
     bool on = false;  // the switch asked for
+    bool givenUp = false;  // its spinner timed out: its answer changes nothing
   };
 
   // Building the list and taking chat in.
@@ -143,6 +144,7 @@ private:
   void finishAddFriend(int code);
   void cfSendMessageSuccess(const Pending& pending);
   void forgetPending();
+  void giveUpPending();
   void toggleMute(int channel, bool* muted, eng::MenuItemImage* item);
   void showMutes();
   // Sending and the inputs.

@@ -1,6 +1,8 @@
 // The mailbox: its tabs, the announcement, and the requests and replies of every mail tab.
 #include "CEmailLayer.h"
 
+#include <algorithm>
+
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CEmailPlayerLayer.h"
@@ -231,6 +233,26 @@ void CEmailLayer::forgetPending() {
   m_pick.reset();
   m_deleting.reset();
   m_clears.clear();
+  m_givenUp.clear();
+}
+
+void CEmailLayer::giveUpPending() {
+  if (m_pick) m_givenUp.push_back(pb::MAIL_PICK_ATTACHMENT_RESPONSE);
+  if (m_deleting) m_givenUp.push_back(pb::MAIL_DELETE_RESPONSE);
+  for (size_t i = 0; i < m_clears.size(); ++i) m_givenUp.push_back(pb::MAIL_BOX_CLEAR_RESPONSE);
+  m_pick.reset();
+  m_deleting.reset();
+  m_clears.clear();
+}
+
+// A plain refusal answers the oldest request given up; an answer of a type the one of that type.
+bool CEmailLayer::answersGivenUp(int payloadType) {
+  auto owed = payloadType == pb::BAD_REQUEST_RESPONSE ? m_givenUp.begin()
+                                                      : std::find(m_givenUp.begin(), m_givenUp.end(), payloadType);
+  if (owed == m_givenUp.end()) return false;
+  m_givenUp.erase(owed);
+  eng::log("CEmailLayer::cfUpdate  reply %d answers a request given up, changes nothing", payloadType);
+  return true;
 }
 
 void CEmailLayer::cfUpdate(float) {
@@ -240,6 +262,7 @@ void CEmailLayer::cfUpdate(float) {
 void CEmailLayer::cfNotify(float) { rebuildTabs(); }
 
 void CEmailLayer::finish(const CReplyInbox::Reply& reply) {
+  if (reply.payloadType != pb::MAIL_GET_RESPONSE && answersGivenUp(reply.payloadType)) return;
   switch (reply.payloadType) {
     case pb::MAIL_PICK_ATTACHMENT_RESPONSE: return finishPick(reply.code);
     case pb::MAIL_DELETE_RESPONSE: return finishDelete(reply.code);
@@ -323,6 +346,7 @@ void CEmailLayer::bindMembers(eng::MemberBinder& binder) {
 }
 
 void CEmailLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  m_popups.setOnTimeOut([this] { giveUpPending(); });
   selectTab(TAB_NOTICE);
   if (CMailList::list()) return;
   m_popups.showSpinner();

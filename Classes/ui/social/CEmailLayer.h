@@ -97,6 +97,10 @@ private:
   void finishDelete(int code);
   void finishClear(int code);
   void forgetPending();
+  // The spinner's wait is over: what it waited for is given up, still owed an answer.
+  void giveUpPending();
+  // Whether the reply answers a request given up (then it changes nothing).
+  bool answersGivenUp(int payloadType);
   void rebuildTabs();
 
   eng::Retained<eng::Menu> m_mMenu;
@@ -113,6 +117,7 @@ private:
   std::optional<Pick> m_pick;                // the pick sent and not yet answered
   std::optional<int64_t> m_deleting;         // the mail of the delete sent and not yet answered
   std::deque<int> m_clears;                  // the type of each clear sent and not yet answered
+  std::deque<int> m_givenUp;                 // the answer types owed to requests given up, oldest first
   CDialogLayer* m_pDialog = nullptr;         // the price or bag-full question, a child while open
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;

@@ -6,6 +6,7 @@
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CMyItemButtonLayer.h"
+#include "CNotifyLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
 #include "IMailTabOwner.h"
@@ -50,6 +51,8 @@ void CEmailPlayerLayer::updateEmailList() {
   if (EmailList* all = CMailList::list())
     for (_PlayerEmail* mail : *all)
       if (mail && listed(mail->type) && static_cast<int>(mails.size()) < CMailList::TAB_LIMIT) mails.push_back(mail);
+  // The mail chosen before stays chosen while the list still holds it.
+  const int64_t chosenId = m_pChosen ? m_pChosen->getEmailId() : 0;
   if (!m_pContainer) m_pContainer = eng::Layer::create();
   m_pContainer->removeAllChildrenWithCleanup(true);
   m_rows.clear();
@@ -78,11 +81,20 @@ void CEmailPlayerLayer::updateEmailList() {
     addChild(m_pScrollView);
   }
   m_pScrollView->setContentSize(eng::Size(VIEW_WIDTH, height));
-  if (!m_rows.empty())
+  if (CMyEmailItemLayer* kept = rowOf(chosenId))
+    onEmailSelected(kept);
+  else if (!m_rows.empty())
     onEmailSelected(m_rows.front());
   else
     clearEmailContent();
   setText(m_lCount, std::to_string(m_rows.size()) + "/" + std::to_string(CMailList::TAB_LIMIT));
+}
+
+CMyEmailItemLayer* CEmailPlayerLayer::rowOf(int64_t mailId) const {
+  if (!mailId) return nullptr;
+  for (CMyEmailItemLayer* row : m_rows)
+    if (row->getEmailId() == mailId) return row;
+  return nullptr;
 }
 
 void CEmailPlayerLayer::onEmailSelected(CMyEmailItemLayer* row) {
@@ -229,6 +241,7 @@ void CEmailPlayerLayer::deleteCallback(eng::Ref*) {
   IMailTabOwner* box = mailbox();
   _PlayerEmail* mail = m_pChosen ? m_pChosen->getEmailInfo() : nullptr;
   if (!box || !mail || m_pConfirm) return;
+  m_llAskedMailId = mail->id;
   const bool unpicked = !mail->attachments.empty() && mail->status != pb::INVALID && mail->status != pb::PICKED;
   m_pConfirm = CDialogLayer::open(this, text(unpicked ? "emailDeleteAffirmAttach" : "emailDeleteAffirm"),
                                   eng::MenuHandler::bind(this, ENG_SEL(CEmailPlayerLayer::onDeleteCloseCallback)),
@@ -242,11 +255,15 @@ void CEmailPlayerLayer::closeConfirmation(bool enableMailbox) {
   if (IMailTabOwner* box = mailbox()) box->setMenuEnable(enableMailbox);
 }
 
+// The mail asked about, found again by its id: a list redrawn under the question moves nothing.
 void CEmailPlayerLayer::onDeleteOkCallback(eng::Ref*) {
   closeConfirmation(false);
   IMailTabOwner* box = mailbox();
-  if (box && m_pChosen) box->deleteEmail(m_pChosen);
-  else if (box) box->setMenuEnable(true);
+  if (!box) return;
+  CMyEmailItemLayer* asked = rowOf(m_llAskedMailId);
+  if (asked) return box->deleteEmail(asked);
+  CNotifyLayer::tips(text("emailGone").c_str());
+  box->setMenuEnable(true);
 }
 
 void CEmailPlayerLayer::onDeleteCloseCallback(eng::Ref*) { closeConfirmation(true); }

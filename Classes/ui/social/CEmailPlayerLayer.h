@@ -65,6 +65,8 @@ protected:
 private:
   IMailTabOwner* mailbox() const;
   bool listed(int type) const;
+  // The row of that mail in the list shown now, or null.
+  CMyEmailItemLayer* rowOf(int64_t mailId) const;
   void showCoins(const _PlayerEmail& mail);
   void showAttachments(const _PlayerEmail& mail);
   void showPickState(const _PlayerEmail& mail);
@@ -95,6 +97,7 @@ private:
   eng::Layer* m_pContainer = nullptr;            // child of the scroll view
   eng::ScrollView* m_pScrollView = nullptr;      // child of the tab
   CDialogLayer* m_pConfirm = nullptr;            // child of the tab while open
+  int64_t m_llAskedMailId = 0;                   // the mail the delete question asks about
 };
 
 class CEmailPlayerLayerLoader : public CUiLoader<CEmailPlayerLayerLoader, CEmailPlayerLayer> {};

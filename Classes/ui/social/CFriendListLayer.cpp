@@ -4,6 +4,7 @@
 
 #include "CConfig.h"
 #include "CHelpLayer.h"
+#include "CNotifyLayer.h"
 #include "CPbModel.h"
 #include "CRunTimeData.h"
 #include "CStatMath.h"
@@ -131,7 +132,9 @@ void CFriendListLayer::battleCallback(eng::Ref*) {
 }
 
 void CFriendListLayer::deleteFriendCallback(eng::Ref*) {
-  if (!m_list.selected(friends()) || m_pDialog || m_popups.spinnerShown()) return;
+  const _BriefPlayerInfo* chosen = m_list.selected(friends());
+  if (!chosen || m_pDialog || m_popups.spinnerShown()) return;
+  m_llAskedFriendId = chosen->id;
   m_pDialog = CDialogLayer::open(this, text("confirmDeleteFriend"),
                                  eng::MenuHandler::bind(this, ENG_SEL(CFriendListLayer::cfRemoveDialog)),
                                  eng::MenuHandler::bind(this, ENG_SEL(CFriendListLayer::cfConfirmDelete)));
@@ -140,13 +143,18 @@ void CFriendListLayer::deleteFriendCallback(eng::Ref*) {
 
 void CFriendListLayer::cfConfirmDelete(eng::Ref* sender) {
   cfRemoveDialog(sender);
-  // The friend asked about is the one still selected; its id goes with the request.
-  const _BriefPlayerInfo* chosen = m_list.selected(friends());
+  // The friend asked about, found again by the id the question was asked on: a list redrawn
+  // under the question moves nothing.
+  const int64_t asked = m_llAskedFriendId;
+  const BriefPlayerList* list = friends();
+  const bool held = list && std::any_of(list->begin(), list->end(),
+                                        [asked](const _BriefPlayerInfo* card) { return card && card->id == asked; });
+  if (!held) return CNotifyLayer::tips(text("friendGone").c_str());
   IFriendPanel* owner = panel();
-  if (!chosen || !owner) return;
+  if (!owner) return;
   IFriendPanel::Ask ask;
   ask.operation = pb::DELETE_FRIEND;
-  ask.playerId = chosen->id;
+  ask.playerId = asked;
   if (owner->sendRequest(ask)) showWaitingLayer();
 }
 

@@ -76,6 +76,7 @@ private:
   CFriendTabList m_list{this, {IFriendPanel::SHEET, ONLINE_FRAME, SELECTED_FRAME, nullptr, 175.0f, eng::Size(232, 175), false}};
   CSpinnerDialog m_popups{this, [this](bool enabled) { lockMenus(enabled); }};
   CDialogLayer* m_pDialog = nullptr;  // the open question, a child while shown
+  int64_t m_llAskedFriendId = 0;      // the friend the delete question asks about
 };
 
 class CFriendListLayerLoader : public CUiLoader<CFriendListLayerLoader, CFriendListLayer> {};

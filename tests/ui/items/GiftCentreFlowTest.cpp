@@ -105,6 +105,69 @@ TEST_F(GiftCentre, ARefusalShowsTheFailureAndChangesNothing) {
   }
 }
 
+// A receipt whose spinner timed out is given up but owed: the button works again, and of the two
+// answers the first is the given-up request's (nothing shown, nothing marked), the second the new
+// request's.
+TEST_F(GiftCentre, AfterATimeOutTheButtonAsksAgainAndTheLateAnswerIsTheFirstRequests) {
+  const struct {
+    const char* name;
+    int lateCode;
+    int secondCode;
+  } cases[] = {{"the late one refused, the new one taken", pb::BAD_REQUEST, 0},
+               {"the late one taken, the new one refused", 0, pb::BAD_REQUEST_GIFTBAG_RECEIVED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    openGiftCentre();
+    tapIn(centre(), "recvGiftCallback");
+    auto first = nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
+    ASSERT_TRUE(first);
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_TRUE(menuEnabled("m_pMenu", centre()));
+    tapIn(centre(), "recvGiftCallback");
+    auto second = nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
+    ASSERT_TRUE(second);
+    pb::PBReceiveNewbieGiftBagResponse bag;
+    bag.set_itemid(194);
+    const auto answer = [&](const RecordedRequest& request, int code) {
+      replyAndSettle(m_game, request, code == 0 ? pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE : pb::BAD_REQUEST_RESPONSE,
+                     code == 0 ? &bag : nullptr, code);
+      settle(2);
+    };
+    answer(*first, c.lateCode);
+    EXPECT_TRUE(toasts().empty());
+    EXPECT_FALSE(CPbModel::sharedPbModel()->player()->newbieGiftBagReceived);
+    EXPECT_FALSE(menuEnabled("m_pMenu", centre()));  // the new request's spinner stays
+    answer(*second, c.secondCode);
+    EXPECT_EQ(CPbModel::sharedPbModel()->player()->newbieGiftBagReceived, c.secondCode == 0);
+    EXPECT_EQ(receiveEnabled(), c.secondCode != 0);
+    EXPECT_TRUE(menuEnabled("m_pMenu", centre()));
+    if (c.secondCode != 0) {
+      EXPECT_EQ(toasts(), std::vector<std::string>{text("getRewardFail")});
+    }
+  }
+}
+
+// The same for a coupon: redeem works again after the time-out, and the late answer shows nothing.
+TEST_F(GiftCentre, AfterATimeOutACouponIsRedeemedAgainAndTheLateAnswerShowsNothing) {
+  openGiftCentre(true);
+  openCoupons();
+  auto first = redeem("GIFT5");
+  ASSERT_TRUE(first);
+  advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  EXPECT_TRUE(menuEnabled("m_pMenu", coupons()));
+  auto second = redeem("GIFT6");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->as<pb::PBItemManagementRequest>().coupon(), "GIFT6");
+  pb::PBReceiveCouponGiftBagResponse bag;
+  bag.set_giftbagname("Copper bag");
+  replyAndSettle(m_game, *first, pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, &bag, 0);
+  settle(2);
+  EXPECT_EQ(dialogCount(), 0);
+  replyAndSettle(m_game, *second, pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, nullptr, pb::BAD_REQUEST_BAD_COUPON);
+  EXPECT_EQ(dialogText(), text("exchangeCodeError"));
+}
+
 TEST_F(GiftCentre, AReceivedGiftAndAFullBagSendNothing) {
   openGiftCentre(true);
   EXPECT_FALSE(receiveEnabled());

@@ -193,6 +193,44 @@ TEST_F(Storage, AMaterialStackOfOneSellsAtOnceALargerOneAsksHowMany) {
   EXPECT_EQ(held(74), 2);
 }
 
+// Eight sales whose spinners timed out are still owed: a ninth is not sent, and whatever locked
+// the menus for it (the quantity chooser) gives them back while the player is told why.
+TEST_F(Storage, ASaleWhileEightAreOwedSendsNothingGivesTheMenusBackAndSaysWhy) {
+  openBag(10, {{{2, 12}}, {{74, 5}}, {}, {}, {}, {}});
+  for (size_t owed = 1; owed <= CStorageLayer::PENDING_MAX; ++owed) {
+    ASSERT_TRUE(press("sellCallback", pb::ITEM_MANAGEMENT_REQUEST));
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    ASSERT_EQ(bag()->pendingCount(), owed);
+    ASSERT_TRUE(menuEnabled("m_mMenu", bag()));
+  }
+  const int sent = m_game.countRequests(pb::ITEM_MANAGEMENT_REQUEST);
+  const struct {
+    const char* name;
+    int cell;
+    bool chooser;
+  } cases[] = {{"one unit of goods", 0, false}, {"three of a material stack", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    choose(c.cell);
+    tap("sellCallback");
+    settle(1);
+    if (c.chooser) {
+      auto* chooser = firstOf<CItemQuantityChooseLayer>(bag());
+      ASSERT_NE(chooser, nullptr);
+      EXPECT_FALSE(menuEnabled("m_mMenu", bag()));
+      chooser->getEditBox()->setText("3");
+      tapNode(findCallback(chooser, "okCallback"));
+      settle(2);
+    }
+    EXPECT_EQ(m_game.countRequests(pb::ITEM_MANAGEMENT_REQUEST), sent);
+    EXPECT_EQ(bag()->pendingCount(), CStorageLayer::PENDING_MAX);
+    EXPECT_TRUE(menuEnabled("m_mMenu", bag()));
+    EXPECT_FALSE(bag()->isWaiting());
+    EXPECT_EQ(toasts().back(), text("requestsOwed"));
+    EXPECT_EQ(strip(), (std::vector<std::pair<int, int>>{{2, 12}, {74, 5}}));
+  }
+}
+
 TEST_F(Storage, ClosingTheQuantityChooserGivesTheMenusBack) {
   openBag(10, {{}, {{74, 5}}, {}, {}, {}, {}});
   tap("sellCallback");

@@ -139,7 +139,7 @@ TEST_F(ScreenPattern, ARequestGivenUpAtTheTimeOutStaysOwedAndItsLateAnswerIsKnow
   CPatternProbeLayer* probe = openProbe();
   ASSERT_NE(probe, nullptr);
   CPendingRequests<int> pending;
-  probe->m_popups.onTimeOut([&pending] { pending.giveUp(); });
+  probe->m_popups.setOnTimeOut([&pending] { pending.giveUp(); });
   ASSERT_TRUE(pending.push(1, "CPatternProbeLayer"));
   ASSERT_TRUE(pending.push(2, "CPatternProbeLayer"));
   probe->m_popups.showSpinner();

@@ -165,6 +165,47 @@ TEST_F(ChatSend, ARefusedSendKeepsTheTextAndTheLinksAndSaysWhy) {
   }
 }
 
+// A send whose spinner timed out is given up, not forgotten: the window works again, the next send
+// goes out, and the late answer of the first is known as its own and records nothing (no line, no
+// toast, the next send's spinner stays); the next answer is the second send's.
+TEST_F(ChatSend, TheLateAnswerOfASendGivenUpRecordsNothingAndTheNextAnswerIsTheNextSends) {
+  const struct {
+    const char* name;
+    pb::PBPayloadType type;
+    int code;
+  } lateAnswers[] = {{"taken", pb::CHAT_SEND_RESPONSE, 0},
+                     {"refused", pb::CHAT_SEND_RESPONSE, pb::BAD_REQUEST_RECEIVER_OFFLINE},
+                     {"refused plainly", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST}};
+  chooseSendType("tsPmCallback");
+  ASSERT_TRUE(window()->getReceiverInput()->typeText("Bob"));
+  for (const auto& c : lateAnswers) {
+    SCOPED_TRACE(c.name);
+    CChatHistory::history().clear();
+    window()->getPmInput()->setText("first");
+    auto first = send();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(window()->spinnerShown());
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_FALSE(window()->spinnerShown());
+    EXPECT_TRUE(menuEnabled("m_mSubMenu", window()));
+    window()->getPmInput()->setText("second");
+    auto second = send();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->as<pb::PBChatRequest>().message(), "second");
+    const size_t toastsBefore = toasts().size();
+    replyAndSettle(m_game, *first, c.type, nullptr, c.code);
+    EXPECT_TRUE(historyTexts().empty());
+    EXPECT_EQ(toasts().size(), toastsBefore);
+    EXPECT_TRUE(window()->spinnerShown());
+    EXPECT_EQ(window()->getPmInput()->getText(), "second");
+    replyAndSettle(m_game, *second, pb::CHAT_SEND_RESPONSE, nullptr, 0);
+    EXPECT_EQ(historyTexts(), std::vector<std::string>{"second"});
+    EXPECT_EQ(toasts().back(), bagtest::text("chatSuccess"));
+    EXPECT_FALSE(window()->spinnerShown());
+    EXPECT_EQ(window()->pendingCount(), 0u);
+  }
+}
+
 TEST_F(ChatSend, TheWorldChannelTakesOneMessageInFiveMinutesAlsoAsCorporation) {
   const struct {
     const char* sendType;

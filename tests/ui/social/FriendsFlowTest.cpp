@@ -290,6 +290,52 @@ TEST_F(Friends, ADeletionRemovesTheFriendItsRequestNamedWhateverIsSelectedWhenTh
   EXPECT_EQ(dialogCount(), 0);
 }
 
+// The delete question holds the friend it asked about: a friend added under it redraws the list
+// (whose selection goes back to the first row) and OK still removes the friend asked about; a
+// friend no longer held makes OK a toast that sends nothing.
+TEST_F(Friends, TheDeleteQuestionActsOnTheFriendItAskedAboutWhateverIsRedrawnUnderIt) {
+  const struct {
+    const char* name;
+    bool stillHeld;
+  } cases[] = {{"a friend is added under the question", true}, {"the friend is gone meanwhile", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    openOnThree();
+    pressRow(list()->rows(), 2);  // Dot, online
+    press(list(), "deleteFriendCallback");
+    ASSERT_EQ(dialogText(), text("confirmDeleteFriend"));
+    if (c.stillHeld) {
+      pb::PBFriendApplicationResultNotification result;
+      *result.mutable_player() = brief(204, "Eli", true);
+      result.set_operation(pb::APPROVE);
+      m_game.sendPacket(pb::FRIEND_APPLICATION_RESULT_NOTIFICATION, result);
+      ASSERT_TRUE(pump([&] { return shownRows(list()->rows()).size() == 4; }));
+    } else {
+      BriefPlayerList* friends = held(CPbModel::MODEL_FRIEND_LIST);
+      CPbModel::sharedPbModel()->removeBriefPlayer(CPbModel::MODEL_FRIEND_LIST, (*friends)[2]);
+      list()->updateList();
+    }
+    dialogButton("m_pMenuItemOk");
+    if (!c.stillHeld) {
+      EXPECT_TRUE(pump([&] {
+        const std::vector<std::string> now = toasts();
+        return std::find(now.begin(), now.end(), text("friendGone")) != now.end();
+      }, 300));
+      EXPECT_FALSE(friendRequest(60).has_value());
+      EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 202}));
+      EXPECT_TRUE(menuEnabled("m_pMenu", list()));
+      continue;
+    }
+    auto request = friendRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->as<pb::PBFriendRequest>().operation(), pb::DELETE_FRIEND);
+    EXPECT_EQ(request->as<pb::PBFriendRequest>().playerid(), 203);
+    answer(*request, pb::DELETE_FRIEND_RESPONSE);
+    EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 202, 204}));
+  }
+}
+
 TEST_F(Friends, TheSwitchesTakeTheValueTheirRequestAskedForWhenTheServerAgrees) {
   openOnThree();
   press(list(), "switchBattleCallback");

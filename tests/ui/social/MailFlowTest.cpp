@@ -310,6 +310,97 @@ TEST_F(Mail, DeletingAsksFirstWithTheTextOfThePickState) {
   }
 }
 
+// The delete question holds the mail it asked about: another player's mail arriving under it
+// redraws the tab and the chosen mail stays chosen and is the one deleted; a list from the server
+// that no longer holds it makes OK a toast that sends nothing.
+TEST_F(Mail, TheDeleteQuestionActsOnTheMailItAskedAboutWhateverIsRedrawnUnderIt) {
+  const MailSpec first{21, pb::MESSAGE, "Ann", "First", {}};
+  const MailSpec second{22, pb::MESSAGE, "Ben", "Second", {}};
+  pb::PBMailNotification arrival;
+  *arrival.add_mail() = mail({23, pb::MESSAGE, "Cid", "Third", {}, 0, 0, pb::UNPICK, false});
+  const pb::PBMailGetResponse withoutSecond = mailList({first});
+  const struct {
+    const char* name;
+    pb::PBPayloadType redraw;
+    const google::protobuf::Message* body;
+    bool stillHeld;
+  } cases[] = {{"another player's mail arrives", pb::MAIL_NOTIFICATION, &arrival, true},
+               {"the server's list no longer holds it", pb::MAIL_GET_RESPONSE, &withoutSecond, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    openMailbox(player(10), {first, second});
+    showTab(CEmailLayer::TAB_PLAYER);
+    CEmailPlayerLayer* players = tab(CEmailLayer::TAB_PLAYER);
+    ASSERT_EQ(players->getRows().size(), 2u);
+    tapNode(players->getRows()[1]->getButton());
+    settle(1);
+    ASSERT_EQ(players->getChosenRow()->getEmailId(), 22);
+    press(players, "deleteCallback");
+    ASSERT_NE(players->getConfirmation(), nullptr);
+    m_game.sendPacket(c.redraw, *c.body);
+    ASSERT_TRUE(pump([&] { return titles(CEmailLayer::TAB_PLAYER).size() == (c.stillHeld ? 3u : 1u); }));
+    if (c.stillHeld) {
+      EXPECT_EQ(players->getChosenRow()->getEmailId(), 22);
+    }
+    tapNode(findMember(players->getConfirmation(), "m_pMenuItemOk"));
+    settle(1);
+    if (!c.stillHeld) {
+      EXPECT_TRUE(toastShows(text("emailGone")));
+      EXPECT_FALSE(nextMail(pb::DELETE_MAIL, 60).has_value());
+      EXPECT_EQ(heldIds(), std::vector<int64_t>{21});
+      EXPECT_TRUE(menuEnabled("m_mMenu", mailbox()));
+      continue;
+    }
+    std::optional<RecordedRequest> remove = nextMail(pb::DELETE_MAIL);
+    ASSERT_TRUE(remove.has_value());
+    EXPECT_EQ(remove->as<pb::PBMailRequest>().mailid(), 22);
+    answer(*remove, pb::MAIL_DELETE_RESPONSE);
+    EXPECT_TRUE(toastShows(text("emailDeleteSuccess")));
+    EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER), (std::vector<std::string>{"First", "Third"}));
+  }
+}
+
+// A delete whose spinner timed out is given up but owed: the mailbox works again, another mail is
+// deleted, and the late answer of the first changes nothing (both mails stay, the second delete's
+// spinner stays); the next answer removes the second mail.
+TEST_F(Mail, TheLateAnswerOfADeleteGivenUpChangesNothingAndTheNextIsTheNextDeletes) {
+  const struct {
+    const char* name;
+    pb::PBPayloadType type;
+    int code;
+  } lateAnswers[] = {{"taken", pb::MAIL_DELETE_RESPONSE, 0}, {"refused plainly", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST}};
+  for (const auto& c : lateAnswers) {
+    SCOPED_TRACE(c.name);
+    restart();
+    openMailbox(player(10), {{21, pb::MESSAGE, "Ann", "First", {}}, {22, pb::MESSAGE, "Ben", "Second", {}}});
+    showTab(CEmailLayer::TAB_PLAYER);
+    CEmailPlayerLayer* players = tab(CEmailLayer::TAB_PLAYER);
+    const auto removeRow = [&](size_t row) {
+      tapNode(players->getRows()[row]->getButton());
+      settle(1);
+      press(players, "deleteCallback");
+      tapNode(findMember(players->getConfirmation(), "m_pMenuItemOk"));
+      return nextMail(pb::DELETE_MAIL);
+    };
+    std::optional<RecordedRequest> first = removeRow(0);
+    ASSERT_TRUE(first.has_value());
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_FALSE(mailbox()->isWaiting());
+    EXPECT_TRUE(menuEnabled("m_mMenu", mailbox()));
+    std::optional<RecordedRequest> second = removeRow(1);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->as<pb::PBMailRequest>().mailid(), 22);
+    answer(*first, c.type, c.code);
+    EXPECT_EQ(heldIds(), (std::vector<int64_t>{21, 22}));
+    EXPECT_TRUE(mailbox()->isWaiting());
+    answer(*second, pb::MAIL_DELETE_RESPONSE);
+    EXPECT_TRUE(toastShows(text("emailDeleteSuccess")));
+    EXPECT_EQ(heldIds(), std::vector<int64_t>{21});
+    EXPECT_FALSE(mailbox()->isWaiting());
+  }
+}
+
 TEST_F(Mail, ClearingThePlayerTabWaitsForBothAnswersAndEachRemovesItsOwnType) {
   openMailbox(player(10), {kTrade, kMessage, kSystem});
   showTab(CEmailLayer::TAB_PLAYER);
