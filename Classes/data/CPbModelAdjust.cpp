@@ -228,7 +228,7 @@ void CPbModel::addPersonSkill(int skillId) {
 void CPbModel::addSprite(const PBSpriteInfo* sprite) {
   _PlayerInfo* holder = player();
   if (!sprite || !holder) return;
-  holder->sprites.push_back(makeSpriteInfo(*sprite, millisecondNow()));
+  holder->sprites.push_back(makeSpriteInfo(*sprite, monotonicMillisecondNow()));
 }
 
 void CPbModel::subSprite(int index) {

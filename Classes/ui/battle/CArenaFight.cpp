@@ -12,7 +12,8 @@
 #include "CStatMath.h"
 #include "CTools.h"
 #include "CUiKit.h"
-#include "eng/Time.h"
+#include "CUiTools.h"
+#include "eng/MonotonicClock.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -53,18 +54,14 @@ void CArenaLayer::updateProp() {
 // ---- cool-down ----
 
 std::optional<float> CArenaLayer::elapsedSinceFight() {
-  eng::TimeVal now;
-  if (eng::timeOfDay(&now) != 0) return std::nullopt;
-  CGameData* data = CGameData::sharedGameData();
-  const eng::TimeVal* last = data->getLastArenaBattleTime();
-  const double elapsed = static_cast<double>(now.sec - last->sec) +
-                         static_cast<double>(now.usec - last->usec) / 1000000.0;
-  if (elapsed < 0) {
-    // The clock of day went back: the wait counts from now, never longer than one cool-down.
-    data->setLastArenaBattleTime(&now);
-    return 0.0f;
-  }
-  return static_cast<float>(std::min(elapsed, 1.0e9));
+  // Each player's own cool-down, on the monotonic clock: neither another account on this device
+  // nor a clock of day set forward or back moves it.
+  const _PlayerInfo* player = model()->player();
+  if (!player) return std::nullopt;
+  const std::optional<int64_t> last = CGameData::sharedGameData()->getLastArenaFight(player->playerId);
+  if (!last) return COOL_DOWN;  // no fight of this player's in this run
+  const double elapsed = static_cast<double>(eng::monotonicMicros() - *last) / 1000000.0;
+  return static_cast<float>(std::clamp(elapsed, 0.0, 1.0e9));
 }
 
 void CArenaLayer::showCoolDown(bool restartCountdown) {
@@ -89,10 +86,9 @@ void CArenaLayer::showCoolDown(bool restartCountdown) {
 void CArenaLayer::cfCountDown(float) { showCoolDown(false); }
 
 void CArenaLayer::setBattleTime() {
-  eng::TimeVal now;
-  if (eng::timeOfDay(&now) != 0) return;
-  CGameData::sharedGameData()->setLastArenaBattleTime(&now);
-  CGameData::sharedGameData()->save();
+  const _PlayerInfo* player = model()->player();
+  if (!player) return;
+  CGameData::sharedGameData()->setLastArenaFight(player->playerId, eng::monotonicMicros());
   showCoolDown(true);  // the buttons follow at once, also when no battle scene comes between
 }
 

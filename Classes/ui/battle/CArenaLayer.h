@@ -73,7 +73,7 @@ private:
   // The rival chosen, or null.
   _BriefPlayerInfo* selectedRival() const;
   void setPlayerInfo(const _BriefPlayerInfo* rival);
-  // Cool-down: the seconds since the last fight (nothing when the clock cannot be read).
+  // Cool-down: the seconds since the player's last fight (nothing without a player record).
   std::optional<float> elapsedSinceFight();
   void showCoolDown(bool restartCountdown);
   // The free-fight check: true when it opened a purchase dialog; adds a challenge prop to pay.

@@ -17,8 +17,10 @@
 #include "CProtocolClient.h"
 #include "CRankItemLayer.h"
 #include "CRunTimeData.h"
+#include "CSetLayer.h"
 #include "CTools.h"
 #include "HomeTestKit.h"
+#include "eng/MonotonicClock.h"
 #include "eng/Time.h"
 
 using namespace hometest;
@@ -130,15 +132,10 @@ protected:
     return *static_cast<_ArenaInfo*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ARENA_INFO));
   }
   int held(int item) const { return CPbModel::sharedPbModel()->getItemQuantity(item); }
-  // The last arena fight `seconds` ago.
-  void lastFightAgo(double seconds) {
-    eng::TimeVal now;
-    ASSERT_EQ(eng::timeOfDay(&now), 0);
-    const int64_t micros = static_cast<int64_t>(now.sec) * 1000000 + now.usec - static_cast<int64_t>(seconds * 1e6);
-    eng::TimeVal last;
-    last.sec = static_cast<int32_t>(micros / 1000000);
-    last.usec = static_cast<int32_t>(micros % 1000000);
-    CGameData::sharedGameData()->setLastArenaBattleTime(&last);
+  // The player's last arena fight `seconds` ago, on the monotonic clock.
+  void lastFightAgo(double seconds, int64_t playerId = arenaPlayer(0, 0).playerid()) {
+    CGameData::sharedGameData()->setLastArenaFight(playerId,
+                                                   eng::monotonicMicros() - static_cast<int64_t>(seconds * 1e6));
   }
   std::optional<RecordedRequest> fightRequest(int frames = 600) { return nextRequest(m_game, pb::BATTLE_REQUEST, frames); }
   void answerFight(const RecordedRequest& request, int code, pb::PBBattleResultGrade grade = pb::VICTORY) {
@@ -234,29 +231,67 @@ TEST_F(Arena, AWonFightStartsTheBattleAndChangesTheScoresThenTheCoolDownRuns) {
   EXPECT_EQ(tab()->selectedIndex(), 0);
 }
 
-TEST_F(Arena, TheCoolDownCountsDownAndIsNeverLongerThanOne) {
+TEST_F(Arena, TheCoolDownCountsDownOnTheMonotonicClock) {
   struct Case {
     const char* name;
-    double ago;  // seconds since the last fight; negative: the clock of day went back
+    double ago;  // seconds since the last fight
+    int64_t clockMoved;  // seconds the clock of day is moved before the arena opens
     const char* shown;
   };
-  const Case cases[] = {{"one second left", 599.5, "0:1"},
-                        {"61 seconds left", 539, "1:1"},
-                        {"the clock set back an hour", -3600, "10:0"}};
+  const Case cases[] = {{"one second left", 599.5, 0, "0:1"},
+                        {"61 seconds left", 539, 0, "1:1"},
+                        {"the clock of day set forward an hour", 100, 3600, "8:20"},
+                        {"the clock of day set back an hour", 100, -3600, "8:20"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
     lastFightAgo(c.ago);
+    eng::TimeVal now;
+    ASSERT_EQ(eng::timeOfDay(&now), 0);
+    eng::setTimeOfDay(now.sec + c.clockMoved, now.usec);
     openArena(arenaPlayer(0, 0));
     EXPECT_EQ(label(tab(), "m_pTtfMyRemainTime"), c.shown);
     EXPECT_FALSE(enabled(tab(), "m_pMiiChallenge"));
     EXPECT_TRUE(enabled(tab(), "m_pMiiChallengeNow"));
   }
-  // The last case waits at most one cool-down: 601 seconds on it is over.
-  advance(601);
+  // The last case waits its own 500 seconds: 501 seconds on it is over.
+  advance(501);
   EXPECT_EQ(label(tab(), "m_pTtfMyRemainTime"), "00:00");
   EXPECT_TRUE(enabled(tab(), "m_pMiiChallenge"));
   EXPECT_FALSE(enabled(tab(), "m_pMiiChallengeNow"));
+}
+
+// The cool-down is the player's own: another account on the same device fights at once, and the
+// first account's wait goes on.
+TEST_F(Arena, TheCoolDownIsEachPlayersOwn) {
+  pb::PBPlayerInfo ann = arenaPlayer(0, 0), bob = arenaPlayer(0, 0);
+  ann.set_playerid(7);
+  bob.set_playerid(8);
+  openArena(ann);
+  tap("challengeCallback");
+  auto request = fightRequest();
+  ASSERT_TRUE(request);
+  answerFight(*request, 0);
+  leaveBattle();
+  EXPECT_FALSE(enabled(tab(), "m_pMiiChallenge"));
+  // Bob's record comes to this device; his arena has no cool-down.
+  const auto reopen = [&](const pb::PBPlayerInfo& who) {
+    tap("CArenaBgLayer::returnCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+    deliverEnterGame(&who, false, false);
+    settle(2);
+    tap("arenaCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CArenaBgLayer"; }));
+    settle(2);
+  };
+  reopen(bob);
+  EXPECT_EQ(label(tab(), "m_pTtfMyRemainTime"), "00:00");
+  EXPECT_TRUE(enabled(tab(), "m_pMiiChallenge"));
+  EXPECT_FALSE(CGameData::sharedGameData()->getLastArenaFight(8).has_value());
+  // Ann's wait goes on.
+  reopen(ann);
+  EXPECT_FALSE(enabled(tab(), "m_pMiiChallenge"));
+  EXPECT_TRUE(enabled(tab(), "m_pMiiChallengeNow"));
 }
 
 // What a fight costs is paid when the server accepts it, and a refusal takes nothing.
