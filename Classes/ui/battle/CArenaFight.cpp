@@ -147,9 +147,39 @@ void CArenaLayer::cfSpendAndChallenge() {
     m_popups.showChoice(text(paysIngots(*row) ? "vcoinlack" : "ccoinlack"), "cfOpenShop", [this] { cfOpenShop(); });
     return;
   }
+  // The quick-challenge prop is bought before the fight that takes it; the challenge prop's price
+  // goes with the fight, which the server sells it with.
+  if (m_buyGoodsId == quickPropId()) return buyProp(*row, pay);
   (paysIngots(*row) ? pay.ingots : pay.gold) += price;
   startBattle(pay);
 }
+
+void CArenaLayer::buyProp(const _GoodsShelvesCfg& row, const Payment& then) {
+  if (!selectedRival() || m_popups.spinnerShown()) return;
+  auto* frame = dynamic_cast<IArenaFrame*>(getParent());
+  if (frame && !frame->expectAnswer(pb::COMMODITY_BUY_RESPONSE)) return;
+  m_popups.showSpinner();
+  m_pendingPurchase = Purchase{static_cast<int>(row.id), std::max(1, row.packCount), paysIngots(row),
+                               std::max(0, priceOf(row)), then};
+  CProtocolClient::sharedProtocolClient()->propManage(pb::BUY_COMMODITY, static_cast<int>(row.id));
+}
+
+void CArenaLayer::propBought(int code) {
+  const std::optional<Purchase> bought = m_pendingPurchase;
+  m_pendingPurchase.reset();
+  _PlayerInfo* player = model()->player();
+  if (!bought || !player) return;
+  if (code != 0) return tellRefusal(code);
+  int& purse = bought->ingots ? player->ingots : player->gold;
+  purse = std::max(0, add(purse, -bought->price));
+  model()->addItem(bought->goodsId, bought->units, false);
+  updateProp();
+  Payment pay = bought->then;
+  pay.quickProps = 1;
+  if (!checkFreeChallenge(&pay)) startBattle(pay);
+}
+
+void CArenaLayer::tellRefusal(int code) { m_popups.showDialog(text(CUiTools::refusalKey(code))); }
 
 void CArenaLayer::cfOpenShop() {
   m_popups.removeDialog();
@@ -170,12 +200,14 @@ void CArenaLayer::startBattle(const Payment& pay) {
   runTime->setDataInt(CRunTimeData::RT_BATTLE_TYPE, pb::ARENA_FIGHT);
   runTime->setDataPoint(CRunTimeData::RT_BATTLE_RIVAL, rival);
   CProtocolClient::sharedProtocolClient()->battle(pb::ARENA_FIGHT, 0, 0, rival->id);
+  updateProp();  // a quick-challenge prop the fight takes is no longer the player's to count
 }
 
 void CArenaLayer::fightAnswered(int code) {
   const std::optional<Payment> pay = m_pendingFight;
   m_pendingFight.reset();
   _PlayerInfo* player = model()->player();
+  if (code != 0 && pay) tellRefusal(code);
   if (code != 0 || !pay || !player) return updateProp();
   if (pay->challengeProps > 0) model()->subItem(challengePropId(), pay->challengeProps);
   if (pay->quickProps > 0) model()->subItem(quickPropId(), pay->quickProps);

@@ -308,7 +308,6 @@ TEST_F(Arena, APaidFightPaysOnlyWhenTheServerAcceptsIt) {
       {"the 21st fight with a challenge prop", 2, 0, false, "challengeCallback", nullptr, 0, 1, 0},
       {"the 21st fight with none: its price", 0, 0, false, "challengeCallback", "freeChallengeUsed", 5, 0, 0},
       {"a quick challenge with the prop", 0, 1, true, "challengeNowCallback", nullptr, 0, 0, 1},
-      {"a quick challenge without: its price", 0, 0, true, "challengeNowCallback", "propisNull", 5, 0, 0},
   };
   for (const Case& c : cases) {
     for (int code : {static_cast<int>(pb::BAD_REQUEST_STATE), 0}) {
@@ -338,9 +337,73 @@ TEST_F(Arena, APaidFightPaysOnlyWhenTheServerAcceptsIt) {
       EXPECT_EQ(arena().todayArenaFightCount, (c.coolDown ? 3 : 20) + (paid ? 1 : 0));
       EXPECT_FALSE(tab()->pendingFight().has_value());
       if (!paid) {
+        // The refusal is told; closing it gives the buttons back.
+        EXPECT_EQ(dialogText(), text("badRequest"));
+        pressDialogOk();
+        EXPECT_EQ(dialogCount(), 0);
         EXPECT_TRUE(menuEnabled("m_pMenu", tab()));
       }
     }
+  }
+}
+
+// In the cool-down without a quick-challenge prop, the price the player accepts buys the prop;
+// the fight that takes it follows the accepted purchase, and a refused purchase is told.
+TEST_F(Arena, AQuickChallengeWithoutThePropBuysItFirstThenFights) {
+  struct Case {
+    const char* name;
+    pb::PBPayloadType answer;
+    int code;
+    const char* told;  // the refusal's text, or null
+  };
+  const Case cases[] = {
+      {"the purchase refused: too few ingots", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_INGOTS, "vcoinlack"},
+      {"the purchase refused plainly", pb::COMMODITY_BUY_RESPONSE, pb::BAD_REQUEST_STATE, "badRequest"},
+      {"the purchase accepted", pb::COMMODITY_BUY_RESPONSE, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    lastFightAgo(100);
+    openArena(arenaPlayer(0, 0), RecordSpec{3});
+    const int ingots = me().ingots;
+    tap("challengeNowCallback");
+    EXPECT_NE(dialogText().find(std::string("5") + text("ingot")), std::string::npos) << dialogText();
+    pressDialogOk();
+    auto buy = nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
+    ASSERT_TRUE(buy);
+    EXPECT_EQ(buy->as<pb::PBItemManagementRequest>().operation(), pb::BUY_COMMODITY);
+    EXPECT_EQ(buy->as<pb::PBItemManagementRequest>().itemid(), kQuickProp);
+    EXPECT_FALSE(fightRequest(20));  // the fight waits for the prop
+    EXPECT_TRUE(tab()->isWaiting());
+    EXPECT_EQ(me().ingots, ingots);
+    replyAndSettle(m_game, *buy, c.answer, nullptr, c.code);
+    EXPECT_FALSE(tab()->purchasePending());
+    if (c.told) {
+      EXPECT_EQ(dialogText(), text(c.told));
+      EXPECT_FALSE(fightRequest(20));
+      EXPECT_EQ(me().ingots, ingots);
+      EXPECT_EQ(held(kQuickProp), 0);
+      pressDialogOk();
+      EXPECT_TRUE(menuEnabled("m_pMenu", tab()));
+      EXPECT_EQ(frame()->unanswered(), 0u);
+      continue;
+    }
+    // Bought: the prop is held and the price taken, and the fight that takes the prop is sent.
+    EXPECT_EQ(me().ingots, ingots - 5);
+    EXPECT_EQ(held(kQuickProp), 1);
+    auto fight = fightRequest();
+    ASSERT_TRUE(fight);
+    EXPECT_EQ(fight->as<pb::PBBattleRequest>().rivalplayerid(), 201);
+    ASSERT_TRUE(tab()->pendingFight().has_value());
+    EXPECT_EQ(tab()->pendingFight()->quickProps, 1);
+    EXPECT_EQ(tab()->pendingFight()->ingots, 0);
+    EXPECT_EQ(tab()->quickChallengeCount(), 0);  // the bought prop is owed to the fight
+    answerFight(*fight, 0);
+    leaveBattle();
+    EXPECT_EQ(held(kQuickProp), 0);
+    EXPECT_EQ(me().ingots, ingots - 5);
+    EXPECT_EQ(arena().todayArenaFightCount, 4);
   }
 }
 
