@@ -115,7 +115,7 @@ namespace {
 const CPbModel::Model_Data_Type kForgottenSlots[] = {
     CPbModel::MODEL_FRIEND_COUNT, CPbModel::MODEL_FRIEND_LIST, CPbModel::MODEL_FRIEND_APPLICATION_LIST,
     CPbModel::MODEL_MAIL_LIST,    CPbModel::MODEL_CHAT_HISTORY, CPbModel::MODEL_ARENA_INFO,
-    CPbModel::MODEL_PLAYER_INFO,
+    CPbModel::MODEL_ARENA_RIVAL_LIST, CPbModel::MODEL_PLAYER_INFO,
     // The rankings another account or server must not see.
     CPbModel::MODEL_RANK_ARENA, CPbModel::MODEL_RANK_LEVEL, CPbModel::MODEL_RANK_WEALTH,
     CPbModel::MODEL_RANK_EXPERIENCE, CPbModel::MODEL_RANK_ILLUSTRATED};
