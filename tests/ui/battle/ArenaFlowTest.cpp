@@ -596,4 +596,27 @@ TEST_F(Arena, TheVersusCardShowsThePlayerAndTheFirstRival) {
   EXPECT_FALSE(CArenaVsLayer::closeOnRunningScene());
 }
 
+// A player holds up to fourteen creatures (four battle slots and a rest pen of ten): the card's
+// strips show each one.
+TEST_F(Arena, TheVersusCardShowsEveryCreatureOfBothSides) {
+  pb::PBPlayerInfo info = player(20, {{11, 20, 1}, {21, 18, 2}, {31, 18, 3}, {41, 18, 4}});
+  for (int i = 0; i < 10; ++i) {
+    pb::PBSpriteInfo* resting = info.add_sprites();
+    *resting = info.sprites(1);
+    resting->set_position(0);
+  }
+  ASSERT_EQ(info.sprites_size(), 14);
+  RivalSpec rich{201, "Bo"};
+  rich.creatures.assign(14, 11);
+  openArena(info, {}, {rich});
+  CArenaVsLayer* card = CArenaVsLayer::openOnRunningScene("test");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->myStrip().cells().size(), 14u);
+  ASSERT_EQ(card->rivalStrip().cells().size(), 14u);
+  EXPECT_EQ(card->rivalStrip().cells()[13]->getPosition(), eng::Point(66 * 13, 0));
+  EXPECT_EQ(card->rivalStrip().scrollView()->getContentSize(), eng::Size(66 * 14, 66));
+  EXPECT_EQ(tab()->rivalSprites().cells().size(), 14u);  // the arena tab's rival card as well
+  EXPECT_TRUE(CArenaVsLayer::closeOnRunningScene());
+}
+
 }  // namespace
