@@ -202,6 +202,32 @@ TEST_F(Arena, TheArenaShowsTheRecordAndTheRivalsAndARivalIsChosen) {
   EXPECT_FALSE(nextRequest(m_game, pb::FRIEND_REQUEST, 20));
 }
 
+// The refusal dialog of a rival who takes no friends is modal: the rows behind it take no tap, so
+// the rival chosen stays; closed, the rows work again.
+TEST_F(Arena, TheAddFriendRefusalHoldsTheRowsBehindIt) {
+  openArena(arenaPlayer(0, 0));
+  const CPlayerRows& rows = tab()->rivalRows();
+  tapNode(rows.row(1)->getButton());
+  settle(1);
+  ASSERT_EQ(tab()->selectedIndex(), 1);
+  tap("addFriendCallback");
+  ASSERT_EQ(dialogText(), text("refuseToBeFriend"));
+  tapNode(rows.row(0)->getButton());
+  settle(1);
+  EXPECT_EQ(tab()->selectedIndex(), 1);
+  EXPECT_TRUE(rows.row(1)->isSelected());
+  EXPECT_FALSE(rows.row(0)->isSelected());
+  EXPECT_EQ(label(tab(), "m_pTtfPlayerName"), "Cy");
+  EXPECT_FALSE(menuEnabled("m_pMenu", tab()));
+  EXPECT_FALSE(menuEnabled("m_pMenu", frame()));
+  pressDialogOk();
+  EXPECT_EQ(dialogCount(), 0);
+  tapNode(rows.row(0)->getButton());
+  settle(1);
+  EXPECT_EQ(tab()->selectedIndex(), 0);
+  EXPECT_EQ(label(tab(), "m_pTtfPlayerName"), "Bo");
+}
+
 TEST_F(Arena, AWonFightStartsTheBattleAndChangesTheScoresThenTheCoolDownRuns) {
   openArena(arenaPlayer(0, 0));
   tap("challengeCallback");
