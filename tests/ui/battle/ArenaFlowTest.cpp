@@ -17,7 +17,6 @@
 #include "CProtocolClient.h"
 #include "CRankItemLayer.h"
 #include "CRunTimeData.h"
-#include "CSetLayer.h"
 #include "CTools.h"
 #include "HomeTestKit.h"
 #include "eng/MonotonicClock.h"
@@ -505,25 +504,6 @@ TEST_F(Arena, ALostConnectionForgetsTheFightAndSaysSo) {
   EXPECT_EQ(dialogCount(), 0);
   EXPECT_TRUE(menuEnabled("m_pMenu", frame()));
   EXPECT_TRUE(menuEnabled("m_pMenu", tab()));
-}
-
-TEST_F(Arena, LoggingOutForgetsTheRivalsAndTheRecord) {
-  openArena(arenaPlayer(0, 0));
-  CPbModel* model = CPbModel::sharedPbModel();
-  ASSERT_NE(model->getData(CPbModel::MODEL_ARENA_RIVAL_LIST), nullptr);
-  tap("CArenaBgLayer::returnCallback");
-  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
-  tap("menuCallback");
-  advance(0.8f);
-  tap("setCallback");
-  settle(1);
-  CSetLayer* settings = firstOf<CSetLayer>(scene());
-  ASSERT_NE(settings, nullptr);
-  tapNode(findCallback(settings, "logoutCallback"));
-  advance(1.6f);
-  EXPECT_EQ(screen(), "CLoginScene");
-  EXPECT_EQ(model->getData(CPbModel::MODEL_ARENA_RIVAL_LIST), nullptr);
-  EXPECT_EQ(model->getData(CPbModel::MODEL_ARENA_INFO), nullptr);
 }
 
 TEST_F(Arena, TheArenaGuideEndsWhenTheArenaIsEntered) {

@@ -51,6 +51,12 @@ protected:
     dialogButton("m_pMenuItemOk");
     return fuseRequest();
   }
+  // The fusion of the vine (2) with the fox (1) of kPair, confirmed.
+  std::optional<RecordedRequest> confirmVineAndFox() {
+    pick(2);
+    pick(1);
+    return confirmFusion();
+  }
   static pb::PBPlayerInfo withFuseLevel(pb::PBPlayerInfo info, int sprite, int fuseLevel) {
     info.mutable_sprites(sprite)->set_fuselevel(fuseLevel);
     return info;
@@ -145,9 +151,7 @@ TEST_F(Fusion, AFailedFusionStillTakesTheAssistTheCoinsAndTheItem) {
 
 TEST_F(Fusion, ARefusalChangesNothingAndTheTabIsFreeAgain) {
   openFusion(researchPlayer(24, kPair));
-  pick(2);
-  pick(1);
-  auto request = confirmFusion();
+  auto request = confirmVineAndFox();
   ASSERT_TRUE(request);
   answerFuse(*request, false, pb::BAD_REQUEST_STATE);
   EXPECT_FALSE(tab()->isWaiting());
@@ -165,9 +169,7 @@ TEST_F(Fusion, ARefusalChangesNothingAndTheTabIsFreeAgain) {
 
 TEST_F(Fusion, ARefusalWithItsOwnTextSaysIt) {
   openFusion(researchPlayer(24, kPair));
-  pick(2);
-  pick(1);
-  auto request = confirmFusion();
+  auto request = confirmVineAndFox();
   ASSERT_TRUE(request);
   replyAndSettle(m_game, *request, pb::BAD_REQUEST_RESPONSE, nullptr, pb::BAD_REQUEST_NOT_ENOUGH_MONEY);
   EXPECT_EQ(dialogText(), text("ccoinlack"));
