@@ -1,11 +1,12 @@
 #pragma once
 // The local save: remembered accounts, per-player NPC results, the last arena battle time and the
-// downloaded-resource folder. One file, "gd" in the writable path: a JSON object whose bytes are
-// XORed with one key byte.
+// downloaded-resource folder; and, for this run only, each player's arena cool-down. One file, "gd"
+// in the writable path: a JSON object whose bytes are XORed with one key byte.
 #include <cstdint>
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "eng/Geometry.h"
@@ -61,6 +62,15 @@ public:
   void setLastArenaBattleTime(const eng::TimeVal* time);
   const eng::TimeVal* getLastArenaBattleTime() const { return &lastArenaBattleTime; }
 
+  // The arena cool-down of each player in this run: the monotonic time (eng::monotonicMicros) of
+  // the player's last arena fight, or nothing. Not saved: a monotonic time means nothing to the
+  // next run, whose fights the server's own cool-down still refuses.
+  void setLastArenaFight(int64_t playerId, int64_t monotonicMicros) { lastArenaFights[playerId] = monotonicMicros; }
+  std::optional<int64_t> getLastArenaFight(int64_t playerId) const {
+    auto it = lastArenaFights.find(playerId);
+    return it == lastArenaFights.end() ? std::nullopt : std::optional<int64_t>(it->second);
+  }
+
   int getNpcBattleRecordSize() const { return static_cast<int>(npcBattleRecords.size()); }
   int getNpcBattleRecord(int npcId) const;
   void setNpcBattleRecord(int npcId, int grade);
@@ -85,6 +95,7 @@ private:
   std::string dataRootPath = DATAROOT_FOLDER;
   std::list<_UserInfo*> userInfoList;
   eng::TimeVal lastArenaBattleTime;
+  std::map<int64_t, int64_t> lastArenaFights;
   std::map<int, int> npcBattleRecords;
   int64_t playerId = -1;
 

@@ -5,6 +5,7 @@
 #include "CLifetime.h"
 #include "CRunTimeData.h"
 #include "eng/Log.h"
+#include "eng/MonotonicClock.h"
 #include "eng/Time.h"
 #include "server.pb.h"
 
@@ -209,6 +210,10 @@ int CPbModel::millisecondNow() {
   if (eng::timeOfDay(&now) != 0) return 0;
   int64_t milliseconds = static_cast<int64_t>(now.sec) * 1000 + now.usec / 1000;
   return static_cast<int>(static_cast<uint32_t>(milliseconds));
+}
+
+int CPbModel::monotonicMillisecondNow() {
+  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(eng::monotonicMicros() / 1000)));
 }
 
 int CPbModel::millisecondsBetween(int earlier, int later) {

@@ -119,6 +119,9 @@ public:
   // The millisecond clock of countdowns: a wrapping 32-bit value; only the difference of two
   // readings, taken with wrapping arithmetic, is meaningful.
   static int millisecondNow();
+  // The same wrapping millisecond clock on the monotonic clock (eng::monotonicMicros): training
+  // times, which a clock of day set forward must not shorten.
+  static int monotonicMillisecondNow();
   // Elapsed milliseconds from one reading to a later one, with wrapping arithmetic.
   static int millisecondsBetween(int earlier, int later);
 

@@ -235,7 +235,7 @@ bool CPbModel::addSprite(const PBSpriteInfo* sprite) {
     eng::log("CPbModel::addSprite  creature %d not taken: %zu creatures held", sprite->creatureid(), holder->sprites.size());
     return false;
   }
-  holder->sprites.push_back(makeSpriteInfo(*sprite, millisecondNow()));
+  holder->sprites.push_back(makeSpriteInfo(*sprite, monotonicMillisecondNow()));
   return true;
 }
 

@@ -69,7 +69,7 @@ struct _SpriteInfo {
   int fuseLevel = 0;
   bool inTraining = false;
   int remainTrainingTime = 0;  // milliseconds left at receiveTime
-  int receiveTime = 0;         // CPbModel::millisecondNow() when the record was built
+  int receiveTime = 0;         // CPbModel::monotonicMillisecondNow() when the record was built
   int dailyTrainingCount = 0;
   std::vector<_SpriteSkill*> skills;
 };

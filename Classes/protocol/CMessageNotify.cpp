@@ -260,6 +260,11 @@ bool onTrainingFinished(const PBServerPacket& packet) {
       continue;
     }
     _SpriteInfo* sprite = player->sprites[static_cast<size_t>(index)];
+    // A creature no longer training (its training was finished at once) was paid already.
+    if (!sprite || !sprite->inTraining) {
+      eng::log("CMessageHandler::notifySuccess  creature %d is not training, its training end changes nothing", index);
+      continue;
+    }
     const _PetTrainingExperienceCfg* row = CConfig::sharedConfig()->getPetTrainingExperienceCfg(sprite->level);
     if (!row) continue;
     sprite->inTraining = false;

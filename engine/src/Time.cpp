@@ -2,10 +2,12 @@
 
 #include <sys/time.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
 #include "eng/Director.h"
+#include "eng/MonotonicClock.h"
 #include "eng/Reset.h"
 
 namespace eng {
@@ -14,6 +16,7 @@ namespace {
 struct ClockState {
   ClockMode mode = ClockMode::Virtual;
   int64_t baseUs = 1700000000LL * 1000000LL;
+  int64_t monotonicBaseUs = 0;
   bool fails = false;
 };
 
@@ -65,6 +68,17 @@ void setTimeOfDay(int64_t sec, int32_t usec) {
 }
 
 void setTimeOfDayFails(bool fails) { state().fails = fails; }
+
+int64_t monotonicMicros() {
+  ClockState& s = state();
+  if (s.mode == ClockMode::Real) {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  return s.monotonicBaseUs + virtualElapsedUs();
+}
+
+void setMonotonicMicros(int64_t micros) { state().monotonicBaseUs = micros - virtualElapsedUs(); }
 
 int64_t toMicros(double seconds) {
   if (!(seconds == seconds)) return 0;  // NaN

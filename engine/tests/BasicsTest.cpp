@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
+#include "eng/MonotonicClock.h"
 #include "eng/eng.h"
 
 namespace {
@@ -62,6 +63,28 @@ TEST(BasicsTest, VirtualTimeOfDayFollowsTheFramesAndCanFail) {
   EXPECT_EQ(tv.usec, 5);
   h.setTimeOfDayFails(true);
   EXPECT_EQ(eng::timeOfDay(&tv), -1);
+}
+
+TEST(BasicsTest, TheMonotonicClockFollowsTheFramesAndNotTheTimeOfDay) {
+  Harness h;
+  const int64_t start = eng::monotonicMicros();
+  EXPECT_EQ(start, 0);
+  h.step(60);
+  const int64_t later = eng::monotonicMicros();
+  EXPECT_GT(later, start);
+  h.setTimeOfDay(1800000000, 5);  // the clock of day set forward
+  EXPECT_EQ(eng::monotonicMicros(), later);
+  h.setTimeOfDay(1600000000, 5);  // and back
+  EXPECT_EQ(eng::monotonicMicros(), later);
+  eng::setMonotonicMicros(int64_t{1} << 40);
+  EXPECT_EQ(eng::monotonicMicros(), int64_t{1} << 40);
+  h.step(60);
+  EXPECT_EQ(eng::monotonicMicros(), (int64_t{1} << 40) + (later - start));
+  // Real mode: the steady clock never goes back.
+  eng::setClockMode(eng::ClockMode::Real);
+  const int64_t a = eng::monotonicMicros();
+  EXPECT_GE(eng::monotonicMicros(), a);
+  eng::setClockMode(eng::ClockMode::Virtual);
 }
 
 TEST(BasicsTest, RandomNumbersRepeatWithTheSeed) {

@@ -1,6 +1,6 @@
 // The stand-in's arena: the record and the rivals (the other accounts first, NPCs filling a short
 // list), a fight that scores for both players and is counted once, the cool-down that refuses a
-// second fight without a quick-challenge prop, the rewards refused while there is nothing to
+// second fight without a quick-challenge prop (one bought first skips it), the rewards refused while there is nothing to
 // claim, the day's coins paid once as the next day's reward, and the arena ranking by season score.
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ TEST_F(RunStandinArena, TwoPlayersScoreTheirFightAndTheCoolDownRefusesTheNext) {
       ask("a rival not offered", pb::BATTLE_REQUEST, fight(kGeneratedBase + 99), pb::BATTLE_RESPONSE,
           pb::BAD_PARAMETER_ID_NOT_EXSIT),
       ask("the fight", pb::BATTLE_REQUEST, fight(bob.login.userid()), pb::BATTLE_RESPONSE, pb::OK),
-      ask("at once again: the cool-down, no quick-challenge prop", pb::BATTLE_REQUEST, fight(bob.login.userid()),
+      ask("at once again: the cool-down, no quick-challenge prop held", pb::BATTLE_REQUEST, fight(bob.login.userid()),
           pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE),
       ask("no reward of yesterday", pb::ARENA_REQUEST, arenaOp(pb::RECEIVE_DAILY_REWARD),
           pb::RECEIVE_DAILY_REWARD_RESPONSE, pb::BAD_REQUEST_STATE),
@@ -134,6 +134,99 @@ TEST_F(RunStandinArena, TwoPlayersScoreTheirFightAndTheCoolDownRefusesTheNext) {
   EXPECT_EQ(ranking.rankings(0).scores(), 5);
   EXPECT_EQ(ranking.rankings(1).scores(), 1);
   EXPECT_EQ(ranking.rankings(0).currentarenaseasonwins(), 1);
+}
+
+pb::PBItemManagementRequest buyGoods(int goodsId) {
+  pb::PBItemManagementRequest request;
+  request.set_operation(pb::BUY_COMMODITY);
+  request.set_itemid(goodsId);
+  return request;
+}
+
+int heldCount(const pb::PBPlayerInfo& player, int itemId) {
+  int count = 0;
+  for (const auto& item : player.playercommodities())
+    if (item.itemid() == itemId) count += item.itemcount();
+  return count;
+}
+
+// The client's way through the cool-down without a prop: the prop is bought at its shelf price,
+// then the fight takes it. A fight in the cool-down never buys one by itself.
+TEST_F(RunStandinArena, AQuickChallengePropBoughtFirstSkipsTheCoolDown) {
+  constexpr int kQuickProp = 36;
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  const int ingots = ann.player.ingots();
+  const pb::PBArenaInfoResponse arena = arenaOf(ann);
+  ASSERT_GE(arena.player_size(), 1);
+  const int64_t rival = arena.player(0).id();
+  auto replies = expectAnswers(ann, {
+      ask("the first fight", pb::BATTLE_REQUEST, fight(rival), pb::BATTLE_RESPONSE, pb::OK),
+      ask("in the cool-down with no prop: refused, nothing bought", pb::BATTLE_REQUEST, fight(rival),
+          pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE),
+      ask("the prop bought", pb::ITEM_MANAGEMENT_REQUEST, buyGoods(kQuickProp), pb::COMMODITY_BUY_RESPONSE, pb::OK),
+      ask("the fight takes it", pb::BATTLE_REQUEST, fight(rival), pb::BATTLE_RESPONSE, pb::OK),
+      ask("and no other is held", pb::BATTLE_REQUEST, fight(rival), pb::BATTLE_RESPONSE, pb::BAD_REQUEST_STATE),
+  });
+  ASSERT_EQ(replies.size(), 5u);
+  EXPECT_EQ(arenaOf(ann).todayarenafightcount(), 2);
+  ASSERT_TRUE(ann.enter());
+  EXPECT_EQ(ann.player.ingots(), ingots - 5);  // the shelf price, once
+  EXPECT_EQ(heldCount(ann.player, kQuickProp), 0);
+}
+
+// The two ends together: the game in the runner fights once, then in the cool-down takes
+// "challenge now" and accepts the quick-challenge prop's price. The prop is bought, the fight that
+// takes it opens, and the stand-in's saved game holds both fights, the price and no prop.
+TEST_F(RunStandinArena, TheGameBuysTheQuickChallengePropItsPlayerAcceptedAndFights) {
+  const std::string script = m_dir / "road.txt";
+  writeFile(script, "include " + roadScript("main_road.txt") + "\n"
+                    "until-screen CHomeLayer 30\n"
+                    "until cb:CHomeLayer::arenaCallback 10\n"
+                    "tap cb:CHomeLayer::arenaCallback\n"
+                    "until cb:CArenaLayer::challengeCallback 10\n"
+                    "tap cb:CArenaLayer::challengeCallback\n"
+                    "until-screen CBattleLayer 10\n"
+                    "until cb:CBattleResultLayer::okCallback 120\n"
+                    "tap cb:CBattleResultLayer::okCallback\n"
+                    "until cb:CArenaLayer::challengeNowCallback 20\n"
+                    "tap cb:CArenaLayer::challengeNowCallback\n"
+                    "until cb:CArenaLayer::cfSpendAndChallenge 10\n"
+                    "tap cb:CArenaLayer::cfSpendAndChallenge\n"
+                    "until-screen CBattleLayer 20\n"
+                    "until cb:CBattleResultLayer::okCallback 120\n"
+                    "tap cb:CBattleResultLayer::okCallback\n"
+                    "until cb:CArenaLayer::refreshPlayerListCallback 20\n"
+                    "dump member:m_pTtfMyBattleAmount\n");
+  Child runner;
+  ASSERT_TRUE(runner.start({runnerBinary(), "--script", script, "--resources", resourcesFor(m_dir, m_server.entry),
+                            "--writable", m_dir / "writable", "--log"},
+                           m_dir / "runner.out"));
+  const int status = runner.wait(400.0);
+  const std::string output = readFile(m_dir / "runner.out");
+  const std::string log = m_server.log();
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("error "), std::string::npos) << output;
+  EXPECT_NE(log.find("ITEM_MANAGEMENT_REQUEST -> COMMODITY_BUY_RESPONSE OK"), std::string::npos) << log;
+  EXPECT_EQ(log.find("BATTLE_REQUEST -> BATTLE_RESPONSE BAD_REQUEST_STATE"), std::string::npos) << log;
+  size_t fights = 0;
+  for (size_t at = log.find("BATTLE_REQUEST -> BATTLE_RESPONSE OK"); at != std::string::npos;
+       at = log.find("BATTLE_REQUEST -> BATTLE_RESPONSE OK", at + 1))
+    ++fights;
+  EXPECT_EQ(fights, 2u) << log;
+  ASSERT_EQ(m_server.stop(), 0) << m_server.log();
+  Json::Value game;
+  for (const auto& entry : fs::directory_iterator(m_dir / "state/games")) {
+    std::istringstream in(readFile(entry.path().string()));
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr));
+  }
+  EXPECT_EQ(game["arena"]["todayFights"].asInt(), 2);
+  Json::Value data;
+  std::istringstream dataIn(readFile(standinDataFile()));
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), dataIn, &data, nullptr));
+  EXPECT_EQ(game["player"]["ingots"].asInt(), data["player"]["ingots"].asInt() - 5);  // the shelf price, once
+  for (const Json::Value& item : game["player"]["playerCommodities"]) EXPECT_NE(item["itemId"].asInt(), 36);
+  ASSERT_TRUE(m_server.start(m_dir / "state", m_dir.path())) << m_server.log();  // for TearDown
 }
 
 // The game file of the player, changed as given while the stand-in is stopped.

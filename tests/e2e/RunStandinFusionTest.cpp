@@ -58,6 +58,30 @@ TEST_F(RunStandinFusion, AFusionTakesTheAssistAndItsCostsWhateverItsDraw) {
   EXPECT_EQ(ann.player.gold(), 10000 - 1000 - (success[0] ? 2000 : 1000));
 }
 
+_Asked trainOrRest(const char* what, int index, pb::PBTrainingOperation operation, pb::PBPayloadType answer) {
+  pb::PBSpriteTrainingRequest request;
+  request.set_spriteindex(index);
+  request.set_operation(operation);
+  return ask(what, pb::SPRITE_TRAINING_REQUEST, request, answer, pb::OK);
+}
+
+// The rule the client applies when the assist is picked: none in training (nor in the first slot).
+TEST_F(RunStandinFusion, ACreatureInTrainingIsNoAssistUntilItRests) {
+  start([](Json::Value& d) { d["player"]["gold"] = 10000; });
+  StandinPlayer ann(m_server);
+  ASSERT_TRUE(ann.join());
+  const std::vector<pb::PBServerPacket> answers = expectAnswers(ann, {
+      trainOrRest("the fox trains", 2, pb::BASIC_TRAINING, pb::SPRITE_TRAINING_BASIC_RESPONSE),
+      fuse("the fox in training as the assist", 3, 2, pb::BAD_REQUEST_STATE),
+      trainOrRest("the fox rests", 2, pb::REST, pb::SPRITE_TRAINING_REST_RESPONSE),
+      fuse("the fox resting", 3, 2, pb::OK),
+  });
+  ASSERT_EQ(answers.size(), 4u);
+  ASSERT_TRUE(ann.enter());
+  EXPECT_EQ(ann.player.sprites_size(), 4);
+  EXPECT_EQ(ann.player.gold(), 10000 - 1000);  // only the fusion that was made paid
+}
+
 TEST_F(RunStandinFusion, FromFusionLevelTenTheNextRowsItemsAreTaken) {
   start([](Json::Value& d) {
     d["player"]["gold"] = 11500;

@@ -9,6 +9,7 @@
 #include "CGameData.h"
 #include "NetTestSupport.h"
 #include "eng/FileUtils.h"
+#include "eng/MonotonicClock.h"
 #include "eng/Time.h"
 
 namespace {
@@ -240,6 +241,7 @@ TEST_F(NetGameState, AbsentFieldsTakeTheirDefaults) {
 TEST_F(NetGameState, PresentFieldsAreCopied) {
   eng::setClockMode(eng::ClockMode::Virtual);
   eng::setTimeOfDay(1000, 0);
+  eng::setMonotonicMicros(int64_t{7000} * 1000000);  // training times are on the monotonic clock
   pb::PBPlayerInfo message;
   message.set_worldchatcooldowntime(4000);
   message.set_friendaddswitch(true);
@@ -258,7 +260,7 @@ TEST_F(NetGameState, PresentFieldsAreCopied) {
   EXPECT_EQ(player->remainFriendFightCount, 3);
   ASSERT_EQ(player->sprites.size(), 1u);
   EXPECT_EQ(player->sprites[0]->remainTrainingTime, 250);
-  EXPECT_EQ(player->sprites[0]->receiveTime, 1000 * 1000);
+  EXPECT_EQ(player->sprites[0]->receiveTime, 7000 * 1000);
   ASSERT_EQ(player->sprites[0]->skills.size(), 1u);
   auto* guides = static_cast<CRunTimeData::IntList*>(runTime->getDataPoint(CRunTimeData::RT_UNDONE_GUIDES));
   ASSERT_NE(guides, nullptr);

@@ -331,6 +331,31 @@ TEST_F(NetNotify, FinishedTrainingAddsItsExperienceToCreaturesInRange) {
   EXPECT_EQ(observer.notifies(pb::SPRITE_TRAINING_FINISHED_NOTIFICATION), 1);
 }
 
+// A training finished at once was paid when it was finished: the server's later notice of its end
+// pays only creatures still training.
+TEST_F(NetNotify, FinishedTrainingPaysOnlyACreatureStillTraining) {
+  _PlayerInfo* player = holdPlayer();
+  pb::PBSpriteInfo sprite;
+  sprite.set_level(1);
+  sprite.set_exp(40);
+  sprite.set_intraining(false);  // quick-trained
+  model->addSprite(&sprite);
+  sprite.set_intraining(true);
+  model->addSprite(&sprite);
+  const int gained = CConfig::sharedConfig()->getPetTrainingExperienceCfg(1)->trainExp;
+  pb::PBSpriteTrainingFinishedNotification finished;
+  for (int index : {0, 1}) finished.add_spriteindex(index);
+  eng::LogCapture log;
+  dispatch(pb::SPRITE_TRAINING_FINISHED_NOTIFICATION, finished);
+  EXPECT_EQ(player->sprites[0]->exp, 40);
+  EXPECT_EQ(player->sprites[1]->exp, 40 + gained);
+  EXPECT_FALSE(player->sprites[1]->inTraining);
+  EXPECT_EQ(log.count("is not training"), 1);
+  // The same notice again pays nobody twice.
+  dispatch(pb::SPRITE_TRAINING_FINISHED_NOTIFICATION, finished);
+  EXPECT_EQ(player->sprites[1]->exp, 40 + gained);
+}
+
 TEST_F(NetNotify, LoggedInElsewhereDropsTheObserverAndShowsTheKickOut) {
   pb::PBSystemEventNotification announcement;
   announcement.set_eventtype(pb::ANNOUNCEMENT);

@@ -81,6 +81,8 @@ void CArenaBgLayer::cfUpdate(float) {
     if (m_pArena) m_pArena->cfRemoveWaitingLayer(0);
     if (m_pRank) m_pRank->cfRemoveWaitingLayer(0);
     if (asked.answer == pb::BATTLE_RESPONSE && m_pArena && reply.code != 0) m_pArena->fightAnswered(reply.code);
+    if (asked.answer == pb::COMMODITY_BUY_RESPONSE && m_pArena)
+      m_pArena->propBought(refusal && reply.code == 0 ? static_cast<int>(pb::BAD_REQUEST) : reply.code);
     if (reply.code != 0 || refusal) continue;
     act(reply.payloadType);
   }

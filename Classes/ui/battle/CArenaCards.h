@@ -23,8 +23,9 @@ class CSpriteStrip {
 public:
   static constexpr float CELL = 66.0f;
   static constexpr float VIEW_WIDTH = 145.0f;
-  // The most creatures a strip shows.
-  static constexpr size_t CELLS_MAX = 10;
+  // The most creatures a strip shows: more than a player holds (the battle slots and the largest
+  // rest pen), so every creature of a player is shown; only a malformed list is cut.
+  static constexpr size_t CELLS_MAX = 64;
 
   // Refills the strip with one cell per creature (at most CELLS_MAX); the scroll view is made on
   // the first fill at `viewPos` of the owner.

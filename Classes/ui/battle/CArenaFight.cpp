@@ -12,7 +12,8 @@
 #include "CStatMath.h"
 #include "CTools.h"
 #include "CUiKit.h"
-#include "eng/Time.h"
+#include "CUiTools.h"
+#include "eng/MonotonicClock.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -53,18 +54,14 @@ void CArenaLayer::updateProp() {
 // ---- cool-down ----
 
 std::optional<float> CArenaLayer::elapsedSinceFight() {
-  eng::TimeVal now;
-  if (eng::timeOfDay(&now) != 0) return std::nullopt;
-  CGameData* data = CGameData::sharedGameData();
-  const eng::TimeVal* last = data->getLastArenaBattleTime();
-  const double elapsed = static_cast<double>(now.sec - last->sec) +
-                         static_cast<double>(now.usec - last->usec) / 1000000.0;
-  if (elapsed < 0) {
-    // The clock of day went back: the wait counts from now, never longer than one cool-down.
-    data->setLastArenaBattleTime(&now);
-    return 0.0f;
-  }
-  return static_cast<float>(std::min(elapsed, 1.0e9));
+  // Each player's own cool-down, on the monotonic clock: neither another account on this device
+  // nor a clock of day set forward or back moves it.
+  const _PlayerInfo* player = model()->player();
+  if (!player) return std::nullopt;
+  const std::optional<int64_t> last = CGameData::sharedGameData()->getLastArenaFight(player->playerId);
+  if (!last) return COOL_DOWN;  // no fight of this player's in this run
+  const double elapsed = static_cast<double>(eng::monotonicMicros() - *last) / 1000000.0;
+  return static_cast<float>(std::clamp(elapsed, 0.0, 1.0e9));
 }
 
 void CArenaLayer::showCoolDown(bool restartCountdown) {
@@ -89,10 +86,9 @@ void CArenaLayer::showCoolDown(bool restartCountdown) {
 void CArenaLayer::cfCountDown(float) { showCoolDown(false); }
 
 void CArenaLayer::setBattleTime() {
-  eng::TimeVal now;
-  if (eng::timeOfDay(&now) != 0) return;
-  CGameData::sharedGameData()->setLastArenaBattleTime(&now);
-  CGameData::sharedGameData()->save();
+  const _PlayerInfo* player = model()->player();
+  if (!player) return;
+  CGameData::sharedGameData()->setLastArenaFight(player->playerId, eng::monotonicMicros());
   showCoolDown(true);  // the buttons follow at once, also when no battle scene comes between
 }
 
@@ -151,9 +147,39 @@ void CArenaLayer::cfSpendAndChallenge() {
     m_popups.showChoice(text(paysIngots(*row) ? "vcoinlack" : "ccoinlack"), "cfOpenShop", [this] { cfOpenShop(); });
     return;
   }
+  // The quick-challenge prop is bought before the fight that takes it; the challenge prop's price
+  // goes with the fight, which the server sells it with.
+  if (m_buyGoodsId == quickPropId()) return buyProp(*row, pay);
   (paysIngots(*row) ? pay.ingots : pay.gold) += price;
   startBattle(pay);
 }
+
+void CArenaLayer::buyProp(const _GoodsShelvesCfg& row, const Payment& then) {
+  if (!selectedRival() || m_popups.spinnerShown()) return;
+  auto* frame = dynamic_cast<IArenaFrame*>(getParent());
+  if (frame && !frame->expectAnswer(pb::COMMODITY_BUY_RESPONSE)) return;
+  m_popups.showSpinner();
+  m_pendingPurchase = Purchase{static_cast<int>(row.id), std::max(1, row.packCount), paysIngots(row),
+                               std::max(0, priceOf(row)), then};
+  CProtocolClient::sharedProtocolClient()->propManage(pb::BUY_COMMODITY, static_cast<int>(row.id));
+}
+
+void CArenaLayer::propBought(int code) {
+  const std::optional<Purchase> bought = m_pendingPurchase;
+  m_pendingPurchase.reset();
+  _PlayerInfo* player = model()->player();
+  if (!bought || !player) return;
+  if (code != 0) return tellRefusal(code);
+  int& purse = bought->ingots ? player->ingots : player->gold;
+  purse = std::max(0, add(purse, -bought->price));
+  model()->addItem(bought->goodsId, bought->units, false);
+  updateProp();
+  Payment pay = bought->then;
+  pay.quickProps = 1;
+  if (!checkFreeChallenge(&pay)) startBattle(pay);
+}
+
+void CArenaLayer::tellRefusal(int code) { m_popups.showDialog(text(CUiTools::refusalKey(code))); }
 
 void CArenaLayer::cfOpenShop() {
   m_popups.removeDialog();
@@ -174,12 +200,14 @@ void CArenaLayer::startBattle(const Payment& pay) {
   runTime->setDataInt(CRunTimeData::RT_BATTLE_TYPE, pb::ARENA_FIGHT);
   runTime->setDataPoint(CRunTimeData::RT_BATTLE_RIVAL, rival);
   CProtocolClient::sharedProtocolClient()->battle(pb::ARENA_FIGHT, 0, 0, rival->id);
+  updateProp();  // a quick-challenge prop the fight takes is no longer the player's to count
 }
 
 void CArenaLayer::fightAnswered(int code) {
   const std::optional<Payment> pay = m_pendingFight;
   m_pendingFight.reset();
   _PlayerInfo* player = model()->player();
+  if (code != 0 && pay) tellRefusal(code);
   if (code != 0 || !pay || !player) return updateProp();
   if (pay->challengeProps > 0) model()->subItem(challengePropId(), pay->challengeProps);
   if (pay->quickProps > 0) model()->subItem(quickPropId(), pay->quickProps);

@@ -71,12 +71,14 @@ void CArenaLayer::updatePlayerList() {
   if (!list || list->empty()) return;
   m_bListBuilt = true;
   m_rows.build(this, CPlayerRows::inOrder(list), list->size());
+  if (m_popups.dialog() || m_popups.spinnerShown()) m_rows.setMenuEnable(false);  // still under it
   m_selectedIndex = 0;
   setPlayerInfo(selectedRival());
 }
 
 void CArenaLayer::onPlayerItemSelected(CPlayerItemButtonLayer* row) {
-  if (!m_rows.holds(row)) return;
+  // Nothing under a dialog or the spinner is chosen.
+  if (!m_rows.holds(row) || m_popups.dialog() || m_popups.spinnerShown()) return;
   m_rows.selectOnly(row);
   if (row->getIndex() == m_selectedIndex) return;
   m_selectedIndex = row->getIndex();
@@ -104,6 +106,7 @@ void CArenaLayer::setPlayerInfo(const _BriefPlayerInfo* rival) {
 
 void CArenaLayer::switchMenus(bool enabled) {
   if (m_pMenu) m_pMenu->setEnabled(enabled);
+  m_rows.setMenuEnable(enabled);
   if (auto* frame = dynamic_cast<IArenaFrame*>(getParent())) frame->setMenuEnable(enabled);
 }
 

@@ -3,7 +3,8 @@
 // creatures, the player's arena record and rewards, and the fights. The first 20 fights of a day
 // are free, later ones take a challenge prop or its price; between two fights lies a cool-down of
 // 600 seconds, which a quick-challenge prop skips. What a fight costs is paid only when the
-// server accepts it. The tab sends its requests but is no observer: the arena frame hears every
+// server accepts it. A quick-challenge prop the player agrees to pay for is bought first, and the
+// fight follows the purchase the server accepted; a refused fight or purchase is told. The tab sends its requests but is no observer: the arena frame hears every
 // answer and calls back into the tab.
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "IFrameHooks.h"
 
 struct _ArenaInfo;
+struct _GoodsShelvesCfg;
 
 class CArenaLayer : public CUiScreen<CArenaLayer>, public IPlayerItemOwner, public ISpriteCellOwner {
 public:
@@ -39,8 +41,14 @@ public:
   void cfRemoveWaitingLayer(float elapsed);
   // The server's answer to the fight: its payment is made on code 0, forgotten otherwise.
   void fightAnswered(int code);
-  // A connection that ended takes the fight's answer with it.
-  void forgetFight() { m_pendingFight.reset(); }
+  // The server's answer to the quick-challenge prop bought for a fight: on code 0 the prop is the
+  // player's and the fight follows; a refusal is told and nothing is taken.
+  void propBought(int code);
+  // A connection that ended takes the fight's and the purchase's answers with it.
+  void forgetFight() {
+    m_pendingFight.reset();
+    m_pendingPurchase.reset();
+  }
 
   // ---- rows and cells ----
   void onPlayerItemSelected(CPlayerItemButtonLayer* row) override;
@@ -63,6 +71,7 @@ public:
   bool isWaiting() const { return m_popups.spinnerShown(); }
   CDialogLayer* dialog() const { return m_popups.dialog(); }
   std::optional<Payment> pendingFight() const { return m_pendingFight; }
+  bool purchasePending() const { return m_pendingPurchase.has_value(); }
 
   void onEnter() override;
   void bindMembers(eng::MemberBinder& binder);
@@ -73,7 +82,7 @@ private:
   // The rival chosen, or null.
   _BriefPlayerInfo* selectedRival() const;
   void setPlayerInfo(const _BriefPlayerInfo* rival);
-  // Cool-down: the seconds since the last fight (nothing when the clock cannot be read).
+  // Cool-down: the seconds since the player's last fight (nothing without a player record).
   std::optional<float> elapsedSinceFight();
   void showCoolDown(bool restartCountdown);
   // The free-fight check: true when it opened a purchase dialog; adds a challenge prop to pay.
@@ -82,6 +91,9 @@ private:
   void cfSpendAndChallenge();
   void cfOpenShop();
   void startBattle(const Payment& pay);
+  // The purchase of one prop, sent; `then` is the fight it pays for.
+  void buyProp(const _GoodsShelvesCfg& row, const Payment& then);
+  void tellRefusal(int code);
   void ask(int operation, int answer);
   int heldCount(int itemId) const;
   static const _PlayerRowStyle& rivalRowStyle();
@@ -102,6 +114,14 @@ private:
   bool m_bListBuilt = false;
   Payment m_offered;                      // what the open purchase dialog's fight would pay
   std::optional<Payment> m_pendingFight;  // a fight sent and not yet answered
+  struct Purchase {
+    int goodsId;
+    int units;   // what the purchase puts into the bag
+    bool ingots;  // paid in ingots, else in coins
+    int price;
+    Payment then;  // the fight that follows
+  };
+  std::optional<Purchase> m_pendingPurchase;  // a prop bought and not yet answered
   CPlayerRows m_rows{rivalRowStyle(), ROW_X, eng::Point(0, 48), "arena_challenged.png"};
   arenacards::CSpriteStrip m_sprites;
   // The tab's menu and the frame's tab buttons.

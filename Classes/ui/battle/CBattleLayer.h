@@ -244,6 +244,7 @@ private:
   void makeRivalFigures(const eng::Point& at);
   void makePlaceholder(int role, bool flipped);
   void showValues(int role, const Creature& creature);
+  int levelShown(int role, const Creature& creature) const;
   void setHeadIcon(eng::SpriteNode* icon, int equipId);
   float nudeHeight() const;
   CPlayerPose* sideFigure(int role) const;

@@ -157,11 +157,13 @@ void CBattleResultLayer::giveCreatureExperience(int exp) {
   if (fighting == 0) return;
   const int share = exp / static_cast<int>(fighting);
   for (_SpriteInfo* sprite : player->sprites) {
-    if (!sprite || !inBattleSlot(*sprite)) continue;
+    if (!sprite) continue;
+    // A creature at the level cap is told of, in a battle slot or in the rest pen; it gains nothing.
     if (sprite->level >= LEVEL_CAP) {
       CNotifyLayer::tips(text("spriteFullLevel").c_str());
       continue;
     }
+    if (!inBattleSlot(*sprite)) continue;
     sprite->exp = statmath::addSaturated(sprite->exp, share);
     if (CTools::calcPetLevel(sprite))
       CNotifyLayer::notify(

@@ -152,11 +152,20 @@ void CBattleLayer::showCreaturePicture(int role, const std::string& file) {
   picture->setFlipX(ownRole(role));
 }
 
+int CBattleLayer::levelShown(int role, const Creature& creature) const {
+  if (creature.creaturetype() != pb::PLAYER) return creature.level();
+  // A player's level is the player's own: the player record on the own side, the rival's card
+  // (kept when the battle began) on the other.
+  if (!ownRole(role)) return m_rival.held ? m_rival.level : creature.level();
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  return player ? player->level : creature.level();
+}
+
 void CBattleLayer::showValues(int role, const Creature& creature) {
   RoleMembers& members = m_roles[role];
   setText(members.name, getCreatureName(creature));
   char level[32];
-  std::snprintf(level, sizeof level, "Lv.%d", creature.level());
+  std::snprintf(level, sizeof level, "Lv.%d", levelShown(role, creature));
   setText(members.level, level);
   setText(members.hp, valueText(m_nRoleHp[role], creature.inithp()));
   setPercent(m_pHpBar[role], percentOf(m_nRoleHp[role], creature.inithp()));

@@ -10,6 +10,7 @@
 #include "CHelpLayer.h"
 #include "CItemLook.h"
 #include "CMySpriteButtonLayer.h"
+#include "CNotifyLayer.h"
 #include "CProtocolClient.h"
 #include "CSpriteLook.h"
 #include "CTools.h"
@@ -95,6 +96,9 @@ void CFuseLayer::onSpriteSelected(CMySpriteButtonLayer* cell) {
     return updateMajorSpriteInfo();
   }
   if (m_iAssistIndex >= 0) return;
+  // The assist leaves the team: the server takes none from the first battle slot or in training.
+  if (sprite->position == 1 || sprite->inTraining)
+    return CNotifyLayer::tips(CConfig::sharedConfig()->getString("spriteMismatchCondition").c_str());
   showPicture(m_pAssistSprite, sprite, ASSIST_FRAME);
   m_iAssistIndex = index;
   m_iAssistSpecies = sprite->creatureId;

@@ -11,6 +11,7 @@
 #include "CSpriteLook.h"
 #include "CTools.h"
 #include "CUiKit.h"
+#include "CUiTools.h"
 #include "ConfigRows.h"
 #include "server.pb.h"
 
@@ -88,8 +89,11 @@ void CFuseLayer::cfUpdate(float) {
     }
     const Pending pending = m_pending.take();
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
-    // A refused fusion shows nothing and changes nothing.
-    if (reply.code != pb::OK || reply.payloadType != pb::SPRITE_FUSE_RESPONSE) continue;
+    // A refused fusion changes nothing; the player is told why.
+    if (reply.code != pb::OK || reply.payloadType != pb::SPRITE_FUSE_RESPONSE) {
+      m_popups.showDialog(text(CUiTools::refusalKey(reply.code != pb::OK ? reply.code : pb::BAD_REQUEST)));
+      continue;
+    }
     const pb::PBSpriteFuseResponse* response = fuseResponse();
     if (!response) continue;
     applyFusion(pending, response->success());

@@ -248,7 +248,7 @@ void CSpriteChooseLayer::trainSuccess(const Pending& pending) {
     if (_SpriteInfo* sprite = me->sprites[static_cast<size_t>(pending.spriteIndex)]) {
       sprite->inTraining = true;
       sprite->remainTrainingTime = TRAINING_MS;
-      sprite->receiveTime = CPbModel::millisecondNow();
+      sprite->receiveTime = CPbModel::monotonicMillisecondNow();
       sprite->dailyTrainingCount = statmath::addSaturated(sprite->dailyTrainingCount, 1);
     }
   }

@@ -148,7 +148,7 @@ void CTrainLayer::setColumns(const _PlayerInfo& me) {
 }
 
 void CTrainLayer::fillColumns(const _PlayerInfo& me) {
-  const int now = CPbModel::millisecondNow();
+  const int now = CPbModel::monotonicMillisecondNow();
   std::vector<std::pair<int, int>> training;  // remaining, index
   for (size_t i = 0; i < me.sprites.size(); ++i)
     if (me.sprites[i] && me.sprites[i]->inTraining) training.emplace_back(remainingMs(*me.sprites[i], now), static_cast<int>(i));
@@ -209,7 +209,7 @@ void CTrainLayer::addTrainCallback(eng::Ref* sender) {
   if (m_tipsLayer) m_tipsLayer->setVisible(false);
   if (m_trainInfoLayer) m_trainInfoLayer->setVisible(true);
   if (m_spriteInfoLayer) m_spriteInfoLayer->updateSpriteInfo(sprite, index);
-  m_iRemaining = remainingMs(*sprite, CPbModel::millisecondNow());
+  m_iRemaining = remainingMs(*sprite, CPbModel::monotonicMillisecondNow());
   unschedule(ENG_SEL(CTrainLayer::updateTrainTime));
   schedule(ENG_SEL(CTrainLayer::updateTrainTime), kTick);
 }

@@ -1,6 +1,7 @@
 #include "CFSDialogLayers.h"
 
 #include "CConfig.h"
+#include "CConstants.h"
 #include "CGuideSign.h"
 #include "CItemLook.h"
 #include "CNotifyLayer.h"
@@ -208,3 +209,35 @@ void CFSFailDialogLayer::onEnter() {
 CFSFailDialogLayer::Callbacks CFSFailDialogLayer::callbacks() { return {ENG_SEL(CFSFailDialogLayer::okCallback)}; }
 
 void CFSFailDialogLayer::bindMembers(eng::MemberBinder& binder) { binder.bind("m_lInfo", m_lInfo, __LINE__); }
+
+// ---- the progress layer ----
+
+void CFSLoadingLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
+  if (m_pWheel) return;
+  eng::FrameCache* frames = eng::FrameCache::get();
+  if (!frames->hasFrame(WHEEL_FRAME)) frames->addSheet(SHEET);
+  const eng::Point centre(CENTRE_X, CENTRE_Y);
+  eng::SpriteNode* wheel = frames->hasFrame(WHEEL_FRAME) ? eng::SpriteNode::createWithFrameName(WHEEL_FRAME)
+                                                         : eng::SpriteNode::create();
+  m_pWheel = eng::ProgressBar::create(wheel);
+  m_pWheel->setType(eng::ProgressType::Radial);
+  m_pWheel->setPosition(centre);
+  m_pWheel->runAction(eng::RepeatForever::create(eng::ProgressTo::create(TURN_SECONDS, 100.0f)));
+  addChild(m_pWheel);
+  m_pIcon = eng::SpriteNode::create();
+  m_pIcon->setScale(ICON_SCALE);
+  m_pIcon->setPosition(centre);
+  addChild(m_pIcon);
+}
+
+void CFSLoadingLayer::setEquipData(const _EquipmentDataCfg* equip) {
+  if (!equip || !m_pIcon) return;
+  // A frame the cache lacks is its placeholder, logged once by the cache.
+  if (eng::PictureFrame* frame = eng::FrameCache::get()->frame(equip->icon + CConstants::EXT_PNG))
+    m_pIcon->setDisplayFrame(frame);
+}
+
+void CFSLoadingLayer::onEnter() {
+  eng::Layer::onEnter();
+  CTools::scaleChild(this);
+}

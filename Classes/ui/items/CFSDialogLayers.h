@@ -1,16 +1,19 @@
 #pragma once
 // The smithy's result dialogs, opened by its tabs as children. The success dialog shows a piece
 // forged or strengthened and offers to wear it at once; it observes the connection while open and
-// hands it back to its tab when it closes. The failure dialog says a strengthening failed.
+// hands it back to its tab when it closes. The failure dialog says a strengthening failed. The
+// progress layer (a turning wheel with a piece's icon) is laid by whoever wants it; no screen does.
 #include <deque>
 
 #include "CPbModel.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
+#include "eng/ProgressBar.h"
 
 class CGuideSign;
 struct _PlayerEquipment;
+struct _EquipmentDataCfg;
 
 class CFSSuccessDialogLayer : public CUiScreen<CFSSuccessDialogLayer>,
                               public IObserver,
@@ -79,6 +82,34 @@ public:
 
 private:
   eng::Retained<eng::Label> m_lInfo;
+};
+
+// A wheel that fills over four seconds, again and again, around the icon of a piece of equipment.
+// It has no scene file or loader of its own: it is made and laid as a node, and its node-loaded
+// hook builds the wheel and the icon.
+class CFSLoadingLayer : public CUiScreen<CFSLoadingLayer> {
+public:
+  static constexpr const char* SHEET = "ccbi/smithy.plist";
+  static constexpr const char* WHEEL_FRAME = "smithy_waiting_progress.png";
+  static constexpr float TURN_SECONDS = 4.0f;
+  static constexpr float ICON_SCALE = 0.75f;
+  static constexpr float CENTRE_X = 240.0f;
+  static constexpr float CENTRE_Y = 160.0f;
+
+  static CFSLoadingLayer* create() = delete;  // made by CUiTools::createNode and laid by its user
+
+  // Shows the piece's icon: the frame named by its table row's icon column; nothing for null.
+  void setEquipData(const _EquipmentDataCfg* equip);
+
+  eng::ProgressBar* wheel() const { return m_pWheel; }
+  eng::SpriteNode* icon() const { return m_pIcon; }
+
+  void onEnter() override;
+  void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
+
+private:
+  eng::ProgressBar* m_pWheel = nullptr;  // children once made
+  eng::SpriteNode* m_pIcon = nullptr;
 };
 
 class CFSSuccessDialogLayerLoader : public CUiLoader<CFSSuccessDialogLayerLoader, CFSSuccessDialogLayer> {};

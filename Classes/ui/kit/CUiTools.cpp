@@ -9,6 +9,7 @@
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CTools.h"
+#include "server.pb.h"
 
 eng::Node* CUiTools::readNode(const std::string& path, LoaderList loaders, eng::Ref* owner,
                               eng::TimelineManager** timelines) {
@@ -76,6 +77,25 @@ const char* CUiTools::passwordCheckKey(const std::string& password) {
   return checkKey(kPasswordCheckKeys, CTools::checkPassword(password.c_str()));
 }
 
+namespace {
+namespace pb = com::brisvale::vesko::zav::protocol;
+// Refusal code -> the string-table key that says why.
+const std::pair<int, const char*> kRefusalKeys[] = {
+    {pb::BAD_REQUEST_NOT_ENOUGH_MONEY, "ccoinlack"},
+    {pb::BAD_REQUEST_NOT_ENOUGH_INGOTS, "vcoinlack"},
+    {pb::BAD_REQUEST_NO_BAG_SPACE, "storgeFullaClean"},
+    {pb::BAD_REQUEST_PETHOUSE_FULL, "petHouseFull"},
+    {pb::BAD_REQUEST_PLAYER_DISABLE_FRIEND_ADD, "refuseToBeFriend"},
+    {pb::BAD_REQUEST_APPLICATION_SENT, "applyHasSent"},
+};
+}  // namespace
+
+const char* CUiTools::refusalKey(int code) {
+  for (const auto& [refusal, key] : kRefusalKeys)
+    if (refusal == code) return key;
+  return "badRequest";
+}
+
 void CUiTools::sendUpdateRequest(bool onlyConnect) {
   const eng::Size size = eng::Director::get()->winSize();
   CProtocolClient::sharedProtocolClient()->update(CConstants::VERSION.c_str(), CConstants::RES_VER,
@@ -95,7 +115,7 @@ namespace {
 const CPbModel::Model_Data_Type kForgottenSlots[] = {
     CPbModel::MODEL_FRIEND_COUNT, CPbModel::MODEL_FRIEND_LIST, CPbModel::MODEL_FRIEND_APPLICATION_LIST,
     CPbModel::MODEL_MAIL_LIST,    CPbModel::MODEL_CHAT_HISTORY, CPbModel::MODEL_ARENA_INFO,
-    CPbModel::MODEL_PLAYER_INFO,
+    CPbModel::MODEL_ARENA_RIVAL_LIST, CPbModel::MODEL_PLAYER_INFO,
     // The rankings another account or server must not see.
     CPbModel::MODEL_RANK_ARENA, CPbModel::MODEL_RANK_LEVEL, CPbModel::MODEL_RANK_WEALTH,
     CPbModel::MODEL_RANK_EXPERIENCE, CPbModel::MODEL_RANK_ILLUSTRATED};

@@ -136,6 +136,9 @@ public:
   // The string-table key of a failed account or password check, or null when the text passes.
   static const char* accountCheckKey(const std::string& account);
   static const char* passwordCheckKey(const std::string& password);
+  // The string-table key that tells the player why the server refused a request: the refusal
+  // code's own text where the table has one, else "badRequest".
+  static const char* refusalKey(int code);
 
   // The update request with this client's versions, platform, language and window size.
   static void sendUpdateRequest(bool onlyConnect);

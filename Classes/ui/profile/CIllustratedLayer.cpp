@@ -203,7 +203,12 @@ void CEquipIllustratedLayer::onIllustratedSelected(CMyIllustratedButtonLayer* ce
   setShown(m_lName, entry->name, true);
   setShown(m_lDescription, entry->description, true);
   const _EquipmentDataCfg* row = CConfig::sharedConfig()->getEquipmentDataCfg(static_cast<unsigned>(entry->targetId));
-  if (row) setShown(m_lRequireLevel, CTools::formatString("requireEquipLevel", row->requiredLevel), true);
+  // Without its equipment row an entry shows no level, as the page does before any choice: never
+  // the level of the entry chosen before it.
+  if (row)
+    setShown(m_lRequireLevel, CTools::formatString("requireEquipLevel", row->requiredLevel), true);
+  else
+    setShown(m_lRequireLevel, "", false);
   showLarge(m_grid.picture(), row ? picturePath("equip/", row->icon, "CEquipIllustratedLayer::updateIllustratedInfo") : "");
 }
 

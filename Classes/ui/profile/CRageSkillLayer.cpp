@@ -1,5 +1,7 @@
 #include "CRageSkillLayer.h"
 
+#include <algorithm>
+
 #include "CConfig.h"
 #include "CPbModel.h"
 #include "CPersonalInfoLayer.h"
@@ -8,6 +10,7 @@
 #include "CStatMath.h"
 #include "CTools.h"
 #include "CUiKit.h"
+#include "CUiTools.h"
 #include "ClientRecords.h"
 #include "ConfigRows.h"
 #include "IFrameHooks.h"
@@ -15,6 +18,8 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
+std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+
 void show(eng::Node* node, bool visible) {
   if (node) node->setVisible(visible);
 }
@@ -54,7 +59,7 @@ CRageSkillLayer::RowView CRageSkillLayer::rowOf(int slot) const {
     if (const _PetSkillsCfg* row = config->getPetSkillsCfg(static_cast<unsigned>(id)))
       view = RowView{true, row->name, row->description, row->ingotCost};
   } else if (const _CharacterSkillDataCfg* row = config->getCharacterSkillDataCfg(static_cast<unsigned>(id))) {
-    view = RowView{true, row->name, row->text34, row->ingotCost};
+    view = RowView{true, row->name, row->text34, row->ingotCost, row->level};
   }
   if (!view.found) eng::log("CRageSkillLayer  no table row for rage skill %d", id);
   return view;
@@ -172,6 +177,9 @@ void CRageSkillLayer::learnCallback(eng::Ref* sender) {
   select(slot);
   const RowView row = rowOf(slot);
   if (!row.found) return;
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (player && player->level < row.needLevel)
+    return m_popups.showDialog(text("requirelevel") + ": " + std::to_string(row.needLevel));
   if (row.ingotCost == 0) return learnDialogOkCallback();
   m_popups.showChoice(CTools::formatString("learnrageskill", row.name.c_str(), row.ingotCost), "learnDialogOkCallback",
                       [this] { learnDialogOkCallback(); });
@@ -204,6 +212,8 @@ void CRageSkillLayer::send(Operation operation, int slot, int oldSlot) {
     eng::log("CRageSkillLayer::send  a request is unanswered, not sending another");
     return;
   }
+  // No spinner while requests are owed: their spinner gave up on them.
+  m_givenUp = m_pending.size();
   if (!m_pending.push(Pending{operation, slot, oldSlot}, "CRageSkillLayer")) return;
   m_popups.showSpinner();
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
@@ -246,6 +256,7 @@ void CRageSkillLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 void CRageSkillLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
   m_pending.onConnectionEvent(code);
+  m_givenUp = std::min(m_givenUp, m_pending.size());
   if (m_pending.size() == 0 && m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
@@ -258,9 +269,17 @@ void CRageSkillLayer::finish(const CReplyInbox::Reply& reply) {
   const bool refused = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
   if (!oldest || (!refused && reply.payloadType != answerOf(oldest->ask, m_bForSprite))) return;
   const Pending pending = m_pending.take();
+  // Older than the request sent after its spinner gave up: the newer one takes the next answer.
+  if (m_givenUp > 0) {
+    --m_givenUp;
+    eng::log("CRageSkillLayer::cfUpdate  reply %d (code %d) answers a request given up, nothing changes",
+             reply.payloadType, reply.code);
+    return;
+  }
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
-  // A refusal leaves the panel as it was, without a message.
-  if (refused || reply.code != pb::OK) return;
+  // A refusal leaves the panel as it was and says why.
+  if (refused || reply.code != pb::OK)
+    return m_popups.showDialog(text(CUiTools::refusalKey(reply.code != pb::OK ? reply.code : pb::BAD_REQUEST)));
   if (pending.ask == pb::LEARN)
     finishLearn(pending);
   else

@@ -8,6 +8,9 @@
 // Whose skills they are is read once, when the panel is built. Each request keeps the slot it asks
 // for (and the slot an equip replaces), so an answer changes only what it was asked for; the skills
 // are looked up in the player record by id each time, so a new record (a reconnect) is read as it is.
+// A player's skill above the player's level is not offered: the panel names the level it needs. A
+// refusal is told. A request whose spinner gave up stays owed: once another is sent its late answer
+// changes nothing, and the newer request takes the answer after it.
 #include <optional>
 #include <string>
 
@@ -73,6 +76,7 @@ private:
     std::string name;
     std::string info;
     int ingotCost = 0;
+    int needLevel = 0;  // the player's level a player's skill is learned from
   };
 
   RowView rowOf(int slot) const;
@@ -110,6 +114,7 @@ private:
   int m_iSelected = -1;
   int m_iEquipped = -1;
   int m_iLearning = -1;  // the slot whose learning is being confirmed
+  size_t m_givenUp = 0;  // the oldest requests whose spinner gave up; their answers change nothing
 };
 
 class CRageSkillLayerLoader : public CUiLoader<CRageSkillLayerLoader, CRageSkillLayer> {};

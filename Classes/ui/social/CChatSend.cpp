@@ -252,7 +252,10 @@ bool CChatLayer::onSendTrumpetMessage(const std::string& message, const std::vec
 }
 
 bool CChatLayer::sendMessage(const Pending& pending) {
-  if (!sendRequest(pending)) {
+  // A message with neither text nor item is not sent: the server takes none.
+  const bool empty = pending.message.empty() && pending.links.empty();
+  if (empty) tips("chatFail");
+  if (empty || !sendRequest(pending)) {
     setMenuEnable(true);
     return false;
   }

@@ -19,6 +19,7 @@
 #include "CRunTimeData.h"
 #include "CTools.h"
 #include "HomeTestKit.h"
+#include "eng/MonotonicClock.h"
 #include "eng/Time.h"
 
 using namespace hometest;
@@ -130,15 +131,10 @@ protected:
     return *static_cast<_ArenaInfo*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ARENA_INFO));
   }
   int held(int item) const { return CPbModel::sharedPbModel()->getItemQuantity(item); }
-  // The last arena fight `seconds` ago.
-  void lastFightAgo(double seconds) {
-    eng::TimeVal now;
-    ASSERT_EQ(eng::timeOfDay(&now), 0);
-    const int64_t micros = static_cast<int64_t>(now.sec) * 1000000 + now.usec - static_cast<int64_t>(seconds * 1e6);
-    eng::TimeVal last;
-    last.sec = static_cast<int32_t>(micros / 1000000);
-    last.usec = static_cast<int32_t>(micros % 1000000);
-    CGameData::sharedGameData()->setLastArenaBattleTime(&last);
+  // The player's last arena fight `seconds` ago, on the monotonic clock.
+  void lastFightAgo(double seconds, int64_t playerId = arenaPlayer(0, 0).playerid()) {
+    CGameData::sharedGameData()->setLastArenaFight(playerId,
+                                                   eng::monotonicMicros() - static_cast<int64_t>(seconds * 1e6));
   }
   std::optional<RecordedRequest> fightRequest(int frames = 600) { return nextRequest(m_game, pb::BATTLE_REQUEST, frames); }
   void answerFight(const RecordedRequest& request, int code, pb::PBBattleResultGrade grade = pb::VICTORY) {
@@ -205,6 +201,32 @@ TEST_F(Arena, TheArenaShowsTheRecordAndTheRivalsAndARivalIsChosen) {
   EXPECT_FALSE(nextRequest(m_game, pb::FRIEND_REQUEST, 20));
 }
 
+// The refusal dialog of a rival who takes no friends is modal: the rows behind it take no tap, so
+// the rival chosen stays; closed, the rows work again.
+TEST_F(Arena, TheAddFriendRefusalHoldsTheRowsBehindIt) {
+  openArena(arenaPlayer(0, 0));
+  const CPlayerRows& rows = tab()->rivalRows();
+  tapNode(rows.row(1)->getButton());
+  settle(1);
+  ASSERT_EQ(tab()->selectedIndex(), 1);
+  tap("addFriendCallback");
+  ASSERT_EQ(dialogText(), text("refuseToBeFriend"));
+  tapNode(rows.row(0)->getButton());
+  settle(1);
+  EXPECT_EQ(tab()->selectedIndex(), 1);
+  EXPECT_TRUE(rows.row(1)->isSelected());
+  EXPECT_FALSE(rows.row(0)->isSelected());
+  EXPECT_EQ(label(tab(), "m_pTtfPlayerName"), "Cy");
+  EXPECT_FALSE(menuEnabled("m_pMenu", tab()));
+  EXPECT_FALSE(menuEnabled("m_pMenu", frame()));
+  pressDialogOk();
+  EXPECT_EQ(dialogCount(), 0);
+  tapNode(rows.row(0)->getButton());
+  settle(1);
+  EXPECT_EQ(tab()->selectedIndex(), 0);
+  EXPECT_EQ(label(tab(), "m_pTtfPlayerName"), "Bo");
+}
+
 TEST_F(Arena, AWonFightStartsTheBattleAndChangesTheScoresThenTheCoolDownRuns) {
   openArena(arenaPlayer(0, 0));
   tap("challengeCallback");
@@ -234,29 +256,67 @@ TEST_F(Arena, AWonFightStartsTheBattleAndChangesTheScoresThenTheCoolDownRuns) {
   EXPECT_EQ(tab()->selectedIndex(), 0);
 }
 
-TEST_F(Arena, TheCoolDownCountsDownAndIsNeverLongerThanOne) {
+TEST_F(Arena, TheCoolDownCountsDownOnTheMonotonicClock) {
   struct Case {
     const char* name;
-    double ago;  // seconds since the last fight; negative: the clock of day went back
+    double ago;  // seconds since the last fight
+    int64_t clockMoved;  // seconds the clock of day is moved before the arena opens
     const char* shown;
   };
-  const Case cases[] = {{"one second left", 599.5, "0:1"},
-                        {"61 seconds left", 539, "1:1"},
-                        {"the clock set back an hour", -3600, "10:0"}};
+  const Case cases[] = {{"one second left", 599.5, 0, "0:1"},
+                        {"61 seconds left", 539, 0, "1:1"},
+                        {"the clock of day set forward an hour", 100, 3600, "8:20"},
+                        {"the clock of day set back an hour", 100, -3600, "8:20"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
     lastFightAgo(c.ago);
+    eng::TimeVal now;
+    ASSERT_EQ(eng::timeOfDay(&now), 0);
+    eng::setTimeOfDay(now.sec + c.clockMoved, now.usec);
     openArena(arenaPlayer(0, 0));
     EXPECT_EQ(label(tab(), "m_pTtfMyRemainTime"), c.shown);
     EXPECT_FALSE(enabled(tab(), "m_pMiiChallenge"));
     EXPECT_TRUE(enabled(tab(), "m_pMiiChallengeNow"));
   }
-  // The last case waits at most one cool-down: 601 seconds on it is over.
-  advance(601);
+  // The last case waits its own 500 seconds: 501 seconds on it is over.
+  advance(501);
   EXPECT_EQ(label(tab(), "m_pTtfMyRemainTime"), "00:00");
   EXPECT_TRUE(enabled(tab(), "m_pMiiChallenge"));
   EXPECT_FALSE(enabled(tab(), "m_pMiiChallengeNow"));
+}
+
+// The cool-down is the player's own: another account on the same device fights at once, and the
+// first account's wait goes on.
+TEST_F(Arena, TheCoolDownIsEachPlayersOwn) {
+  pb::PBPlayerInfo ann = arenaPlayer(0, 0), bob = arenaPlayer(0, 0);
+  ann.set_playerid(7);
+  bob.set_playerid(8);
+  openArena(ann);
+  tap("challengeCallback");
+  auto request = fightRequest();
+  ASSERT_TRUE(request);
+  answerFight(*request, 0);
+  leaveBattle();
+  EXPECT_FALSE(enabled(tab(), "m_pMiiChallenge"));
+  // Bob's record comes to this device; his arena has no cool-down.
+  const auto reopen = [&](const pb::PBPlayerInfo& who) {
+    tap("CArenaBgLayer::returnCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+    deliverEnterGame(&who, false, false);
+    settle(2);
+    tap("arenaCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CArenaBgLayer"; }));
+    settle(2);
+  };
+  reopen(bob);
+  EXPECT_EQ(label(tab(), "m_pTtfMyRemainTime"), "00:00");
+  EXPECT_TRUE(enabled(tab(), "m_pMiiChallenge"));
+  EXPECT_FALSE(CGameData::sharedGameData()->getLastArenaFight(8).has_value());
+  // Ann's wait goes on.
+  reopen(ann);
+  EXPECT_FALSE(enabled(tab(), "m_pMiiChallenge"));
+  EXPECT_TRUE(enabled(tab(), "m_pMiiChallengeNow"));
 }
 
 // What a fight costs is paid when the server accepts it, and a refusal takes nothing.
@@ -273,7 +333,6 @@ TEST_F(Arena, APaidFightPaysOnlyWhenTheServerAcceptsIt) {
       {"the 21st fight with a challenge prop", 2, 0, false, "challengeCallback", nullptr, 0, 1, 0},
       {"the 21st fight with none: its price", 0, 0, false, "challengeCallback", "freeChallengeUsed", 5, 0, 0},
       {"a quick challenge with the prop", 0, 1, true, "challengeNowCallback", nullptr, 0, 0, 1},
-      {"a quick challenge without: its price", 0, 0, true, "challengeNowCallback", "propisNull", 5, 0, 0},
   };
   for (const Case& c : cases) {
     for (int code : {static_cast<int>(pb::BAD_REQUEST_STATE), 0}) {
@@ -303,9 +362,73 @@ TEST_F(Arena, APaidFightPaysOnlyWhenTheServerAcceptsIt) {
       EXPECT_EQ(arena().todayArenaFightCount, (c.coolDown ? 3 : 20) + (paid ? 1 : 0));
       EXPECT_FALSE(tab()->pendingFight().has_value());
       if (!paid) {
+        // The refusal is told; closing it gives the buttons back.
+        EXPECT_EQ(dialogText(), text("badRequest"));
+        pressDialogOk();
+        EXPECT_EQ(dialogCount(), 0);
         EXPECT_TRUE(menuEnabled("m_pMenu", tab()));
       }
     }
+  }
+}
+
+// In the cool-down without a quick-challenge prop, the price the player accepts buys the prop;
+// the fight that takes it follows the accepted purchase, and a refused purchase is told.
+TEST_F(Arena, AQuickChallengeWithoutThePropBuysItFirstThenFights) {
+  struct Case {
+    const char* name;
+    pb::PBPayloadType answer;
+    int code;
+    const char* told;  // the refusal's text, or null
+  };
+  const Case cases[] = {
+      {"the purchase refused: too few ingots", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_INGOTS, "vcoinlack"},
+      {"the purchase refused plainly", pb::COMMODITY_BUY_RESPONSE, pb::BAD_REQUEST_STATE, "badRequest"},
+      {"the purchase accepted", pb::COMMODITY_BUY_RESPONSE, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    lastFightAgo(100);
+    openArena(arenaPlayer(0, 0), RecordSpec{3});
+    const int ingots = me().ingots;
+    tap("challengeNowCallback");
+    EXPECT_NE(dialogText().find(std::string("5") + text("ingot")), std::string::npos) << dialogText();
+    pressDialogOk();
+    auto buy = nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
+    ASSERT_TRUE(buy);
+    EXPECT_EQ(buy->as<pb::PBItemManagementRequest>().operation(), pb::BUY_COMMODITY);
+    EXPECT_EQ(buy->as<pb::PBItemManagementRequest>().itemid(), kQuickProp);
+    EXPECT_FALSE(fightRequest(20));  // the fight waits for the prop
+    EXPECT_TRUE(tab()->isWaiting());
+    EXPECT_EQ(me().ingots, ingots);
+    replyAndSettle(m_game, *buy, c.answer, nullptr, c.code);
+    EXPECT_FALSE(tab()->purchasePending());
+    if (c.told) {
+      EXPECT_EQ(dialogText(), text(c.told));
+      EXPECT_FALSE(fightRequest(20));
+      EXPECT_EQ(me().ingots, ingots);
+      EXPECT_EQ(held(kQuickProp), 0);
+      pressDialogOk();
+      EXPECT_TRUE(menuEnabled("m_pMenu", tab()));
+      EXPECT_EQ(frame()->unanswered(), 0u);
+      continue;
+    }
+    // Bought: the prop is held and the price taken, and the fight that takes the prop is sent.
+    EXPECT_EQ(me().ingots, ingots - 5);
+    EXPECT_EQ(held(kQuickProp), 1);
+    auto fight = fightRequest();
+    ASSERT_TRUE(fight);
+    EXPECT_EQ(fight->as<pb::PBBattleRequest>().rivalplayerid(), 201);
+    ASSERT_TRUE(tab()->pendingFight().has_value());
+    EXPECT_EQ(tab()->pendingFight()->quickProps, 1);
+    EXPECT_EQ(tab()->pendingFight()->ingots, 0);
+    EXPECT_EQ(tab()->quickChallengeCount(), 0);  // the bought prop is owed to the fight
+    answerFight(*fight, 0);
+    leaveBattle();
+    EXPECT_EQ(held(kQuickProp), 0);
+    EXPECT_EQ(me().ingots, ingots - 5);
+    EXPECT_EQ(arena().todayArenaFightCount, 4);
   }
 }
 
@@ -477,6 +600,29 @@ TEST_F(Arena, TheVersusCardShowsThePlayerAndTheFirstRival) {
   EXPECT_EQ(card->myStrip().cells().size(), 1u);
   EXPECT_TRUE(CArenaVsLayer::closeOnRunningScene());
   EXPECT_FALSE(CArenaVsLayer::closeOnRunningScene());
+}
+
+// A player holds up to fourteen creatures (four battle slots and a rest pen of ten): the card's
+// strips show each one.
+TEST_F(Arena, TheVersusCardShowsEveryCreatureOfBothSides) {
+  pb::PBPlayerInfo info = player(20, {{11, 20, 1}, {21, 18, 2}, {31, 18, 3}, {41, 18, 4}});
+  for (int i = 0; i < 10; ++i) {
+    pb::PBSpriteInfo* resting = info.add_sprites();
+    *resting = info.sprites(1);
+    resting->set_position(0);
+  }
+  ASSERT_EQ(info.sprites_size(), 14);
+  RivalSpec rich{201, "Bo"};
+  rich.creatures.assign(14, 11);
+  openArena(info, {}, {rich});
+  CArenaVsLayer* card = CArenaVsLayer::openOnRunningScene("test");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->myStrip().cells().size(), 14u);
+  ASSERT_EQ(card->rivalStrip().cells().size(), 14u);
+  EXPECT_EQ(card->rivalStrip().cells()[13]->getPosition(), eng::Point(66 * 13, 0));
+  EXPECT_EQ(card->rivalStrip().scrollView()->getContentSize(), eng::Size(66 * 14, 66));
+  EXPECT_EQ(tab()->rivalSprites().cells().size(), 14u);  // the arena tab's rival card as well
+  EXPECT_TRUE(CArenaVsLayer::closeOnRunningScene());
 }
 
 }  // namespace

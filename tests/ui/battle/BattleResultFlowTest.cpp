@@ -128,7 +128,7 @@ TEST_F(BattleResult, TheCreaturesInBattleSlotsShareTheExperience) {
       {"three in slots share 100, the remainder is lost", {{11, 1, 1}, {12, 1, 2}, {13, 1, 3}, {21, 1, 0}},
        {33, 33, 33, 0}, false},
       {"a capped creature in a slot takes nothing and its share is lost", {{11, 70, 1}, {12, 1, 2}}, {0, 50}, true},
-      {"a capped creature in the rest pen is not told", {{11, 1, 1}, {12, 70, 0}}, {100, 0}, false},
+      {"a capped creature in the rest pen is told as well and gains nothing", {{11, 1, 1}, {12, 70, 0}}, {100, 0}, true},
       {"nobody in a slot: only the player gains", {{11, 1, 0}}, {0}, false},
   };
   for (const auto& c : cases) {

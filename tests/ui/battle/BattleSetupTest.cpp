@@ -127,6 +127,25 @@ TEST_F(BattleSetup, ARivalPlayerIsCopiedWhenTheBattleStartsSoItsRecordMayGo) {
   EXPECT_EQ(roleText(2, "name"), "Bo");
 }
 
+// A player's level on either side is the player's own (the record, the rival's card), whatever
+// the battle's script says; a rival player without a card keeps the script's.
+TEST_F(BattleSetup, APlayersLevelComesFromThePlayersOwnRecord) {
+  auto* player = new _PlayerInfo();
+  player->nickName = "Ann";
+  player->level = 31;
+  CPbModel::sharedPbModel()->setData(CPbModel::MODEL_PLAYER_INFO, player);
+  auto* rivals = new BriefPlayerList();
+  rivals->push_back(new _BriefPlayerInfo());
+  rivals->back()->nickName = "Bo";
+  rivals->back()->level = 27;
+  CPbModel::sharedPbModel()->setData(CPbModel::MODEL_ARENA_RIVAL_LIST, rivals);
+  CRunTimeData::sharedRunTimeData()->setDataPoint(CRunTimeData::RT_BATTLE_RIVAL, rivals->back());
+  hold(script({{pb::PLAYER, 0, false, 100, 50, 12}, {pb::PLAYER, 0, true, 100, 50, 14}}, {}));
+  ASSERT_TRUE(openBattle());
+  EXPECT_EQ(roleText(0, "level"), "Lv.31");
+  EXPECT_EQ(roleText(2, "level"), "Lv.27");
+}
+
 TEST_F(BattleSetup, ACreatureWithoutItsTableRowIsNamedAsMissingAndStillTakesPart) {
   hold(script({{pb::SPRITE, 11, false, 100, 50, 5}, {pb::MONSTER, 999, true, 80, 40, 7}},
               {{1, {{pb::COMMON_ATTACK, -1, {{0, {{pb::HP, -10}}}}}}}}));

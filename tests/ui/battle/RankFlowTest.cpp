@@ -268,7 +268,7 @@ TEST_F(Rankings, AListThatComesForAnotherTabWaitsHiddenUntilItIsChosen) {
   EXPECT_FALSE(rankRequest(20).has_value());
 }
 
-TEST_F(Rankings, LoggingOutForgetsEveryRanking) {
+TEST_F(Rankings, LoggingOutForgetsEveryRankingAndTheArenaRivals) {
   enterHome(player(10));
   CPbModel* model = CPbModel::sharedPbModel();
   model->setData(CPbModel::MODEL_RANK_ARENA, new RankArenaList{new _RankItemArena()});
@@ -276,6 +276,7 @@ TEST_F(Rankings, LoggingOutForgetsEveryRanking) {
   model->setData(CPbModel::MODEL_RANK_WEALTH, new RankWealthList{new _RankItemWealth()});
   model->setData(CPbModel::MODEL_RANK_EXPERIENCE, new RankExperienceList{new _RankItemExperience()});
   model->setData(CPbModel::MODEL_RANK_ILLUSTRATED, new RankIllustratedList{new _RankItemIllustrated()});
+  model->setData(CPbModel::MODEL_ARENA_RIVAL_LIST, new BriefPlayerList{new _BriefPlayerInfo()});
   tap("menuCallback");
   advance(0.8f);
   tap("setCallback");
@@ -286,6 +287,7 @@ TEST_F(Rankings, LoggingOutForgetsEveryRanking) {
   advance(1.6f);
   EXPECT_EQ(screen(), "CLoginScene");
   for (CPbModel::Model_Data_Type slot : kSlots) EXPECT_EQ(model->getData(slot), nullptr) << slot;
+  EXPECT_EQ(model->getData(CPbModel::MODEL_ARENA_RIVAL_LIST), nullptr);  // another account's arena offers its own
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ protected:
     dialogButton("m_pMenuItemOk");
     return fuseRequest();
   }
+  // The fusion of the vine (2) with the fox (1) of kPair, confirmed.
+  std::optional<RecordedRequest> confirmVineAndFox() {
+    pick(2);
+    pick(1);
+    return confirmFusion();
+  }
   static pb::PBPlayerInfo withFuseLevel(pb::PBPlayerInfo info, int sprite, int fuseLevel) {
     info.mutable_sprites(sprite)->set_fuselevel(fuseLevel);
     return info;
@@ -126,10 +132,10 @@ TEST_F(Fusion, AFailedFusionStillTakesTheAssistTheCoinsAndTheItem) {
   EXPECT_EQ(tab()->itemId(), kFuseItem);
   EXPECT_TRUE(shown("m_pFusion"));
   EXPECT_EQ(label("m_pTtfFusionCount"), "2/5");
-  pick(0);
+  pick(1);
   auto request = confirmFusion();
   ASSERT_TRUE(request);
-  EXPECT_EQ(request->as<pb::PBSpriteManagementRequest>().secondspriteindex(), 0);
+  EXPECT_EQ(request->as<pb::PBSpriteManagementRequest>().secondspriteindex(), 1);
   answerFuse(*request, false);
   EXPECT_EQ(me().sprites.size(), 2u);
   EXPECT_EQ(creature(1).fuseLevel, 10);
@@ -145,9 +151,7 @@ TEST_F(Fusion, AFailedFusionStillTakesTheAssistTheCoinsAndTheItem) {
 
 TEST_F(Fusion, ARefusalChangesNothingAndTheTabIsFreeAgain) {
   openFusion(researchPlayer(24, kPair));
-  pick(2);
-  pick(1);
-  auto request = confirmFusion();
+  auto request = confirmVineAndFox();
   ASSERT_TRUE(request);
   answerFuse(*request, false, pb::BAD_REQUEST_STATE);
   EXPECT_FALSE(tab()->isWaiting());
@@ -155,8 +159,38 @@ TEST_F(Fusion, ARefusalChangesNothingAndTheTabIsFreeAgain) {
   EXPECT_EQ(me().gold, 1200);
   EXPECT_EQ(firstOf<CFuseResultLayer>(scene()), nullptr);
   EXPECT_EQ(tab()->assistIndex(), 1);
+  // The refusal is told; closing it frees the tab.
+  EXPECT_EQ(dialogText(), text("badRequest"));
+  dialogButton("m_pMenuItemOk");
+  EXPECT_EQ(tab()->dialog(), nullptr);
   EXPECT_TRUE(menuEnabled("m_pMenu", tab()));
   EXPECT_TRUE(menuEnabled("m_mMenu", hub()));
+}
+
+TEST_F(Fusion, ARefusalWithItsOwnTextSaysIt) {
+  openFusion(researchPlayer(24, kPair));
+  auto request = confirmVineAndFox();
+  ASSERT_TRUE(request);
+  replyAndSettle(m_game, *request, pb::BAD_REQUEST_RESPONSE, nullptr, pb::BAD_REQUEST_NOT_ENOUGH_MONEY);
+  EXPECT_EQ(dialogText(), text("ccoinlack"));
+  EXPECT_EQ(me().gold, 1200);
+  EXPECT_EQ(me().sprites.size(), 3u);
+}
+
+// The server takes no assist from the first battle slot or from training: the strip refuses to
+// pick one and says why, and the next cell that fits is taken.
+TEST_F(Fusion, TheFirstSlotsCreatureAndOneInTrainingAreNoAssist) {
+  openFusion(researchPlayer(24, {{11, 12, 1}, {31, 5, 0}, {21, 20, 0}, {41, 5, 0}}, 2, 300, {}, {{3, 60000}}));
+  pick(2);
+  for (int refused : {0, 3}) {
+    SCOPED_TRACE(refused);
+    pick(refused);
+    EXPECT_EQ(tab()->assistIndex(), -1);
+    EXPECT_TRUE(pump([&] { return toastShown(text("spriteMismatchCondition")); }, 30));
+    EXPECT_FALSE(shown("m_pTtfAssistName"));
+  }
+  pick(1);
+  EXPECT_EQ(tab()->assistIndex(), 1);
 }
 
 struct NeedCase {

@@ -14,6 +14,7 @@
 #include "CSpriteInfoLayer.h"
 #include "CTools.h"
 #include "ResearchTestKit.h"
+#include "eng/MonotonicClock.h"
 #include "eng/Time.h"
 
 using namespace researchtest;
@@ -142,7 +143,7 @@ TEST_F(Research, TheSoonestDoneTrainsInTheFirstColumnAndItsTimeCountsDown) {
   // A third creature with 7 minutes left lands in the second column.
   me().sprites[0]->inTraining = true;
   me().sprites[0]->remainTrainingTime = 420000;
-  me().sprites[0]->receiveTime = CPbModel::millisecondNow();
+  me().sprites[0]->receiveTime = CPbModel::monotonicMillisecondNow();
   train()->onUpdateTrainSprite();
   EXPECT_EQ(columns(), (std::vector<int>{2, 0, 1, -1}));
 }
@@ -182,7 +183,7 @@ TEST_F(Research, TheRemainingTimeIsCountedAcrossAWrapOfTheMillisecondClock) {
   }
   // The record arrives 1.3 s before the 32-bit millisecond clock wraps; three seconds later the
   // creature's time shows three seconds less, with no jump.
-  eng::setTimeOfDay(4294966, 0);
+  eng::setMonotonicMicros(int64_t{4294966} * 1000000);
   openHub(researchPlayer(12, kTeam, 2, 300, {}, {{1, 3725000}}));
   advance(3.0f);
   pressColumn(0);
@@ -191,6 +192,22 @@ TEST_F(Research, TheRemainingTimeIsCountedAcrossAWrapOfTheMillisecondClock) {
   advance(1.05f);
   EXPECT_EQ(dynamic_cast<eng::BitmapLabel*>(findMember(train(), "m_lTerminateTime"))->getString(),
             CTrainLayer::timeText(selected - 1000));
+}
+
+// Training times run on the monotonic clock: a clock of day set forward or back a day changes no
+// creature's time left.
+TEST_F(Research, TheClockOfDaySetForwardOrBackChangesNoTrainingTime) {
+  openHub(researchPlayer(12, kTeam, 2, 300, {}, {{1, 3725000}}));
+  pressColumn(0);
+  const int before = train()->remaining();
+  for (int64_t moved : {int64_t{86400}, int64_t{-2 * 86400}}) {
+    SCOPED_TRACE(moved);
+    eng::TimeVal now;
+    ASSERT_EQ(eng::timeOfDay(&now), 0);
+    eng::setTimeOfDay(now.sec + moved, now.usec);
+    pressColumn(0);
+    EXPECT_NEAR(train()->remaining(), before, 200);
+  }
 }
 
 TEST_F(Research, QuickTrainingFinishesTheTrainingForATimeCrystal) {

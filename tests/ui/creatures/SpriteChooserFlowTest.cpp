@@ -66,7 +66,7 @@ TEST_F(SpriteChooser, AColumnListsTheCreaturesNotTrainingAndThePickedOneStartsTr
   EXPECT_EQ(request->as<pb::PBSpriteTrainingRequest>().spriteindex(), 2);
   EXPECT_EQ(request->as<pb::PBSpriteTrainingRequest>().operation(), pb::BASIC_TRAINING);
   EXPECT_TRUE(chooser()->isWaiting());
-  const int before = CPbModel::millisecondNow();
+  const int before = CPbModel::monotonicMillisecondNow();
   answer(*request, pb::SPRITE_TRAINING_BASIC_RESPONSE);
   EXPECT_EQ(chooser(), nullptr);
   EXPECT_TRUE(creature(2).inTraining);

@@ -385,4 +385,35 @@ TEST_F(Smithy, FromTheHomeTheReturnGoesBackToTheHome) {
   EXPECT_TRUE(menuEnabled("m_pMenu"));
 }
 
+// The progress layer no screen opens: laid over the smithy, its wheel fills around the piece's icon.
+TEST_F(Smithy, TheProgressLayerTurnsItsWheelAroundThePiecesIcon) {
+  openSmithy(12, {});
+  CFSLoadingLayer* loading = CUiTools::createNode<CFSLoadingLayer>();
+  ASSERT_NE(loading, nullptr);
+  loading->onNodeLoaded(loading, nullptr);
+  smithy()->addChild(loading);
+  settle(1);
+  eng::ProgressBar* wheel = loading->wheel();
+  ASSERT_NE(wheel, nullptr);
+  ASSERT_NE(loading->icon(), nullptr);
+  EXPECT_EQ(wheel->type(), eng::ProgressType::Radial);
+  EXPECT_EQ(wheel->getPosition(), eng::Point(240, 160));
+  EXPECT_EQ(wheel->sprite()->displayFrameName(), CFSLoadingLayer::WHEEL_FRAME);
+  EXPECT_EQ(loading->icon()->getPosition(), eng::Point(240, 160));
+  EXPECT_FLOAT_EQ(loading->icon()->getScale(), 0.75f);
+  advance(2.0f);
+  EXPECT_NEAR(wheel->percentage(), 50.0f, 2.0f);
+  advance(2.1f);
+  EXPECT_NEAR(wheel->percentage(), 100.0f, 2.0f);
+  EXPECT_EQ(wheel->numberOfRunningActions(), 1u);  // it goes on
+
+  eng::FrameCache::get()->addSyntheticSheet("test/equip_icons.plist", {{"equip_101.png", eng::Size(40, 40)}});
+  const _EquipmentDataCfg* helmet = CConfig::sharedConfig()->getEquipmentDataCfg(101);
+  ASSERT_NE(helmet, nullptr);
+  loading->setEquipData(helmet);
+  EXPECT_EQ(loading->icon()->displayFrameName(), helmet->icon + ".png");
+  loading->setEquipData(nullptr);  // nothing changes
+  EXPECT_EQ(loading->icon()->displayFrameName(), helmet->icon + ".png");
+}
+
 }  // namespace

@@ -107,6 +107,27 @@ TEST_F(Handbook, TheEquipmentPageHasEquipmentAndSuits) {
   EXPECT_FALSE(equipment()->isVisible());
 }
 
+// An entry whose equipment the table lacks shows no level of its own, and keeps none of the entry
+// chosen before it.
+TEST_F(Handbook, AnEquipmentEntryWithoutItsRowShowsNoLevel) {
+  auto* lacking = const_cast<_IllustrationCfg*>(CConfig::sharedConfig()->getIllustrationCfg(32));
+  ASSERT_NE(lacking, nullptr);
+  const int target = lacking->targetId;
+  lacking->targetId = 99999;
+  openHandbook({31, 32});
+  tap("CIllustratedLayer::equipCallback");
+  settle(1);
+  ASSERT_NE(equipment(), nullptr);
+  ASSERT_EQ(equipment()->grid().cells().size(), 2u);
+  tapNode(equipment()->grid().cells()[0]->button());
+  EXPECT_NE(label(equipment(), "m_lRequireLevel"), "(hidden)");
+  tapNode(equipment()->grid().cells()[1]->button());
+  EXPECT_EQ(label(equipment(), "m_lName"), entry(32).name);
+  EXPECT_EQ(label(equipment(), "m_lRequireLevel"), "(hidden)");
+  EXPECT_FALSE(equipment()->grid().picture()->isVisible());
+  lacking->targetId = target;
+}
+
 TEST_F(Handbook, ANewEntryIsAnnouncedOverTheScreenForTwoSeconds) {
   enterHome(player(12));
   // Two entries in one notification: one pop-up, for the last.

@@ -176,11 +176,15 @@ TEST_F(RageSkills, AnEquipNamesTheSkillItReplacesAndARefusalChangesNothing) {
     EXPECT_EQ(equip->as<pb::PBPlayerSkillManagementRequest>().oldskillid(), 740);
     answer(*equip, refusal.reply, refusal.code);
     EXPECT_FALSE(panel()->spinnerShown());
-    EXPECT_TRUE(menuEnabled("m_mMenu", panel()));
     EXPECT_EQ(panel()->equippedSlot(), 0);
     EXPECT_TRUE(playerSkill(740)->active);
     EXPECT_FALSE(playerSkill(741)->active);
-    EXPECT_EQ(dialogCount(), 0);  // no message
+    // The refusal is told; closing it frees the panel.
+    EXPECT_EQ(dialogText(), teamtest::text("badRequest"));
+    tapNode(findCallback(panel()->dialog(), "CRageSkillLayer::cfRemoveDialog"));
+    settle(1);
+    EXPECT_EQ(dialogCount(), 0);
+    EXPECT_TRUE(menuEnabled("m_mMenu", panel()));
   }
   tapItem("m_mEquip");
   auto equip = nextRequest(m_game, pb::PLAYER_SKILL_MANAGEMENT_REQUEST);
@@ -193,6 +197,55 @@ TEST_F(RageSkills, AnEquipNamesTheSkillItReplacesAndARefusalChangesNothing) {
   EXPECT_FALSE(playerSkill(740)->active);
   EXPECT_TRUE(playerSkill(741)->active);
   EXPECT_EQ(panel()->equippedSlot(), 1);
+}
+
+TEST_F(RageSkills, ASkillAboveThePlayersLevelNamesTheLevelItNeedsAndSendsNothing) {
+  openFromSheet(ragePlayer({0, 0, 0, 0}, -1, 5000));  // level 20
+  const struct {
+    const char* button;
+    int level;
+  } cases[] = {{"m_mThirdLearn", 30}, {"m_mFourthLearn", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    tapItem(c.button);
+    EXPECT_EQ(dialogText(), teamtest::text("requirelevel") + ": " + std::to_string(c.level));
+    EXPECT_EQ(findCallback(panel()->dialog(), "CRageSkillLayer::learnDialogOkCallback"), nullptr);
+    tapNode(findCallback(panel()->dialog(), "CRageSkillLayer::cfRemoveDialog"));
+    settle(1);
+    EXPECT_TRUE(noRequest(pb::PLAYER_SKILL_MANAGEMENT_REQUEST));
+    EXPECT_TRUE(menuEnabled("m_mMenu", panel()));
+  }
+  // The level reached: the price dialog.
+  me().level = 30;
+  tapItem("m_mThirdLearn");
+  EXPECT_EQ(dialogText(), CTools::formatString("learnrageskill", "雷神之锤", 300));
+}
+
+// A learn whose spinner gave up stays owed: learned again, the first answer pays nothing and the
+// second is the one that counts, so the ingots go once.
+TEST_F(RageSkills, ALearnGivenUpAfterTheSpinnersWaitIsPaidOnce) {
+  openFromSheet(ragePlayer({0, 0, 0, 0}, -1));
+  tapItem("m_mFirstLearn");
+  confirm();
+  auto first = nextRequest(m_game, pb::PLAYER_SKILL_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(first.has_value());
+  advance(46);
+  EXPECT_FALSE(panel()->spinnerShown());
+  EXPECT_TRUE(menuEnabled("m_mMenu", panel()));
+  tapItem("m_mFirstLearn");
+  confirm();
+  auto second = nextRequest(m_game, pb::PLAYER_SKILL_MANAGEMENT_REQUEST);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(panel()->requestsUnanswered(), 2u);
+  answer(*first, pb::PLAYER_SKILL_LEARN_RESPONSE);
+  EXPECT_TRUE(logged("answers a request given up"));
+  EXPECT_EQ(me().ingots, 300);
+  EXPECT_TRUE(panel()->spinnerShown());  // the second still waits
+  answer(*second, pb::PLAYER_SKILL_LEARN_RESPONSE);
+  EXPECT_FALSE(panel()->spinnerShown());
+  EXPECT_EQ(me().ingots, 200);
+  EXPECT_EQ(playerSkill(740)->level, 1);
+  EXPECT_EQ(panel()->requestsUnanswered(), 0u);
 }
 
 TEST_F(RageSkills, ShortIngotsOfferTheShopAndSendNothing) {

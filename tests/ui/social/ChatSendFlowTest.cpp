@@ -243,16 +243,23 @@ TEST_F(ChatSend, TheWorldChannelTakesOneMessageInFiveMinutesAlsoAsCorporation) {
   }
 }
 
-TEST_F(ChatSend, AnEmptyInputStillSendsWithoutTheTextOrReceiver) {
-  auto world = send();
-  ASSERT_TRUE(world);
-  EXPECT_FALSE(world->as<pb::PBChatRequest>().has_message());
-  replyAndSettle(m_game, *world, pb::CHAT_SEND_RESPONSE, nullptr, pb::BAD_PARAMETER);
-  chooseSendType("tsPmCallback");
-  auto whisper = send();
-  ASSERT_TRUE(whisper);
-  EXPECT_FALSE(whisper->as<pb::PBChatRequest>().has_message());
-  EXPECT_FALSE(whisper->as<pb::PBChatRequest>().has_receiver());
+// The server takes no message without text or item: an empty input is not sent, the player is
+// told, and the window stays free; an item link alone is a message.
+TEST_F(ChatSend, AnEmptyInputIsNotSentAndALinkAloneIs) {
+  for (const char* sendType : {"tsWorldCallback", "tsPmCallback"}) {
+    SCOPED_TRACE(sendType);
+    chooseSendType(sendType);
+    tapIn(window(), "sendCallback");
+    EXPECT_TRUE(pump([&] { return !toasts().empty() && toasts().back() == bagtest::text("chatFail"); }, 30));
+    EXPECT_TRUE(menuEnabled("m_mSubMenu", window()));
+    EXPECT_FALSE(chatRequest());
+  }
+  chooseSendType("tsWorldCallback");
+  link(2);
+  worldInput()->setText("");
+  auto linked = send();
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(linked->as<pb::PBChatRequest>().item_size(), 1);
 }
 
 TEST_F(ChatSend, SwitchingToWhisperAndBackGivesAnEmptyWorldInputWithoutLinks) {
