@@ -44,4 +44,5 @@ void CLoginModel::setUpdateResponse(PBUpdateResponse* response) {
   if (response == m_pUpdateResponse) return;
   delete m_pUpdateResponse;
   m_pUpdateResponse = response;
+  if (response && response->has_resourceurl()) m_strResourceUrl = response->resourceurl();
 }

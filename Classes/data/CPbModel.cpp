@@ -139,6 +139,14 @@ void CPbModel::tellPlayerRecordListeners() {
   }
 }
 
+void CPbModel::tellBalancesChanged() {
+  const std::vector<IPlayerRecordListener*> listeners = m_vecRecordListeners;
+  for (IPlayerRecordListener* listener : listeners) {
+    if (std::find(m_vecRecordListeners.begin(), m_vecRecordListeners.end(), listener) != m_vecRecordListeners.end())
+      listener->onBalancesChanged();
+  }
+}
+
 // Forgets the run-time and slot pointers that lead into an object about to be freed.
 void CPbModel::clearPointersInto(Model_Data_Type slot, void* data) {
   CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();

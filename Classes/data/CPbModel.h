@@ -21,6 +21,8 @@ class IPlayerRecordListener {
 public:
   virtual ~IPlayerRecordListener() = default;
   virtual void onPlayerRecordReplaced() = 0;
+  // The coins or ingots of the held record changed (a credit, a purchase, the server's record).
+  virtual void onBalancesChanged() {}
 };
 
 class CPbModel {
@@ -86,6 +88,8 @@ public:
   // Around the building of a new record: the listeners hear of it once, when it is complete.
   void beginPlayerReplacement();
   void endPlayerReplacement();
+  // Tells the listeners that the record's coins or ingots changed.
+  void tellBalancesChanged();
 
   // Removes one card from a held card list, frees it and clears the battle rival that pointed at it.
   void removeBriefPlayer(Model_Data_Type slot, _BriefPlayerInfo* card);

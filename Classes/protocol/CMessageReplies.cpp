@@ -4,10 +4,12 @@
 #include <map>
 #include <memory>
 
+#include "CConfig.h"
 #include "CGameData.h"
 #include "CMessageHandler.h"
 #include "CPbModel.h"
 #include "CStatMath.h"
+#include "ConfigRows.h"
 #include "eng/Log.h"
 
 using namespace com::brisvale::vesko::zav::protocol;
@@ -68,11 +70,21 @@ bool onPlayerInfo(const PBServerPacket& packet) {
   if (response->has_briefplayerinfo()) {
     model()->setData(CPbModel::MODEL_BRIEF_PLAYER_INFO, makeBriefPlayer(response->briefplayerinfo()));
   }
-  // The player's own full record, asked for after a purchase whose price the client does not
-  // know: only the ingots are taken from it, so nothing a screen points into is replaced.
+  // The player's own full record, asked for after a change the client cannot count itself (a
+  // price it does not know, a credit of the payment service, a piece whose id the server chose):
+  // the coins and ingots are taken from it and the pieces of equipment the client lacks are added,
+  // so nothing a screen points into is replaced.
   _PlayerInfo* player = model()->player();
-  if (player && response->has_playerinfo() && response->playerinfo().playerid() == player->playerId)
-    player->ingots = std::max(0, response->playerinfo().ingots());
+  if (!player || !response->has_playerinfo() || response->playerinfo().playerid() != player->playerId) return true;
+  const PBPlayerInfo& record = response->playerinfo();
+  player->ingots = std::max(0, record.ingots());
+  player->gold = std::max(0, record.gold());
+  for (const PBPlayerEquipment& piece : record.playerequipments()) {
+    const bool held = std::any_of(player->equipments.begin(), player->equipments.end(),
+                                  [&](const _PlayerEquipment* mine) { return mine->equipId == piece.equiptid(); });
+    if (!held) model()->addEquipment(&piece);
+  }
+  model()->tellBalancesChanged();
   return true;
 }
 
@@ -247,6 +259,25 @@ bool onNewbieGiftBag(const PBServerPacket& packet) {
   return true;
 }
 
+// A redeemed coupon's gift bag, which the server put into the bag: the answer names it by the
+// gift table's name of one of the coupon bags.
+bool onCouponGiftBag(const PBServerPacket& packet) {
+  PBReceiveCouponGiftBagResponse* response = CMessageHandler::parseBody<PBReceiveCouponGiftBagResponse>(packet).release();
+  if (!response) return false;
+  const unsigned kCouponBags[] = {224, 225, 226};
+  int named = 0;
+  for (unsigned id : kCouponBags) {
+    const _NewPlayerGiftCfg* row = CConfig::sharedConfig()->getNewPlayerGiftCfg(id);
+    if (row && row->name == response->giftbagname()) named = static_cast<int>(id);
+  }
+  if (named)
+    model()->addItem(named, 1, false);
+  else
+    eng::log("onCouponGiftBag  no coupon gift bag is named \"%.40s\"", response->giftbagname().c_str());
+  model()->setData(CPbModel::MODEL_COUPON_GIFTBAG_RESPONSE, response);
+  return true;
+}
+
 // Payload types that carry a body the client reads; every other reply only reaches the observer.
 const std::map<int, ReplyHandler>& replyHandlers() {
   static const std::map<int, ReplyHandler> handlers = {
@@ -272,8 +303,7 @@ const std::map<int, ReplyHandler>& replyHandlers() {
       {EQUIPT_FORGE_RESPONSE, onForge},
       {EQUIPT_ENFORCE_RESPONSE, keepWhole<PBEquiptEnforceResponse, CPbModel::MODEL_EQUIP_ENFORCE_RESPONSE>},
       {CHANLLENGE_RECORDS_RESPONSE, onChallengeRecords},
-      {RECEIVE_COUPON_GIFTBAG_RESPONSE,
-       keepWhole<PBReceiveCouponGiftBagResponse, CPbModel::MODEL_COUPON_GIFTBAG_RESPONSE>},
+      {RECEIVE_COUPON_GIFTBAG_RESPONSE, onCouponGiftBag},
       {RECEIVE_NEWBIE_GIFTBAG_RESPONSE, onNewbieGiftBag},
   };
   return handlers;

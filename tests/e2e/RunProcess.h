@@ -413,11 +413,12 @@ private:
   std::string m_strPending;
 };
 
-// One HTTP/1.0 GET: the status code and the body, or status 0 when no answer came.
-inline std::pair<int, std::string> httpGet(int port, const std::string& target) {
+// One HTTP/1.0 request without a body: the status code and the body, or status 0 when no answer
+// came.
+inline std::pair<int, std::string> httpAsk(const std::string& method, int port, const std::string& target) {
   int fd = connectTo(port);
   if (fd < 0) return {0, ""};
-  std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+  std::string request = method + " " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n";
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::string answer;
   readSome(fd, &answer, SIZE_MAX, ANSWER_MS);
@@ -426,5 +427,7 @@ inline std::pair<int, std::string> httpGet(int port, const std::string& target) 
   if (answer.compare(0, 9, "HTTP/1.0 ") != 0 || end == std::string::npos) return {0, ""};
   return {atoi(answer.c_str() + 9), answer.substr(end + 4)};
 }
+
+inline std::pair<int, std::string> httpGet(int port, const std::string& target) { return httpAsk("GET", port, target); }
 
 }  // namespace runtest

@@ -188,12 +188,14 @@ _Account* CAccountStore::findMutable(int64_t userId) {
   return const_cast<_Account*>(static_cast<const CAccountStore*>(this)->find(userId));
 }
 
-bool CAccountStore::usernameTaken(const std::string& username) const {
+const _Account* CAccountStore::findByUsername(const std::string& username) const {
   for (const _Account& a : m_vecAccounts) {
-    if (a.username == username) return true;
+    if (a.username == username) return &a;
   }
-  return false;
+  return nullptr;
 }
+
+bool CAccountStore::usernameTaken(const std::string& username) const { return findByUsername(username) != nullptr; }
 
 bool CAccountStore::nickNameTaken(const std::string& nickName) const { return findByNickName(nickName) != nullptr; }
 

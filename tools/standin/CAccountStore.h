@@ -42,6 +42,8 @@ public:
   // The account when the name and the password digest match, else null.
   const _Account* login(const std::string& username, const std::string& passwordDigest) const;
   const _Account* find(int64_t userId) const;
+  // The account of a login name, or null.
+  const _Account* findByUsername(const std::string& username) const;
   bool usernameTaken(const std::string& username) const;
   bool nickNameTaken(const std::string& nickName) const;
   // The user ids of the accounts whose nickname holds the text, at most limit of them.

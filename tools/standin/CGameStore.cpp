@@ -50,6 +50,7 @@ bool CGameStore::withinBounds(const PBGameRecord& game, std::string* why) {
       {"furyBattle.fighters", game.furybattle().fighters_size(), MAX_LIST},
       {"arena.rivals", game.arena().rivals_size(), MAX_LIST},
       {"redeemedCoupons", game.redeemedcoupons_size(), MAX_LIST},
+      {"paidOrders", game.paidorders_size(), MAX_LIST},
       {"pendingLuckyDraw.eggPrizes", game.pendingluckydraw().eggprizes_size(), MAX_LIST},
       {"pendingLuckyDraw.pickedEgg", game.pendingluckydraw().pickedegg_size(), MAX_LIST},
   };

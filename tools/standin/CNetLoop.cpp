@@ -45,6 +45,9 @@ int boundPort(int fd) {
   return ntohs(addr.sin_port);
 }
 
+// Where the payment service tells of a paid order (Payments.h).
+const char* const kPaymentPath = "/payment";
+
 std::string httpHead(int status, const char* reason, size_t length) {
   return "HTTP/1.0 " + std::to_string(status) + " " + reason +
          "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) +
@@ -309,6 +312,14 @@ void CNetLoop::answerHttp(Connection& c) {
   int status = 200;
   c.closeWhenWritten = true;  // one answer per connection
   c.in.clear();
+  if (method == "POST" && path == kPaymentPath) {
+    const size_t mark = target.find('?');
+    const _PaymentAnswer paid = m_service.payment(mark == std::string::npos ? std::string() : target.substr(mark + 1));
+    const std::string text = paid.text + "\n";
+    queue(c, httpHead(paid.status, paid.status == 200 ? "OK" : "Refused", text.size()) + text);
+    eng::log("standin: http POST %s %d (%s)", kPaymentPath, paid.status, paid.text.c_str());
+    return;
+  }
   if (method != "GET" && method != "HEAD") {
     status = 405;
     queue(c, httpHead(405, "Method Not Allowed", 0));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CHandlerRegistry.h"
+#include "Payments.h"
 #include "client.pb.h"
 #include "server.pb.h"
 
@@ -19,6 +20,8 @@ public:
 
   // The packets that answer one request (none for the quit-game request, which has no answer).
   std::vector<pb::PBServerPacket> handle(_Session& session, const pb::PBClientPacket& request);
+  // The payment service's notice of a paid order (Payments.h).
+  _PaymentAnswer payment(const std::string& query) { return confirmPayment(m_server, query); }
 
 private:
   _Server& m_server;

@@ -290,6 +290,7 @@ void CLotteryResultLayer::updateEggItem(int place, int prizeIndex) {
   } else if (prize->has_ingots() && player) {
     player->ingots = statmath::addSaturated(player->ingots, prize->ingots());
   }
+  if (prize->has_gold() || prize->has_ingots()) model->tellBalancesChanged();
   if (eng::Label* label = m_pTtfPropCount[place]; label && !look.text.empty()) {
     label->setString(look.text);
     label->setVisible(true);

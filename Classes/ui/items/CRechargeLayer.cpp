@@ -9,7 +9,7 @@
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
-#include "CShopLayer.h"
+#include "IFrameHooks.h"
 #include "CStatMath.h"
 #include "CTools.h"
 
@@ -47,9 +47,17 @@ CRechargeLayer* CRechargeLayer::openOnRunningScene(const char* caller) {
     eng::log("%s  screen missing: %s", caller, CCBI);
     return nullptr;
   }
+  // The screen it covers: the topmost child of the scene that switches its menus (children are
+  // kept in drawing order).
+  eng::Node* under = nullptr;
+  for (eng::Node* child : scene->getChildren())
+    if (dynamic_cast<IMenuSwitch*>(child)) under = child;
   scene->addChild(layer, kRechargeZ, TAG);
+  layer->cover(under);
   return layer;
 }
+
+void CRechargeLayer::cover(eng::Node* under) { m_pUnder = under; }
 
 CRechargeLayer::CRechargeLayer() : m_iOrderNumber(drawOrderNumber(-1)) {}
 
@@ -101,13 +109,14 @@ void CRechargeLayer::buyGoods(const std::string& product, float price, int amoun
                                eng::JavaArg(currencyText(currency, 0)), eng::JavaArg(currencyText(currency, 1))});
 }
 
-// The host's word alone credits the pack: the game server confirms no purchase.
 void CRechargeLayer::buySuccess(int orderNumber) {
-  const _RechargeCfg* offer = CConfig::sharedConfig()->getRechargeCfg(m_iPendingOffer);
-  _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (orderNumber == m_iOrderNumber && offer && player) {
-    if (offer->currency == CURRENCY_INGOTS) player->ingots = statmath::addSaturated(player->ingots, offer->amount);
-    if (offer->currency == CURRENCY_COINS) player->gold = statmath::addSaturated(player->gold, offer->amount);
+  const bool pending = orderNumber == m_iOrderNumber && CConfig::sharedConfig()->getRechargeCfg(m_iPendingOffer);
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (pending && player) {
+    eng::log("CRechargeLayer::buySuccess  order %d paid: asking for the credited record", orderNumber);
+    CProtocolClient::sharedProtocolClient()->playerManage(false, player->playerId, 0);
+  } else {
+    eng::log("CRechargeLayer::buySuccess  order %d is no purchase under way", orderNumber);
   }
   // A repeated confirmation of the same number never matches again.
   m_iOrderNumber = drawOrderNumber(m_iOrderNumber);
@@ -125,13 +134,18 @@ void CRechargeLayer::cfUpdate(float) {
 }
 
 void CRechargeLayer::closeCallback(eng::Ref*) {
-  if (auto* shop = dynamic_cast<CShopLayer*>(getParent())) shop->enableMenu();
+  eng::Node* under = m_pUnder && getParent() && m_pUnder->getParent() == getParent() ? m_pUnder : nullptr;
+  m_pUnder = nullptr;
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  if (client->getObserver() == this) client->setObserver(dynamic_cast<IObserver*>(under));
   removeFromParentAndCleanup(true);
 }
 
 // ---- scene-file hooks ----
 
 void CRechargeLayer::onEnter() {
+  // Modal over the screen it covers: nothing under it can be tapped while it is up.
+  CUiTools::makeModal(this, -1, MODAL_COVER_TAG);
   eng::Layer::onEnter();
   CTools::scaleChild(this);
 }

@@ -2,8 +2,11 @@
 // The recharge screen: up to six offers of the recharge table as tiles with their amount, price
 // and badge. Tapping an offer hands the purchase to the Java host's payment service with a fresh
 // order number; the host shows and hides the busy spinner and confirms the purchase with that
-// number, which credits the offer once. When shown it is the running scene's child with tag TAG,
-// where the host's natives look for it; no screen of the game opens it (the runner does).
+// number. The payment service's back-end credits the game server, so a confirmation asks the
+// server for the player's record, whose coins and ingots are then shown. When shown it is the
+// running scene's child with tag TAG, where the host's natives look for it; no screen of the game
+// opens it (the runner does). It is modal over the screen under it (nothing there can be tapped) and
+// observes the connection until it closes, when the observer goes back to that screen.
 #include <string>
 
 #include "CSpinnerDialog.h"
@@ -32,7 +35,8 @@ public:
   virtual void showWaitingLayer();
   // Removes the spinner and enables the menu again.
   virtual void hideWaitingLayer();
-  // A purchase finished with this order number: credits the pending offer when it matches.
+  // A purchase finished with this order number: when it is the pending one, the player's record
+  // is asked for (once), which brings the credit.
   virtual void buySuccess(int orderNumber);
 
   // A tile's buy button: the tile's tag is its offer.
@@ -47,6 +51,11 @@ public:
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int) override {}
   void cfUpdate(float elapsed);
+
+  // The screen under it, whose menus it switches off and whose observer it holds; null for none.
+  static constexpr int MODAL_COVER_TAG = 0x4d43;
+  void cover(eng::Node* under);
+  eng::Node* coveredScreen() const { return m_pUnder; }
 
   int pendingOrderNumber() const { return m_iOrderNumber; }
   int pendingOffer() const { return m_iPendingOffer; }
@@ -70,6 +79,7 @@ private:
   CReplyInbox m_replies;
   int m_iOrderNumber;
   int m_iPendingOffer = -1;
+  eng::Node* m_pUnder = nullptr;  // a sibling in the running scene, not retained
 };
 
 class CRechargeLayerLoader : public CUiLoader<CRechargeLayerLoader, CRechargeLayer> {};

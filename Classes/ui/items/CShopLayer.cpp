@@ -52,12 +52,12 @@ std::string priceText(const char* key, int value, int priceType) {
   return text(key) + ":" + std::to_string(value) + text(priceType == kPriceCoins ? "coin" : "ingot");
 }
 
-// The units one purchase puts into the bag: the pack count of ordinary goods (at least one), one
-// gift box; creatures and VIP goods are the server's to give.
+// The units one purchase puts into the bag, as the server adds them: one gift box, the pack count
+// (at least one) of any other goods; an egg hatches in the rest pen, not in the bag.
 int unitsBought(const _GoodsShelvesCfg& row) {
-  if (row.goodsType == 1 || row.goodsType == 2) return std::max(1, row.packCount);
+  if (row.goodsType == kGoodsCreature) return 0;
   if (row.goodsType == kGoodsGiftBox) return 1;
-  return 0;
+  return std::max(1, row.packCount);
 }
 }  // namespace
 
@@ -323,8 +323,8 @@ void CShopLayer::finishPurchase(const CReplyInbox::Reply& reply) {
     if (purchase.priceType == kPriceIngots) player->ingots = statmath::addSaturated(player->ingots, -purchase.price);
     if (purchase.priceType == kPriceCoins) player->gold = statmath::addSaturated(player->gold, -purchase.price);
   }
-  showBalances();
   if (purchase.count > 0) model->addItem(purchase.goodsId, purchase.count, false);
+  model->tellBalancesChanged();
 }
 
 // ---- dialog and spinner ----

@@ -13,12 +13,14 @@
 #include "CPbModel.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
+#include "IFrameHooks.h"
 #include "IObserver.h"
 
 struct _GoodsShelvesCfg;
 
 class CShopLayer : public CUiScreen<CShopLayer>,
                    public IObserver,
+                   public IMenuSwitch,
                    public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CShopLayer.ccbi";
@@ -42,6 +44,8 @@ public:
   void cfRemoveWaitingLayer(float elapsed);
   void cfRemoveDialog(eng::Ref* sender);
   void enableMenu();
+  // The buy, tab and goods menus, off while a screen laid over the shop covers them.
+  void setMenuEnable(bool enable) override { enableMenus(enable); }
 
   void helpCallback(eng::Ref* sender);
   void returnCallback(eng::Ref* sender);
@@ -57,6 +61,7 @@ public:
   void cfUpdate(float elapsed);
   // A new player record: the balances are read again.
   void onPlayerRecordReplaced() override;
+  void onBalancesChanged() override { showBalances(); }
 
   // What the screen shows, for tests and the runner.
   int getTab() const { return m_iTab; }

@@ -138,6 +138,8 @@ private:
   void finishExpansion(const Reply& reply, const Pending& pending);
   void finishUse(const Reply& reply, const Pending& pending);
   void finishGiftBag(const Reply& reply, const Pending& pending);
+  // Asks for the player's own record, whose answer brings what only the server can name.
+  void askOwnRecord();
   // Item use (the use button).
   void useGoods(int itemId);
   void useGiftBag(int itemId);

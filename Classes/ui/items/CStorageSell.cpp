@@ -267,6 +267,7 @@ void CStorageLayer::cfUpdate(float) {
 }
 
 void CStorageLayer::finish(const Reply& reply) {
+  if (reply.payloadType == pb::PLAYER_INFO_RESPONSE && reply.code == pb::OK) updateItemsLayer();  // pieces it added
   if (!bagAnswer(reply.payloadType)) return;
   const bool answersFront = !m_deqPending.empty() && (reply.payloadType == m_deqPending.front().payloadType ||
                                                       reply.payloadType == pb::BAD_REQUEST_RESPONSE);

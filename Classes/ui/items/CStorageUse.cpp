@@ -7,6 +7,7 @@
 #include "CMyItemButtonLayer.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
+#include "CProtocolClient.h"
 #include "CStatMath.h"
 #include "CStorageLayer.h"
 #include "CTools.h"
@@ -149,32 +150,66 @@ void CStorageLayer::useGiftBag(int itemId) {
   propsManage(newbie ? pb::USE_NEWBIE_GIFTBAG : pb::USE_COUPON_GIFTBAG, itemId);
 }
 
+namespace {
+
+// Attribute effect -> the bonus it raises.
+struct BonusEffect {
+  int effect;
+  int _PlayerInfo::*bonus;
+};
+const BonusEffect kBonusEffects[] = {{pb::HP_PLUS, &_PlayerInfo::hpPlus},
+                                     {pb::MP_PLUS, &_PlayerInfo::mpPlus},
+                                     {pb::AG_PLUS, &_PlayerInfo::agPlus},
+                                     {pb::DEF_PLUS, &_PlayerInfo::defPlus},
+                                     {pb::ATK_PLUS, &_PlayerInfo::atkPlus}};
+
+// Applies what the answer to a use says it gave, whatever the item's own group gives; the
+// toast that tells it, or nothing for an effect that changes nothing held here.
+std::string applyUsage(const pb::PBCommodityUsageResponse& usage, int usedId) {
+  CPbModel* model = CPbModel::sharedPbModel();
+  _PlayerInfo* player = model->player();
+  const std::string name = goodsName(usedId);
+  if (!player) return "";
+  switch (usage.effect()) {
+    case pb::MONEY_PLUS:
+      player->gold = statmath::addSaturated(player->gold, usage.variation());
+      return CTools::formatString("playerUseCoinSuccess", name, usage.variation());
+    case pb::COMMODITY_PLUS:
+      if (usage.itemcount() <= 0) return "";
+      model->addItem(usage.itemid(), usage.itemcount(), true);
+      return CTools::formatString("playerUseGiftSuccess", name, CItemLook::of(usage.itemid()).name, usage.itemcount());
+    default:
+      break;
+  }
+  for (const BonusEffect& entry : kBonusEffects) {
+    if (entry.effect != usage.effect()) continue;
+    // The answer's amount; an answer without one raises the item's own bonus by its step.
+    const Potion* own = potionOf(usedId);
+    const int step = usage.has_variation() ? usage.variation() : (own && own->bonus == entry.bonus ? own->step : 0);
+    player->*entry.bonus = statmath::addSaturated(player->*entry.bonus, step);
+    return CTools::formatString("playerUseCommoditySuccess", name);
+  }
+  eng::log("CStorageLayer::finishUse  effect %d of item %d changes nothing held here", usage.effect(), usedId);
+  return "";
+}
+
+}  // namespace
+
 void CStorageLayer::finishUse(const Reply& reply, const Pending& pending) {
   if (reply.code != pb::OK) {
     tips(text("playerUseCommodityFail"));
     return;
   }
-  CPbModel* model = CPbModel::sharedPbModel();
-  _PlayerInfo* player = model->player();
-  const int id = pending.itemId;
-  const std::string name = goodsName(id);
-  if (player && moneyBag(id)) {
-    if (reply.usage.effect() == pb::MONEY_PLUS) {
-      player->gold = statmath::addSaturated(player->gold, reply.usage.variation());
-      tips(CTools::formatString("playerUseCoinSuccess", name, reply.usage.variation()));
-    }
-  } else if (const Potion* potion = player ? potionOf(id) : nullptr) {
-    if (player->*potion->bonus <= potion->limit) player->*potion->bonus = statmath::addSaturated(player->*potion->bonus, potion->step);
-    tips(CTools::formatString("playerUseCommoditySuccess", name));
-  } else if (player && boxContent(id) && reply.usage.effect() == pb::COMMODITY_PLUS) {
-    const int received = reply.usage.itemid();
-    const int count = reply.usage.itemcount();
-    model->addItem(received, count, true);
-    tips(CTools::formatString("playerUseGiftSuccess", name, CItemLook::of(received).name, count));
-  }
+  const std::string told = applyUsage(reply.usage, pending.itemId);
+  if (!told.empty()) tips(told);
   // The server used the item whatever it gave for it.
-  model->subItem(id, 1);
+  CPbModel::sharedPbModel()->subItem(pending.itemId, 1);
   updateItemsLayer();
+}
+
+void CStorageLayer::askOwnRecord() {
+  if (const _PlayerInfo* player = CPbModel::sharedPbModel()->player())
+    CProtocolClient::sharedProtocolClient()->playerManage(false, player->playerId, 0);
 }
 
 void CStorageLayer::finishGiftBag(const Reply& reply, const Pending& pending) {
@@ -188,7 +223,10 @@ void CStorageLayer::finishGiftBag(const Reply& reply, const Pending& pending) {
   tips(CTools::formatString(newbie ? "playerUseNewPlayerGiftSuccess" : "playerUseSpecialGiftSuccess", name));
   CPbModel* model = CPbModel::sharedPbModel();
   if (row) {
-    if (row->extraItemId != 0) model->addItem(row->extraItemId, 1, true);
+    if (CConfig::sharedConfig()->getEquipmentDataCfg(static_cast<unsigned>(row->extraItemId)))
+      askOwnRecord();  // the piece's id is the server's: it comes with the record
+    else if (row->extraItemId != 0)
+      model->addItem(row->extraItemId, 1, true);
     for (const GiftCount& content : kGiftContents)
       if (row->*content.count > 0) model->addItem(content.itemId, row->*content.count, true);
   }

@@ -27,23 +27,12 @@ void showFrame(eng::SpriteNode* sprite, const char* frameName) {
 }
 }  // namespace
 
-namespace {
-// Every menu of the dialog, however deep, served at the modal priority.
-void servedModally(eng::Node* node) {
-  for (eng::Node* child : node->getChildren()) {
-    if (auto* menu = dynamic_cast<eng::Menu*>(child)) menu->setTouchPriority(eng::kModalTouchPriority);
-    servedModally(child);
-  }
-}
-}  // namespace
-
 // A question is modal: a cover that claims every touch at the modal priority comes first among
 // the dialog's children, so it registers before the dialog's own menus, which (at the same
 // priority, registered later) are served before it. Nothing under the dialog, not even a list
 // redrawn under it, can be tapped; a dialog opened later is served before this one.
 void CDialogLayer::onEnter() {
-  if (!getChildByTag(MODAL_COVER_TAG)) addChild(eng::ModalLayer::create(), kCoverZ, MODAL_COVER_TAG);
-  servedModally(this);
+  CUiTools::makeModal(this, kCoverZ, MODAL_COVER_TAG);
   eng::Layer::onEnter();
   CTools::scaleChild(this);
 }

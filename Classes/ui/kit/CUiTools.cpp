@@ -45,6 +45,21 @@ bool CUiTools::finishBinding(const eng::MemberBinder& binder, const char* source
   return binder.matched();
 }
 
+namespace {
+// Every menu of the node, however deep, served at the modal priority.
+void servedModally(eng::Node* node) {
+  for (eng::Node* child : node->getChildren()) {
+    if (auto* menu = dynamic_cast<eng::Menu*>(child)) menu->setTouchPriority(eng::kModalTouchPriority);
+    servedModally(child);
+  }
+}
+}  // namespace
+
+void CUiTools::makeModal(eng::Node* layer, int coverZ, int coverTag) {
+  if (!layer->getChildByTag(coverTag)) layer->addChild(eng::ModalLayer::create(), coverZ, coverTag);
+  servedModally(layer);
+}
+
 void CUiTools::showSelected(eng::MenuItem* item, bool selected) {
   if (!item) return;
   if (selected)

@@ -128,6 +128,10 @@ public:
   static bool finishBinding(const eng::MemberBinder& binder, const char* source, const char* hook);
   // The one log line of a screen that refuses a member of the wrong kind (CUiScreen.h).
   static void logWrongMember(const std::string& screen, const eng::MemberBinder& binder, const eng::Node* node);
+  // Makes the layer modal: a cover that claims every touch at the modal priority comes first
+  // among its children, so it registers before the layer's own menus, which (at the same
+  // priority, registered later) are served before it; nothing under the layer can be tapped.
+  static void makeModal(eng::Node* layer, int coverZ, int coverTag);
   // Shows the button's selected picture (true) or its normal one; nothing for null.
   static void showSelected(eng::MenuItem* item, bool selected);
   // The longest prefix of the text that fits in maxBytes and ends on a character boundary.

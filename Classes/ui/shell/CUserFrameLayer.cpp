@@ -36,7 +36,13 @@ void showTexture(eng::SpriteNode* picture, eng::Texture* texture) {
 void CUserFrameLayer::onEnter() {
   eng::Layer::onEnter();
   showPlayer();
+  CPbModel::sharedPbModel()->addPlayerRecordListener(this);
   CTools::scaleChild(this);
+}
+
+void CUserFrameLayer::onExit() {
+  if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
+  eng::Layer::onExit();
 }
 
 void CUserFrameLayer::showPlayer() {
@@ -51,6 +57,13 @@ void CUserFrameLayer::showPlayer() {
     std::snprintf(text, sizeof text, "Lv.%d", player->level);
     m_lLevel->setString(text);
   }
+  showBalances();
+}
+
+void CUserFrameLayer::showBalances() {
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player) return;
+  CConfig* config = CConfig::sharedConfig();
   if (m_lCoin) m_lCoin->setString(valueText("%s: %d", config->getString("coin"), player->gold));
   if (m_lVcoin) m_lVcoin->setString(valueText("%s: %d", config->getString("ingot"), player->ingots));
 }

@@ -2,13 +2,15 @@
 // The status bar of the home and the adventure map: the player's head picture (the button of the
 // character sheet), nickname, corporation line, level, gold and ingots, and a shop button. It
 // shows the player record as it is when the frame enters.
+#include "CPbModel.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
 
 class CRotateLoadingLayer;
 
 class CUserFrameLayer : public CUiScreen<CUserFrameLayer>,
-                        public IGuideFrame {
+                        public IGuideFrame,
+                        public IPlayerRecordListener {
 public:
   static constexpr const char* DEFAULT_HEAD = "equip/tjzb0000.png";
   static constexpr float POLL_SECONDS = 0.2f;
@@ -26,12 +28,18 @@ public:
   void cfRemoveWaitingLayer(float elapsed);
   void cfCheckEquip(float elapsed);
 
+  // The coin and ingot labels follow the record while the frame is shown.
+  void onPlayerRecordReplaced() override {}
+  void onBalancesChanged() override { showBalances(); }
+
   void onEnter() override;
+  void onExit() override;
   void bindMembers(eng::MemberBinder& binder);
   static Callbacks callbacks();
 
 private:
   void showPlayer();
+  void showBalances();
   void showHead();
   void openPersonalInfo();
 

@@ -237,6 +237,35 @@ TEST_F(GiftCentre, EveryCouponAnswerShowsItsOwnText) {
   EXPECT_EQ(observer(), static_cast<IObserver*>(centre()));
 }
 
+// The gift bag a redeemed code gives is in the bag at once, as the server keeps it; a refusal or an
+// answer naming no coupon bag adds nothing.
+TEST_F(GiftCentre, ARedeemedCouponsGiftBagShowsInTheBagAtOnce) {
+  openGiftCentre(true);
+  openCoupons();
+  const std::string copper = CConfig::sharedConfig()->getNewPlayerGiftCfg(224)->name;
+  const int used = CPbModel::sharedPbModel()->player()->bagUsed;
+  const struct {
+    pb::PBPayloadType type;
+    int code;
+    const char* name;
+    int held;
+  } answers[] = {{pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, pb::BAD_REQUEST_GIFTBAG_RECEIVED, nullptr, 0},
+                 {pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, 0, "Copper bag", 0},
+                 {pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, 0, copper.c_str(), 1}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.name ? a.name : "refused");
+    auto request = redeem("GIFT5");
+    ASSERT_TRUE(request);
+    pb::PBReceiveCouponGiftBagResponse bag;
+    if (a.name) bag.set_giftbagname(a.name);
+    replyAndSettle(m_game, *request, a.type, a.name ? &bag : nullptr, a.code);
+    EXPECT_EQ(CPbModel::sharedPbModel()->getItemQuantity(224), a.held);
+    EXPECT_EQ(CPbModel::sharedPbModel()->player()->bagUsed, used + a.held);
+    closeDialog();
+  }
+  EXPECT_TRUE(harness().log().contains("no coupon gift bag is named \"Copper bag\""));
+}
+
 TEST_F(GiftCentre, TheSettingsOpenTheCouponPanelToo) {
   enterHome(player(12));
   tap("menuCallback");

@@ -1,5 +1,6 @@
 // The recharge screen: its tiles from the recharge table, the busy spinner the Java host shows and
-// hides, the payment call with a fresh order number, and a confirmation that credits its offer once.
+// hides, the payment call with a fresh order number, a confirmation that asks for the credited
+// record once, and the screen laid over the shop, which it covers until it closes.
 #include <jni.h>
 
 #include <cstdio>
@@ -10,9 +11,14 @@
 #include "CPbModel.h"
 #include "CRechargeLayer.h"
 #include "CRotateLoadingLayer.h"
+#include "CProtocolClient.h"
 #include "CRunTimeData.h"
+#include "CShopLayer.h"
 #include "CUiTools.h"
+#include "CUserFrameLayer.h"
+#include "HomeTestKit.h"
 #include "JniBridge.h"
+#include "Touchable.h"
 #include "UiTestKit.h"
 #include "eng/FileUtils.h"
 #include "eng/JavaBridge.h"
@@ -89,23 +95,27 @@ TEST_F(Recharge, WithoutTheHostMethodNothingIsBought) {
   EXPECT_EQ(eng::JavaBridge::testHost().calls().size(), 0u);
 }
 
-TEST_F(Recharge, AConfirmationCreditsItsOfferOnce) {
+// The payment service's back-end credits the game server: a confirmation of the pending order asks
+// for the player's record once, and credits nothing by itself.
+TEST_F(Recharge, AConfirmationOfThePendingOrderAsksForTheRecordOnce) {
   defineBuy();
   ASSERT_TRUE(m_pLayer->startPurchase(0));
   const int order = m_pLayer->pendingOrderNumber();
-  const int amount = CConfig::sharedConfig()->getRechargeCfg(0)->amount;
   jnibridge::buySuccess(order + 1);
-  EXPECT_EQ(player()->ingots, 0);
   EXPECT_EQ(m_pLayer->pendingOffer(), -1);
   ASSERT_TRUE(m_pLayer->startPurchase(0));
-  jnibridge::buySuccess(m_pLayer->pendingOrderNumber());
-  EXPECT_EQ(player()->ingots, amount);
+  const int second = m_pLayer->pendingOrderNumber();
+  jnibridge::buySuccess(second);
   jnibridge::buySuccess(order);
-  jnibridge::buySuccess(m_pLayer->pendingOrderNumber());
-  EXPECT_EQ(player()->ingots, amount);
+  jnibridge::buySuccess(second);
+  EXPECT_EQ(player()->ingots, 0);
+  EXPECT_EQ(harness().log().count("CRechargeLayer::buySuccess  order " + std::to_string(second) +
+                                  " paid: asking for the credited record"),
+            1);
+  EXPECT_EQ(harness().log().count("paid: asking for the credited record"), 1);
 }
 
-TEST_F(Recharge, ACoinOfferCreditsGold) {
+TEST_F(Recharge, ACoinOfferNamesCoinsToTheHost) {
   defineBuy();
   int coinRow = -1;
   for (int i = 0; i < CConfig::sharedConfig()->getRechargeCfgCount(); ++i)
@@ -114,7 +124,7 @@ TEST_F(Recharge, ACoinOfferCreditsGold) {
   ASSERT_TRUE(m_pLayer->startPurchase(coinRow));
   EXPECT_EQ(eng::JavaBridge::testHost().calls().at(0).args.at(5).s, CConfig::sharedConfig()->getString("item_coin_name"));
   jnibridge::buySuccess(m_pLayer->pendingOrderNumber());
-  EXPECT_EQ(player()->gold, CConfig::sharedConfig()->getRechargeCfg(coinRow)->amount);
+  EXPECT_EQ(player()->gold, 0);
   EXPECT_EQ(player()->ingots, 0);
 }
 
@@ -187,7 +197,7 @@ TEST_F(RechargeScreen, TheIngotIconGrowsWithTheAmount) {
   }
 }
 
-TEST_F(RechargeScreen, ATileBuysThroughTheHostAndItsPostedConfirmationCredits) {
+TEST_F(RechargeScreen, ATileBuysThroughTheHostAndItsPostedConfirmationAsksForTheRecord) {
   std::vector<int> orders;
   eng::JavaBridge::testHost().define(CConstants::JNI_CLASSNAME, "buy", CRechargeLayer::BUY_SIGNATURE,
                                      [&](const std::vector<eng::JavaValue>& args) {
@@ -203,9 +213,11 @@ TEST_F(RechargeScreen, ATileBuysThroughTheHostAndItsPostedConfirmationCredits) {
   EXPECT_FALSE(dynamic_cast<eng::Menu*>(findMember(m_pLayer, "m_pMenu"))->isEnabled());  // the spinner
   Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(nullptr, nullptr);
   Java_com_brisvale_ShopHandler_nativeBuySuccess(nullptr, nullptr, orders[0]);
-  EXPECT_EQ(CPbModel::sharedPbModel()->player()->ingots, 0);  // not before the next frame
+  const std::string asked = "order " + std::to_string(orders[0]) + " paid: asking for the credited record";
+  EXPECT_FALSE(harness().log().contains(asked));  // not before the next frame
   settle(1);
-  EXPECT_EQ(CPbModel::sharedPbModel()->player()->ingots, CConfig::sharedConfig()->getRechargeCfg(2)->amount);
+  EXPECT_TRUE(harness().log().contains(asked));
+  EXPECT_EQ(CPbModel::sharedPbModel()->player()->ingots, 0);  // the server's record brings the credit
   EXPECT_TRUE(dynamic_cast<eng::Menu*>(findMember(m_pLayer, "m_pMenu"))->isEnabled());
   tap("CRechargeLayer::closeCallback");
   settle(1);
@@ -223,6 +235,110 @@ TEST_F(RechargeScreen, OrderNumbersAreDrawnAfresh) {
   const int before = m_pLayer->pendingOrderNumber();
   ASSERT_TRUE(m_pLayer->startPurchase(0));
   EXPECT_NE(m_pLayer->pendingOrderNumber(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The recharge screen laid over the shop as the runner lays it: it covers the shop, the credit is
+// the server's record, and closing hands the shop its menus and the connection back.
+class RechargeOverShop : public hometest::HomeFlowTest {
+protected:
+  void openShop(int ingots) {
+    pb::PBPlayerInfo info = hometest::player(10);
+    info.set_ingots(ingots);
+    info.set_gold(300);
+    enterHome(info);
+    tap("shopCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CShopLayer"; }));
+    settle(2);
+    eng::JavaBridge::testHost().define(CConstants::JNI_CLASSNAME, "buy", CRechargeLayer::BUY_SIGNATURE,
+                                       [&](const std::vector<eng::JavaValue>& args) {
+                                         m_iOrder = args.at(3).i;
+                                         return eng::JavaValue();
+                                       });
+    m_pLayer = CRechargeLayer::openOnRunningScene("test");
+    ASSERT_NE(m_pLayer, nullptr);
+    settle(1);
+  }
+  void TearDown() override {
+    eng::JavaBridge::testHost().clear();
+    HomeFlowTest::TearDown();
+  }
+  CShopLayer* shop() const { return firstOf<CShopLayer>(scene()); }
+  std::string shopLabel(const char* member) const {
+    auto* node = dynamic_cast<eng::Label*>(findMember(shop(), member));
+    return node ? node->getString() : "(none)";
+  }
+  // Whether every line of the buttons list is one of the recharge screen's (its own buttons and
+  // the cover that makes it modal).
+  bool onlyRechargeButtons() const {
+    const auto lines = eng::test::touchableLines(scene());
+    for (const std::string& line : lines)
+      if (line.find("CRechargeLayer::") == std::string::npos && line.find("CRechargeItem::") == std::string::npos &&
+          line.find("ModalLayer") == std::string::npos)
+        return false;
+    return !lines.empty();
+  }
+  CRechargeLayer* m_pLayer = nullptr;
+  int m_iOrder = -1;
+};
+
+TEST_F(RechargeOverShop, ItCoversTheShopAndTheCreditIsTheServersRecord) {
+  openShop(1000);
+  EXPECT_EQ(m_pLayer->coveredScreen(), shop());
+  EXPECT_TRUE(onlyRechargeButtons());
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(m_pLayer));
+  tapNode(findCallback(allOf<CRechargeItem>(m_pLayer).at(0), "buyCallback"));
+  ASSERT_GT(m_iOrder, 0);
+  Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(nullptr, nullptr);
+  Java_com_brisvale_ShopHandler_nativeBuySuccess(nullptr, nullptr, m_iOrder);
+  auto ask = nextRequest(m_game, pb::PLAYER_INFO_REQUEST);
+  ASSERT_TRUE(ask);
+  EXPECT_FALSE(ask->as<pb::PBPlayerInfoRequest>().isbriefinfo());
+  const int amount = CConfig::sharedConfig()->getRechargeCfg(0)->amount;
+  pb::PBPlayerInfoResponse record;
+  *record.mutable_playerinfo() = hometest::player(10);
+  record.mutable_playerinfo()->set_playerid(CPbModel::sharedPbModel()->player()->playerId);
+  record.mutable_playerinfo()->set_ingots(1000 + amount);
+  record.mutable_playerinfo()->set_gold(300);
+  replyAndSettle(m_game, *ask, pb::PLAYER_INFO_RESPONSE, &record);
+  EXPECT_EQ(CPbModel::sharedPbModel()->player()->ingots, 1000 + amount);
+  EXPECT_EQ(shopLabel("m_pTtfIngot"), CConfig::sharedConfig()->getString("ingot") + ":" + std::to_string(1000 + amount));
+  EXPECT_TRUE(onlyRechargeButtons());
+  // Closing: the shop's buttons and its observer come back, and it buys again.
+  tap("CRechargeLayer::closeCallback");
+  settle(1);
+  EXPECT_EQ(jnibridge::shownRechargeLayer(), nullptr);
+  EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(shop()));
+  EXPECT_TRUE(menuEnabled("m_pMenu", shop()));
+  tap("buyCallback");
+  EXPECT_TRUE(nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST));
+}
+
+// The home's coin and ingot labels follow the record while it shows, without re-entering it.
+TEST_F(RechargeOverShop, TheHomesLabelsFollowTheServersRecord) {
+  enterHome(hometest::player(10));
+  auto* frame = firstOf<CUserFrameLayer>(scene());
+  ASSERT_NE(frame, nullptr);
+  auto label = [&](const char* member) {
+    auto* node = dynamic_cast<eng::Label*>(findMember(frame, member));
+    return node ? node->getString() : std::string("(none)");
+  };
+  const _PlayerInfo& me = *CPbModel::sharedPbModel()->player();
+  CProtocolClient::sharedProtocolClient()->playerManage(false, me.playerId, 0);
+  auto ask = nextRequest(m_game, pb::PLAYER_INFO_REQUEST);
+  ASSERT_TRUE(ask);
+  pb::PBPlayerInfoResponse record;
+  *record.mutable_playerinfo() = hometest::player(10);
+  record.mutable_playerinfo()->set_playerid(me.playerId);
+  record.mutable_playerinfo()->set_ingots(4321);
+  record.mutable_playerinfo()->set_gold(98765);
+  replyAndSettle(m_game, *ask, pb::PLAYER_INFO_RESPONSE, &record);
+  CConfig* config = CConfig::sharedConfig();
+  EXPECT_EQ(label("m_lVcoin"), config->getString("ingot") + ": 4321");
+  EXPECT_EQ(label("m_lCoin"), config->getString("coin") + ": 98765");
 }
 
 }  // namespace

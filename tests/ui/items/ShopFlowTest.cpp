@@ -183,7 +183,7 @@ TEST_F(Shop, AnAnsweredPurchaseTakesThePriceAndPutsTheGoodsInTheBagOnce) {
   EXPECT_EQ(label("m_pTtfIngot"), text("ingot") + ":10");
 }
 
-TEST_F(Shop, CreatureAndVipGoodsLeaveTheBagToTheServer) {
+TEST_F(Shop, AnEggLeavesTheBagAndVipGoodsEnterItAtOnce) {
   openShop(500, 0);
   chooseTab(2);
   settle(1);
@@ -193,6 +193,18 @@ TEST_F(Shop, CreatureAndVipGoodsLeaveTheBagToTheServer) {
   replyAndSettle(m_game, *request, pb::COMMODITY_BUY_RESPONSE, nullptr, 0);
   EXPECT_EQ(me().ingots, 450);
   EXPECT_EQ(me().bagUsed, 0);
+  // The VIP shelf: a money bag, as the server puts it into the bag.
+  chooseTab(3);
+  settle(1);
+  chooseGoods(15);
+  request = buy();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->as<pb::PBItemManagementRequest>().itemid(), 15);
+  replyAndSettle(m_game, *request, pb::COMMODITY_BUY_RESPONSE, nullptr, 0);
+  EXPECT_EQ(me().ingots, 430);
+  EXPECT_EQ(held(15), 1);
+  EXPECT_EQ(me().bagUsed, 1);
+  EXPECT_EQ(label("m_pTtfIngot"), text("ingot") + ":430");
 }
 
 TEST_F(Shop, RefusalsShowTheirTextAndChangeNothing) {

@@ -1,6 +1,8 @@
 // Using bag items: attribute potions up to their limits, money bags, gift boxes and gift bags
 // with the bag room and level checked first, the contents credited from the tables, the used item
 // removed by every successful answer, and the creature items' chooser.
+#include <algorithm>
+
 #include "BagTestKit.h"
 #include "CProtocolClient.h"
 #include "CSpriteChooseLayer.h"
@@ -39,6 +41,14 @@ struct PotionCase {
   int after;
 };
 
+pb::PBCommodityEffect effectOf(int potion) {
+  const std::pair<int, pb::PBCommodityEffect> effects[] = {
+      {17, pb::HP_PLUS}, {18, pb::MP_PLUS}, {19, pb::AG_PLUS}, {20, pb::DEF_PLUS}, {21, pb::ATK_PLUS}};
+  for (const auto& entry : effects)
+    if (entry.first == potion) return entry.second;
+  return pb::EXP_PLUS;
+}
+
 TEST_F(StorageUse, PotionsRaiseTheirBonusUpToTheirLimit) {
   const PotionCase cases[] = {
       {17, &_PlayerInfo::hpPlus, 0, true, 5},    {17, &_PlayerInfo::hpPlus, 45, true, 50},
@@ -59,7 +69,7 @@ TEST_F(StorageUse, PotionsRaiseTheirBonusUpToTheirLimit) {
       EXPECT_EQ(body.operation(), pb::USE_COMMODITY);
       EXPECT_EQ(body.itemid(), c.itemId);
       EXPECT_FALSE(body.has_itemcount());
-      answerUse(*request, pb::HP_PLUS);
+      answerUse(*request, effectOf(c.itemId));
       EXPECT_EQ(toasts(), std::vector<std::string>{CTools::formatString("playerUseCommoditySuccess", goodsName(c.itemId))});
       EXPECT_EQ(held(c.itemId), 1);
     } else {
@@ -78,12 +88,44 @@ TEST_F(StorageUse, AMoneyBagGivesItsCoinsAndAnyAnsweredUseTakesTheBag) {
   EXPECT_EQ(me().gold, 1700);
   EXPECT_EQ(held(14), 2);
   EXPECT_EQ(toasts(), std::vector<std::string>{CTools::formatString("playerUseCoinSuccess", goodsName(14), 500)});
-  // An answer with another effect gives nothing, but the bag was used all the same.
+  // An answer with an effect that changes nothing held here: the bag was used all the same.
   request = use();
   ASSERT_TRUE(request);
   answerUse(*request, pb::EXP_PLUS, 500);
   EXPECT_EQ(me().gold, 1700);
   EXPECT_EQ(held(14), 1);
+}
+
+// The effect the answer states is the one applied, whatever the item's own group gives.
+TEST_F(StorageUse, AnAnswerStatingAnotherEffectAppliesThatEffect) {
+  struct Case {
+    int itemId;
+    pb::PBCommodityEffect effect;
+    int variation, gotId, gotCount;
+    int gold, gotHeld, agPlus;
+  };
+  const Case cases[] = {
+      {14, pb::COMMODITY_PLUS, 0, 17, 3, 1200, 3, 0},  // a money bag that gave potions
+      {17, pb::MONEY_PLUS, 250, 0, 0, 1450, 0, 0},     // a potion that gave coins
+      {17, pb::AG_PLUS, 2, 0, 0, 1200, 0, 2},          // a health potion that raised agility
+      {48, pb::MONEY_PLUS, 40, 0, 0, 1240, 0, 0},      // a gift box that gave coins
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.itemId) + " answered " + std::to_string(c.effect));
+    restart();
+    openBag(10, {{{c.itemId, 2}}, {}, {}, {}, {}, {}});
+    auto request = use();
+    ASSERT_TRUE(request);
+    answerUse(*request, c.effect, c.variation, c.gotId, c.gotCount);
+    EXPECT_EQ(held(c.itemId), 1);
+    EXPECT_EQ(me().gold, c.gold);
+    if (c.gotId) {
+      EXPECT_EQ(held(c.gotId), c.gotHeld);
+    }
+    EXPECT_EQ(me().agPlus, c.agPlus);
+    EXPECT_EQ(me().hpPlus, 0);
+    EXPECT_EQ(toasts().size(), 1u);
+  }
 }
 
 TEST_F(StorageUse, AGiftBoxNeedsRoomForItsContentsAndGivesThemBound) {
@@ -127,6 +169,39 @@ TEST_F(StorageUse, AGiftBagNeedsItsLevelAndRoomForAllItsContents) {
   EXPECT_EQ(held(2), row->item2Count);
   EXPECT_EQ(held(8), row->item8Count);
   EXPECT_EQ(me().bagUsed, 9);
+}
+
+// Bag 194 gives equipment 131 besides its goods: the piece's id is the server's, so the bag asks
+// for the player's record and shows the piece from it.
+TEST_F(StorageUse, AGiftBagsExtraEquipmentComesWithTheServersRecord) {
+  openBag(10, {{}, {}, {}, {{194, 1}}, {}, {}});
+  auto request = use();
+  ASSERT_TRUE(request);
+  answer(*request, pb::USE_NEWBIE_GIFTBAG_RESPONSE);
+  const _NewPlayerGiftCfg* row = CConfig::sharedConfig()->getNewPlayerGiftCfg(194);
+  ASSERT_EQ(row->extraItemId, 131);
+  EXPECT_EQ(held(194), 0);
+  EXPECT_EQ(held(131), 0);
+  const int goodsSlots = me().bagUsed;
+  auto ask = nextRequest(m_game, pb::PLAYER_INFO_REQUEST);
+  ASSERT_TRUE(ask);
+  EXPECT_FALSE(ask->as<pb::PBPlayerInfoRequest>().isbriefinfo());
+  EXPECT_EQ(ask->as<pb::PBPlayerInfoRequest>().playerid(), me().playerId);
+  pb::PBPlayerInfoResponse record;
+  *record.mutable_playerinfo() = bagPlayer(10, {});
+  record.mutable_playerinfo()->set_playerid(me().playerId);
+  addEquipment(*record.mutable_playerinfo(), 131, 777, false);
+  answer(*ask, pb::PLAYER_INFO_RESPONSE, 0, &record);
+  EXPECT_EQ(held(131), 1);
+  EXPECT_EQ(me().bagUsed, goodsSlots + 1);
+  ASSERT_EQ(me().equipments.size(), 1u);
+  EXPECT_EQ(me().equipments[0]->equipId, 777);
+  const auto cells = strip();
+  EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [](const std::pair<int, int>& c) { return c.first == 131; }));
+  // The same record again adds nothing.
+  m_game.sendPacket(pb::PLAYER_INFO_RESPONSE, &record);
+  settle(3);
+  EXPECT_EQ(me().equipments.size(), 1u);
 }
 
 TEST_F(StorageUse, ACouponGiftBagAndARefusedOne) {
