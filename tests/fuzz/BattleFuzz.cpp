@@ -4,6 +4,7 @@
 // frames is reached.
 #include "CBattleLayer.h"
 #include "CConfig.h"
+#include "CDialogLayer.h"
 #include "CMessageHandler.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   eng::FileUtils::get()->setResourceDirectory("ccbi/");
   fuzzsupport::loadGameTables(true);  // the engine's start purged the game's tables
   CTools::init();
-  CUiTools::installConnectionUi();
+  CDialogLayer::installConnectionUi();
 
   auto* player = new _PlayerInfo();
   player->nickName = "Ann";
