@@ -239,7 +239,6 @@ void CNetLoop::readFrom(Connection& c) {
 }
 
 bool CNetLoop::requestWaiting(const Connection& c) const {
-  if (!c.closed && !c.held.empty()) return true;  // answers held back are still owed
   if (c.closed || c.kind != Kind::GAME || c.in.empty()) return false;
   uint32_t length = 0;
   int head = readLengthPrefix(c.in, &length);
@@ -372,7 +371,8 @@ void CNetLoop::dropIdle() {
                 : c->session.authenticated() ? m_limits.idleSeconds
                                                : m_limits.unauthenticatedIdleSeconds;
     // A connection whose requests wait for their turn is not idle, however long they take.
-    if (!c->closed && !requestWaiting(*c) && now - c->lastActive > std::chrono::seconds(limit)) {
+    // Nor is one with answers held back: they are still owed.
+    if (!c->closed && !requestWaiting(*c) && c->held.empty() && now - c->lastActive > std::chrono::seconds(limit)) {
       close(*c, c->kind == Kind::GAME && !c->session.authenticated() ? "idle before logging in" : "idle");
     }
   }
