@@ -348,7 +348,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(tourOut.find("CChatPlayerInfoLayer"), std::string::npos) << tourOut;
   EXPECT_NE(tourOut.find("CSimplePlayerInfoLayer"), std::string::npos) << tourOut;
   EXPECT_TRUE(inOrder(dumpTexts(tourOut), {"Wa10001", "Wa10001", "Wa10002"})) << tourOut;
-  EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 1u) << log;
+  // The cards road's player record, and the own record the gifts road's recharge asks for once paid.
+  EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 2u) << log;
   EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> ADD_FRIEND_RESPONSE OK"), 2u) << log;  // the cards road's and the second player's
   size_t heraldApplications = 0;
   for (const auto& file : fs::directory_iterator(games)) {
