@@ -19,7 +19,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -30,6 +29,7 @@
 #include "CBattleStart.h"
 #include "CConstants.h"
 #include "CRechargeLayer.h"
+#include "HttpTestServer.h"
 #include "eng/JavaBridge.h"
 #include "eng/Log.h"
 #include "CGameApp.h"
@@ -90,21 +90,6 @@ void defineHostBuy() {
                                      });
 }
 
-std::string urlEncode(const std::string& text) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 // "http://host:port/..." -> host and port; false for another form.
 bool hostAndPort(const std::string& url, std::string* host, int* port) {
   const std::string scheme = "http://";
@@ -157,8 +142,8 @@ std::string rechargeCommand(const std::string& rest) {
   }
   if (rest != "confirm") return "recharge needs open or confirm";
   if (s_iLastOrder < 0) return "recharge confirm: the host was handed no purchase";
-  const std::string query = "account=" + urlEncode(s_strLastAccount) + "&order=" + std::to_string(s_iLastOrder) +
-                            "&product=" + urlEncode(s_strLastProduct);
+  const std::string query = "account=" + eng::test::urlEncode(s_strLastAccount) + "&order=" + std::to_string(s_iLastOrder) +
+                            "&product=" + eng::test::urlEncode(s_strLastProduct);
   const std::string refused = postPaidOrder(CLoginModel::sharedLoginModel()->m_strResourceUrl, query);
   if (!refused.empty()) return "recharge confirm: " + refused;
   Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(nullptr, nullptr);

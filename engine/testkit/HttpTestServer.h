@@ -79,5 +79,8 @@ private:
   CloseStyle m_closeStyle = CloseStyle::Announced;
 };
 
+// A text as one part of a query: letters, digits and "-_.~" as they are, every other byte as %XX.
+std::string urlEncode(const std::string& text);
+
 }  // namespace test
 }  // namespace eng

@@ -4,10 +4,8 @@
 // once, in the saved game and the own record.
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "CConfig.h"
-
+#include "HttpTestServer.h"
 #include "StandinPlayer.h"
 
 namespace {
@@ -30,21 +28,6 @@ pb::PBPlayerInfo ownRecord(StandinPlayer& player) {
   return reply ? bodyOf<pb::PBPlayerInfoResponse>(*reply).playerinfo() : pb::PBPlayerInfo();
 }
 
-std::string encoded(const std::string& text) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 class RunStandinAgree : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -54,7 +37,7 @@ protected:
   void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
   std::pair<int, std::string> pay(const std::string& account, const std::string& order, const std::string& product) {
     return httpAsk("POST", m_server.http,
-                   "/payment?account=" + encoded(account) + "&order=" + order + "&product=" + encoded(product));
+                   "/payment?account=" + eng::test::urlEncode(account) + "&order=" + order + "&product=" + eng::test::urlEncode(product));
   }
 
   TempDir m_dir;
