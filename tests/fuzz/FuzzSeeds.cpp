@@ -1,9 +1,11 @@
 // Writes the seeds the fuzz targets start from into FOLDER/receive and FOLDER/battle. The receive
 // target gets one for every payload type the dispatch reads a body of: a player record first, then
 // the packet with every field of its body filled (each list with two entries), twice, in the input
-// format of ReceiveFuzz.cpp. The battle target gets the battle scripts of the battle tests.
+// format of ReceiveFuzz.cpp; and a few streams no single packet makes (a packet after the one it
+// needs, bodies that do not parse, frames over their bound). The battle target gets the battle scripts of the battle tests.
 //
 //     build/asan/tests/fuzz/fuzz_seeds tests/fuzz/corpus
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <utility>
@@ -69,16 +71,41 @@ void fill(gp::Message* message, int depth, int salt) {
   }
 }
 
-std::string framed(int payloadType, const gp::Message& body) {
+std::string varint(uint32_t value) {
+  unsigned char head[CFrameCutter::MAX_VARINT32_SIZE];
+  const int used = CFrameCutter::encodeVarint32(value, head);
+  return std::string(reinterpret_cast<char*>(head), static_cast<size_t>(used));
+}
+
+std::string packetBytes(int payloadType, const std::string& body) {
   pb::PBServerPacket packet;
   packet.set_payloadtype(static_cast<pb::PBPayloadType>(payloadType));
   packet.set_code(pb::OK);
-  packet.set_payloaddata(body.SerializePartialAsString());
-  const std::string bytes = packet.SerializePartialAsString();
-  unsigned char head[CFrameCutter::MAX_VARINT32_SIZE];
-  const int used = CFrameCutter::encodeVarint32(static_cast<uint32_t>(bytes.size()), head);
-  return std::string(reinterpret_cast<char*>(head), static_cast<size_t>(used)) + bytes;
+  packet.set_payloaddata(body);
+  return packet.SerializePartialAsString();
 }
+
+std::string framedBody(int payloadType, const std::string& body) {
+  const std::string bytes = packetBytes(payloadType, body);
+  return varint(static_cast<uint32_t>(bytes.size())) + bytes;
+}
+
+std::string framed(int payloadType, const gp::Message& body) {
+  return framedBody(payloadType, body.SerializePartialAsString());
+}
+
+std::string filledFrame(int payloadType, const gp::Message& prototype, int salt) {
+  std::unique_ptr<gp::Message> body(prototype.New());
+  fill(body.get(), 0, salt);
+  return framed(payloadType, *body);
+}
+
+// The head of a frame that announces more bytes than its type may carry, and the packet's start.
+std::string oversizedFrame(int payloadType, uint32_t size) {
+  return varint(size) + packetBytes(payloadType, std::string(8, 's'));
+}
+
+void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 struct Seed {
   const char* name;
@@ -147,9 +174,27 @@ int main(int argc, char** argv) {
     input.push_back(static_cast<char>((seed.loginPhase ? 0x80 : 0) | (index % 10)));
     input.push_back(static_cast<char>(15 + index));  // chunks of 16 bytes and more
     input += record + packet + packet;
-    std::ofstream(std::string(argv[1]) + "/receive/" + seed.name, std::ios::binary) << input;
+    write(std::string(argv[1]) + "/receive/" + seed.name, input);
     ++index;
   }
+  // What one packet of each type cannot reach: a mail joining the mail list the reply before left,
+  // bodies that do not parse (a game reply, a login answer) and frames over their type's bound.
+  const std::string notParsing = "\x0a\xff\xff\xff";  // a field longer than the body
+  const std::pair<const char*, std::string> streams[] = {
+      {"mail-list-then-notice", std::string("\x03\x1f", 2) + record +
+                                    filledFrame(pb::MAIL_GET_RESPONSE, pb::PBMailGetResponse::default_instance(), 1) +
+                                    filledFrame(pb::MAIL_NOTIFICATION, pb::PBMailNotification::default_instance(), 2) +
+                                    filledFrame(pb::MAIL_NOTIFICATION, pb::PBMailNotification::default_instance(), 3)},
+      {"malformed-reply", std::string("\x05\x0f", 2) + record + framedBody(pb::MAIL_GET_RESPONSE, notParsing) +
+                              framedBody(pb::QUEST_NOTIFICATION, notParsing)},
+      {"malformed-login", std::string("\x80\x0f", 2) + framedBody(pb::LOGIN_RESPONSE, notParsing) +
+                              framedBody(pb::SERVER_LIST_RESPONSE, notParsing)},
+      {"oversized-frame", std::string("\x01\x0f", 2) + record +
+                              oversizedFrame(pb::BATTLE_RESPONSE, CFrameCutter::MAX_FRAME + 1)},
+      {"oversized-update", std::string("\x81\x0f", 2) +
+                               oversizedFrame(pb::UPDATE_RESPONSE, CFrameCutter::MAX_UPDATE_FRAME + 1)},
+  };
+  for (const auto& stream : streams) write(std::string(argv[1]) + "/receive/" + stream.first, stream.second);
   namespace bs = battlescript;
   const std::pair<const char*, pb::PBBattleResponse> battles[] = {
       {"long-battle", bs::longBattle(12)},
@@ -162,6 +207,6 @@ int main(int argc, char** argv) {
        }()},
   };
   for (const auto& battle : battles)
-    std::ofstream(std::string(argv[1]) + "/battle/" + battle.first, std::ios::binary) << battle.second.SerializePartialAsString();
+    write(std::string(argv[1]) + "/battle/" + battle.first, battle.second.SerializePartialAsString());
   return 0;
 }

@@ -4,8 +4,9 @@
 // a pointer left dangling in the state shows.
 //
 // Input: byte 0 the mode (bit 7: the connection is the entry server's and the login phase's answers
-// are expected; bits 0-6 choose the screen actions), byte 1 the chunk size, then the stream, fed
-// chunk by chunk with a dispatch and one screen action after each chunk.
+// are expected; bits 0-6 choose the first screen action and seed the draw of the later ones), byte 1
+// the chunk size, then the stream, fed chunk by chunk with a dispatch and one screen action after
+// each chunk.
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const bool loginPhase = (data[0] & 0x80) != 0;
   unsigned actions = data[0] & 0x7f;
+  unsigned draw = actions;  // draws the later chunks' actions, so that any action may follow any other
   expectAnswers(client, loginPhase);
   const uint8_t* stream = data + 2;
   const size_t length = size - 2;
@@ -75,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client->dispatchQueued();
     receivefuzz::readEverySlot();
     receivefuzz::screenAction(actions, at);
-    actions = actions * 5 + 1;  // the next chunk's action
+    draw = draw * 1103515245u + 12345u;
+    actions = draw >> 16;  // the next chunk's action
     receivefuzz::readEverySlot();
   }
   CConnectionUi::resetHooks();

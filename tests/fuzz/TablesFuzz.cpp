@@ -51,7 +51,7 @@ void runFormulas(const std::vector<int>& ids) {
     auto* sprite = new _SpriteInfo();
     sprite->creatureId = id;
     sprite->level = 1 + id % 60;
-    sprite->exp = id * 97;
+    sprite->exp = id % 10000000 * 97;  // within an int for every 9-digit id
     sprite->enforceLevelHp = sprite->enforceLevelAtk = id % 5;
     player->sprites.push_back(sprite);
     auto* piece = new _PlayerEquipment();
