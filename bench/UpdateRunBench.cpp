@@ -3,9 +3,10 @@
 // client's parallelism) fetching the same list: 2,000 files of 20 KB, 20,000 files of 2 KB and
 // 200 files of 1 MB. Counters: both times, the ratio of curl's time to the run's (1 = as fast as
 // curl) and the connections the server saw for each. The run makes its files durable before it
-// stores the index: a large file on its writing thread as soon as it is written, the small ones
-// with one wait for the disk at the end (update_flush_s, the end's part, within update_s); curl
-// does not wait, so a flush of the file system is timed after it (curl_flush_s) for ratio_flushed.
+// stores the index: a large file as soon as it is written (its write-back started at once, the
+// wait on a syncing thread), the small ones with one wait for the disk at the end (update_flush_s,
+// the end's part, within update_s); curl does not wait, so a flush of the file system is timed
+// after it (curl_flush_s) for ratio_flushed.
 // Goals: ratio >= 1.0 for 20,000 x 2 KB, ratio >= 0.8 for 200 x 1 MB.
 #include <benchmark/benchmark.h>
 #include <spawn.h>

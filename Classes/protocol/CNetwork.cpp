@@ -192,7 +192,9 @@ void CNetwork::disconnect() {
 
 void CNetwork::dropConnection() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_bRunning && m_socket >= 0) shutdown(m_socket, SHUT_RDWR);
+  if (!m_bRunning || m_socket < 0) return;
+  m_uDroppedId = m_uConnectionId;
+  shutdown(m_socket, SHUT_RDWR);  // wakes the receive thread when it waits in poll
 }
 
 bool CNetwork::isConnected() const {
@@ -383,6 +385,11 @@ bool CNetwork::readLoop(uint64_t id, int fd) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (!isCurrent(id) || !m_bRunning) return false;
+      if (m_uDroppedId == id) {
+        // Nothing more is read: what the server still sends would only be dropped.
+        eng::log("CNetwork::recvData  connection dropped");
+        return true;
+      }
     }
     bool sending;
     {
@@ -443,6 +450,12 @@ void CNetwork::endConnection(uint64_t id, int fd, bool hasEvent, const NetEvent&
       m_bRunning = false;
       m_bOpen = false;
       m_strOutgoing.clear();
+    }
+    if (fd >= 0 && id == m_uDroppedId) {
+      // A reset rather than an orderly end: the server's writes fail at once instead of filling
+      // a window nobody reads until the system gives the closed connection up.
+      const linger abort{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     }
     if (fd >= 0) close(fd);
     hasEvent = hasEvent && isCurrent(id);

@@ -71,7 +71,8 @@ public:
   uint64_t connectServer(const char* host, int port, int delayMs = 0);
   // Ends the connection; it reports no event.
   void disconnect();
-  // Ends the open connection as lost: its receive thread reports it once (any thread).
+  // Ends the open connection as lost: its receive thread stops reading at once, resets the
+  // connection (so a server still writing is told at once) and reports it once (any thread).
   void dropConnection();
   // Sends the whole buffer, at once or later, or ends the connection as lost; never waits.
   void sendData(const unsigned char* data, int length);
@@ -146,6 +147,7 @@ private:
   int m_sendTimeoutMs;
   uint64_t m_uConnectionId;  // the newest connection
   uint64_t m_uClosedId;      // the newest connection closed by the client
+  uint64_t m_uDroppedId = 0;  // the newest connection dropped as lost
   mutable std::mutex m_mutex;
   std::mutex m_sendMutex;
   std::mutex m_recvMutex;  // held while the owner's callbacks and event sink run

@@ -28,6 +28,16 @@ namespace {
 
 std::atomic<uint64_t> s_uNextRunId{1};
 
+// Starts the file's write-back without waiting for it, so that the wait for the disk later is
+// short and the disk works while the downloads go on.
+void startWriteBack(int fd) {
+#ifdef __linux__
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
 std::mutex& queryMutex() {
   static std::mutex m;
   return m;
@@ -134,8 +144,15 @@ CResUpdate::~CResUpdate() {
     m_bSaveThreadStop = true;
   }
   m_saveCond.notify_all();
+  m_syncCond.notify_all();
+  m_syncRoomCond.notify_all();
   if (m_checkThread.joinable()) m_checkThread.join();
   for (std::thread& writer : m_vecSaveThreads) writer.join();
+  for (std::thread& syncer : m_vecSyncThreads) syncer.join();
+  for (SyncJob& job : m_syncQueue) {  // written but not on the disk: never given its name
+    close(job.fd);
+    unlink(job.temp.c_str());
+  }
   eng::HttpClient::get()->cancelAll(m_pReceiver);
   m_pReceiver->release();
   updateResList.clear();
@@ -235,6 +252,7 @@ bool CResUpdate::lazyInitThreadSemphore() {
   m_saveQueue.clear();
   m_bSaveThreadStop = false;
   for (int i = 0; i < SAVE_THREADS; ++i) m_vecSaveThreads.emplace_back(&CResUpdate::save2FileThread, this);
+  for (int i = 0; i < SYNC_THREADS; ++i) m_vecSyncThreads.emplace_back(&CResUpdate::syncThread, this);
   m_bMachinery = true;
   return true;
 }
@@ -296,7 +314,7 @@ void CResUpdate::httpResponseCallback(eng::HttpClient*, eng::HttpResponse* respo
       recordFailureLocked(tag, false);
       step = applyEndRuleLocked();  // a failure was recorded: never an index to store
     } else {
-      m_saveQueue.push_back(SaveJob{tag, expected, response->getResponseData()});
+      m_saveQueue.push_back(SaveJob{tag, expected, response->takeResponseData()});
     }
   }
   if (!failed) m_saveCond.notify_one();
@@ -317,6 +335,41 @@ void CResUpdate::save2FileThread() {
   }
 }
 
+// Waits for a large file's bytes to reach the disk (its write-back started when it was written),
+// then gives it its name; the syncing threads take the files in the order the writers queued them.
+void CResUpdate::syncThread() {
+  for (;;) {
+    SyncJob job;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_syncCond.wait(lock, [this] { return m_bSaveThreadStop || !m_syncQueue.empty(); });
+      if (m_bSaveThreadStop) break;
+      job = std::move(m_syncQueue.front());
+      m_syncQueue.pop_front();
+    }
+    m_syncRoomCond.notify_one();
+    const WriteResult written = commitTemp(job, true);
+    fileHandled(job.tag, written == WriteResult::NOT_WRITTEN, written == WriteResult::NOT_OPENED);
+  }
+}
+
+void CResUpdate::queueForDisk(SyncJob job) {
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_syncRoomCond.wait(lock, [this] { return m_bSaveThreadStop || m_syncQueue.size() < MAX_FILES_AWAITING_DISK; });
+    if (!m_bSaveThreadStop) {
+      m_syncQueue.push_back(std::move(job));
+      job.fd = -1;
+    }
+  }
+  if (job.fd >= 0) {  // the run is being stopped
+    close(job.fd);
+    unlink(job.temp.c_str());
+    return;
+  }
+  m_syncCond.notify_one();
+}
+
 void CResUpdate::handleSaveJob(SaveJob& job) {
   const size_t n = job.body.size();
   const std::string spaceRoot = existingAncestor(m_strDataRootPath.empty() ? m_strResPath : m_strDataRootPath);
@@ -335,20 +388,34 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
     eng::log("index %d, %s", getCurrentUpdateIndex(), path.c_str());
     eng::log("%s", path.c_str());
     eng::log("file size %zu", n);
-    const Flush flush = n >= FLUSH_ON_WRITER_BYTES ? Flush::FILE : Flush::BATCH;
-    const WriteResult written = writeResFile(job.tag, job.body.data(), n, flush);
-    if (written == WriteResult::WRITTEN && flush == Flush::BATCH) {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_bBatchedFiles = true;
+    WriteResult written = WriteResult::WRITTEN;
+    if (n >= FLUSH_ON_WRITER_BYTES) {
+      SyncJob sync;
+      written = writeTemp(job.tag, job.body.data(), n, &sync);
+      if (written == WriteResult::WRITTEN) {
+        startWriteBack(sync.fd);
+        queueForDisk(std::move(sync));  // handled by a syncing thread once it is on the disk
+        return;
+      }
+    } else {
+      written = writeResFile(job.tag, job.body.data(), n, Flush::BATCH);
+      if (written == WriteResult::WRITTEN) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bBatchedFiles = true;
+      }
     }
     saveFailed = written == WriteResult::NOT_WRITTEN;
     badBody = written == WriteResult::NOT_OPENED;
   }
+  fileHandled(job.tag, saveFailed, badBody);
+}
+
+void CResUpdate::fileHandled(const std::string& tag, bool saveFailed, bool badBody) {
   EndStep step = EndStep::NOT_YET;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!saveFailed && !badBody) noteFoldersLocked(job.tag);
-    if (saveFailed || badBody) recordFailureLocked(job.tag, true);
+    if (!saveFailed && !badBody) noteFoldersLocked(tag);
+    if (saveFailed || badBody) recordFailureLocked(tag, true);
     if (saveFailed) {
       resIndexText.clear();
       m_bSaveFailed = true;
@@ -363,14 +430,14 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
 
 namespace {
 
-bool writeWhole(int fd, const char* data, size_t size, bool waitForDisk) {
+bool writeWhole(int fd, const char* data, size_t size) {
   for (size_t done = 0; done < size;) {
     const ssize_t count = write(fd, data + done, size - done);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return false;
     done += static_cast<size_t>(count);
   }
-  return !waitForDisk || fsync(fd) == 0;
+  return true;
 }
 
 std::string folderOf(const std::string& path) {
@@ -383,12 +450,23 @@ std::string folderOf(const std::string& path) {
 // A whole file goes through a temporary one in the same folder, so that a failed write never
 // leaves a broken file behind. Nothing is written through a symbolic link: neither a folder of
 // the path nor the temporary file may be one. A large file's bytes reach the disk before it takes
-// its name, on its own writing thread while the other downloads go on; small files are waited for
-// together at the end. Before the index is stored, what
-// remains reaches the disk: the small files with one flush of the file system, else the folders
-// that hold the new names, once each. The index is flushed at once, with its folder.
+// its name: its write-back starts as soon as it is written and a syncing thread waits for it while
+// the other downloads go on; small files are waited for together at the end. Before the index is
+// stored, what remains reaches the disk: the small files with one flush of the file system, else
+// the folders that hold the new names, once each. The index is flushed at once, with its folder.
 CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, const char* data, size_t size,
                                                  Flush flush) {
+  SyncJob job;
+  WriteResult result = writeTemp(relative, data, size, &job);
+  if (result == WriteResult::WRITTEN) result = commitTemp(job, flush != Flush::BATCH);
+  if (result == WriteResult::WRITTEN && flush == Flush::NOW && !CTools::syncFolderOf(m_strResPath + relative)) {
+    eng::log("CResUpdate::writeResFile  cannot flush the folder of %s", (m_strResPath + relative).c_str());
+  }
+  return result;
+}
+
+CResUpdate::WriteResult CResUpdate::writeTemp(const std::string& relative, const char* data, size_t size,
+                                              SyncJob* out) {
   const std::string path = m_strResPath + relative;
   if (!CTools::foldersStayBelow(m_strResPath, relative)) {
     eng::log("CResUpdate::writeResFile  a folder of %s is not a real folder, not written", relative.c_str());
@@ -403,16 +481,26 @@ CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, co
     eng::log("CResUpdate::writeResFile  cannot open %s (%s)", temp.c_str(), strerror(errno));
     return full ? WriteResult::NOT_WRITTEN : WriteResult::NOT_OPENED;
   }
-  bool ok = writeWhole(fd, data, size, flush != Flush::BATCH);
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
+  if (!writeWhole(fd, data, size)) {
     eng::log("CResUpdate::writeResFile  cannot write %s", path.c_str());
+    close(fd);
     unlink(temp.c_str());
     return WriteResult::NOT_WRITTEN;
   }
-  if (flush == Flush::NOW && !CTools::syncFolderOf(path)) {
-    eng::log("CResUpdate::writeResFile  cannot flush the folder of %s", path.c_str());
+  *out = SyncJob{relative, temp, fd};
+  return WriteResult::WRITTEN;
+}
+
+CResUpdate::WriteResult CResUpdate::commitTemp(SyncJob& job, bool waitForDisk) {
+  const std::string path = m_strResPath + job.tag;
+  bool ok = !waitForDisk || fdatasync(job.fd) == 0;
+  ok = close(job.fd) == 0 && ok;
+  job.fd = -1;
+  ok = ok && rename(job.temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    eng::log("CResUpdate::writeResFile  cannot write %s", path.c_str());
+    unlink(job.temp.c_str());
+    return WriteResult::NOT_WRITTEN;
   }
   return WriteResult::WRITTEN;
 }
@@ -425,8 +513,32 @@ void CResUpdate::noteFoldersLocked(const std::string& relative) {
   }
 }
 
-// The files' bytes are on the disk already (each was flushed on its writing thread): what remains
-// are the folders that hold their new names, deepest first, once each.
+namespace {
+
+// Flushes each folder once, several side by side: every flush waits for the disk on its own, and
+// the waits overlap. False when one fails (named in the log).
+bool syncFoldersTogether(const std::vector<std::string>& folders) {
+  std::atomic<size_t> next{0};
+  std::atomic<bool> ok{true};
+  auto work = [&] {
+    for (size_t i = next++; i < folders.size() && ok; i = next++) {
+      if (CTools::syncFolderOf(folders[i])) continue;
+      eng::log("CResUpdate::storeIndex  cannot flush %s, the index is not stored", folders[i].c_str());
+      ok = false;
+    }
+  };
+  std::vector<std::thread> helpers;
+  const size_t count = std::min(folders.size(), static_cast<size_t>(CResUpdate::SYNC_THREADS));
+  for (size_t i = 1; i < count; ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return ok;
+}
+
+}  // namespace
+
+// The large files' bytes are on the disk already (each was flushed before it took its name):
+// what remains are the folders that hold their new names, once each.
 bool CResUpdate::flushRunFiles() {
   const auto start = std::chrono::steady_clock::now();
   std::set<std::string> folders;
@@ -441,12 +553,7 @@ bool CResUpdate::flushRunFiles() {
     eng::log("CResUpdate::storeIndex  cannot flush %s, the index is not stored", m_strResPath.c_str());
     return false;
   }
-  for (auto it = folders.rbegin(); !batched && it != folders.rend(); ++it) {
-    if (!CTools::syncFolderOf(*it)) {
-      eng::log("CResUpdate::storeIndex  cannot flush %s, the index is not stored", it->c_str());
-      return false;
-    }
-  }
+  if (!batched && !syncFoldersTogether({folders.begin(), folders.end()})) return false;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   eng::log("CResUpdate::storeIndex  the files are on the disk after %lld ms", static_cast<long long>(ms.count()));
   return true;

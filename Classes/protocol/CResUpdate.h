@@ -4,10 +4,11 @@
 //
 // A run: doResUpdate inflates the index; a checking thread compares every listed file with the
 // local copy by MD5; the differing files are requested over HTTP (main thread); each received
-// body is checked and written by one of the writing threads; when every file arrived and was
-// saved, the server's index is stored as the downloaded "res_serv". Progress reaches the observer
-// the screen handed in as the events -4 (the run moved on) and -5 (a file could not be saved),
-// always delivered on the main thread.
+// body is checked and written by one of the writing threads (a large one then waits for the disk
+// on one of the syncing threads); when every file arrived and was saved, the server's index is
+// stored as the downloaded "res_serv". Progress reaches the observer the screen handed in as the
+// events -4 (the run moved on) and -5 (a file could not be saved), always delivered on the main
+// thread.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -45,12 +46,20 @@ public:
   // An index of more entries than this is refused whole (each entry held costs about 150 bytes).
   static constexpr size_t MAX_INDEX_ENTRIES = 200000;
   // Writing threads: checking a body's digest and writing it take longer than its download over a
-  // fast link, and a large file waits for the disk on its writer, so twice as many files are
-  // checked and written at once as the HTTP client downloads.
+  // fast link, so twice as many files are checked and written at once as the HTTP client
+  // downloads.
   static constexpr int SAVE_THREADS = 8;
-  // A file of at least this many bytes is flushed on its writing thread (Flush::FILE), a smaller
-  // one with the run's other small files at the end (Flush::BATCH).
+  // A file of at least this many bytes reaches the disk on its own (Flush::FILE), a smaller one
+  // with the run's other small files at the end (Flush::BATCH).
   static constexpr size_t FLUSH_ON_WRITER_BYTES = 64 * 1024;
+  // Large files written and waiting for the disk before they take their names: a writing thread
+  // only starts a file's write-back and hands it to a syncing thread, so that the writers keep up
+  // with the downloads while the disk works; beyond this many open files a writer waits.
+  static constexpr size_t MAX_FILES_AWAITING_DISK = 64;
+  // Syncing threads: each waits for one file's flush at a time. A flush costs the disk about the
+  // same however many run beside it (they are merged), so with many in flight the disk's speed is
+  // the limit rather than one flush's wait.
+  static constexpr int SYNC_THREADS = 16;
 
   // Free bytes of the file system holding a path, or -1 when unknown.
   static int64_t freeSpaceOf(const std::string& path);
@@ -115,21 +124,38 @@ private:
     std::vector<char> body;
   };
 
+  // A large file written under its temporary name, waiting for the disk before it takes its own.
+  struct SyncJob {
+    std::string tag;
+    std::string temp;
+    int fd = -1;
+  };
+
   void checkResThread();
   void save2FileThread();
+  void syncThread();
   bool lazyInitThreadSemphore();
   void sendRequests();
   void handleSaveJob(SaveJob& job);
+  // Accounts for a received file once it was saved (or not): the progress, a failure, the end rule.
+  void fileHandled(const std::string& tag, bool saveFailed, bool badBody);
   enum class WriteResult { WRITTEN, NOT_OPENED, NOT_WRITTEN };
-  // When a written file reaches the disk. FILE: its bytes at once, on its writing thread while the
-  // other downloads go on (its folder's entry with the run's folders before the index is stored).
-  // BATCH: the run waits for it with one flush of the file system before the index is stored
-  // (small files, where one wait each would cost more than their bytes). NOW: the index itself,
-  // with its folder.
+  // When a written file reaches the disk. FILE: its bytes as soon as the disk takes them, waited
+  // for on a syncing thread while the other downloads go on, before it takes its name (its
+  // folder's entry with the run's folders before the index is stored). BATCH: the run waits for
+  // it with one flush of the file system before the index is stored (small files, where one wait
+  // each would cost more than their bytes). NOW: the index itself, with its folder.
   enum class Flush { FILE, BATCH, NOW };
   // Writes a file below the resource folder (creating its folders) through a temporary file;
   // NOT_OPENED when it cannot be created there, NOT_WRITTEN when the disk did not take it.
   WriteResult writeResFile(const std::string& relative, const char* data, size_t size, Flush flush);
+  // The first half of writeResFile: the bytes under the temporary name, its descriptor still open.
+  WriteResult writeTemp(const std::string& relative, const char* data, size_t size, SyncJob* out);
+  // The second half: waits for the disk when asked, closes and gives the file its name.
+  WriteResult commitTemp(SyncJob& job, bool waitForDisk);
+  // Hands a written large file to the syncing threads (waits while too many are open); drops it
+  // when the run is being stopped.
+  void queueForDisk(SyncJob job);
   void recordFailureLocked(const std::string& tag, bool fromWriter);
   // What the end rule leaves to do: nothing yet, raising the end, or storing the index first.
   enum class EndStep { NOT_YET, COMPLETED, STORE_INDEX };
@@ -168,6 +194,10 @@ private:
   bool m_bSaveThreadStop = false;
   bool m_bMachinery = false;
   std::vector<std::thread> m_vecSaveThreads;
+  std::deque<SyncJob> m_syncQueue;
+  std::condition_variable m_syncCond;  // a file was queued for the disk
+  std::condition_variable m_syncRoomCond;  // a file left the queue for the disk
+  std::vector<std::thread> m_vecSyncThreads;
   std::thread m_checkThread;
   eng::Ref* m_pReceiver = nullptr;  // receives the HTTP completions on the updater's behalf
   IObserver* m_pObserver = nullptr;  // main thread only

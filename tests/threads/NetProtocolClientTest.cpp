@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../net/NetTestSupport.h"
@@ -192,6 +195,34 @@ TEST_F(NetProtocolClient, UnframeableStreamEndsTheConnectionAsLost) {
     ASSERT_TRUE(nettest::pumpUntil([&] { return CProtocolClient::TestSeam::queued(*client) == 0; }));
     EXPECT_EQ(observer.notifies(NOTIFY_CONNECT_TIMEOUT), 1);
   }
+}
+
+// A frame over its cap ends the connection at once: the descriptor is closed, so a server still
+// writing the frame's body is told so within moments instead of writing on while the client reads
+// and drops.
+TEST_F(NetProtocolClient, ARefusedFrameClosesTheSocketWhileTheServerStillWrites) {
+  connect();
+  const auto start = std::chrono::steady_clock::now();
+  const auto giveUp = start + std::chrono::seconds(20);
+  std::atomic<bool> refused{false};
+  std::thread sender([&] {
+    const std::string block(64 * 1024, 'x');
+    // An enter-game reply over its cap, its body following in the same writes.
+    if (!server.sendRaw(std::string("\x81\x80\x40\x08\x05", 5) + block)) return;
+    while (std::chrono::steady_clock::now() < giveUp) {
+      if (!server.sendRaw(block)) {
+        refused = true;
+        return;
+      }
+    }
+  });
+  ASSERT_TRUE(nettest::pumpUntil([&] { return observer.notifies(NOTIFY_CONNECT_TIMEOUT) == 1; }));
+  const bool closed = server.awaitClosed(-1, 5000);
+  sender.join();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(refused);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(CNetwork::sharedNetwork()->isConnected());
 }
 
 TEST_F(NetProtocolClient, RequestWithoutBytesCarriesNoRequestData) {

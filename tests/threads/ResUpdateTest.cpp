@@ -296,6 +296,66 @@ TEST_F(ResUpdateTest, ManyFilesOverKeptConnectionsAndConnectionsTheServerCloses)
   }
 }
 
+// Large files wait for the disk on the syncing threads before they take their names, more of them
+// than there are syncing threads and than may wait at once; alone (their folders flushed at the
+// end) and beside small ones (one flush of the file system). Every file is whole under its name,
+// no temporary file is left, and the index is stored once after the one wait at the end.
+TEST_F(ResUpdateTest, LargeFilesTakeTheirNamesOnceOnTheDiskAndTheIndexFollows) {
+  const int kLarge = static_cast<int>(CResUpdate::MAX_FILES_AWAITING_DISK) + CResUpdate::SYNC_THREADS + 5;
+  for (bool withSmall : {false, true}) {
+    SCOPED_TRACE(withSmall ? "with small files" : "large files only");
+    m_observer.m_vecEvents.clear();
+    const std::string dir = withSmall ? "mixed/" : "large/";
+    std::string index = "Ver:6\n";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < kLarge + (withSmall ? 10 : 0); ++i) {
+      const size_t size = i < kLarge ? CResUpdate::FLUSH_ON_WRITER_BYTES + 997 * static_cast<size_t>(i) : 100;
+      std::string body(size, static_cast<char>('a' + i % 26));
+      body += std::to_string(i);
+      const std::string path = dir + "d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".png";
+      m_server.serve("/r/" + path, 200, body);
+      index += path + "," + md5(body) + "\n";
+      files.emplace_back(path, body);
+    }
+    const int before = m_harness.log().count("the files are on the disk after");
+    start(index, m_server.url("/r/"));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+    EXPECT_EQ(m_pUpdate->getCurrentUpdateIndex(), static_cast<int>(files.size()));
+    EXPECT_EQ(m_observer.count(NOTIFY_RES_PROGRESS), static_cast<int>(files.size()) + 1);
+    EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+    EXPECT_EQ(m_harness.log().count("the files are on the disk after") - before, 1);
+    for (const auto& [path, body] : files) {
+      EXPECT_EQ(readFile(m_strRes + path), body) << path;
+      EXPECT_FALSE(exists(m_strRes + path + ".part")) << path;
+    }
+    m_pUpdate->release();
+    m_pUpdate = nullptr;
+  }
+}
+
+// An updater destroyed while large files wait for the disk gives none of them its name, and
+// leaves no temporary file behind.
+TEST_F(ResUpdateTest, DestroyingTheUpdaterWithLargeFilesInFlightLeavesNoTemporaryFile) {
+  std::string index = "Ver:3\n";
+  const std::string body(CResUpdate::FLUSH_ON_WRITER_BYTES * 2, 'L');
+  for (int i = 0; i < 40; ++i) {
+    const std::string path = "gone/f" + std::to_string(i) + ".png";
+    m_server.serve("/r/" + path, 200, body, i < 8 ? 0 : 2.0);  // the run cannot end before it is destroyed
+    index += path + "," + md5(body) + "\n";
+  }
+  start(index, m_server.url("/r/"));
+  ASSERT_TRUE(pump([this] { return m_pUpdate->getCurrentUpdateIndex() >= 1; }));
+  m_pUpdate->release();
+  m_pUpdate = nullptr;
+  ASSERT_TRUE(pump([] { return eng::HttpClient::get()->pending() == 0; }));
+  EXPECT_FALSE(exists(m_strRes + "res_serv"));
+  for (const auto& entry : std::filesystem::directory_iterator(m_strRes + "gone")) {
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    EXPECT_EQ(readFile(entry.path().string()), body) << entry.path();
+  }
+}
+
 TEST_F(ResUpdateTest, ALastAnswerOf404FailsTheRunAndKeepsTheOldIndex) {
   ASSERT_TRUE(writeFile(m_strRes + "res_serv", "Ver:1\n"));
   m_server.serve("/r/a.png", 200, "a");
