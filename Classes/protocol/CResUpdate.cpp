@@ -308,13 +308,15 @@ void CResUpdate::httpResponseCallback(eng::HttpClient*, eng::HttpResponse* respo
     failed = false;
   }
   EndStep step = EndStep::NOT_YET;
+  std::vector<char> body;
+  if (!failed) body = response->getResponseData();  // copied outside the lock the writers wait on
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (failed) {
       recordFailureLocked(tag, false);
       step = applyEndRuleLocked();  // a failure was recorded: never an index to store
     } else {
-      m_saveQueue.push_back(SaveJob{tag, expected, response->takeResponseData()});
+      m_saveQueue.push_back(SaveJob{tag, expected, std::move(body)});
     }
   }
   if (!failed) m_saveCond.notify_one();

@@ -68,8 +68,6 @@ public:
   // libcurl's text for a failed transfer, or "HTTP status N".
   const std::string& getErrorBuffer() const { return m_strError; }
   const std::vector<char>& getResponseData() const { return m_vecData; }
-  // Moves the body out (in a completion callback that keeps it); the response holds none after.
-  std::vector<char> takeResponseData() { return std::move(m_vecData); }
 
 private:
   friend class HttpClient;
