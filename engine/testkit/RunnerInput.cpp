@@ -1,6 +1,6 @@
 // The runner's input commands: taps, typing, drags, the back key, dumps, the list of what can be
-// tapped and waiting for a node to become tappable. Those that read the screen first let a pending
-// scene switch take effect.
+// tapped, waiting for a node to become tappable and for one to show a text. Those that read the
+// screen first let a pending scene switch take effect.
 #include "Dump.h"
 #include "Query.h"
 #include "RunnerSession.h"
@@ -149,6 +149,39 @@ Outcome until(Session& s, const std::string& rest, const Args& a, int n) { retur
 // await QUERY [S]
 Outcome await(Session& s, const std::string& rest, const Args& a, int n) { return waitForNode(s, "await", rest, a, n); }
 
+// expect QUERY [= TEXT]: frames (at most kExpectSeconds) until the query names a node, and with
+// "= TEXT" until that node shows the text (a label's, a bitmap label's or an edit box's, all of it).
+// When the time is up it says what it found, and the script ends as after an until.
+constexpr double kExpectSeconds = 10;
+
+Outcome expect(Session& s, const std::string& rest, const Args&, int n) {
+  size_t eq = rest.find(" = ");
+  if (eq == std::string::npos && rest.size() >= 2 && rest.compare(rest.size() - 2, 2, " =") == 0) eq = rest.size() - 2;
+  const bool withText = eq != std::string::npos;
+  std::string query = rest.substr(0, eq);
+  while (!query.empty() && (query.back() == ' ' || query.back() == '\t')) query.pop_back();
+  const std::string want = withText && eq + 3 <= rest.size() ? rest.substr(eq + 3) : "";
+  if (query.empty() || query[0] == '=') return s.fail(n, "expect needs a query and optionally = TEXT");
+  Outcome settled = s.settle();
+  if (settled != Outcome::Continue) return settled;
+  std::string why;
+  auto holds = [&] {
+    Node* node = findNode(query, {"member", "cb"}, &why);
+    if (!node || !withText) return node != nullptr;
+    std::string shown;
+    if (!test::nodeText(node, &shown)) {
+      why = node->className() + " shows no text";
+      return false;
+    }
+    why = "shows \"" + shown + "\"";
+    return shown == want;
+  };
+  Outcome o = s.until(holds, kExpectSeconds);
+  if (o != Outcome::Timeout) return o;
+  s.print("timeout expect " + rest + " (running: " + runningScreenName() + "; " + why + ")");
+  return o;
+}
+
 }  // namespace
 
 void registerInputCommands(std::map<std::string, Session::Command>& table) {
@@ -160,6 +193,7 @@ void registerInputCommands(std::map<std::string, Session::Command>& table) {
   table["buttons"] = &buttons;
   table["until"] = &until;
   table["await"] = &await;
+  table["expect"] = &expect;
 }
 
 }  // namespace runner
