@@ -63,13 +63,6 @@ std::vector<std::string> splitWords(const std::string& text) {
   return out;
 }
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
-
 // One option: its name, whether it takes a value, and how it is applied.
 struct OptionRule {
   const char* name;
@@ -117,6 +110,13 @@ const OptionRule kOptionRules[] = {
 std::string screenLine() { return "screen " + runningScreenName(); }
 
 }  // namespace
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
 
 void requestStop() {
   s_bStop.store(true);

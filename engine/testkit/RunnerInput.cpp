@@ -1,6 +1,6 @@
 // The runner's input commands: taps, typing, drags, the back key, dumps, the list of what can be
-// tapped and waiting for a node to become tappable. Those that read the screen first let a pending
-// scene switch take effect.
+// tapped, waiting for a node to become tappable and for one to show a text. Those that read the
+// screen first let a pending scene switch take effect.
 #include "Dump.h"
 #include "Query.h"
 #include "RunnerSession.h"
@@ -9,6 +9,8 @@
 #include "eng/EditBox.h"
 #include "eng/Scene.h"
 #include "eng/Touch.h"
+
+#include <sstream>
 
 namespace eng {
 namespace runner {
@@ -149,6 +151,78 @@ Outcome until(Session& s, const std::string& rest, const Args& a, int n) { retur
 // await QUERY [S]
 Outcome await(Session& s, const std::string& rest, const Args& a, int n) { return waitForNode(s, "await", rest, a, n); }
 
+// keep NAME QUERY: the dump of the node the query names, kept under the name for "expect ... as".
+Outcome keep(Session& s, const std::string& rest, const Args& a, int n) {
+  if (a.size() < 2) return s.fail(n, "keep needs a name and a query");
+  Outcome settled = s.settle();
+  if (settled != Outcome::Continue) return settled;
+  std::string error;
+  const Node* node = findNode(trim(rest.substr(a[0].size())), {"member", "cb"}, &error);
+  if (!node) return s.fail(n, error);
+  s.kept()[a[0]] = test::dump(node);
+  return Outcome::Continue;
+}
+
+// The first line where two dumps differ, both ways round, for a time-out's reason.
+std::string firstDifference(const std::string& now, const std::string& then) {
+  std::istringstream a(now), b(then);
+  std::string x, y;
+  for (int line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(a, x)), moreB = static_cast<bool>(std::getline(b, y));
+    if (!moreA && !moreB) return "the same";
+    if (!moreA || !moreB || x != y)
+      return "line " + std::to_string(line) + " is \"" + (moreA ? x : "") + "\", was \"" + (moreB ? y : "") + "\"";
+  }
+}
+
+// expect QUERY [= TEXT | as NAME]: frames (at most kExpectSeconds) until the query names a node;
+// with "= TEXT" until that node shows the text (a label's, a bitmap label's or an edit box's, all
+// of it), with "as NAME" until its dump is the one "keep NAME" took. When the time is up it says
+// what it found, and the script ends as after an until.
+constexpr double kExpectSeconds = 10;
+
+Outcome expect(Session& s, const std::string& rest, const Args&, int n) {
+  std::string query = rest, want, keptName;
+  enum class Kind { There, Text, Kept } kind = Kind::There;
+  const size_t eq = (rest + " ").find(" = "), as = rest.find(" as ");
+  if (eq != std::string::npos) {
+    kind = Kind::Text;
+    query = rest.substr(0, eq);
+    want = eq + 3 <= rest.size() ? rest.substr(eq + 3) : "";
+  } else if (as != std::string::npos) {
+    kind = Kind::Kept;
+    query = rest.substr(0, as);
+    keptName = trim(rest.substr(as + 4));
+  }
+  query = trim(query);
+  if (query.empty() || query[0] == '=') return s.fail(n, "expect needs a query, then = TEXT or as NAME if any");
+  const auto kept = s.kept().find(keptName);
+  if (kind == Kind::Kept && kept == s.kept().end()) return s.fail(n, "expect: nothing kept as '" + keptName + "'");
+  Outcome settled = s.settle();
+  if (settled != Outcome::Continue) return settled;
+  std::string why;
+  auto holds = [&] {
+    Node* node = findNode(query, {"member", "cb"}, &why);
+    if (!node || kind == Kind::There) return node != nullptr;
+    if (kind == Kind::Kept) {
+      const std::string now = test::dump(node);
+      why = firstDifference(now, kept->second);
+      return now == kept->second;
+    }
+    std::string shown;
+    if (!test::nodeText(node, &shown)) {
+      why = node->className() + " shows no text";
+      return false;
+    }
+    why = "shows \"" + shown + "\"";
+    return shown == want;
+  };
+  Outcome o = s.until(holds, kExpectSeconds);
+  if (o != Outcome::Timeout) return o;
+  s.print("timeout expect " + rest + " (running: " + runningScreenName() + "; " + why + ")");
+  return o;
+}
+
 }  // namespace
 
 void registerInputCommands(std::map<std::string, Session::Command>& table) {
@@ -160,6 +234,8 @@ void registerInputCommands(std::map<std::string, Session::Command>& table) {
   table["buttons"] = &buttons;
   table["until"] = &until;
   table["await"] = &await;
+  table["keep"] = &keep;
+  table["expect"] = &expect;
 }
 
 }  // namespace runner

@@ -93,6 +93,8 @@ public:
   Outcome skip(const std::string& reason);
   // The reason of the last skip, taken once by whoever reads the script.
   std::string takeSkipReason();
+  // What "keep NAME QUERY" kept under its name, for a later "expect QUERY as NAME".
+  std::map<std::string, std::string>& kept() { return m_mapKept; }
 
 private:
   double elapsedSince(const std::chrono::steady_clock::time_point& start, int64_t startMicros) const;
@@ -106,6 +108,7 @@ private:
   std::unique_ptr<test::Harness> m_pHarness;
   std::string m_strLastScreen;
   std::string m_strSkipReason;
+  std::map<std::string, std::string> m_mapKept;
   bool m_bScreenPrinted = false;
   bool m_bStopHandled = false;
   std::chrono::steady_clock::time_point m_lastFrame;
@@ -119,6 +122,8 @@ void registerIncludeCommand(std::map<std::string, Session::Command>& table);
 // The words that name how a command ended, for the road lines.
 const char* outcomeWord(Outcome o);
 
+// The text without the spaces, tabs and carriage returns at either end.
+std::string trim(const std::string& s);
 // A number of seconds or frames (0 to 1e9); false when it does not parse.
 bool parseNumber(const std::string& text, double* out);
 // "1,2" -> a point; false when it does not parse.

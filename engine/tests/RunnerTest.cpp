@@ -418,6 +418,46 @@ TEST_F(SvcRunner, RefusedTypeAndAmbiguousQueriesFail) {
   }
 }
 
+// expect waits for what a query names and, after " = ", for the text it shows, after " as " for the
+// dump that keep took; when the time is up it says what it found and the script ends with status 2.
+TEST_F(SvcRunner, ExpectWaitsForANodeItsTextOrWhatWasKeptAndSaysWhatItFound) {
+  struct {
+    const char* script;
+    int status;
+    const char* timeout;  // the start of the time-out line, when one is printed
+  } cases[] = {
+      {"frames 1\ntype m_pName hello world\nexpect m_pName = hello world\nexpect member:m_pName\n", 0, ""},
+      {"frames 1\nexpect m_pName =\n", 0, ""},  // an empty box shows the empty text
+      {"frames 1\ntype m_pName hello\nexpect m_pName = hullo\nscreen\n", 2,
+       "timeout expect m_pName = hullo (running: CRunnerFormLayer; shows \"hello\")"},
+      {"frames 1\nexpect okCallback = OK\n", 2,
+       "timeout expect okCallback = OK (running: CRunnerFormLayer; MenuItem shows no text)"},
+      {"frames 1\nexpect m_pNowhere\n", 2,
+       "timeout expect m_pNowhere (running: CRunnerFormLayer; nothing matches m_pNowhere)"},
+      {"frames 1\ntype m_pName hello\nkeep name m_pName\nexpect member:m_pName as name\n", 0, ""},
+      {"frames 1\nkeep name m_pName\ntype m_pName hello\nexpect m_pName as name\n", 2,
+       "timeout expect m_pName as name (running: CRunnerFormLayer; line 1 is \"EditBox "},
+      {"expect\n", 1, ""},
+      {"expect = x\n", 1, ""},
+      {"frames 1\nexpect m_pName as nothing\n", 1, ""},
+      {"frames 1\nkeep name\n", 1, ""},
+      {"frames 1\nkeep name m_pNowhere\n", 1, ""},
+  };
+  for (const auto& c : cases) {
+    FormApp app;
+    RunResult r = runWith(app, c.script);
+    EXPECT_EQ(r.status, c.status) << c.script;
+    std::vector<std::string> timeouts;
+    for (const auto& l : r.lines)
+      if (l.rfind("timeout ", 0) == 0) timeouts.push_back(l.substr(0, std::string(c.timeout).size()));
+    EXPECT_EQ(timeouts, *c.timeout ? std::vector<std::string>{c.timeout} : std::vector<std::string>{}) << c.script;
+  }
+  // The wait goes on through a change of scene: the second screen comes half a second in.
+  RunResult later = run("expect class:CRunnerSecondLayer\n");
+  EXPECT_EQ(later.status, 0);
+  EXPECT_TRUE(later.has("screen CRunnerSecondLayer"));
+}
+
 }  // namespace
 
 // Copies of buttons as a player meets them: a visible one with hidden, disabled and covered twins,

@@ -38,6 +38,35 @@ std::vector<std::string> dumpTexts(const std::string& out) {
   return texts;
 }
 
+// The blocks between "dump begin" and "dump end" of a runner's output that hold the part, in order.
+std::vector<std::string> dumpsWith(const std::string& out, const std::string& part) {
+  std::vector<std::string> blocks;
+  const std::string begin = "dump begin\n", end = "dump end";
+  for (size_t at = out.find(begin); at != std::string::npos; at = out.find(begin, at + 1)) {
+    const size_t from = at + begin.size(), to = out.find(end, from);
+    if (to == std::string::npos) break;
+    const std::string block = out.substr(from, to - from);
+    if (block.find(part) != std::string::npos) blocks.push_back(block);
+  }
+  return blocks;
+}
+
+// The saved game of one account of the stand-in, null when there is none.
+Json::Value savedGameOf(const std::string& gamesFolder, const std::string& userId) {
+  Json::Value game;
+  std::istringstream in(readFile(gamesFolder + "/" + userId + ".json"));
+  if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr)) return Json::Value();
+  return game;
+}
+
+// How many of a saved list's entries have that item id (and, with a count, that count).
+int entriesOf(const Json::Value& list, int itemId, int count = -1) {
+  int n = 0;
+  for (const Json::Value& entry : list)
+    n += entry["itemId"].asInt() == itemId && (count < 0 || entry["itemCount"].asInt() == count);
+  return n;
+}
+
 // The player of every saved game of the stand-in.
 std::vector<Json::Value> savedPlayers(const std::string& gamesFolder) {
   std::vector<Json::Value> out;
@@ -276,13 +305,14 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "RECEIVE_COUPON_GIFTBAG_RESPONSE BAD_REQUEST_BAD_COUPON"), 2u) << log;
   EXPECT_EQ(countOf(tourOut, "answers a request given up, changes nothing"), 1u) << tourOut;
   EXPECT_EQ(countOf(tourOut, "text=\"兑换码无效。\""), 1u) << tourOut;
-  // After the two logouts (the gifts road's and the logout road's), with the new password.
-  EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 2u) << log;
-  EXPECT_EQ(countOf(log, entered), 5u) << log;  // the tour three times, the second player and the herald
+  // After the three logouts (the gifts road's, the agree road's and the logout road's), with the new
+  // password.
+  EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 3u) << log;
+  EXPECT_EQ(countOf(log, entered), 6u) << log;  // the tour four times, the second player and the herald
   // The gifts road: the gift bag, a coupon redeemed and refused, a fox hatched into the handbook,
   // a recharge handed to the host, and the egg draw the gift bag brought, played out.
   EXPECT_EQ(countOf(log, "ITEM_MANAGEMENT_REQUEST -> RECEIVE_NEWBIE_GIFTBAG_RESPONSE OK"), 1u) << log;
-  EXPECT_EQ(countOf(log, "ITEM_MANAGEMENT_REQUEST -> RECEIVE_COUPON_GIFTBAG_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "ITEM_MANAGEMENT_REQUEST -> RECEIVE_COUPON_GIFTBAG_RESPONSE OK"), 2u) << log;  // and the agree road's
   EXPECT_EQ(countOf(log, "RECEIVE_COUPON_GIFTBAG_RESPONSE BAD_REQUEST_GIFTBAG_RECEIVED"), 1u) << log;
   EXPECT_EQ(countOf(log, "RECEIVE_EGG_LUCKY_REQUEST -> RECEIVE_EGG_LUCKY_RESPONSE OK"), 1u) << log;
   EXPECT_NE(tourOut.find("text=\"图鉴新增【火狐】！\""), std::string::npos) << tourOut;
@@ -348,8 +378,9 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(tourOut.find("CChatPlayerInfoLayer"), std::string::npos) << tourOut;
   EXPECT_NE(tourOut.find("CSimplePlayerInfoLayer"), std::string::npos) << tourOut;
   EXPECT_TRUE(inOrder(dumpTexts(tourOut), {"Wa10001", "Wa10001", "Wa10002"})) << tourOut;
-  // The cards road's player record, and the own record the gifts road's recharge asks for once paid.
-  EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 2u) << log;
+  // The cards road's player record, the own record the gifts road's and the agree road's recharges
+  // ask for once paid, and the one the agree road's gift bag asks for with its extra piece.
+  EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 4u) << log;
   EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> ADD_FRIEND_RESPONSE OK"), 2u) << log;  // the cards road's and the second player's
   size_t heraldApplications = 0;
   for (const auto& file : fs::directory_iterator(games)) {
@@ -379,6 +410,49 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
     for (const Json::Value& skill : player["playerSkills"])
       if (skill["skillId"].asInt() == 740 && skill["active"].asBool() && skill["level"].asInt() == 1) ++rageEquipped;
   EXPECT_EQ(rageEquipped, 1) << log;
+  // The agree road: a purse off the VIP shelf, a pack recharged over the shop (credited by the
+  // payment back-end), the SILV5 coupon redeemed and the new player's gift bag opened; the shop's
+  // balances, the bag's capacity and its cells are the same before the logout and after the login
+  // again, and the same as the tour player's saved game holds.
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CShopLayer", "CHomeLayer", "CStorageLayer",
+                                         "CHomeLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer", "CShopLayer",
+                                         "CHomeLayer", "CStorageLayer", "CHomeLayer", "CLoginScene"}))
+      << tourOut;
+  EXPECT_EQ(countOf(log, "ITEM_MANAGEMENT_REQUEST -> USE_NEWBIE_GIFTBAG_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "credits 60 ingots to user 10003"), 2u) << log;  // the gifts road's pack and this one
+  EXPECT_NE(tourOut.find("text=\"兑换成功，获得银色兑换礼包！\""), std::string::npos) << tourOut;
+  const Json::Value agreed = savedGameOf(games, "10003");
+  const Json::Value& me = agreed["player"];
+  ASSERT_TRUE(me.isObject()) << log;
+  EXPECT_EQ(agreed["paidOrders"].size(), 2u) << agreed;
+  EXPECT_EQ(entriesOf(me["playerCommodities"], 15, 1), 1) << me;  // the purse
+  EXPECT_EQ(entriesOf(me["playerGiftBags"], 225, 1), 1) << me;    // the silver coupon bag
+  EXPECT_EQ(entriesOf(me["playerGiftBags"], 194), 0) << me;       // the new player's, opened
+  int extraPieces = 0;  // the gift bag's extra piece, in the bag
+  for (const Json::Value& piece : me["playerEquipments"])
+    extraPieces +=
+        piece["itemId"].asInt() == 131 && piece["equiptId"].asString() == "900006" && !piece["equipt"].asBool();
+  EXPECT_EQ(extraPieces, 1) << me;
+  const std::vector<std::string> ingots = dumpsWith(tourOut, "member=m_pTtfIngot"),
+                                 coins = dumpsWith(tourOut, "member=m_pTtfCoin"),
+                                 capacities = dumpsWith(tourOut, "member=m_lCapacity"),
+                                 bags = dumpsWith(tourOut, "CMyItemButtonLayer #");
+  ASSERT_GE(ingots.size(), 2u) << tourOut;
+  ASSERT_GE(coins.size(), 2u) << tourOut;
+  ASSERT_GE(capacities.size(), 2u) << tourOut;
+  ASSERT_GE(bags.size(), 2u) << tourOut;
+  EXPECT_EQ(bags[bags.size() - 2], bags.back());
+  // "容量: N/M": N the cells the bag shows, M the saved game's capacity.
+  const std::string capacityText = "text=\"容量: " + std::to_string(countOf(bags.back(), "CMyItemButtonLayer #")) + "/" +
+                                   me["bagCapacity"].asString() + "\"";
+  const std::string ingotText = "text=\"元宝:" + me["ingots"].asString() + "\"";
+  const std::string coinText = "text=\"金币:" + me["gold"].asString() + "\"";
+  for (size_t back = 1; back <= 2; ++back) {  // before the logout and after the login
+    EXPECT_NE(ingots[ingots.size() - back].find(ingotText), std::string::npos) << ingots[ingots.size() - back] << me;
+    EXPECT_NE(coins[coins.size() - back].find(coinText), std::string::npos) << coins[coins.size() - back] << me;
+    EXPECT_NE(capacities[capacities.size() - back].find(capacityText), std::string::npos)
+        << capacities[capacities.size() - back] << bags.back();
+  }
   EXPECT_EQ(countOf(log, "generated for a device"), 3u) << log;  // three accounts
   // The strengthening road: a rune bought, the first creature's attack raised a level on the
   // research hub's strengthening tab (kept in the tour player's saved game, with the coins paid);
@@ -416,7 +490,7 @@ TEST(RunTour, AloneTheRoadsThatNeedTheSecondPlayerAreSkippedAndTheRestPass) {
   EXPECT_NE(tour.output.find("play: the game ran its script; last screen CHomeLayer"), std::string::npos) << tour.output;
   const std::string log = readFile(dir / "standin.log");
   EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> HANDLE_FRIEND_APPLICATION_RESPONSE"), 0u) << log;
-  EXPECT_EQ(countOf(log, "ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK"), 3u) << log;  // the tour three times
+  EXPECT_EQ(countOf(log, "ENTER_GAME_REQUEST -> ENTER_GAME_RESPONSE OK"), 4u) << log;  // the tour four times
 }
 
 }  // namespace
