@@ -28,6 +28,8 @@ public:
     return true;
   }
   const Pending* front() const { return m_deque.empty() ? nullptr : &m_deque.front(); }
+  // The request sent last, or null.
+  const Pending* newest() const { return m_deque.empty() ? nullptr : &m_deque.back(); }
   // The oldest, taken out; only after front() said there is one.
   Pending take() {
     Pending oldest = m_deque.front();

@@ -133,7 +133,8 @@ CMyAchieveItemButtonLayer* CAchievementLayer::rowOf(int achievementId) const {
 void CAchievementLayer::onGetRewardClicked(CMyAchieveItemButtonLayer* row) {
   if (!row) return;
   if (claimPending()) {
-    eng::log("CAchievementLayer::onGetRewardClicked  a claim is unanswered, not sending another");
+    eng::log("CAchievementLayer::onGetRewardClicked  the claim of achievement %d is unanswered, not sending another",
+             *m_claimIds.newest());
     return;
   }
   const int achievementId = row->getAchievementId();

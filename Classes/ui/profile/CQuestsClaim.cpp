@@ -32,7 +32,8 @@ void CQuestsLayer::getRewardCallback(eng::Ref*) {
   _PlayerQuest* quest = m_pSelectedQuest ? m_pSelectedQuest->getQuestInfo() : nullptr;
   if (!player || !quest || m_pDialogLayer || m_pChooser) return;
   if (claimPending()) {
-    eng::log("CQuestsLayer::getRewardCallback  a claim is unanswered, not sending another");
+    eng::log("CQuestsLayer::getRewardCallback  the claim of quest %d is unanswered, not sending another",
+             m_claims.newest()->questId);
     return;
   }
   // Only what the display offers is claimed: a rewarded quest, or one not done, never.
