@@ -95,6 +95,11 @@ public:
   // Requests that change the creature list and are not answered yet (a release by index waits
   // for none, so that the index still names the creature it means).
   int creatureRequestsOutstanding() const { return m_gate.creatureRequestsOutstanding(); }
+  // Requests sent for an answer type and such answers come on the current connection (counted
+  // for the battle answer only; see CRequestGate).
+  int sentFor(int payloadType) const { return m_gate.sentFor(payloadType); }
+  int takenOf(int payloadType) const { return m_gate.takenOf(payloadType); }
+  uint64_t currentConnection() const { return m_gate.connection(); }
   void spriteManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBSpriteOperation operation,
                     int targetBattleIndex, int secondSpriteIndex);
   void spriteStrengthenManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBAttributeType attributeType);

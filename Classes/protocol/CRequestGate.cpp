@@ -60,6 +60,18 @@ const std::map<int, AskedAnswer>& askedAnswers() {
   return table;
 }
 
+// The requests counted on each connection by the answer they wait for, so that an answer is known
+// by its place: request type -> answer type.
+const std::map<int, int>& countedAnswers() {
+  static const std::map<int, int> table = {{BATTLE_REQUEST, BATTLE_RESPONSE}, {CAST_SKILL_REQUEST, BATTLE_RESPONSE}};
+  return table;
+}
+
+int countOf(const std::map<int, int>& counts, int type) {
+  auto it = counts.find(type);
+  return it == counts.end() ? 0 : it->second;
+}
+
 bool isAskedRequest(int requestType) { return requestType == GUIDE_START_REQUEST || requestType == EQUIPT_MANAGEMENT_REQUEST; }
 
 void logDropped(uint64_t connection, int payloadType, const char* refusal) {
@@ -88,6 +100,8 @@ std::vector<CRequestGate::Held> CRequestGate::connectionStarted(uint64_t connect
   m_strTarget = target;
   m_mapOutstanding.clear();
   m_mapAsked.clear();
+  m_mapSent.clear();
+  m_mapTaken.clear();
   m_iCreatureRequests = 0;
   std::vector<Held> stale;
   for (auto it = m_dequeHeld.begin(); it != m_dequeHeld.end();) {
@@ -119,7 +133,13 @@ void CRequestGate::sent(int requestType) {
   if (it != loginAnswers().end()) ++m_mapOutstanding[it->second];
   if (changesCreatures(requestType)) ++m_iCreatureRequests;
   if (isAskedRequest(requestType)) ++m_mapAsked[requestType];
+  auto counted = countedAnswers().find(requestType);
+  if (counted != countedAnswers().end()) ++m_mapSent[counted->second];
 }
+
+int CRequestGate::sentFor(int payloadType) const { return countOf(m_mapSent, payloadType); }
+
+int CRequestGate::takenOf(int payloadType) const { return countOf(m_mapTaken, payloadType); }
 
 bool CRequestGate::acceptsGameAnswer(uint64_t connection, int payloadType) {
   auto it = askedAnswers().find(payloadType);
@@ -135,6 +155,8 @@ bool CRequestGate::acceptsGameAnswer(uint64_t connection, int payloadType) {
 }
 
 bool CRequestGate::accepts(uint64_t connection, int payloadType) {
+  // Only requests sent count places: an answer none of them waits for takes none.
+  if (connection == m_uConnection && takenOf(payloadType) < sentFor(payloadType)) ++m_mapTaken[payloadType];
   if (answersCreatures(payloadType) && m_iCreatureRequests > 0) --m_iCreatureRequests;
   if (!isLoginAnswer(payloadType)) return acceptsGameAnswer(connection, payloadType);
   const char* refusal = nullptr;

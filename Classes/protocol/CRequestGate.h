@@ -48,6 +48,14 @@ public:
   int creatureRequestsOutstanding() const { return m_iCreatureRequests; }
   // Whether the dispatch may act on a packet that came on a connection; logs what it refuses.
   bool accepts(uint64_t connection, int payloadType);
+  // Of the answers counted on each connection (the battle answer, whoever asked for it: a battle
+  // or a skill cast): how many requests that it answers went out on the current one since it
+  // started, and how many such answers came while one was outstanding. The n-th answer answers the
+  // n-th request, so a screen that keeps the count its request went out as knows its answer
+  // whoever observed while the answers before it came.
+  int sentFor(int payloadType) const;
+  int takenOf(int payloadType) const;
+  uint64_t connection() const { return m_uConnection; }
 
 private:
   bool acceptsGameAnswer(uint64_t connection, int payloadType);
@@ -59,4 +67,6 @@ private:
   std::map<int, int> m_mapAsked;        // counted game request type -> requests not answered yet
   std::deque<Held> m_dequeHeld;
   int m_iCreatureRequests = 0;
+  std::map<int, int> m_mapSent;   // counted answer type -> requests for it sent on this connection
+  std::map<int, int> m_mapTaken;  // counted answer type -> came on this connection for one of them
 };

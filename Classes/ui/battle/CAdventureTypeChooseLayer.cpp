@@ -107,8 +107,7 @@ void CAdventureTypeChooseLayer::captureCallback(eng::Ref*) {
 }
 
 void CAdventureTypeChooseLayer::closeCallback(eng::Ref*) {
-  // The home observes next and knows no battle: what is still owed ends with the chooser.
-  CBattleAsks::shared().clear();
+  // What is still owed stays owed: a chooser opened again knows the late answer as the old one's.
   switchParentMenus(true);
   removeFromParentAndCleanup(true);
 }
@@ -118,6 +117,10 @@ void CAdventureTypeChooseLayer::cfRemoveDialog(eng::Ref*) { m_popups.removeDialo
 // ---- the connection ----
 
 void CAdventureTypeChooseLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  // A battle answer is known by its place among the battle answers as it is delivered; only one
+  // to a request still awaited goes on.
+  CBattleAsk asked{};
+  if (payloadType == pb::BATTLE_RESPONSE && !CBattleAsks::answer("CAdventureTypeChooseLayer::update", &asked)) return;
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CAdventureTypeChooseLayer::cfUpdate), 0);
 }
@@ -132,9 +135,7 @@ void CAdventureTypeChooseLayer::cfNotify(float) {}
 
 void CAdventureTypeChooseLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    CBattleAsk asked{};
-    if (reply.payloadType != pb::BATTLE_RESPONSE || !CBattleAsks::answer("CAdventureTypeChooseLayer::cfUpdate", &asked))
-      continue;
+    if (reply.payloadType != pb::BATTLE_RESPONSE) continue;
     m_popups.removeSpinner();
     // A refusal ends here, without a message; the held battle is the answer's own.
     if (reply.code != pb::OK || !CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE)) continue;

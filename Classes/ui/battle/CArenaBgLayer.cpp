@@ -77,6 +77,8 @@ void CArenaBgLayer::cfUpdate(float) {
       if (rivals && reply.code == 0 && m_pArena) m_pArena->updatePlayerList();
       continue;
     }
+    // Asked before a tab's time-out: its late answer opens, pays and shows nothing.
+    if (m_asks.takeGivenUp("CArenaBgLayer::cfUpdate", "answer")) continue;
     const Ask asked = m_asks.take();
     if (m_pArena) m_pArena->cfRemoveWaitingLayer(0);
     if (m_pRank) m_pRank->cfRemoveWaitingLayer(0);

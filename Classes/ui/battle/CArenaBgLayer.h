@@ -41,6 +41,7 @@ public:
   CArenaRankLayer* rankTab() const { return m_pRank; }
   CDialogLayer* dialog() const { return m_popups.dialog(); }
   size_t unanswered() const { return m_asks.size(); }
+  void giveUpAnswers() override { m_asks.giveUp(); }
 
   void onEnter() override;
   void onExit() override;

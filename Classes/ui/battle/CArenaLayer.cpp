@@ -143,6 +143,10 @@ void CArenaLayer::addFriendCallback(eng::Ref*) {
 
 void CArenaLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.setOnTimeOut([this] {
+    if (auto* frame = dynamic_cast<IArenaFrame*>(getParent())) frame->giveUpAnswers();
+  });
   _ArenaInfo* arena = static_cast<_ArenaInfo*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ARENA_INFO));
   if (arena) {
     updateArenaInfo(arena);

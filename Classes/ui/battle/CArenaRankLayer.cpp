@@ -70,6 +70,10 @@ void CArenaRankLayer::acceptRewardCallback(eng::Ref*) {
 
 void CArenaRankLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.setOnTimeOut([this] {
+    if (auto* frame = dynamic_cast<IArenaFrame*>(getParent())) frame->giveUpAnswers();
+  });
   if (heldRows() > 0)
     genPlayerList();
   else

@@ -209,6 +209,10 @@ bool CChooseNpcLayer::waitingForBattle() const { return CBattleAsks::shared().aw
 // ---- the connection ----
 
 void CChooseNpcLayer::update(PBResponseCode code, PBPayloadType payloadType) {
+  // A battle answer is known by its place among the battle answers as it is delivered; only one
+  // to a request still awaited goes on.
+  CBattleAsk asked{};
+  if (payloadType == pb::BATTLE_RESPONSE && !CBattleAsks::answer("CChooseNpcLayer::update", &asked)) return;
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CChooseNpcLayer::cfUpdate), 0);
 }
@@ -223,8 +227,7 @@ void CChooseNpcLayer::cfNotify(float) {}
 
 void CChooseNpcLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    CBattleAsk asked{};
-    if (reply.payloadType != pb::BATTLE_RESPONSE || !CBattleAsks::answer("CChooseNpcLayer::cfUpdate", &asked)) continue;
+    if (reply.payloadType != pb::BATTLE_RESPONSE) continue;
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
     // A refusal ends here, without a message; the held battle is the answer's own.
     if (reply.code != pb::OK || !CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE)) continue;

@@ -246,6 +246,8 @@ void CFuseLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
 
 void CFuseLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   // A hidden tab entering again under the hub leaves the observer to the tab shown.
   if (isVisible()) CProtocolClient::sharedProtocolClient()->setObserver(this);
   updateFusionCount();

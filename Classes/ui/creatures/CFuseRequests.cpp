@@ -87,6 +87,7 @@ void CFuseLayer::cfUpdate(float) {
       eng::log("CFuseLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
       continue;
     }
+    if (m_pending.takeGivenUp("CFuseLayer::cfUpdate", "answer")) continue;
     const Pending pending = m_pending.take();
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
     // A refused fusion changes nothing; the player is told why.

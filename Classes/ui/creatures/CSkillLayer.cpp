@@ -323,6 +323,8 @@ void CSkillLayer::cfDelayBack2Home(float) {
 
 void CSkillLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   if (guideId() == GUIDE && guideStep() == 3) {
     CTools::enableMenuItemExcept(m_mMenu, m_mLearnSkill, false);
     pointAt(m_mLearnSkill);

@@ -229,6 +229,7 @@ void CSpriteChooseLayer::finish(const CReplyInbox::Reply& reply) {
     eng::log("CSpriteChooseLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
+  if (m_pending.takeGivenUp("CSpriteChooseLayer::cfUpdate", "answer")) return;
   const Pending pending = m_pending.take();
   if (m_popups.spinnerShown())
     m_popups.removeSpinner();
@@ -317,6 +318,8 @@ void CSpriteChooseLayer::applyGuide() {
 
 void CSpriteChooseLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   applyGuide();
   CTools::scaleChild(this);
 }

@@ -192,6 +192,7 @@ void CSpriteEvolutionLayer::cfUpdate(float) {
       eng::log("CSpriteEvolutionLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
       continue;
     }
+    if (m_pending.takeGivenUp("CSpriteEvolutionLayer::cfUpdate", "answer")) continue;
     const Pending pending = m_pending.take();
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
     if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) {
@@ -294,6 +295,8 @@ void CSpriteEvolutionLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
 
 void CSpriteEvolutionLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   if (rt()->getDataInt(CRunTimeData::RT_GUIDE_ID) == EVOLUTION_GUIDE)
     if (CGuideSign* sign = getGuideSign()) sign->setPosition(kStripGuide);
   CTools::scaleChild(this);

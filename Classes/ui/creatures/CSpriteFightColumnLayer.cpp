@@ -315,6 +315,8 @@ void CSpriteFightColumnLayer::skillCallback(eng::Ref* sender) {
 
 void CSpriteFightColumnLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   updateGuideState();
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);

@@ -216,6 +216,8 @@ void CSpriteRestColumnLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
 
 void CSpriteRestColumnLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   updateGuideState();
   CTools::scaleChild(this);

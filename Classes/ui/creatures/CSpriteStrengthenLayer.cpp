@@ -236,6 +236,8 @@ void CSpriteStrengthenLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
 
 void CSpriteStrengthenLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   CTools::scaleChild(this);
   // A hidden tab entering again under the hub leaves the observer to the tab shown.
   if (isVisible()) CProtocolClient::sharedProtocolClient()->setObserver(this);

@@ -66,6 +66,7 @@ void CSpriteStrengthenLayer::finish(const CReplyInbox::Reply& reply) {
     eng::log("CSpriteStrengthenLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
+  if (m_pending.takeGivenUp("CSpriteStrengthenLayer::cfUpdate", "answer")) return;
   const Pending pending = m_pending.take();
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return endRequest("badRequest");
   if (reply.code != pb::OK) return endRequest("strengthenAttrFail");

@@ -365,6 +365,8 @@ void CTrainLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
 
 void CTrainLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   updateGuideState();
   CTools::scaleChild(this);
   // A hidden tab entering again under the hub leaves the observer to the tab shown.

@@ -160,7 +160,7 @@ void CEquipInfoLayer::setMenuEnable(bool enable) {
 
 bool CEquipInfoLayer::send(int payloadType) {
   if (m_popups.spinnerShown()) return false;
-  m_deqPending.push_back(payloadType);
+  if (!m_pending.push(payloadType, "CEquipInfoLayer")) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -242,7 +242,7 @@ void CEquipInfoLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 }
 
 void CEquipInfoLayer::notify(int code) {
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deqPending.clear();
+  m_pending.onConnectionEvent(code);
 }
 
 void CEquipInfoLayer::cfUpdate(float) {
@@ -251,10 +251,11 @@ void CEquipInfoLayer::cfUpdate(float) {
 
 // Only an answer to the request sent counts: put on, take off, or the server's refusal of it.
 void CEquipInfoLayer::onReply(const CReplyInbox::Reply& reply) {
-  if (m_deqPending.empty()) return;
-  const int expected = m_deqPending.front();
+  if (!m_pending.front()) return;
+  const int expected = *m_pending.front();
   if (reply.payloadType != expected && reply.payloadType != pb::BAD_REQUEST_RESPONSE) return;
-  m_deqPending.pop_front();
+  if (m_pending.takeGivenUp("CEquipInfoLayer::cfUpdate", "answer")) return;
+  m_pending.take();
   cfRemoveWaitingLayer(0);
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return;
   const bool putOn = expected == pb::EQUIPT_EQUIP_RESPONSE;
@@ -288,7 +289,7 @@ void CEquipInfoLayer::onPlayerRecordReplaced() {
   // The piece was freed with the old record: only its id is read.
   const int64_t instance = m_llEquipId;
   m_pEquip = nullptr;
-  m_deqPending.clear();
+  m_pending.clear();
   if (const _PlayerInfo* player = CPbModel::sharedPbModel()->player())
     for (_PlayerEquipment* piece : player->equipments)
       if (piece && piece->equipId == instance) {
@@ -319,6 +320,8 @@ void CEquipInfoLayer::updateGuideState() {
 
 void CEquipInfoLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   updateGuideState();

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -107,7 +108,7 @@ private:
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CDialogLayer* m_pDialog = nullptr;  // the full-bag dialog, a child while shown
   CGuideSign* m_pGuideSign = nullptr;  // child of the pop-up
-  std::deque<int> m_deqPending;       // the answers the requests sent wait for
+  CPendingRequests<int> m_pending;    // the answers the requests sent wait for
   CReplyInbox m_replies;
 };
 

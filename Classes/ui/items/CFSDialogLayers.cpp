@@ -72,7 +72,7 @@ void CFSSuccessDialogLayer::equipCallback(eng::Ref*) {
   if (!row || !player) return;
   if (player->level < row->requiredLevel) return tips(CTools::formatString("equipLevelLimit", row->requiredLevel));
   if (m_popups.spinnerShown()) return;
-  m_bPending = true;
+  if (!m_pending.push(m_pEquip->equipId, "CFSSuccessDialogLayer")) return;
   m_popups.showSpinner();
   CProtocolClient::sharedProtocolClient()->equipManage(pb::EQUIP_EQUIPMENT, m_pEquip->equipId, -1, -1);
 }
@@ -111,7 +111,7 @@ void CFSSuccessDialogLayer::update(PBResponseCode code, PBPayloadType payloadTyp
 
 void CFSSuccessDialogLayer::notify(int code) {
   if (code != NOTIFY_CONNECTED && code != NOTIFY_CONNECT_TIMEOUT && code != NOTIFY_DISCONNECTED) return;
-  m_bPending = false;
+  m_pending.clear();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
@@ -121,8 +121,10 @@ void CFSSuccessDialogLayer::cfUpdate(float) {
 
 // Only the answer to the put-on sent counts.
 void CFSSuccessDialogLayer::onReply(int payloadType, int code) {
-  if (!m_bPending || (payloadType != pb::EQUIPT_EQUIP_RESPONSE && payloadType != pb::BAD_REQUEST_RESPONSE)) return;
-  m_bPending = false;
+  if (!m_pending.front() || (payloadType != pb::EQUIPT_EQUIP_RESPONSE && payloadType != pb::BAD_REQUEST_RESPONSE)) return;
+  // A put-on given up at its time-out: its late answer puts nothing on.
+  if (m_pending.takeGivenUp("CFSSuccessDialogLayer::cfUpdate", "answer")) return;
+  m_pending.take();
   m_popups.removeSpinner();
   if (payloadType == pb::BAD_REQUEST_RESPONSE) return tips(text("badRequest"));
   if (code != pb::OK) return tips(text("equipFail"));
@@ -134,7 +136,7 @@ void CFSSuccessDialogLayer::onReply(int payloadType, int code) {
 
 void CFSSuccessDialogLayer::onPlayerRecordReplaced() {
   m_pEquip = nullptr;
-  m_bPending = false;
+  m_pending.clear();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   if (const _PlayerInfo* player = CPbModel::sharedPbModel()->player())
     for (_PlayerEquipment* piece : player->equipments)
@@ -150,6 +152,8 @@ void CFSSuccessDialogLayer::onPlayerRecordReplaced() {
 
 void CFSSuccessDialogLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   if (inGuide() && guideStep() == 6 && m_pMiiEquip) {
     if (!m_pGuideSign) m_pGuideSign = CGuideSign::parkedOn(this);
     if (m_pGuideSign) m_pGuideSign->setPosition(m_pMiiEquip->getPosition());

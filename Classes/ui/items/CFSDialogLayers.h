@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
@@ -64,7 +65,7 @@ private:
   int64_t m_llEquipId = -1;              // its instance id, to find it again in a new record
   int m_iOperate = FORGED;
   int m_iLevel = 0;
-  bool m_bPending = false;  // a put-on request waits for its answer
+  CPendingRequests<int64_t> m_pending;  // the pieces put-on requests wait for an answer for
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
   CReplyInbox m_replies;
 };

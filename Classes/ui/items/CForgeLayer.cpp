@@ -246,6 +246,8 @@ CGuideSign* CForgeLayer::getGuideSign() {
 
 void CForgeLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   if (rt()->getDataInt(CRunTimeData::RT_GUIDE_ID) == kForgeGuide) {
     rt()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 2);
     if (CGuideSign* sign = getGuideSign()) sign->setPosition(eng::Point(105, 210));

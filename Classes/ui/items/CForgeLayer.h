@@ -12,6 +12,7 @@
 
 #include "CMySuitButtonLayer.h"
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -127,7 +128,7 @@ private:
 
   const _EquipmentDataCfg* m_pChosen = nullptr;  // table rows
   CMySuitSubButtonLayer* m_pChosenSub = nullptr;  // a row of the list
-  std::deque<unsigned> m_deqPending;              // the piece each forge sent asks for
+  CPendingRequests<unsigned> m_pending;           // the piece each forge sent asks for
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
 };

@@ -37,7 +37,7 @@ void CForgeLayer::startCallback(eng::Ref*) {
   if (!player) return;
   if (player->bagCapacity <= player->bagUsed) return tips("storageFullCannotForge");
   CMusicManage::playSoundEffect(CMusicManage::SE_FORGE);
-  m_deqPending.push_back(m_pChosen->id);
+  if (!m_pending.push(m_pChosen->id, "CForgeLayer")) return;
   m_popups.showSpinner();
   CProtocolClient::sharedProtocolClient()->equipManage(pb::FORGE_EQUIPMENT, -1, static_cast<int>(m_pChosen->id), -1);
 }
@@ -65,7 +65,7 @@ void CForgeLayer::notify(int code) {
 
 // A forge whose answer can no longer come: its spinner goes and the tab is usable again.
 void CForgeLayer::forgetPending() {
-  m_deqPending.clear();
+  m_pending.clear();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
@@ -75,10 +75,10 @@ void CForgeLayer::cfUpdate(float) {
 
 // Only an answer to a forge sent counts: the forge's own answer or the server's refusal of it.
 void CForgeLayer::onReply(int payloadType, int code) {
-  if (m_deqPending.empty()) return;
+  if (!m_pending.front()) return;
   if (payloadType != pb::EQUIPT_FORGE_RESPONSE && payloadType != pb::BAD_REQUEST_RESPONSE) return;
-  const unsigned pieceId = m_deqPending.front();
-  m_deqPending.pop_front();
+  if (m_pending.takeGivenUp("CForgeLayer::cfUpdate", "answer")) return;
+  const unsigned pieceId = m_pending.take();
   if (payloadType == pb::BAD_REQUEST_RESPONSE) return cfBadRequest();
   if (code != pb::OK) return cfForeFail();
   cfForeSuccess(pieceId);

@@ -277,13 +277,11 @@ void CShopLayer::buyCallback(eng::Ref*) {
     showDialog("coinlack");
     return;
   }
-  if (m_deqPending.size() >= PENDING_MAX) {
-    eng::log("CShopLayer::buyCallback  %zu purchases unanswered, not sending another", m_deqPending.size());
+  if (!m_pending.push({static_cast<int>(row->id), unitsBought(*row), row->priceType,
+                       row->priceType == kPriceCoins ? row->moneyPrice : row->ingotPrice},
+                      "CShopLayer"))
     return;
-  }
   showWaitingLayer();
-  m_deqPending.push_back({static_cast<int>(row->id), unitsBought(*row), row->priceType,
-                          row->priceType == kPriceCoins ? row->moneyPrice : row->ingotPrice});
   CProtocolClient::sharedProtocolClient()->propManage(pb::BUY_COMMODITY, static_cast<int>(row->id));
 }
 
@@ -294,7 +292,7 @@ void CShopLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CShopLayer::notify(int code) {
   // A purchase sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deqPending.clear();
+  m_pending.onConnectionEvent(code);
 }
 
 void CShopLayer::cfUpdate(float) {
@@ -306,12 +304,13 @@ void CShopLayer::onPlayerRecordReplaced() { showBalances(); }
 void CShopLayer::finishPurchase(const CReplyInbox::Reply& reply) {
   const bool answer = reply.payloadType == pb::COMMODITY_BUY_RESPONSE ||
                       (reply.code != pb::OK && reply.payloadType == pb::BAD_REQUEST_RESPONSE);
-  if (!answer || m_deqPending.empty()) {
+  if (!answer || !m_pending.front()) {
     eng::log("CShopLayer::cfUpdate  reply %d (code %d) answers no purchase", reply.payloadType, reply.code);
     return;
   }
-  const Purchase purchase = m_deqPending.front();
-  m_deqPending.pop_front();
+  // A purchase given up at its time-out: its late answer pays and adds nothing.
+  if (m_pending.takeGivenUp("CShopLayer::cfUpdate", "answer")) return;
+  const Purchase purchase = m_pending.take();
   cfRemoveWaitingLayer(0);
   if (reply.code != pb::OK) {
     showDialog(reply.code == pb::BAD_REQUEST_NO_BAG_SPACE ? "storageFullCannotBuy" : "buyFail");
@@ -363,6 +362,8 @@ void CShopLayer::rechargeCallback(eng::Ref*) {
 
 void CShopLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   showBalances();
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);

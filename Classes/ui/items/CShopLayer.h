@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -29,7 +30,7 @@ public:
   static constexpr int PAGE_SIZE = 15;
   static constexpr int ROW_SIZE = 5;
   // Purchases sent and not yet answered, at most.
-  static constexpr size_t PENDING_MAX = 8;
+  static constexpr size_t PENDING_MAX = CPendingRequests<int>::MAX;
 
   // Goods type -> base name of its tab pictures.
   static std::map<int, std::string> s_mapGoodsTypeImg;
@@ -72,7 +73,7 @@ public:
   eng::SpriteNode* getGoodsIcon(int position) const { return m_arrIcons[static_cast<size_t>(position)]; }
   eng::SpriteNode* getGoodsBadge(int position) const { return m_arrBadges[static_cast<size_t>(position)]; }
   eng::RadioMenu* getTabMenu() const { return m_pTabMenu; }
-  size_t pendingCount() const { return m_deqPending.size(); }
+  size_t pendingCount() const { return m_pending.size(); }
 
   void onEnter() override;
   void onExit() override;
@@ -123,7 +124,7 @@ private:
   eng::RadioMenu* m_pGoodsMenu = nullptr;  // child of the screen
   // The spinner and the dialog lock the three menus while they are shown.
   CSpinnerDialog m_popups{this, [this](bool enabled) { enableMenus(enabled); }};
-  std::deque<Purchase> m_deqPending;
+  CPendingRequests<Purchase> m_pending;
   CReplyInbox m_replies;
 };
 

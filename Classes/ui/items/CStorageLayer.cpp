@@ -343,6 +343,8 @@ void CStorageLayer::returnCallback(eng::Ref*) { eng::Director::get()->popScene()
 
 void CStorageLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
 }
@@ -388,7 +390,7 @@ void CStorageLayer::bindMembers(eng::MemberBinder& binder) {
 }
 
 void CStorageLayer::onPlayerRecordReplaced() {
-  m_deqPending.clear();
+  m_pending.clear();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   updateScrollviewState();
   updateItemsLayer();

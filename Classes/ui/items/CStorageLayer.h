@@ -5,7 +5,8 @@
 // piece's details and widens the bag for ingots.
 //
 // Each request is kept with what its answer changes (the entry sold or used, the capacity
-// widened); an answer changes the game state only for the request it answers.
+// widened); an answer changes the game state only for the request it answers. A request whose
+// spinner timed out is given up: its late answer sells, uses and credits nothing.
 #include <array>
 #include <deque>
 #include <string>
@@ -14,6 +15,7 @@
 #include "CFeatureLinks.h"
 #include "CMyItemButtonLayer.h"
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -41,7 +43,7 @@ public:
   static constexpr int CELLS_SHOWN = 6;
   // The most cells a strip holds, whatever the used-slot count says.
   static constexpr int CELLS_MAX = 500;
-  static constexpr size_t PENDING_MAX = 8;
+  static constexpr size_t PENDING_MAX = CPendingRequests<int>::MAX;
 
   // Coins a piece sells for: its table price, and the price of its reinforcement level.
   static int equipSellPrice(const _PlayerEquipment& equip);
@@ -92,7 +94,8 @@ public:
   eng::ScrollView* getScrollView() const { return m_pScrollView; }
   CMyEquipButtonLayer* getWornCell(int slot) const { return m_arrWorn[static_cast<size_t>(slot)]; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  size_t pendingCount() const { return m_deqPending.size(); }
+  size_t pendingCount() const { return m_pending.size(); }
+  size_t givenUpCount() const { return m_pending.givenUp(); }
 
   void onEnter() override;
   void onExit() override;
@@ -182,7 +185,7 @@ private:
   int m_iSelectedIndex = 0;
   int m_iPreviousCount = 0;
   std::array<CMyEquipButtonLayer*, 6> m_arrWorn{};  // children of the worn row
-  std::deque<Pending> m_deqPending;
+  CPendingRequests<Pending> m_pending;
   std::vector<Reply> m_vecReplies;
 };
 

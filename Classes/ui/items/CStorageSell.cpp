@@ -70,14 +70,12 @@ bool bagAnswer(int payloadType) {
 
 bool CStorageLayer::beginRequest(const Pending& pending) {
   if (m_popups.spinnerShown()) return false;
-  if (m_deqPending.size() >= PENDING_MAX) {
+  if (!m_pending.push(pending, "CStorageLayer")) {
     // Nothing goes out: the menus a chooser or a question locked come back, and the player is told.
-    eng::log("CStorageLayer::beginRequest  %zu requests unanswered, not sending another", m_deqPending.size());
     CNotifyLayer::tips(text("requestsOwed").c_str());
     setMenuEnable(!m_pDialog);
     return false;
   }
-  m_deqPending.push_back(pending);
   m_iSoldQuantity = pending.quantity;
   updateScrollviewState();
   m_popups.showSpinner();
@@ -257,7 +255,7 @@ void CStorageLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CStorageLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_deqPending.clear();
+  m_pending.onConnectionEvent(code);
 }
 
 void CStorageLayer::cfUpdate(float) {
@@ -269,14 +267,16 @@ void CStorageLayer::cfUpdate(float) {
 void CStorageLayer::finish(const Reply& reply) {
   if (reply.payloadType == pb::PLAYER_INFO_RESPONSE && reply.code == pb::OK) updateItemsLayer();  // pieces it added
   if (!bagAnswer(reply.payloadType)) return;
-  const bool answersFront = !m_deqPending.empty() && (reply.payloadType == m_deqPending.front().payloadType ||
-                                                      reply.payloadType == pb::BAD_REQUEST_RESPONSE);
+  const bool answersFront = m_pending.front() && (reply.payloadType == m_pending.front()->payloadType ||
+                                                 reply.payloadType == pb::BAD_REQUEST_RESPONSE);
   if (!answersFront) {
     eng::log("CStorageLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_deqPending.front();
-  m_deqPending.pop_front();
+  // The late answer of a sale or use given up: nothing removed, nothing credited, the spinner
+  // (of the request asked since) stays.
+  if (m_pending.takeGivenUp("CStorageLayer::cfUpdate", "answer")) return;
+  const Pending pending = m_pending.take();
   cfRemoveWaitingLayer(0);
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) {
     tips(text("badRequest"));

@@ -280,6 +280,8 @@ void CStrengthenLayer::updateGuideState() {
 
 void CStrengthenLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   updatePanel();
   updateGuideState();
   CTools::scaleChild(this);

@@ -114,6 +114,7 @@ void CStrengthenLayer::cfUpdate(float) {
 void CStrengthenLayer::onReply(int payloadType, int code) {
   if (!m_pending.front()) return;
   if (payloadType != pb::EQUIPT_ENFORCE_RESPONSE && payloadType != pb::BAD_REQUEST_RESPONSE) return;
+  if (m_pending.takeGivenUp("CStrengthenLayer::cfUpdate", "answer")) return;
   const Pending sent = m_pending.take();
   if (payloadType == pb::BAD_REQUEST_RESPONSE)
     cfBadRequest();

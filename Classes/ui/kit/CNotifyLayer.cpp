@@ -1,6 +1,7 @@
 #include "CNotifyLayer.h"
 
 #include "CConfig.h"
+#include "eng/Reset.h"
 
 namespace {
 const char* const kCcbi = "CNotifyLayer.ccbi";
@@ -20,8 +21,19 @@ void scheduleOnRunningScene(const eng::TimerHandler& handler) {
 std::deque<std::string> CNotifyLayer::s_dequeNotifyContent;
 std::string CNotifyLayer::s_strTipsContent;
 
+// Texts still waiting for their turn go with the engine's reset, as the scene they waited for did.
+void CNotifyLayer::forgetOnReset() {
+  static const bool s_bHooked = (eng::addAppResetHook([] {
+                                   s_dequeNotifyContent.clear();
+                                   s_strTipsContent.clear();
+                                 }),
+                                 true);
+  (void)s_bHooked;
+}
+
 void CNotifyLayer::notify(const char* text) {
   if (!text || !*text) return;
+  forgetOnReset();
   if (s_dequeNotifyContent.size() >= MAX_WAITING) s_dequeNotifyContent.pop_front();
   s_dequeNotifyContent.push_back(text);
   // A show that is pending already takes this text in its turn.
@@ -30,6 +42,7 @@ void CNotifyLayer::notify(const char* text) {
 
 void CNotifyLayer::tips(const char* text) {
   if (!text || !*text) return;
+  forgetOnReset();
   s_strTipsContent = text;
   scheduleOnRunningScene(eng::TimerHandler::fn(ENG_SEL(CNotifyLayer::cfDelayShowTips)));
 }

@@ -31,6 +31,9 @@ public:
   static std::string s_strTipsContent;
 
 private:
+  // The texts waiting go with the engine's reset (hooked on the first toast).
+  static void forgetOnReset();
+
   eng::Retained<eng::SpriteNode> m_pBg;
   eng::Retained<eng::Label> m_pTtfNotification;
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CDialogLayer.h"
+#include "CPendingRequests.h"
 
 class CRotateLoadingLayer;
 
@@ -45,6 +46,13 @@ public:
   // Runs right after a time-out took the spinner away: the screen gives up the requests the
   // spinner waited for (their late answers change nothing) and its buttons work again.
   void setOnTimeOut(std::function<void()> onTimeOut) { m_onTimeOut = std::move(onTimeOut); }
+  // The screen's own requests are what its spinner waits for: the time-out gives them all up. One
+  // line of the screen (the list outlives the spinner: both are members of the screen, or the list
+  // is shared).
+  template <typename Pending>
+  void givesUp(CPendingRequests<Pending>& pending) {
+    setOnTimeOut([&pending] { pending.giveUp(); });
+  }
   bool spinnerShown() const { return m_pSpinner != nullptr; }
 
   // Both buttons close the dialog, through the screen's method name given (the title: none when null).

@@ -290,6 +290,8 @@ public:
 class IArenaFrame : public virtual IMenuSwitch {
 public:
   virtual bool expectAnswer(int payloadType) = 0;
+  // A tab's spinner timed out: the answers it waited for are given up, and change nothing.
+  virtual void giveUpAnswers() = 0;
 };
 
 // The owner of the quantity chooser that closes once it has the quantity, taking the quantity

@@ -132,15 +132,16 @@ CMyAchieveItemButtonLayer* CAchievementLayer::rowOf(int achievementId) const {
 
 void CAchievementLayer::onGetRewardClicked(CMyAchieveItemButtonLayer* row) {
   if (!row) return;
-  if (m_claimId) {
+  if (claimPending()) {
     eng::log("CAchievementLayer::onGetRewardClicked  the claim of achievement %d is unanswered, not sending another",
-             *m_claimId);
+             *m_claimIds.newest());
     return;
   }
-  m_claimId = row->getAchievementId();
+  const int achievementId = row->getAchievementId();
+  if (!m_claimIds.push(achievementId, "CAchievementLayer")) return;
   setMenuEnable(false);
   m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->achievementManage(*m_claimId);
+  CProtocolClient::sharedProtocolClient()->achievementManage(achievementId);
 }
 
 void CAchievementLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -155,7 +156,7 @@ void CAchievementLayer::notify(int code) {
   }
   // A claim sent on a connection that ended is never answered.
   if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    m_claimId.reset();
+    m_claimIds.clear();
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
   }
 }
@@ -171,12 +172,13 @@ void CAchievementLayer::onPlayerRecordReplaced() { updateAchieveItemLayer(m_pSel
 void CAchievementLayer::finishClaim(const CReplyInbox::Reply& reply) {
   if (reply.payloadType != pb::RECEIVE_ACHIEVEMENT_REWARD_MAIL_RESPONSE && reply.payloadType != pb::BAD_REQUEST_RESPONSE)
     return;
-  if (!m_claimId) {
+  if (!m_claimIds.front()) {
     eng::log("CAchievementLayer::cfUpdate  reply %d (code %d) answers no claim", reply.payloadType, reply.code);
     return;
   }
-  const int achievementId = *m_claimId;
-  m_claimId.reset();
+  // A claim given up at its time-out: its late answer credits nothing.
+  if (m_claimIds.takeGivenUp("CAchievementLayer::cfUpdate", "answer")) return;
+  const int achievementId = m_claimIds.take();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   setMenuEnable(true);
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return tips("badRequest");
@@ -214,6 +216,8 @@ void CAchievementLayer::helpCallback(eng::Ref* sender) {
 
 void CAchievementLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_claimIds);
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
 }

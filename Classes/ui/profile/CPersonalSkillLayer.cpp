@@ -229,6 +229,8 @@ void CPersonalSkillLayer::showButtons(const _PlayerSkill& skill) {
 
 void CPersonalSkillLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_pending);
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   // Back from the shop the coins and runes may have changed.

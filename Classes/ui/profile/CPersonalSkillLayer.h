@@ -14,6 +14,7 @@
 
 #include "CMyPersonalSkillButtonLayer.h"
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CSkillPanelMembers.h"
 #include "CUiScreen.h"
@@ -80,7 +81,7 @@ public:
   _PlayerSkill* getCurrentSkill() const { return m_pCurrentSkill; }
   eng::ScrollView* getScrollView() const { return m_pScrollView; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  bool requestPending() const { return m_pending.has_value(); }
+  bool requestPending() const { return m_pending.awaited() > 0; }
   CDialogLayer* dialog() const { return m_pDialog; }
 
   void onEnter() override;
@@ -127,7 +128,7 @@ private:
   CDialogLayer* m_pDialog = nullptr;                  // the rune dialog, a child while shown
   int m_nOffsetY = 0;
   int m_nSelectedIndex = 0;
-  std::optional<Pending> m_pending;
+  CPendingRequests<Pending> m_pending;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
   static std::string s_strEquipped;  // the toast of the last equip, told on the sheet

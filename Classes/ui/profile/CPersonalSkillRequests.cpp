@@ -66,14 +66,15 @@ void CPersonalSkillLayer::equipSkillCallback(eng::Ref*) {
 }
 
 void CPersonalSkillLayer::sendRequest(Operation operation, int oldSkillId) {
-  if (m_pending || m_popups.spinnerShown() || !m_pSelectedSkill) {
+  if (requestPending() || m_popups.spinnerShown() || !m_pSelectedSkill) {
     eng::log("CPersonalSkillLayer::sendRequest  a request is unanswered, not sending another");
     return;
   }
-  m_pending = Pending{operation, m_pSelectedSkill->skillId, oldSkillId};
+  const Pending pending{operation, m_pSelectedSkill->skillId, oldSkillId};
+  if (!m_pending.push(pending, "CPersonalSkillLayer")) return;
   if (m_pScrollView) m_nOffsetY = static_cast<int>(m_pScrollView->getContentOffset().y);
   setMenuEnable(false);
-  CProtocolClient::sharedProtocolClient()->playerSkillManage(m_pending->skillId, operation, oldSkillId);
+  CProtocolClient::sharedProtocolClient()->playerSkillManage(pending.skillId, operation, oldSkillId);
   m_popups.showSpinner();
 }
 
@@ -122,7 +123,7 @@ void CPersonalSkillLayer::update(PBResponseCode code, PBPayloadType payloadType)
 void CPersonalSkillLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
   if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    m_pending.reset();
+    m_pending.clear();
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
   }
 }
@@ -133,14 +134,15 @@ void CPersonalSkillLayer::cfUpdate(float) {
 
 void CPersonalSkillLayer::finish(const CReplyInbox::Reply& reply) {
   const bool refused = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
-  if (!m_pending || (!refused && reply.payloadType != answerOf(m_pending->operation))) {
+  if (!m_pending.front() || (!refused && reply.payloadType != answerOf(m_pending.front()->operation))) {
     if (refused || reply.payloadType == pb::PLAYER_SKILL_LEARN_RESPONSE || reply.payloadType == pb::PLAYER_SKILL_EQUIP_RESPONSE ||
         reply.payloadType == pb::PLAYER_SKILL_UPGRADE_RESPONSE)
       eng::log("CPersonalSkillLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = *m_pending;
-  m_pending.reset();
+  // Given up at its time-out: its late answer teaches, equips and takes nothing.
+  if (m_pending.takeGivenUp("CPersonalSkillLayer::cfUpdate", "answer")) return;
+  const Pending pending = m_pending.take();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   setMenuEnable(true);
   if (refused) return tips("badRequest");

@@ -31,9 +31,9 @@ void CQuestsLayer::getRewardCallback(eng::Ref*) {
   _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   _PlayerQuest* quest = m_pSelectedQuest ? m_pSelectedQuest->getQuestInfo() : nullptr;
   if (!player || !quest || m_pDialogLayer || m_pChooser) return;
-  if (m_claim) {
+  if (claimPending()) {
     eng::log("CQuestsLayer::getRewardCallback  the claim of quest %d is unanswered, not sending another",
-             m_claim->questId);
+             m_claims.newest()->questId);
     return;
   }
   // Only what the display offers is claimed: a rewarded quest, or one not done, never.
@@ -133,14 +133,14 @@ void CQuestsLayer::onQuestSpriteClicked(IQuestSpriteChooser* chooser) {
 // ---- the claim and its answer ----
 
 void CQuestsLayer::sendClaim(int questId, int spriteIndex) {
-  if (m_claim || m_popups.spinnerShown()) return;
+  if (claimPending() || m_popups.spinnerShown()) return;
   Claim claim;
   claim.questId = questId;
   claim.kind = CTools::getQuestType(questId);
   claim.spriteIndex = spriteIndex;
   claim.rowIndex = m_pSelectedQuest ? m_pSelectedQuest->getTag() : 0;
   claim.offsetY = m_pScrollView ? static_cast<int>(m_pScrollView->getContentOffset().y) : 0;
-  m_claim = claim;
+  if (!m_claims.push(claim, "CQuestsLayer")) return;
   setMenuEnable(false);
   CProtocolClient::sharedProtocolClient()->questManage(questId, spriteIndex);
   m_popups.showSpinner();
@@ -158,7 +158,7 @@ void CQuestsLayer::notify(int code) {
   }
   // A claim sent on a connection that ended is never answered.
   if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    m_claim.reset();
+    m_claims.clear();
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
   }
 }
@@ -169,12 +169,13 @@ void CQuestsLayer::cfUpdate(float) {
 
 void CQuestsLayer::finishClaim(const CReplyInbox::Reply& reply) {
   if (reply.payloadType != pb::RECEIVE_QUEST_REWARD_RESPONSE && reply.payloadType != pb::BAD_REQUEST_RESPONSE) return;
-  if (!m_claim) {
+  if (!m_claims.front()) {
     eng::log("CQuestsLayer::cfUpdate  reply %d (code %d) answers no claim", reply.payloadType, reply.code);
     return;
   }
-  const Claim claim = *m_claim;
-  m_claim.reset();
+  // A claim given up at its time-out: its late answer credits and removes nothing.
+  if (m_claims.takeGivenUp("CQuestsLayer::cfUpdate", "answer")) return;
+  const Claim claim = m_claims.take();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   setMenuEnable(true);
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) {
@@ -222,7 +223,7 @@ void CQuestsLayer::creditMain(const Claim& claim) {
 
 void CQuestsLayer::onPlayerRecordReplaced() {
   closeSpriteChooser();
-  if (m_claim) m_claim->creditLocally = false;
+  m_claims.each([](Claim& claim) { claim.creditLocally = false; });
   rebuildKeepingSelection();
   setMenuEnable(!m_popups.spinnerShown() && !m_pDialogLayer);
 }

@@ -259,6 +259,8 @@ void CQuestsLayer::showDailyQuest(const _PlayerInfo& player, const _PlayerQuest&
 
 void CQuestsLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing.
+  m_popups.givesUp(m_claims);
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   if (guideId() != GUIDE_QUESTS) return;

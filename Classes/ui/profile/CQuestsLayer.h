@@ -15,6 +15,7 @@
 #include "CConstants.h"
 #include "CMyQuestButtonLayer.h"
 #include "CPbModel.h"
+#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -89,7 +90,7 @@ public:
   eng::SpriteNode* getNpc() const { return m_sNpc; }
   eng::SpriteNode* getRewardIcon(int slot) const { return m_sRewardIcons[static_cast<size_t>(slot)]; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  bool claimPending() const { return m_claim.has_value(); }
+  bool claimPending() const { return m_claims.awaited() > 0; }
 
   void onEnter() override;
   void onExit() override;
@@ -176,7 +177,7 @@ private:
   // Where a rebuilt list puts its selection and offset.
   int m_nSelectedIndex = 0;
   int m_nOffsetY = 0;
-  std::optional<Claim> m_claim;                          // the claim sent and not yet answered
+  CPendingRequests<Claim> m_claims;                      // the claims sent and not yet answered
   CDialogLayer* m_pDialogLayer = nullptr;                // the bag-full dialog, a child while shown
   eng::Node* m_pChooser = nullptr;                       // the creature chooser, a child while shown
   CGuideSign* m_pGuideSign = nullptr;                    // child of the screen once made

@@ -101,6 +101,10 @@ void CFriendAddLayer::cfRemoveWaitingLayer(float) {
 
 void CFriendAddLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what this tab waited for: its late answer changes nothing.
+  m_popups.setOnTimeOut([this] {
+    if (auto* owner = dynamic_cast<IFriendPanel*>(getParent())) owner->giveUpTab(1);
+  });
   genEditBoxNickname();
   const BriefPlayerList* held = found();
   if (!held || held->empty())

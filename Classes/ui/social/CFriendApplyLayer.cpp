@@ -71,6 +71,10 @@ void CFriendApplyLayer::cfRemoveWaitingLayer(float) {
 
 void CFriendApplyLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what this tab waited for: its late answer changes nothing.
+  m_popups.setOnTimeOut([this] {
+    if (auto* owner = dynamic_cast<IFriendPanel*>(getParent())) owner->giveUpTab(2);
+  });
   const BriefPlayerList* held = applications();
   auto* panel = dynamic_cast<IFriendPanel*>(getParent());
   updateList();

@@ -56,6 +56,7 @@ public:
   void onPrivateMessage(const std::string& nickName) override;
   void onEmailSelected(const std::string& nickName) override;
   void updateFriendList() override;
+  void giveUpTab(int tab) override;
   CFriendListLayer* getFriendListLayer() const { return m_pFriendList; }
   CFriendAddLayer* getFriendAddLayer() const { return m_pFriendAdd; }
   CFriendApplyLayer* getFriendApplyLayer() const { return m_pFriendApply; }

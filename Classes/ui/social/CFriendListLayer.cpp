@@ -218,6 +218,10 @@ void CFriendListLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) { updateState(
 
 void CFriendListLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what this tab waited for: its late answer changes nothing.
+  m_popups.setOnTimeOut([this] {
+    if (auto* owner = panel()) owner->giveUpTab(0);
+  });
   const BriefPlayerList* list = friends();
   IFriendPanel* owner = panel();
   updateList();

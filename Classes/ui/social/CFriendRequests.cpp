@@ -65,6 +65,10 @@ bool CFriendLayer::sendRequest(const Ask& ask) {
   return true;
 }
 
+void CFriendLayer::giveUpTab(int tab) {
+  m_pending.giveUpThrough([tab](const Ask& ask) { return tabOf(ask.operation) == tab; });
+}
+
 void CFriendLayer::update(PBResponseCode code, PBPayloadType payloadType) {
   if (!answersSomething(payloadType)) return;
   m_replies.push(payloadType, code);
@@ -115,6 +119,8 @@ void CFriendLayer::finish(const CReplyInbox::Reply& reply) {
     eng::log("CFriendLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
+  // Asked before a tab's time-out: nothing is added, removed, paid or opened.
+  if (m_pending.takeGivenUp("CFriendLayer::cfUpdate", "answer")) return;
   const Ask ask = m_pending.take();
   // Only the tab that asked stops waiting, once nothing else it asked is unanswered.
   const int tab = tabOf(ask.operation);

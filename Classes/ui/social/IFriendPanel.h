@@ -31,6 +31,9 @@ public:
   // Sends the request and keeps it with its target; false (nothing sent) when the game is not
   // connected, too many requests are unanswered or the panel is closing.
   virtual bool sendRequest(const Ask& ask) = 0;
+  // A tab's spinner timed out (0 the friend list, 1 the search, 2 the applications): what it
+  // waited for is given up, and its late answer changes nothing.
+  virtual void giveUpTab(int tab) = 0;
   // The card: the player given, or the empty card.
   virtual void setPlayerInfo(const _BriefPlayerInfo* player) = 0;
   virtual void initPlayerInfo() = 0;

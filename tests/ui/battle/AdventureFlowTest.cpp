@@ -219,7 +219,9 @@ TEST_F(Adventure, ARequestRetriedAfterTheTimeOutOpensItsOwnAnswerNotTheLateOne) 
   }
 }
 
-TEST_F(Adventure, ClosingTheChooserEndsWhatItStillOwes) {
+// What the chooser owes outlives it: the late answer heard by the home is passed over when the
+// next answer comes, and the chooser opened again opens only its own.
+TEST_F(Adventure, ClosingTheChooserKeepsWhatItOwesAndAnAnswerTheHomeHeardIsPassedOver) {
   openChooser(player(12, {{11, 12, 1}}));
   const auto first = ask("adventureCallback");
   ASSERT_TRUE(first.has_value());
@@ -289,6 +291,41 @@ TEST_F(Adventure, TheGuidesLookOnTheChooser) {
       EXPECT_EQ(sign, nullptr);
     }
   }
+}
+
+// Explore, time out, close the chooser, open it again and ask a capture: the exploration's late
+// answer that comes now is still known as the given-up exploration's and opens nothing, and the
+// capture's own answer opens the capture battle.
+TEST_F(Adventure, AChooserOpenedAgainKnowsTheLateAnswerOfARequestAskedBeforeItClosed) {
+  openChooser(player(12, {{11, 12, 1}}));
+  const auto explore = ask("adventureCallback");
+  ASSERT_TRUE(explore.has_value());
+  advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  EXPECT_TRUE(chooserMenuEnabled());
+  tapChooser("closeCallback");
+  settle(2);
+  ASSERT_EQ(chooser(), nullptr);
+  tap("CHomeLayer::goCallback");
+  ASSERT_TRUE(pump([&] { return chooser() != nullptr; }));
+  settle(2);
+  const auto capture = ask("captureCallback");
+  ASSERT_TRUE(capture.has_value());
+  EXPECT_EQ(capture->as<pb::PBBattleRequest>().battletype(), pb::CAPTURE);
+  EXPECT_TRUE(chooser()->waitingForBattle());
+  const pb::PBBattleResponse late = battleOf(pb::VICTORY, 0, 0);
+  replyAndSettle(m_game, *explore, pb::BATTLE_RESPONSE, &late, pb::OK);
+  settle(10);
+  EXPECT_EQ(screen(), "CHomeLayer");
+  EXPECT_EQ(battle(), nullptr);
+  EXPECT_TRUE(chooser()->spinnerShown());
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_TYPE), pb::CAPTURE);
+  EXPECT_TRUE(logged("a late battle answer to a request given up at its time-out, nothing done"));
+  pb::PBBattleResponse own = battleOf(pb::VICTORY, 0, 0);
+  own.set_capturetarget(12);
+  ASSERT_TRUE(answer(*capture, own));
+  EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_TYPE), pb::CAPTURE);
+  ASSERT_TRUE(untilResult());
+  EXPECT_EQ(battle()->battle().capturetarget(), 12);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "CRankItemLayer.h"
 #include "CRunTimeData.h"
 #include "CTools.h"
+#include "CUiTools.h"
 #include "HomeTestKit.h"
 #include "eng/MonotonicClock.h"
 #include "eng/Time.h"
@@ -485,6 +486,31 @@ TEST_F(Arena, AnAnswerThatAnswersNoRequestChangesNothing) {
   EXPECT_EQ(arena().todayArenaFightCount, 0);
   EXPECT_TRUE(enabled(tab(), "m_pMiiChallenge"));
   EXPECT_EQ(screen(), "CArenaBgLayer");
+}
+
+// A fight whose spinner timed out is given up but owed: the challenge button works again, the
+// late answer opens no battle and counts no fight, and the fight asked since opens its own.
+TEST_F(Arena, AFightGivenUpAtItsTimeOutOpensNoBattleOnItsLateAnswerAndTheNextOpensItsOwn) {
+  openArena(arenaPlayer(0, 0));
+  tap("challengeCallback");
+  auto first = fightRequest();
+  ASSERT_TRUE(first);
+  advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  EXPECT_FALSE(tab()->isWaiting());
+  EXPECT_TRUE(menuEnabled("m_pMenu", frame()));
+  tap("challengeCallback");
+  auto second = fightRequest();
+  ASSERT_TRUE(second);
+  pb::PBBattleResponse late;
+  late.set_battleresultgrade(pb::VICTORY);
+  replyAndSettle(m_game, *first, pb::BATTLE_RESPONSE, &late, 0);
+  settle(10);
+  EXPECT_EQ(screen(), "CArenaBgLayer");
+  EXPECT_EQ(arena().todayArenaFightCount, 0);
+  EXPECT_TRUE(tab()->isWaiting());
+  EXPECT_EQ(frame()->unanswered(), 1u);
+  answerFight(*second, 0);
+  EXPECT_EQ(arena().todayArenaFightCount, 1);
 }
 
 TEST_F(Arena, ALostConnectionForgetsTheFightAndSaysSo) {

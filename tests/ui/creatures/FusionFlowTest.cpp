@@ -285,7 +285,9 @@ TEST_F(Fusion, PagingMovesTheStripOneCellAtATime) {
   EXPECT_FALSE(dynamic_cast<eng::MenuItem*>(findMember(tab(), "m_pMiiNextPage"))->isEnabled());
 }
 
-TEST_F(Fusion, TheSpinnerGoesAfterItsWaitAndALateAnswerStillApplies) {
+// A fusion whose spinner timed out is given up but owed: the tab works again, the late answer
+// fuses nothing, and the fusion asked since is done by its own answer.
+TEST_F(Fusion, TheSpinnerGoesAfterItsWaitTheLateAnswerFusesNothingAndTheNextGetsItsOwn) {
   openFusion(researchPlayer(24, kPair));
   pick(2);
   pick(1);
@@ -294,7 +296,13 @@ TEST_F(Fusion, TheSpinnerGoesAfterItsWaitAndALateAnswerStillApplies) {
   advance(46);
   EXPECT_FALSE(tab()->isWaiting());
   EXPECT_TRUE(menuEnabled("m_pMenu", tab()));
+  auto next = confirmFusion();
+  ASSERT_TRUE(next);
   answerFuse(*request, true);
+  EXPECT_EQ(me().sprites.size(), 3u);
+  EXPECT_EQ(creature(1).fuseLevel, 0);
+  EXPECT_TRUE(tab()->isWaiting());
+  answerFuse(*next, true);
   EXPECT_EQ(me().sprites.size(), 2u);
   EXPECT_EQ(creature(1).fuseLevel, 1);
 }

@@ -56,6 +56,10 @@ protected:
     TeamFlowTest::TearDown();
   }
   std::optional<RecordedRequest> moveRequest() { return nextRequest(m_game, pb::SPRITE_MANAGEMENT_REQUEST); }
+  bool toastShown(const std::string& message) const {
+    const std::vector<std::string> shown = toasts();
+    return std::find(shown.begin(), shown.end(), message) != shown.end();
+  }
   void expectMove(const RecordedRequest& request, int index, int target) {
     const auto& body = request.as<pb::PBSpriteManagementRequest>();
     EXPECT_EQ(body.operation(), pb::BATTLE_POSITION);
@@ -287,7 +291,7 @@ TEST_F(Team, TheShownCreatureGoesToTheRestPenWhenTheServerAgrees) {
   answer(*request, pb::SPRITE_BATTLE_POSITION_RESPONSE);
   EXPECT_EQ(positions(), (std::vector<int>{1, 0, 0}));
   EXPECT_EQ(slots()->getSlotSprite(1), nullptr);
-  EXPECT_NE(std::find(toasts().begin(), toasts().end(), text("spriteRestSuccess")), toasts().end());
+  EXPECT_TRUE(toastShown(text("spriteRestSuccess")));
   EXPECT_FALSE(info()->isVisible());
   expectIdle();
   // With no creature shown the button sends nothing, whatever slot was chosen before.
@@ -333,7 +337,7 @@ TEST_F(Team, ASlotOpensForFiveHundredIngotsWhenTheServerAgrees) {
   EXPECT_EQ(me().battleSpriteCapacity, 3);
   EXPECT_FALSE(shown("m_m20Open"));
   EXPECT_TRUE(button("m_mSpriteThirdColumn")->isEnabled());
-  EXPECT_NE(std::find(toasts().begin(), toasts().end(), text("spriteColumnExpandSuccess")), toasts().end());
+  EXPECT_TRUE(toastShown(text("spriteColumnExpandSuccess")));
   expectIdle();
 
   // 100 ingots left: the next opening asks nothing.
@@ -341,7 +345,7 @@ TEST_F(Team, ASlotOpensForFiveHundredIngotsWhenTheServerAgrees) {
   settle(1);
   closeDialog();
   settle(1);
-  EXPECT_NE(std::find(toasts().begin(), toasts().end(), text("vcoinlack")), toasts().end());
+  EXPECT_TRUE(toastShown(text("vcoinlack")));
   EXPECT_TRUE(noRequest(pb::EXPAND_REQUEST));
 }
 

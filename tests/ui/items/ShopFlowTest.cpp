@@ -262,7 +262,9 @@ TEST_F(Shop, AnswersToNothingAndOtherRepliesCreditNothing) {
   EXPECT_EQ(me().gold, 700);
 }
 
-TEST_F(Shop, TheSpinnerGivesUpAfterItsTimeOutAndALateAnswerStillCounts) {
+// A purchase whose spinner timed out is given up but owed: the shop works again, the late answer
+// pays and adds nothing, and the purchase made since is paid by its own answer alone.
+TEST_F(Shop, APurchaseGivenUpAtItsTimeOutIsPaidByNoLateAnswerAndTheNextGetsItsOwn) {
   openShop(35, 1200);
   chooseGoods(2);
   auto request = buy();
@@ -271,9 +273,18 @@ TEST_F(Shop, TheSpinnerGivesUpAfterItsTimeOutAndALateAnswerStillCounts) {
   EXPECT_TRUE(menuEnabled("m_pMenu", shop()));
   EXPECT_EQ(dialogCount(), 0);
   EXPECT_TRUE(toasts().empty());
+  auto next = buy();
+  ASSERT_TRUE(next);
   replyAndSettle(m_game, *request, pb::COMMODITY_BUY_RESPONSE, nullptr, 0);
+  EXPECT_EQ(me().gold, 1200);
+  EXPECT_EQ(held(2), 0);
+  EXPECT_TRUE(toasts().empty());
+  EXPECT_FALSE(menuEnabled("m_pMenu", shop()));
+  EXPECT_EQ(shop()->pendingCount(), 1u);
+  replyAndSettle(m_game, *next, pb::COMMODITY_BUY_RESPONSE, nullptr, 0);
   EXPECT_EQ(me().gold, 700);
   EXPECT_EQ(held(2), 1);
+  EXPECT_TRUE(menuEnabled("m_pMenu", shop()));
 }
 
 TEST_F(Shop, TheRechargeButtonSaysItIsComing) {

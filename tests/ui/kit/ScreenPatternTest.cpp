@@ -168,6 +168,68 @@ TEST_F(ScreenPattern, ARequestGivenUpAtTheTimeOutStaysOwedAndItsLateAnswerIsKnow
   EXPECT_EQ(pending.givenUp(), 0u);
 }
 
+// The screen pattern's default: one line binds the spinner's time-out to the screen's list, and
+// the answer table takes a late answer of a given-up request as its own, whatever it is.
+TEST_F(ScreenPattern, TheSpinnerGivesUpTheScreensListAndTheAnswerTableKnowsTheLateAnswer) {
+  CPatternProbeLayer* probe = openProbe();
+  ASSERT_NE(probe, nullptr);
+  struct Ask {
+    int ask;
+  };
+  struct Row {
+    int payloadType;
+    int ask;
+  };
+  static const Row kAnswers[] = {{10, 1}, {20, 2}};
+  const int kRefusal = 99;
+  const struct {
+    const char* name;
+    int first, lateAnswer, second, ownAnswer;
+  } cases[] = {{"its own answer late", 1, 10, 1, 10},
+               {"a plain refusal late", 1, kRefusal, 2, 20},
+               {"asked again as another kind", 1, 10, 2, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPendingRequests<Ask> pending;
+    probe->m_popups.givesUp(pending);
+    ASSERT_TRUE(pending.push({c.first}, "CPatternProbeLayer"));
+    probe->m_popups.showSpinner();
+    harness().advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_EQ(pending.givenUp(), 1u);
+    ASSERT_TRUE(pending.push({c.second}, "CPatternProbeLayer"));
+    bool refusal = true;
+    // An answer that completes nothing is no late answer: the given-up one stays.
+    EXPECT_EQ(pending.answeredBy(kAnswers, 55, kRefusal, &refusal), nullptr);
+    EXPECT_FALSE(refusal);
+    EXPECT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending.answeredBy(kAnswers, c.lateAnswer, kRefusal, &refusal), nullptr);
+    EXPECT_FALSE(refusal);
+    EXPECT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.givenUp(), 0u);
+    const Row* own = pending.answeredBy(kAnswers, c.ownAnswer, kRefusal, &refusal);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->ask, c.second);
+    EXPECT_EQ(pending.take().ask, c.second);
+  }
+  EXPECT_TRUE(harness().log().contains(
+      "CPatternProbeLayer  a late answer to a request given up at its time-out, nothing done"));
+  probe->m_popups.setOnTimeOut(nullptr);
+}
+
+// Spinners that share one list (the tabs of a panel): one's time-out gives up its newest request
+// and every older one, never a newer one of another tab.
+TEST_F(ScreenPattern, ATabsTimeOutGivesUpItsRequestsAndTheOlderOnesOnly) {
+  CPendingRequests<int> pending;
+  for (int tab : {0, 1, 0, 2}) ASSERT_TRUE(pending.push(tab, "CPatternProbeLayer"));
+  pending.giveUpThrough([](int tab) { return tab == 1; });
+  EXPECT_EQ(pending.givenUp(), 2u);
+  pending.giveUpThrough([](int tab) { return tab == 0; });
+  EXPECT_EQ(pending.givenUp(), 3u);
+  pending.giveUpThrough([](int tab) { return tab == 1; });  // nothing newer of it: no change
+  EXPECT_EQ(pending.givenUp(), 3u);
+  EXPECT_EQ(pending.awaited(), 1u);
+}
+
 TEST_F(ScreenPattern, TheDialogClosesThroughTheScreensCallbackName) {
   CPatternProbeLayer* probe = openProbe();
   ASSERT_NE(probe, nullptr);

@@ -8,6 +8,7 @@
 #include "CChatLayer.h"
 #include "CConfig.h"
 #include "CTools.h"
+#include "CUiTools.h"
 #include "CDialogLayer.h"
 #include "CEmailNewLayer.h"
 #include "CFriendApplyLayer.h"
@@ -704,6 +705,75 @@ TEST_F(Friends, ATabWaitsForTheAnswerToItsOwnRequestNotToAnotherTabs) {
   EXPECT_FALSE(list()->isWaiting());
   EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 203}));
   EXPECT_EQ(label(list(), "m_pTtfOlCount"), "1/2");
+}
+
+// A request whose tab spinner timed out is given up but owed: the tab's buttons work again, the
+// late answer removes, lists and tells nothing, and the request asked since gets its own answer.
+TEST_F(Friends, TheLateAnswerOfATabsRequestGivenUpChangesNothingAndTheNextGetsItsOwn) {
+  const struct {
+    const char* name;
+    pb::PBPayloadType late;
+    int lateCode;
+  } cases[] = {{"the deletion taken late", pb::DELETE_FRIEND_RESPONSE, 0},
+               {"the deletion refused late", pb::DELETE_FRIEND_RESPONSE, pb::BAD_REQUEST_NOT_FRIEND},
+               {"refused plainly late", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    openOnThree();
+    const auto remove = [&](int row) {
+      pressRow(list()->rows(), row);
+      press(list(), "deleteFriendCallback");
+      dialogButton("m_pMenuItemOk");
+      return friendRequest();
+    };
+    auto first = remove(1);  // Cal
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(list()->isWaiting());
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_FALSE(list()->isWaiting());
+    EXPECT_TRUE(menuEnabled("m_pMenu", list()));
+    EXPECT_EQ(panel()->pendingCount(), 1u);
+    auto second = remove(2);  // Dot
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->as<pb::PBFriendRequest>().playerid(), 203);
+    const size_t toastsBefore = toasts().size();
+    answer(*first, c.late, nullptr, c.lateCode);
+    EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 202, 203}));
+    EXPECT_EQ(toasts().size(), toastsBefore);
+    EXPECT_TRUE(list()->isWaiting());
+    EXPECT_TRUE(logged("CFriendLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done"));
+    answer(*second, pb::DELETE_FRIEND_RESPONSE);
+    EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 202}));
+    EXPECT_FALSE(list()->isWaiting());
+    EXPECT_TRUE(menuEnabled("m_pMenu", list()));
+    EXPECT_EQ(panel()->pendingCount(), 0u);
+  }
+}
+
+// The search tab the same way: the late search lists nothing, the next search lists its own.
+TEST_F(Friends, ASearchGivenUpAtItsTimeOutListsNothingAndTheNextListsItsOwn) {
+  openOnThree();
+  press(panel(), "addFriendCallback");
+  CFriendAddLayer* tab = panel()->getFriendAddLayer();
+  ASSERT_NE(tab, nullptr);
+  auto first = friendRequest();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->as<pb::PBFriendRequest>().operation(), pb::SEARCH_PLAYER);
+  advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  EXPECT_FALSE(tab->isWaiting());
+  press(tab, "searchCallback");
+  auto second = friendRequest();
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(tab->isWaiting());
+  const pb::PBPlayerListResponse late = page({brief(501, "Gus", true)}, 1, 1);
+  answer(*first, pb::SEARCH_PLAYER_RESPONSE, &late);
+  EXPECT_TRUE(tab->isWaiting());
+  EXPECT_TRUE(shownRows(tab->rows()).empty());
+  const pb::PBPlayerListResponse own = page({brief(502, "Hal", true), brief(503, "Ivy", true)}, 2, 2);
+  answer(*second, pb::SEARCH_PLAYER_RESPONSE, &own);
+  EXPECT_FALSE(tab->isWaiting());
+  EXPECT_EQ(shownRows(tab->rows()), (std::vector<std::string>{"Hal", "Ivy"}));
 }
 
 }  // namespace
