@@ -145,6 +145,10 @@ void CCaptureLayer::refreshSlot(int slot) {
 
 void CCaptureLayer::onEnter() {
   eng::Layer::onEnter();
+  m_popups.setOnTimeOut([this] {
+    if (m_iAwaited != 0) m_givenUp.push_back(m_iAwaited);
+    m_iAwaited = 0;
+  });
   if (!m_bCreatureShown) {
     m_bCreatureShown = true;
     showCreature();
@@ -245,6 +249,11 @@ void CCaptureLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
     // Only the answer to this screen's own request: its payload, or a refusal while it is out.
     const bool refusal = reply.code != pb::OK && reply.payloadType == pb::BAD_REQUEST_RESPONSE;
+    if (!m_givenUp.empty() && (reply.payloadType == m_givenUp.front() || refusal)) {
+      m_givenUp.pop_front();
+      eng::log("CCaptureLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done");
+      continue;
+    }
     if (m_iAwaited == 0 || (reply.payloadType != m_iAwaited && !refusal)) {
       eng::log("CCaptureLayer::cfUpdate  reply %d (code %d) answers no request of this screen", reply.payloadType,
                reply.code);
@@ -318,6 +327,7 @@ void CCaptureLayer::cfNotify(float) {
   if (CPbModel::sharedPbModel()->isConnect()) return;
   // What was asked on the lost connection is never answered.
   m_iAwaited = 0;
+  m_givenUp.clear();
   m_popups.removeSpinner();
   m_popups.showDialog(text("cannotConnectServer"));
 }

@@ -7,6 +7,7 @@
 // A prop's item id is the tag of its icon in the scene file: an id the goods table does not know
 // hides that slot and is never sent.
 #include <array>
+#include <deque>
 
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -92,6 +93,8 @@ private:
   size_t m_uListLength = 0;        // the list's length when the capture was answered
   // The request the spinner waits for: 0 none, else the answer's payload type.
   int m_iAwaited = 0;
+  // The payload types of requests whose spinner timed out, oldest first: still owed an answer.
+  std::deque<int> m_givenUp;
   bool m_bLeaving = false;
   CReplyInbox m_replies;
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};

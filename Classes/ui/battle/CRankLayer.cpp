@@ -233,6 +233,18 @@ void CRankLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 void CRankLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
     const int tab = tabOfPayload(reply.payloadType);
+    // Answers come in order: the oldest request given up at its time-out is answered first. Its
+    // list is its own tab's, built hidden; its refusal refuses nothing asked since.
+    const bool late = !m_givenUp.empty() && (tab < 0 || tab == m_givenUp.front());
+    if (late) m_givenUp.pop_front();
+    if (late && tab < 0) {
+      eng::log("CRankLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done");
+      continue;
+    }
+    if (late && tab == m_iWaitingTab) {
+      if (reply.code == pb::OK) buildTab(tab);  // the tab's request asked since waits for its own
+      continue;
+    }
     if (tab < 0) {
       // A refused request: the tab waited for stays unbuilt and asks again when chosen.
       if (m_iWaitingTab >= 0) m_arrAsked[static_cast<size_t>(m_iWaitingTab)] = false;
@@ -258,6 +270,7 @@ void CRankLayer::notify(int code) {
   // What was asked on the connection that ended is never answered.
   m_arrAsked.fill(false);
   m_iWaitingTab = -1;
+  m_givenUp.clear();
   scheduleOnce(ENG_SEL(CRankLayer::cfNotify), 0);
 }
 
@@ -271,6 +284,10 @@ void CRankLayer::cfNotify(float) {
 
 void CRankLayer::onEnter() {
   eng::Layer::onEnter();
+  m_popups.setOnTimeOut([this] {
+    if (m_iWaitingTab >= 0) m_givenUp.push_back(m_iWaitingTab);
+    m_iWaitingTab = -1;
+  });
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   if (!isBuilt(TAB_ARENA)) buildOrAsk(TAB_ARENA);
   CTools::scaleChild(this);

@@ -5,6 +5,7 @@
 // so a ranking is fetched at most once while it holds rows. A tab builds at most ROWS_MAX rows
 // however long the list. Opened from the home's function frame ("CRankLayer").
 #include <array>
+#include <deque>
 #include <vector>
 
 #include "CPbModel.h"
@@ -93,6 +94,7 @@ private:
   std::array<bool, TAB_COUNT> m_arrAsked{};  // a request out and not yet answered
   int m_iShownTab = TAB_ARENA;
   int m_iWaitingTab = -1;  // the tab whose request the spinner waits for
+  std::deque<int> m_givenUp;  // tabs whose request's spinner timed out, oldest first: still owed
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CReplyInbox m_replies;
 };

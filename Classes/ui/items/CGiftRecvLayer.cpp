@@ -27,13 +27,6 @@ bool isConnectionEvent(int code) {
   return code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED;
 }
 
-// A spinner's time-out: the request asked is given up but still owed, and the button works again.
-void giveUp(bool* asked, int* givenUp) {
-  if (!*asked) return;
-  *asked = false;
-  ++*givenUp;
-}
-
 // Refusal code -> the text the coupon panel shows.
 struct CouponRefusal {
   int code;
@@ -134,7 +127,7 @@ void CGiftRecvLayer::bindMembers(eng::MemberBinder& binder) {
 }
 
 void CGiftRecvLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
-  m_popups.setOnTimeOut([this] { giveUp(&m_bAsked, &m_iGivenUp); });
+  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bAsked, &m_iGivenUp); });
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (m_pMiiRecfGift && (!player || player->newbieGiftBagReceived)) m_pMiiRecfGift->setEnabled(false);
 }
@@ -212,7 +205,7 @@ void CCouponLayer::closeCallback(eng::Ref*) {
 
 void CCouponLayer::onEnter() {
   eng::Layer::onEnter();
-  m_popups.setOnTimeOut([this] { giveUp(&m_bAsked, &m_iGivenUp); });
+  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bAsked, &m_iGivenUp); });
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   genEditBoxCode();
   CTools::scaleChild(this);

@@ -189,7 +189,8 @@ void CLotteryLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CLotteryLayer::cfUpdate(float) {
   const auto reply =
-      m_replies.takeAnswer(pb::RECEIVE_EGG_LUCKY_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked, "CLotteryLayer::cfUpdate");
+      m_replies.takeAnswer(pb::RECEIVE_EGG_LUCKY_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked,
+                                         &m_iGivenUp, "CLotteryLayer::cfUpdate");
   if (!reply) return;
   m_popups.removeSpinner();
   if (reply->code == pb::OK && reply->payloadType == pb::RECEIVE_EGG_LUCKY_RESPONSE) {
@@ -234,7 +235,10 @@ void CLotteryLayer::closeCallback(eng::Ref*) {
 // ---- the connection ----
 
 void CLotteryLayer::notify(int code) {
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) m_bAsked = false;
+  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
+    m_bAsked = false;
+    m_iGivenUp = 0;
+  }
   scheduleOnce(ENG_SEL(CLotteryLayer::cfNotify), 0);
 }
 
@@ -249,6 +253,7 @@ void CLotteryLayer::cfRemoveDialog(eng::Ref*) { m_popups.removeDialog(); }
 
 void CLotteryLayer::onEnter() {
   eng::Layer::onEnter();
+  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bAsked, &m_iGivenUp); });
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   CTools::scaleChild(this);
   const Draw* current = draw();

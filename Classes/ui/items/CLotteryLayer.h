@@ -52,6 +52,7 @@ public:
   void cfNotify(float elapsed);
 
   int tapsMade() const { return m_iTaps; }
+  bool isWaiting() const { return m_popups.spinnerShown(); }
 
   void onEnter() override;
   void bindMembers(eng::MemberBinder& binder);
@@ -70,6 +71,7 @@ private:
   std::vector<int> m_vecTaps;  // the egg of each tap, -1 before it
   int m_iTaps = 0;
   bool m_bAsked = false;  // the prizes were asked for and not answered
+  int m_iGivenUp = 0;     // asks whose spinner timed out, still owed an answer
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CReplyInbox m_replies;
 };

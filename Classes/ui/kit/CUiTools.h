@@ -63,6 +63,13 @@ public:
   std::optional<Reply> takeAnswer(int answerType, int refusalType, bool* asked, const char* caller) {
     return takeAnswer(answerType, refusalType, asked, nullptr, caller);
   }
+  // A spinner's time-out for such a screen: the request asked is given up but still owed (counted
+  // in *givenUp), and the screen may ask again.
+  static void giveUp(bool* asked, int* givenUp) {
+    if (!*asked) return;
+    *asked = false;
+    ++*givenUp;
+  }
   // The same after requests given up (*givenUp of them, their spinner timed out, still owed): the
   // first answers are theirs, each logged and dropped, so the request waited for now gets its own.
   std::optional<Reply> takeAnswer(int answerType, int refusalType, bool* asked, int* givenUp, const char* caller) {

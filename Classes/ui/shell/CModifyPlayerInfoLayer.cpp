@@ -10,6 +10,7 @@
 #include "CRunTimeData.h"
 #include "CTools.h"
 #include "CUiKit.h"
+#include "CUiTools.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -75,6 +76,7 @@ void CModifyPlayerInfoLayer::accountCheckCallback(eng::Ref*) {
   if (m_popups.spinnerShown()) return;
   setMenuEnable(false);
   CProtocolClient::sharedProtocolClient()->checkUsername(account.c_str());
+  m_bAsked = true;
   m_popups.showSpinner();
 }
 
@@ -104,6 +106,7 @@ void CModifyPlayerInfoLayer::modifyCallback(eng::Ref*) {
   }
   CProtocolClient::sharedProtocolClient()->playerInfoManage(pb::UPDATE_ACCOUNT, m_strAccount, m_strPassword, m_strPhone,
                                                             std::string());
+  m_bAsked = true;
   m_popups.showSpinner();
 }
 
@@ -120,12 +123,24 @@ void CModifyPlayerInfoLayer::cancelCallback(eng::Ref*) {
 void CModifyPlayerInfoLayer::update(PBResponseCode code, PBPayloadType payloadType) {
   for (const ReplyRoute& route : kReplyRoutes) {
     if (route.payloadType != payloadType || (route.code != -1 && route.code != code)) continue;
+    // Answers come in order: while requests given up are owed, this answer is the oldest one's.
+    if (m_iGivenUp > 0) {
+      --m_iGivenUp;
+      eng::log("CModifyPlayerInfoLayer::update  a late answer to a request given up at its time-out, nothing done");
+      return;
+    }
+    m_bAsked = false;
     scheduleOnce(route.continuation, 0);
     return;
   }
 }
 
-void CModifyPlayerInfoLayer::notify(int) {}
+void CModifyPlayerInfoLayer::notify(int code) {
+  // What was sent on a connection that ended is never answered.
+  if (code != NOTIFY_CONNECTED && code != NOTIFY_CONNECT_TIMEOUT && code != NOTIFY_DISCONNECTED) return;
+  m_bAsked = false;
+  m_iGivenUp = 0;
+}
 
 void CModifyPlayerInfoLayer::finishReply(const char* textKey) {
   // The answer came, so its time-out goes with the spinner.
@@ -161,6 +176,7 @@ void CModifyPlayerInfoLayer::cfModifySuccess(float) {
 void CModifyPlayerInfoLayer::onEnter() {
   eng::Layer::onEnter();
   CTools::scaleChild(this);
+  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bAsked, &m_iGivenUp); });
   CProtocolClient::sharedProtocolClient()->setObserver(this);
 }
 

@@ -33,6 +33,7 @@ public:
   eng::EditBox* getAccountBox() const { return m_pEditAccount; }
   eng::EditBox* getPasswordBox() const { return m_pEditPassword; }
   eng::EditBox* getPhoneBox() const { return m_pEditPhone; }
+  bool isWaiting() const { return m_popups.spinnerShown(); }
 
   void onEnter() override;
   void bindMembers(eng::MemberBinder& binder);
@@ -49,6 +50,8 @@ private:
   eng::EditBox* m_pEditAccount = nullptr;
   eng::EditBox* m_pEditPassword = nullptr;
   eng::EditBox* m_pEditPhone = nullptr;
+  bool m_bAsked = false;  // a check or a change sent and not answered
+  int m_iGivenUp = 0;     // requests whose spinner timed out, still owed an answer
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
   std::string m_strAccount;
   std::string m_strPassword;

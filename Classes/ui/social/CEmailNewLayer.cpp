@@ -180,17 +180,18 @@ void CEmailNewLayer::notify(int code) {
   // A mail sent on a connection that ended is never answered.
   if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
     m_bSending = false;
+    m_iGivenUp = 0;
     m_popups.removeSpinner();
   }
 }
 
 void CEmailNewLayer::cfUpdate(float) {
-  for (const CReplyInbox::Reply& reply : m_replies.take()) finishSend(reply.payloadType, reply.code);
+  const auto reply = m_replies.takeAnswer(pb::MAIL_SEND_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bSending, &m_iGivenUp,
+                                          "CEmailNewLayer::cfUpdate");
+  if (reply) finishSend(reply->payloadType, reply->code);
 }
 
 void CEmailNewLayer::finishSend(int payloadType, int code) {
-  if (!m_bSending) return;
-  m_bSending = false;
   m_popups.removeSpinner();
   if (payloadType == pb::BAD_REQUEST_RESPONSE) return CNotifyLayer::notify(text("badRequest").c_str());
   if (code == pb::BAD_REQUEST_RECEIVER_NOTEXIST)
@@ -225,6 +226,7 @@ void CEmailNewLayer::cancelCallback(eng::Ref*) {
 
 void CEmailNewLayer::onEnter() {
   eng::Layer::onEnter();
+  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bSending, &m_iGivenUp); });
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
 }

@@ -93,6 +93,7 @@ private:
   int m_iSendCoin = 0;
   int m_iCoinChoice = NO_COIN;
   bool m_bSending = false;
+  int m_iGivenUp = 0;  // mails whose spinner timed out, still owed an answer
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
 };

@@ -15,6 +15,7 @@
 #include "CProtocolClient.h"
 #include "CSpriteLook.h"
 #include "CTools.h"
+#include "CUiTools.h"
 #include "ConfigRows.h"
 #include "eng/FileUtils.h"
 
@@ -334,6 +335,42 @@ TEST_F(Capture, ARefusedCaptureSpendsNothingAndAFullPenAnswerLeavesTheBattle) {
   tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));  // either button leaves
   ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }, 60));
   EXPECT_EQ(cages(kWoodenCage), 2);
+}
+
+// A capture whose spinner timed out is given up but owed: the cage can be used again, the late
+// answer (granted or refused) spends, shows and opens nothing, and the next capture gets its own.
+TEST_F(Capture, TheLateAnswerOfACaptureGivenUpChangesNothingAndTheNextGetsItsOwn) {
+  const struct {
+    const char* what;
+    pb::PBPayloadType type;
+    int code;
+  } cases[] = {{"granted late", pb::CAPTURE_RESPONSE, pb::OK}, {"refused late", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    toCaptureScreen(hunter({{kWoodenCage, 2}}), kWild);
+    use(1);
+    const auto first = nextRequest(m_game, pb::CAPTURE_REQUEST);
+    ASSERT_TRUE(first.has_value());
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_FALSE(screenOfCapture()->waiting());
+    EXPECT_TRUE(menuEnabled("m_pMenu", screenOfCapture()));
+    use(1);
+    const auto second = nextRequest(m_game, pb::CAPTURE_REQUEST);
+    ASSERT_TRUE(second.has_value());
+    const size_t toastsBefore = toasts().size();
+    const pb::PBCaptureResponse granted = captureAnswer(true, kWild);
+    replyAndSettle(m_game, *first, c.type, c.type == pb::CAPTURE_RESPONSE ? &granted : nullptr, c.code);
+    ASSERT_NE(screenOfCapture(), nullptr);
+    EXPECT_TRUE(screenOfCapture()->waiting());
+    EXPECT_EQ(ring(), nullptr);
+    EXPECT_EQ(cages(kWoodenCage), 2);
+    EXPECT_EQ(toasts().size(), toastsBefore);
+    EXPECT_TRUE(logged("CCaptureLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done"));
+    replyAndSettle(m_game, *second, pb::CAPTURE_RESPONSE, &granted, pb::OK);
+    EXPECT_TRUE(pump([&] { return ring() != nullptr; }, 60));
+    EXPECT_EQ(cages(kWoodenCage), 1);
+  }
 }
 
 TEST_F(Capture, ATimeOutWhileAnotherCreatureRequestIsOutReleasesNothing) {
