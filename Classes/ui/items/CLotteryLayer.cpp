@@ -189,8 +189,8 @@ void CLotteryLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CLotteryLayer::cfUpdate(float) {
   const auto reply =
-      m_replies.takeAnswer(pb::RECEIVE_EGG_LUCKY_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked,
-                                         &m_iGivenUp, "CLotteryLayer::cfUpdate");
+      m_replies.takeAnswer(pb::RECEIVE_EGG_LUCKY_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked, &m_iGivenUp,
+                           "CLotteryLayer::cfUpdate");
   if (!reply) return;
   m_popups.removeSpinner();
   if (reply->code == pb::OK && reply->payloadType == pb::RECEIVE_EGG_LUCKY_RESPONSE) {
