@@ -32,17 +32,7 @@ Draw eightPrizes(std::initializer_list<int> picks) {
 class Lottery : public HomeFlowTest {
 protected:
   // The enter-game reply with the draw, then the home.
-  void enterWith(const Draw& draw, const pb::PBPlayerInfo& info = player(12)) {
-    pb::PBEnterGameResponse reply;
-    reply.set_initplayerguideneeded(false);
-    *reply.mutable_playerinfo() = info;
-    *reply.mutable_lucydraw() = draw;
-    CPbModel* model = CPbModel::sharedPbModel();
-    model->m_lastPayloadType = -1;
-    ASSERT_TRUE(m_game.sendPacket(pb::ENTER_GAME_RESPONSE, &reply, 0));
-    ASSERT_TRUE(pump([&] { return model->m_lastPayloadType == pb::ENTER_GAME_RESPONSE; }));
-    runHome();
-  }
+  void enterWith(const Draw& draw, const pb::PBPlayerInfo& info = player(12)) { enterHomeWithDraw(info, draw); }
   CLotteryLayer* lottery() const { return firstOf<CLotteryLayer>(scene()); }
   CLotteryResultLayer* result() const { return firstOf<CLotteryResultLayer>(scene()); }
   eng::MenuItem* egg(int index) const {

@@ -31,15 +31,7 @@ protected:
     draw.add_eggprizes()->set_itemid(2);
     draw.add_eggprizes()->set_gold(500);
     draw.add_pickedegg(1);
-    pb::PBEnterGameResponse reply;
-    reply.set_initplayerguideneeded(false);
-    *reply.mutable_playerinfo() = player(12);
-    *reply.mutable_lucydraw() = draw;
-    CPbModel* model = CPbModel::sharedPbModel();
-    model->m_lastPayloadType = -1;
-    ASSERT_TRUE(m_game.sendPacket(pb::ENTER_GAME_RESPONSE, &reply, 0));
-    ASSERT_TRUE(pump([&] { return model->m_lastPayloadType == pb::ENTER_GAME_RESPONSE; }));
-    runHome();
+    enterHomeWithDraw(player(12), draw);
   }
   CLotteryLayer* lottery() const { return firstOf<CLotteryLayer>(scene()); }
   std::optional<RecordedRequest> drawEgg() {

@@ -75,18 +75,38 @@ void HomeFlowTest::TearDown() {
   UiFlowTest::TearDown();
 }
 
-void HomeFlowTest::deliverEnterGame(const pb::PBPlayerInfo* info, bool roleNeeded, bool withLuckyDraw) {
+namespace {
+
+pb::PBEnterGameResponse enterGameReply(const pb::PBPlayerInfo* info, bool roleNeeded) {
   pb::PBEnterGameResponse reply;
   reply.set_initplayerguideneeded(roleNeeded);
   if (info) *reply.mutable_playerinfo() = *info;
+  return reply;
+}
+
+}  // namespace
+
+void HomeFlowTest::deliverEnterGame(const pb::PBPlayerInfo* info, bool roleNeeded, bool withLuckyDraw) {
+  pb::PBEnterGameResponse reply = enterGameReply(info, roleNeeded);
   if (withLuckyDraw) {
     reply.mutable_lucydraw()->add_eggprizes()->set_gold(500);
     reply.mutable_lucydraw()->add_pickedegg(0);
   }
+  deliver(reply);
+}
+
+void HomeFlowTest::deliver(const pb::PBEnterGameResponse& reply) {
   CPbModel* model = CPbModel::sharedPbModel();
   model->m_lastPayloadType = -1;
   ASSERT_TRUE(m_game.sendPacket(pb::ENTER_GAME_RESPONSE, &reply, 0));
   ASSERT_TRUE(pump([&] { return model->m_lastPayloadType == pb::ENTER_GAME_RESPONSE; }));
+}
+
+void HomeFlowTest::enterHomeWithDraw(const pb::PBPlayerInfo& info, const pb::PBEggLuckyDraw& draw) {
+  pb::PBEnterGameResponse reply = enterGameReply(&info, false);
+  *reply.mutable_lucydraw() = draw;
+  deliver(reply);
+  runHome();
 }
 
 void HomeFlowTest::runHome() {

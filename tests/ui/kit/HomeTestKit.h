@@ -35,6 +35,10 @@ protected:
   void enterHome(const pb::PBPlayerInfo& info, bool roleNeeded = false, bool withLuckyDraw = false);
   // Only the reply (no home yet).
   void deliverEnterGame(const pb::PBPlayerInfo* info, bool roleNeeded, bool withLuckyDraw);
+  // The enter-game reply with this egg draw, then the home.
+  void enterHomeWithDraw(const pb::PBPlayerInfo& info, const pb::PBEggLuckyDraw& draw);
+  // The reply alone, once the game state has taken it.
+  void deliver(const pb::PBEnterGameResponse& reply);
   // Runs the home scene as the first scene, as the server choice leaves it.
   void runHome();
 
