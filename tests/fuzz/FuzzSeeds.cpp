@@ -3,10 +3,13 @@
 // the packet with every field of its body filled (each list with two entries), twice, in the input
 // format of ReceiveFuzz.cpp; and a few streams no single packet makes (a packet after the one it
 // needs, bodies that do not parse, frames over their bound). The battle target gets the battle scripts of the battle tests.
+// The two folders are made when missing; a folder that cannot be made or a seed that cannot be
+// written gives status 1 and a line saying which.
 //
 //     build/asan/tests/fuzz/fuzz_seeds tests/fuzz/corpus
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 #include <memory>
@@ -105,7 +108,25 @@ std::string oversizedFrame(int payloadType, uint32_t size) {
   return varint(size) + packetBytes(payloadType, std::string(8, 's'));
 }
 
-void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+// Writes the file whole; false, with a line saying why, when it cannot.
+bool write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  if (out) return true;
+  std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", path.c_str());
+  return false;
+}
+
+// FOLDER/NAME made when missing; false, with a line saying why, when it cannot be.
+bool makeFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (!error && std::filesystem::is_directory(path, error)) return true;
+  std::fprintf(stderr, "fuzz_seeds: cannot make the folder %s (%s)\n", path.c_str(),
+               error ? error.message().c_str() : "not a folder");
+  return false;
+}
 
 struct Seed {
   const char* name;
@@ -121,6 +142,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 2;
   }
+  const std::string receiveDir = std::string(argv[1]) + "/receive/", battleDir = std::string(argv[1]) + "/battle/";
+  if (!makeFolder(receiveDir) || !makeFolder(battleDir)) return 1;
+  bool written = true;
   const Seed seeds[] = {
       {"update", pb::UPDATE_RESPONSE, pb::PBUpdateResponse::default_instance(), true},
       {"login", pb::LOGIN_RESPONSE, pb::PBLoginResponse::default_instance(), true},
@@ -174,7 +198,7 @@ int main(int argc, char** argv) {
     input.push_back(static_cast<char>((seed.loginPhase ? 0x80 : 0) | (index % 10)));
     input.push_back(static_cast<char>(15 + index));  // chunks of 16 bytes and more
     input += record + packet + packet;
-    write(std::string(argv[1]) + "/receive/" + seed.name, input);
+    written = write(receiveDir + seed.name, input) && written;
     ++index;
   }
   // What one packet of each type cannot reach: a mail joining the mail list the reply before left,
@@ -194,7 +218,7 @@ int main(int argc, char** argv) {
       {"oversized-update", std::string("\x81\x0f", 2) +
                                oversizedFrame(pb::UPDATE_RESPONSE, CFrameCutter::MAX_UPDATE_FRAME + 1)},
   };
-  for (const auto& stream : streams) write(std::string(argv[1]) + "/receive/" + stream.first, stream.second);
+  for (const auto& stream : streams) written = write(receiveDir + stream.first, stream.second) && written;
   namespace bs = battlescript;
   const std::pair<const char*, pb::PBBattleResponse> battles[] = {
       {"long-battle", bs::longBattle(12)},
@@ -207,6 +231,6 @@ int main(int argc, char** argv) {
        }()},
   };
   for (const auto& battle : battles)
-    write(std::string(argv[1]) + "/battle/" + battle.first, battle.second.SerializePartialAsString());
-  return 0;
+    written = write(battleDir + battle.first, battle.second.SerializePartialAsString()) && written;
+  return written ? 0 : 1;
 }
