@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -63,18 +64,23 @@ std::vector<std::string> splitWords(const std::string& text) {
   return out;
 }
 
-// One option: its name, whether it takes a value, and how it is applied.
+// One option: its name, the value it takes (none: a switch), what --help says of it, and how it
+// is applied.
 struct OptionRule {
   const char* name;
-  bool takesValue;
+  const char* value;
+  const char* help;
   bool (*apply)(const std::string& value, Options* o);
 };
 
 const OptionRule kOptionRules[] = {
-    {"--script", true, [](const std::string& v, Options* o) { o->script = v; return !v.empty(); }},
-    {"--resources", true, [](const std::string& v, Options* o) { o->resources = v; return !v.empty(); }},
-    {"--writable", true, [](const std::string& v, Options* o) { o->writable = v; return !v.empty(); }},
-    {"--frame", true,
+    {"--script", "FILE", "the commands, one a line (default: standard input)",
+     [](const std::string& v, Options* o) { o->script = v; return !v.empty(); }},
+    {"--resources", "DIR", "the packaged resources (default: Resources/)",
+     [](const std::string& v, Options* o) { o->resources = v; return !v.empty(); }},
+    {"--writable", "DIR", "the game's writable folder (default: $ENG_WRITABLE, else writable/)",
+     [](const std::string& v, Options* o) { o->writable = v; return !v.empty(); }},
+    {"--frame", "WxH", "the frame size in pixels (default: 960x640)",
      [](const std::string& v, Options* o) {
        int w = 0, h = 0;
        char tail = 0;
@@ -82,29 +88,35 @@ const OptionRule kOptionRules[] = {
        o->frame = Size{static_cast<float>(w), static_cast<float>(h)};
        return true;
      }},
-    {"--seed", true,
+    {"--seed", "N", "the engine's random seed (default: 1)",
      [](const std::string& v, Options* o) {
        char* end = nullptr;
        o->seed = strtol(v.c_str(), &end, 10);
        return !v.empty() && *end == '\0';
      }},
-    {"--dt", true,
+    {"--dt", "S", "with --virtual, frames of S seconds (default: 1/60)",
      [](const std::string& v, Options* o) {
        double d = 0;
        if (!parseNumber(v, &d) || d <= 0 || d > 1) return false;
        o->dt = static_cast<float>(d);
        return true;
      }},
-    {"--virtual", false, [](const std::string&, Options* o) { return o->virtualClock = true; }},
-    {"--log", false, [](const std::string&, Options* o) { return o->log = true; }},
-    {"--echo", false, [](const std::string&, Options* o) { return o->echo = true; }},
-    {"--interactive", false, [](const std::string&, Options* o) { return o->interactive = true; }},
-    {"--roads", false, [](const std::string&, Options* o) { return o->roads = true; }},
-    {"--with", true,
+    {"--virtual", nullptr, "frames as fast as possible on a virtual clock (default: real time)",
+     [](const std::string&, Options* o) { return o->virtualClock = true; }},
+    {"--log", nullptr, "print the engine's log records as \"log TEXT\"",
+     [](const std::string&, Options* o) { return o->log = true; }},
+    {"--echo", nullptr, "print each command as \"> LINE\" before it runs",
+     [](const std::string&, Options* o) { return o->echo = true; }},
+    {"--interactive", nullptr, "a failed command costs its line only; the status at the end says if any failed",
+     [](const std::string&, Options* o) { return o->interactive = true; }},
+    {"--roads", nullptr, "each include of the top script is a road: \"road FILE STATUS SECONDS\", then the peak memory",
+     [](const std::string&, Options* o) { return o->roads = true; }},
+    {"--with", "NAME", "NAME stands beside this game, for \"needs NAME\" (repeated for several)",
      [](const std::string& v, Options* o) {
        o->with.push_back(v);
        return !v.empty();
      }},
+    {"--help", nullptr, "print these options and exit", [](const std::string&, Options* o) { return o->help = true; }},
 };
 
 std::string screenLine() { return "screen " + runningScreenName(); }
@@ -134,11 +146,11 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
       if (args[i] == r.name) rule = &r;
     }
     if (!rule) {
-      *error = "unknown option " + args[i];
+      *error = "unknown option " + args[i] + " (--help lists the options)";
       return false;
     }
     std::string value;
-    if (rule->takesValue) {
+    if (rule->value) {
       if (i + 1 >= args.size()) {
         *error = std::string(rule->name) + " needs a value";
         return false;
@@ -151,6 +163,19 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
     }
   }
   return true;
+}
+
+std::string usage() {
+  std::string text =
+      "usage: game_runner [options]\n"
+      "Launches the game headless and runs one command a line from the script (engine/README.md,\n"
+      "\"The runner\", lists the commands). Exit status: 0 done, 1 a command failed, 2 a time-out.\n";
+  for (const OptionRule& r : kOptionRules) {
+    std::string head = std::string("  ") + r.name + (r.value ? std::string(" ") + r.value : std::string());
+    head.resize(std::max<size_t>(head.size() + 1, 20), ' ');
+    text += head + r.help + "\n";
+  }
+  return text;
 }
 
 bool parseNumber(const std::string& text, double* out) {
@@ -493,6 +518,10 @@ int run(const std::vector<std::string>& args, Application& app, std::ostream& ou
   if (!parseOptions(args, &options, &error)) {
     out << "error 0: " << error << '\n';
     return 1;
+  }
+  if (options.help) {
+    out << usage();
+    return 0;
   }
   int fd = 0;
   if (!options.script.empty()) {

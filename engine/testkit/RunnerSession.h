@@ -34,10 +34,13 @@ struct Options {
   // process's peak memory at the end.
   bool roads = false;
   std::vector<std::string> with;  // what stands beside this game, for "needs NAME"
+  bool help = false;              // print the options and run nothing
 };
 
 // Parses the options; false with a message for a bad one.
 bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
+// What --help prints: one line per option.
+std::string usage();
 
 // Reads script lines from a file descriptor; a stop request interrupts the wait.
 class LineReader {

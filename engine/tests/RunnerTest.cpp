@@ -284,6 +284,26 @@ TEST_F(SvcRunner, BadOptionsAreRefused) {
   }
 }
 
+// --help lists every option with what it takes and runs nothing: no launch, no script read.
+TEST_F(SvcRunner, HelpListsEveryOptionAndRunsNothing) {
+  RunResult r = run("screen\nquit\n", {"--help"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines[0], "usage: game_runner [options]");
+  const char* const options[] = {"--script FILE", "--resources DIR", "--writable DIR", "--frame WxH", "--seed N",
+                                 "--dt S",        "--virtual",       "--log",          "--echo",      "--interactive",
+                                 "--roads",       "--with NAME",     "--help"};
+  for (const char* option : options) {
+    bool listed = false;
+    for (const std::string& line : r.lines) listed = listed || line.rfind(std::string("  ") + option + " ", 0) == 0;
+    EXPECT_TRUE(listed) << option;
+  }
+  for (const std::string& line : r.lines) EXPECT_EQ(line.rfind("screen ", 0), std::string::npos) << line;
+  RunResult bogus = run("quit\n", {"--bogus"});
+  ASSERT_FALSE(bogus.lines.empty());
+  EXPECT_EQ(bogus.lines[0], "error 0: unknown option --bogus (--help lists the options)");
+}
+
 // Raises SIGTERM from inside a frame, 0.2 s in.
 class CRunnerRaiserLayer : public eng::Layer {
 public:
