@@ -60,6 +60,13 @@ void expectTheRoad(const Played& run) {
   EXPECT_NE(run.output.find("play: the home screen was reached"), std::string::npos) << run.output;
   EXPECT_EQ(run.runnerLog.find("home screen missing"), std::string::npos);
   EXPECT_NE(run.output.find("play: stand-in server stopped"), std::string::npos) << run.output;
+  // The address another game names to join this stand-in: the entry port it listens on.
+  const std::string ready = "standin: ready: entry server ";
+  const size_t at = run.standin.find(ready);
+  ASSERT_NE(at, std::string::npos) << run.standin;
+  const std::string entry = run.standin.substr(at + ready.size(), run.standin.find(',', at) - at - ready.size());
+  EXPECT_NE(run.output.find("play: another game joins this stand-in with ./run --server " + entry + "\n"), std::string::npos)
+      << run.output;
 }
 
 TEST(RunMainRoad, ReachesTheHomeAndASecondRunSkipsTheUpdate) {

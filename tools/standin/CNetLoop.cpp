@@ -32,7 +32,9 @@ int bindListener(const std::string& host, int port) {
   addr.sin_port = htons(static_cast<uint16_t>(port));
   if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
       bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 32) != 0 || !nonBlocking(fd)) {
+    const int why = errno;  // what the caller reports
     ::close(fd);
+    errno = why;
     return -1;
   }
   return fd;
@@ -74,11 +76,16 @@ int CNetLoop::listenOn(Kind kind, const std::string& name, const std::string& ho
   if (port < 0 || port > 65535) return -1;
   int fd = bindListener(host, port);
   if (fd < 0 && port != 0 && fallback) {
-    eng::log("standin: %s port %d is taken (%s); using a free port", name.c_str(), port, strerror(errno));
+    const std::string why = strerror(errno);
     fd = bindListener(host, 0);
+    if (fd >= 0)
+      eng::log("standin: the %s's port %d is taken (%s); it listens on %s:%d instead (--fixed-ports refuses this)",
+               name.c_str(), port, why.c_str(), host.c_str(), boundPort(fd));
   }
   if (fd < 0) {
-    eng::log("standin: cannot listen for the %s on %s:%d (%s)", name.c_str(), host.c_str(), port, strerror(errno));
+    const bool taken = errno == EADDRINUSE;
+    eng::log("standin: cannot listen for the %s on %s:%d (%s)%s", name.c_str(), host.c_str(), port, strerror(errno),
+             taken && !fallback ? ": another program holds that port (--fixed-ports)" : "");
     return -1;
   }
   m_vecListeners.push_back(Listener{fd, kind, name});
