@@ -1,8 +1,8 @@
 // Battles, resolved by the stand-in's own simple rule from the account's seeded stream: the
 // player's creatures in battle slots against the wild creatures of a place (exploring, capture) or
-// an NPC's team (challenge) or a friend's team (a friend fight, without reward), turn by turn with common attacks and, one turn in three, one of the
-// creature's skills while its MP lasts (a hit raised by the skill's attack); one hit in twelve is
-// dodged; until one side is down or 30 rounds have passed. A won battle pays experience, coins and
+// an NPC's team (challenge) or a friend's team (a friend fight, without reward), turn by turn with common attacks and, with a chance of 33 % a turn, one of the
+// creature's skills while its MP lasts (a hit raised by the skill's attack); a hit is dodged with a
+// chance of 8 %; until one side is down or 30 rounds have passed. A won battle pays experience, coins and
 // sometimes an item, shared among the creatures as the client shares them; a challenge keeps the
 // NPC's best grade. Against the castle guard (NPC 11) the creature in the first battle slot opens
 // the battle with its species' rage skill: the battle stops there (kept in the game) until the
