@@ -19,12 +19,13 @@ void CLoginFlow::pushServerChoice() {
                                                         {"CServerChooseLayer", CServerChooseLayerLoader::loader()}});
 }
 
-void CLoginFlow::onLoginConnectEvent(CSpinnerDialog& popups, bool requestWaiting) {
-  if (CPbModel::sharedPbModel()->isConnect() || requestWaiting) {
+void CLoginFlow::onLoginConnectEvent(CSpinnerDialog& popups, bool& requestWaiting) {
+  if (CPbModel::sharedPbModel()->isConnect()) {
     if (requestWaiting) CUiTools::sendUpdateRequest(true);
     return;
   }
   // The request that waited has been refused with the connection: its spinner goes too.
+  requestWaiting = false;
   showCannotConnect(popups);
 }
 

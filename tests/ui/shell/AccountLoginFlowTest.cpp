@@ -5,6 +5,8 @@
 #include "CGameData.h"
 #include "CLoginModel.h"
 #include "CMD5.h"
+#include "CNetwork.h"
+#include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
 #include "UiTestKit.h"
 #include "eng/TableView.h"
@@ -197,6 +199,29 @@ TEST_F(AccountLoginFlow, ALoginAfterReturningFromTheServerChoiceReconnectsFirst)
   EXPECT_EQ(again->connection, 1);
   EXPECT_EQ(again->as<pb::PBLoginRequest>().username(), "bob");
   EXPECT_EQ(again->as<pb::PBLoginRequest>().password(), md5("abc123"));
+}
+
+// The entry server is gone when the re-login reconnects: the login is given up with one
+// "cannot connect" dialog, and nothing goes on trying behind it.
+TEST_F(AccountLoginFlow, AReLoginWhoseReconnectFailsSaysCannotConnectOnce) {
+  openScreen();
+  auto login = loginWith("bob", "abc123");
+  ASSERT_TRUE(login);
+  auto list = answerLogin(*login, 41, "tk");
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(answerServerList(*list));
+  tap("returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CAccountLoginLayer"; }));
+
+  m_entry.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
+  tap("loginCallback");
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  EXPECT_EQ(dialogText(), text("cannotConnectServer"));
+  EXPECT_EQ(firstOf<CRotateLoadingLayer>(scene()), nullptr);
+  settle(60);
+  EXPECT_EQ(dialogCount(), 1);
+  EXPECT_FALSE(CNetwork::sharedNetwork()->isConnecting());
+  EXPECT_EQ(m_entry.countRequests(pb::LOGIN_REQUEST), 1);
 }
 
 TEST_F(AccountLoginFlow, ForgottenPasswordAndReturn) {
