@@ -24,6 +24,8 @@ void CLoginFlow::onLoginConnectEvent(CSpinnerDialog& popups, bool& requestWaitin
     if (requestWaiting) CUiTools::sendUpdateRequest(true);
     return;
   }
+  // A connection the server closed while nothing waited is opened again by the next request.
+  if (!requestWaiting && !popups.spinnerShown()) return;
   // The request that waited has been refused with the connection: its spinner goes too.
   requestWaiting = false;
   showCannotConnect(popups);

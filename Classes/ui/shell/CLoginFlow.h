@@ -15,8 +15,9 @@ public:
   static LoginStep continueLogin(CSpinnerDialog& popups);
 
   // A login screen's answer to a connection event: while a re-login waits for the connection the
-  // update request goes out once it is open; without a connection the re-login is given up, the
-  // spinner goes and the "cannot connect" dialog shows.
+  // update request goes out once it is open. Without a connection, what waited (the re-login, or
+  // the request under the spinner) is given up with the "cannot connect" dialog; a connection
+  // that ended while nothing waited says nothing, and the next request opens it again.
   static void onLoginConnectEvent(CSpinnerDialog& popups, bool& requestWaiting);
   // The spinner goes and the "cannot connect" dialog shows.
   static void showCannotConnect(CSpinnerDialog& popups);

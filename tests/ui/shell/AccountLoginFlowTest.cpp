@@ -6,6 +6,7 @@
 #include "CLoginModel.h"
 #include "CMD5.h"
 #include "CNetwork.h"
+#include "CPbModel.h"
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
 #include "UiTestKit.h"
@@ -233,11 +234,20 @@ TEST_F(AccountLoginFlow, ForgottenPasswordAndReturn) {
   EXPECT_TRUE(pump([&] { return screen() == "CLoginScene"; }));
 }
 
-TEST_F(AccountLoginFlow, ALostConnectionShowsCannotConnect) {
+// The entry server closes a connection that waited for nothing (its idle limit): the screen says
+// nothing, and the next login opens a new connection for itself.
+TEST_F(AccountLoginFlow, AConnectionTheServerClosedIsOpenedAgainQuietlyByTheNextLogin) {
+  remember({"bob"});
   openScreen();
   m_entry.closeConnection();
-  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
-  EXPECT_EQ(dialogText(), text("cannotConnectServer"));
+  ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
+  settle(10);
+  EXPECT_EQ(dialogCount(), 0);
+  const int connections = m_entry.connectionCount();
+  expectRememberedLogin("bob");
+  EXPECT_EQ(m_entry.connectionCount(), connections + 1);
+  EXPECT_EQ(m_entry.requestsOf(pb::LOGIN_REQUEST).back().connection, connections);
+  EXPECT_EQ(dialogCount(), 0);
 }
 
 }  // namespace

@@ -75,10 +75,9 @@ TEST_F(LoginTypeFlow, AQuickLoginAfterTheEntryServerWentAwayOpensItAgainOrSaysIt
   startAtLogin();
   m_entry.closeConnection();
   ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
-  settle(2);
-  // The loss itself is told by the screen; its dialog is closed first.
-  if (dialogCount() > 0) tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
-  settle(1);
+  // Nothing waited on the connection: its end says nothing.
+  settle(10);
+  EXPECT_EQ(dialogCount(), 0);
   const int connections = m_entry.connectionCount();
   tapQuick();
   auto login = nextRequest(pb::LOGIN_REQUEST);
@@ -91,8 +90,9 @@ TEST_F(LoginTypeFlow, AQuickLoginAfterTheEntryServerWentAwayOpensItAgainOrSaysIt
   m_entry.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
   m_entry.closeConnection();
   ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
-  settle(2);
-  if (dialogCount() > 0) tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
+  settle(10);
+  EXPECT_EQ(dialogCount(), 1);  // the login it waited for is gone with it
+  tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
   settle(1);
   tapQuick();
   ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
