@@ -167,6 +167,9 @@ void CModifyPlayerInfoLayer::cfModifySuccess(float) {
     last = lastAccount();
     if (last && m_strPassword != last->userPwd) save->modifyUserPass(0, m_strPassword.c_str());
   }
+  // The server logs this account in with the new name and password only: they are on the disk
+  // before anything else can end the game.
+  save->save();
   rt->setDataString(CRunTimeData::RT_PHONE_NUMBER, m_pEditPhone ? m_pEditPhone->getText() : std::string());
   cancelCallback(nullptr);
 }

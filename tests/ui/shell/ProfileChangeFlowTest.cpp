@@ -105,6 +105,8 @@ TEST_F(ProfileChange, QuickAccountChecksAndTakesANewName) {
   _UserInfo* saved = CGameData::sharedGameData()->getUserInfo(0);
   EXPECT_EQ(saved->userName, "ann_2");
   EXPECT_EQ(saved->userPwd, MD5_CTX::md5Text("secret1", 7));
+  // On the disk at once: a game killed now starts with the new account.
+  EXPECT_EQ(savedAccounts(), (std::vector<SavedAccount>{{"ann_2", MD5_CTX::md5Text("secret1", 7)}}));
   CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
   EXPECT_FALSE(rt->getDataBool(CRunTimeData::RT_ACCOUNT_AUTO_GENERATED));
   EXPECT_EQ(rt->getDataString(CRunTimeData::RT_PHONE_NUMBER), "13900000000");
