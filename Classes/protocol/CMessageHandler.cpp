@@ -55,6 +55,7 @@ void CMessageHandler::messageProc(PBServerPacket& packet) {
   if (code != OK) {
     model->m_lastPayloadType = payloadType;
     model->m_lastCode = code;
+    model->m_lastDesc = packet.desc().substr(0, CPbModel::MAX_DESC_BYTES);
     requestFail(packet, code);
     return;
   }
@@ -73,7 +74,7 @@ void CMessageHandler::messageProc(PBServerPacket& packet) {
 }
 
 void CMessageHandler::requestFail(PBServerPacket& packet, int code) {
-  std::string desc = packet.desc().substr(0, 200);
+  std::string desc = packet.desc().substr(0, CPbModel::MAX_DESC_BYTES);
   eng::log("CMessageHandler::requestFail  payloadType=%d code=%d desc=%s", packet.payloadtype(), code, desc.c_str());
   callUpdate(code, packet.payloadtype());
 }
