@@ -7,6 +7,7 @@
 #include "CGameData.h"
 #include "CLoginModel.h"
 #include "CMD5.h"
+#include "CPbCallback.h"
 #include "CPbModel.h"
 #include "CRunTimeData.h"
 #include "eng/Log.h"
@@ -77,6 +78,9 @@ void CMessageHandler::requestFail(PBServerPacket& packet, int code) {
   std::string desc = packet.desc().substr(0, CPbModel::MAX_DESC_BYTES);
   eng::log("CMessageHandler::requestFail  payloadType=%d code=%d desc=%s", packet.payloadtype(), code, desc.c_str());
   callUpdate(code, packet.payloadtype());
+  // In the game an enter-game is only sent again by a reconnect: its refusal ends the session.
+  if (packet.payloadtype() == ENTER_GAME_RESPONSE && CPbModel::sharedPbModel()->player())
+    CPbCallback::reentryRefused();
 }
 
 void CMessageHandler::logMalformedBody(const PBServerPacket& packet) {
