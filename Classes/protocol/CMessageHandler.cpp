@@ -9,6 +9,7 @@
 #include "CMD5.h"
 #include "CPbCallback.h"
 #include "CPbModel.h"
+#include "CPendingAccountLogin.h"
 #include "CRunTimeData.h"
 #include "eng/Log.h"
 
@@ -77,6 +78,7 @@ void CMessageHandler::messageProc(PBServerPacket& packet) {
 void CMessageHandler::requestFail(PBServerPacket& packet, int code) {
   std::string desc = packet.desc().substr(0, CPbModel::MAX_DESC_BYTES);
   eng::log("CMessageHandler::requestFail  payloadType=%d code=%d desc=%s", packet.payloadtype(), code, desc.c_str());
+  if (packet.payloadtype() == LOGIN_RESPONSE && CPendingAccountLogin::retryRefused()) return;
   callUpdate(code, packet.payloadtype());
   // In the game an enter-game is only sent again by a reconnect: its refusal ends the session.
   if (packet.payloadtype() == ENTER_GAME_RESPONSE && CPbModel::sharedPbModel()->player())
@@ -155,11 +157,11 @@ bool CMessageHandler::onLoginResponse(const PBServerPacket& packet) {
     runTime->setDataString(CRunTimeData::RT_PASSWORD_MD5, digest);
   } else {
     std::string account = runTime->getDataString(CRunTimeData::RT_ACCOUNT_NAME);
+    const std::string digest = runTime->getDataString(CRunTimeData::RT_PASSWORD_MD5);
+    if (!account.empty()) CPendingAccountLogin::taken(account, digest);
     _UserInfo* last = save->getUserInfo(0);
     if (last && last->userName != account) save->clearNpcBattleRecord();
-    if (!account.empty()) {
-      save->setUserInfo(account.c_str(), runTime->getDataString(CRunTimeData::RT_PASSWORD_MD5).c_str());
-    }
+    if (!account.empty()) save->setUserInfo(account.c_str(), digest.c_str());
   }
   runTime->setDataBool(CRunTimeData::RT_LOGGED_IN, true);
   save->save();

@@ -85,6 +85,13 @@ std::vector<SavedAccount> savedAccounts() {
   return accounts;
 }
 
+std::string savedPendingChange() {
+  const Json::Value change = savedFile()[CGameData::KEY_PENDING_CHANGE];
+  if (!change.isObject()) return "";
+  return change[CGameData::KEY_PENDING_ACCOUNT].asString() + ">" + change[CGameData::KEY_USERINFO_USERNAME].asString() +
+         ":" + change[CGameData::KEY_USERINFO_USERPWD].asString();
+}
+
 pb::PBServer server(const std::string& name, int port, pb::PBServerState state, bool recommended, bool isNew) {
   pb::PBServer entry;
   entry.set_name(name);
