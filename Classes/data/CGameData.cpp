@@ -114,6 +114,12 @@ void CGameData::applyMembers(const std::string& text) {
       userInfoList.push_back(new _UserInfo{stringMember(a, KEY_USERINFO_USERNAME), stringMember(a, KEY_USERINFO_USERPWD)});
     }
   }
+  const Json::Value& change = root[KEY_PENDING_CHANGE];
+  if (change.isObject()) {
+    _AccountChange read{stringMember(change, KEY_PENDING_ACCOUNT), stringMember(change, KEY_USERINFO_USERNAME),
+                        stringMember(change, KEY_USERINFO_USERPWD)};
+    if (!read.account.empty() && !read.userName.empty() && !read.userPwd.empty()) pendingChange = read;
+  }
   const Json::Value& records = root[KEY_NPCBATTLERECORD];
   if (records.isString()) {
     for (const std::string& piece : CTools::split(records.asString(), ",")) {
@@ -207,6 +213,13 @@ std::string CGameData::buildSaveText() const {
   root[KEY_LASTTIME_SEC] = std::to_string(lastArenaBattleTime.sec);
   root[KEY_LASTTIME_USEC] = std::to_string(lastArenaBattleTime.usec);
   root[KEY_PLAYERID] = Json::Int64(playerId);
+  if (pendingChange) {
+    Json::Value change(Json::objectValue);
+    change[KEY_PENDING_ACCOUNT] = pendingChange->account;
+    change[KEY_USERINFO_USERNAME] = pendingChange->userName;
+    change[KEY_USERINFO_USERPWD] = pendingChange->userPwd;
+    root[KEY_PENDING_CHANGE] = change;
+  }
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   // Texts are written byte for byte, so that a name that is not UTF-8 reads back unchanged.
@@ -277,6 +290,49 @@ bool CGameData::modifyUserPass(int index, const char* pwdDigest) {
   info->userPwd = pwdDigest;
   dirty = true;
   return true;
+}
+
+bool CGameData::renameUserInfo(const std::string& from, const std::string& to) {
+  if (from == to) return getUserInfoIndex(from) >= 0;
+  // The other name is remembered once only: an older entry of it goes.
+  for (auto it = userInfoList.begin(); it != userInfoList.end(); ++it) {
+    if ((*it)->userName != to || getUserInfoIndex(from) < 0) continue;
+    delete *it;
+    userInfoList.erase(it);
+    break;
+  }
+  for (_UserInfo* info : userInfoList) {
+    if (info->userName != from) continue;
+    info->userName = to;
+    dirty = true;
+    return true;
+  }
+  return false;
+}
+
+int CGameData::getUserInfoIndex(const std::string& name) const {
+  int index = 0;
+  for (const _UserInfo* info : userInfoList) {
+    if (info->userName == name) return index;
+    ++index;
+  }
+  return -1;
+}
+
+void CGameData::setPendingChange(const std::string& name, const std::string& pwdDigest) {
+  const _UserInfo* last = getUserInfo(0);
+  if (!last || name.empty() || pwdDigest.empty() || (name == last->userName && pwdDigest == last->userPwd)) {
+    clearPendingChange();
+    return;
+  }
+  pendingChange = _AccountChange{last->userName, name, pwdDigest};
+  dirty = true;
+}
+
+void CGameData::clearPendingChange() {
+  if (!pendingChange) return;
+  pendingChange.reset();
+  dirty = true;
 }
 
 std::string CGameData::getResPath() const {

@@ -1,7 +1,8 @@
 #pragma once
-// The local save: remembered accounts, per-player NPC results, the last arena battle time and the
-// downloaded-resource folder; and, for this run only, each player's arena cool-down. One file, "gd"
-// in the writable path: a JSON object whose bytes are XORed with one key byte.
+// The local save: remembered accounts (and an account change sent but not answered), per-player
+// NPC results, the last arena battle time and the downloaded-resource folder; and, for this run
+// only, each player's arena cool-down. One file, "gd" in the writable path: a JSON object whose
+// bytes are XORed with one key byte.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -14,6 +15,14 @@
 struct _UserInfo {
   std::string userName;
   std::string userPwd;  // MD5 digest of the password, 32 lowercase hexadecimal characters
+};
+
+// A name or password change of a remembered account that went out and was not answered: the
+// server may have taken it. What the account was called, and the name and digest it asked for.
+struct _AccountChange {
+  std::string account;
+  std::string userName;
+  std::string userPwd;
 };
 
 
@@ -31,6 +40,8 @@ public:
   static constexpr const char* KEY_LASTTIME_SEC = "lbtsec";
   static constexpr const char* KEY_LASTTIME_USEC = "lbtusec";
   static constexpr const char* KEY_PLAYERID = "pid";
+  static constexpr const char* KEY_PENDING_CHANGE = "pc";
+  static constexpr const char* KEY_PENDING_ACCOUNT = "acc";
   static constexpr unsigned char XOR_KEY = 0xA7;
   static constexpr int MAX_USER_INFO = 5;
   static constexpr long MAX_FILE_SIZE = 1024L * 1024L;
@@ -53,6 +64,16 @@ public:
   void setUserInfo(const char* name, const char* pwdDigest);
   bool modifyUserAccount(int index, const char* name);
   bool modifyUserPass(int index, const char* pwdDigest);
+  // The index of the remembered account of that name, -1 for none.
+  int getUserInfoIndex(const std::string& name) const;
+  // The remembered account of that name takes the other name (false: none has the first).
+  bool renameUserInfo(const std::string& from, const std::string& to);
+
+  // The change of the account remembered last that waits for its answer; none when it asks for
+  // what the account has already (a phone number only) or no account is remembered.
+  void setPendingChange(const std::string& name, const std::string& pwdDigest);
+  const _AccountChange* getPendingChange() const { return pendingChange ? &*pendingChange : nullptr; }
+  void clearPendingChange();
 
   // Folders; the getters may be called from any thread.
   std::string getResPath() const;
@@ -98,6 +119,7 @@ private:
   std::map<int64_t, int64_t> lastArenaFights;
   std::map<int, int> npcBattleRecords;
   int64_t playerId = -1;
+  std::optional<_AccountChange> pendingChange;
 
   mutable std::mutex m_mutexPaths;  // guards resPath and dataRootPath
   static CGameData* s_pInstance;

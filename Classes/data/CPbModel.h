@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "ClientRecords.h"
@@ -70,6 +71,10 @@ public:
   // every refused packet; notifications and the heartbeat's answer leave them).
   int32_t m_lastPayloadType;
   int32_t m_lastCode;
+  // The text the server gave with the last refused packet (at most MAX_DESC_BYTES, from outside:
+  // cut it at a character before showing it), empty when it gave none.
+  static constexpr size_t MAX_DESC_BYTES = 200;
+  std::string m_lastDesc;
   bool m_connected;
 
   // ---- slots ----

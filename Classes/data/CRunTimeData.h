@@ -38,7 +38,8 @@ public:
     RT_BATTLE_NPC_ID = 21,            // int: NPC of the challenge battle
     RT_RAGE_SKILL_FOR_SPRITE = 22,    // bool: the rage-skill screen serves a creature
     RT_RAGE_SKILL_SPRITE_INDEX = 23,  // int: that creature's index
-    RT_FRIEND_ADD_PLAYER_ID = 24      // int64: player id of the last add-friend request
+    RT_FRIEND_ADD_PLAYER_ID = 24,     // int64: player id of the last add-friend request
+    RT_PENDING_LOGIN_TRIED = 25       // bool: the login in progress tries the save's pending change
   };
   typedef std::vector<std::string> StringList;
   typedef std::vector<int> IntList;

@@ -7,7 +7,9 @@
 #include "CGameData.h"
 #include "CLoginModel.h"
 #include "CMD5.h"
+#include "CPbCallback.h"
 #include "CPbModel.h"
+#include "CPendingAccountLogin.h"
 #include "CRunTimeData.h"
 #include "eng/Log.h"
 
@@ -55,6 +57,7 @@ void CMessageHandler::messageProc(PBServerPacket& packet) {
   if (code != OK) {
     model->m_lastPayloadType = payloadType;
     model->m_lastCode = code;
+    model->m_lastDesc = packet.desc().substr(0, CPbModel::MAX_DESC_BYTES);
     requestFail(packet, code);
     return;
   }
@@ -73,9 +76,13 @@ void CMessageHandler::messageProc(PBServerPacket& packet) {
 }
 
 void CMessageHandler::requestFail(PBServerPacket& packet, int code) {
-  std::string desc = packet.desc().substr(0, 200);
+  std::string desc = packet.desc().substr(0, CPbModel::MAX_DESC_BYTES);
   eng::log("CMessageHandler::requestFail  payloadType=%d code=%d desc=%s", packet.payloadtype(), code, desc.c_str());
+  if (packet.payloadtype() == LOGIN_RESPONSE && CPendingAccountLogin::retryRefused()) return;
   callUpdate(code, packet.payloadtype());
+  // In the game an enter-game is only sent again by a reconnect: its refusal ends the session.
+  if (packet.payloadtype() == ENTER_GAME_RESPONSE && CPbModel::sharedPbModel()->player())
+    CPbCallback::reentryRefused();
 }
 
 void CMessageHandler::logMalformedBody(const PBServerPacket& packet) {
@@ -150,11 +157,11 @@ bool CMessageHandler::onLoginResponse(const PBServerPacket& packet) {
     runTime->setDataString(CRunTimeData::RT_PASSWORD_MD5, digest);
   } else {
     std::string account = runTime->getDataString(CRunTimeData::RT_ACCOUNT_NAME);
+    const std::string digest = runTime->getDataString(CRunTimeData::RT_PASSWORD_MD5);
+    if (!account.empty()) CPendingAccountLogin::taken(account, digest);
     _UserInfo* last = save->getUserInfo(0);
     if (last && last->userName != account) save->clearNpcBattleRecord();
-    if (!account.empty()) {
-      save->setUserInfo(account.c_str(), runTime->getDataString(CRunTimeData::RT_PASSWORD_MD5).c_str());
-    }
+    if (!account.empty()) save->setUserInfo(account.c_str(), digest.c_str());
   }
   runTime->setDataBool(CRunTimeData::RT_LOGGED_IN, true);
   save->save();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CConnectionUi.h"
 #include "CConstants.h"
 #include "CNetwork.h"
 #include "CPbModel.h"
@@ -54,6 +55,15 @@ void CPbCallback::onDisconnectServer(int, const char*) {
 void CPbCallback::onConnectTimeout() {
   eng::log("CPbCallback::onConnectTimeout");
   if (!connectionEnded()) notifyObserver(NOTIFY_CONNECT_TIMEOUT);
+}
+
+void CPbCallback::reentryRefused() {
+  eng::log("CPbCallback::reentryRefused  the game server does not know the session any more");
+  CPbModel::sharedPbModel()->disconnect();
+  CProtocolClient::sharedProtocolClient()->disconnectServer();
+  CRunTimeData::sharedRunTimeData()->setDataBool(CRunTimeData::RT_LOGGED_IN, false);
+  notifyObserver(NOTIFY_DISCONNECTED);
+  CConnectionUi::disConnect();
 }
 
 bool CPbCallback::connectionEnded() {

@@ -1,7 +1,8 @@
 #pragma once
 // The client's reaction to the transport's connection events (main thread): keeps the connected
 // flag, starts the heartbeat, makes a reopened connection usable again, reopens a lost game-server
-// connection under the reconnect rule, and tells the observing screen.
+// connection under the reconnect rule (and ends the session when its re-entry is refused), and
+// tells the observing screen.
 #include "INetListener.h"
 
 class CPbCallback : public INetListener {
@@ -16,6 +17,10 @@ public:
   void onDisconnectServer(int code, const char* reason) override;
   void onConnectTimeout() override;
   void onConnectServer() override;
+
+  // The game server refused the re-entry of a reconnect (its session is gone): the session ends
+  // as when the reconnect fails, and the disconnection dialog leads to a new login.
+  static void reentryRefused();
 
 private:
   // The common steps of a failed or lost connection; false when no reconnect was started.

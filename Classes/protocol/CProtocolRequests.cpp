@@ -22,6 +22,7 @@ void rememberLoginAccount(const char* username, const char* password) {
   runTime->setDataString(CRunTimeData::RT_ACCOUNT_NAME, username ? username : "");
   runTime->setDataString(CRunTimeData::RT_PASSWORD_MD5, password);
   runTime->setDataBool(CRunTimeData::RT_LOGGED_IN, false);
+  runTime->eraseBool(CRunTimeData::RT_PENDING_LOGIN_TRIED);
 }
 
 }  // namespace

@@ -601,6 +601,7 @@ void CResUpdate::storeIndex() {
                       writeResFile(FILE_NAME_RES, index.data(), index.size(), Flush::NOW) == WriteResult::WRITTEN;
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!stored) failedResList.push_back(FILE_NAME_RES);
+  m_bIndexNotStored = !stored;
   finished = true;
 }
 
@@ -622,6 +623,11 @@ int CResUpdate::getCurrentUpdateIndex() const {
 int CResUpdate::getDownloadFailedCount() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return static_cast<int>(failedResList.size());
+}
+
+bool CResUpdate::storageFailed() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_bSaveFailed || m_bIndexNotStored;
 }
 
 std::vector<std::string> CResUpdate::getFailedResList() const {

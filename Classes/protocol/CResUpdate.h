@@ -101,6 +101,8 @@ public:
   int getNeedUpdateResCount() const;
   int getCurrentUpdateIndex() const;
   int getDownloadFailedCount() const;
+  // A file or the index the run had could not be written: the disk, not the network, failed it.
+  bool storageFailed() const;
   std::vector<std::string> getFailedResList() const;
 
   // Completion of one download (main thread); ignored once the updater is gone.
@@ -185,6 +187,7 @@ private:
   uint64_t m_uRunId;
   int m_iOuterFailures = 0;  // failures not handled by the writing threads
   bool m_bSaveFailed = false;
+  bool m_bIndexNotStored = false;  // the run's files were in, but the index could not be written
   bool m_bStoringIndex = false;  // the run is complete and one thread stores the index
   std::atomic<bool> m_bCancel{false};
   mutable std::mutex m_mutex;  // guards the run's state above, the queue and the stop flag

@@ -150,6 +150,51 @@ TEST_F(GameDataTest, ThirtyTwoBitPlayerIdStillLoads) {
   EXPECT_EQ(data()->getPlayerId(), 123456);
 }
 
+TEST_F(GameDataTest, APendingAccountChangeIsSavedAndOnlyAWholeOneLoads) {
+  CGameData* gd = data();
+  gd->setPendingChange("ann", "d1");
+  EXPECT_EQ(gd->getPendingChange(), nullptr);  // no account remembered
+  gd->setUserInfo("ann", "d0");
+  gd->setPendingChange("ann", "d0");
+  EXPECT_EQ(gd->getPendingChange(), nullptr);  // nothing changes
+  gd->setPendingChange("ann_2", "d1");
+  ASSERT_NE(gd->getPendingChange(), nullptr);
+  ASSERT_TRUE(gd->save());
+  const Json::Value pc = readBack()["pc"];
+  EXPECT_EQ(pc["acc"].asString(), "ann");
+  EXPECT_EQ(pc["uin"].asString(), "ann_2");
+  EXPECT_EQ(pc["uip"].asString(), "d1");
+
+  const struct {
+    const char* text;
+    bool loads;
+  } cases[] = {{R"({"pc":{"acc":"ann","uin":"ann_2","uip":"d1"}})", true},
+               {R"({"pc":"ann_2"})", false},
+               {R"({"pc":{"acc":"ann","uin":"ann_2"}})", false},
+               {R"({"pc":{"acc":"ann","uin":7,"uip":"d1"}})", false},
+               {R"({"pc":[1,2]})", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CGameData::purgeSharedGameData();
+    writeSave(c.text);
+    const _AccountChange* loaded = data()->getPendingChange();
+    ASSERT_EQ(loaded != nullptr, c.loads);
+    if (loaded) {
+      EXPECT_EQ(loaded->account + ">" + loaded->userName + ":" + loaded->userPwd, "ann>ann_2:d1");
+    }
+  }
+}
+
+TEST_F(GameDataTest, ARenamedAccountKeepsItsPlaceAndTheNameOnce) {
+  CGameData* gd = data();
+  for (const char* name : {"ann_2", "bob", "ann"}) gd->setUserInfo(name, "d");
+  EXPECT_FALSE(gd->renameUserInfo("carl", "dora"));
+  EXPECT_TRUE(gd->renameUserInfo("ann", "ann_2"));
+  ASSERT_EQ(gd->getUserInfoSize(), 2);
+  EXPECT_EQ(gd->getUserInfo(0)->userName, "ann_2");
+  EXPECT_EQ(gd->getUserInfo(1)->userName, "bob");
+}
+
 TEST_F(GameDataTest, AFileThatDoesNotParseIsEmptiedAndStartsClean) {
   writeSave("{\"ui\":[{\"uin\":\"bob\"");
   CGameData* gd = data();

@@ -2,10 +2,12 @@
 // hash of milliseconds) is answered one request per turn while other connections are served; one
 // peer address holds only part of the connections, and its idle ones make room for a new one; a
 // connection that never logs in is closed after a short silence with nothing queued while one
-// that logged in stays.
+// that logged in stays, and one that only sends heartbeats is not idle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "CMD5.h"
 #include "StandinPlayer.h"
@@ -173,6 +175,27 @@ TEST(RunStandinLimits, QueuedRequestsOutlastingTheLoginSilenceAreAllAnswered) {
   EXPECT_EQ(answered, kBurst) << server.log();
   // With nothing queued, the silence closes it.
   EXPECT_TRUE(flood.closedByServer(10000));
+  EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+// Heartbeats are what keeps a connection that has not logged in open: beside one closed for its
+// silence, one that sends them several times over its limit is still served.
+TEST(RunStandinLimits, AConnectionSendingHeartbeatsIsNotIdleBeforeItLogsIn) {
+  TempDir dir;
+  Standin server;
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), standinDataFile(), {"--login-idle", "2"})) << server.log();
+  GameClient silent(server.entry);
+  GameClient beating(server.entry);
+  ASSERT_TRUE(beating.call(pb::DUMMY_REQUEST));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  while (std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto beat = beating.call(pb::DUMMY_REQUEST);
+    ASSERT_TRUE(beat) << server.log();
+    EXPECT_EQ(beat->payloadtype(), pb::DUMMY_RESPONSE);
+  }
+  EXPECT_TRUE(silent.closedByServer(10000));
+  EXPECT_TRUE(beating.call(pb::DUMMY_REQUEST)) << server.log();
   EXPECT_EQ(server.stop(), 0) << server.log();
 }
 

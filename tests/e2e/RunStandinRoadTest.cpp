@@ -1,6 +1,6 @@
 // The game in the runner against the stand-in server, on roads the main road does not take: a
-// first start whose resource index matches the packaged files, and the return to login after the
-// game server was lost.
+// first start whose resource index matches the packaged files, the return to login after the
+// game server was lost, and a stand-in restarted under the home.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <sys/stat.h>
@@ -146,6 +146,110 @@ TEST(RunStandinRoad, AfterTheGameServerIsLostTheNextLoginGoesToTheEntryServer) {
   ASSERT_FALSE(connection.empty());
   EXPECT_NE(log.find("entry server connection " + connection + " opened"), std::string::npos);
   EXPECT_EQ(second.stop(), 0);
+}
+
+// The texts the runner's own dumps (a line of their own) showed of a member, in order.
+std::vector<std::string> dumpedTexts(const std::string& output, const std::string& member) {
+  std::vector<std::string> out;
+  std::istringstream lines(output);
+  std::string line;
+  const std::string named = "member=" + member + " ";
+  while (std::getline(lines, line)) {
+    const size_t at = line.find(named);
+    if (line.empty() || line[0] == ' ' || at == std::string::npos) continue;
+    const size_t text = line.find("text=\"", at);
+    const size_t end = text == std::string::npos ? text : line.find('"', text + 6);
+    if (end != std::string::npos) out.push_back(line.substr(text + 6, end - text - 6));
+  }
+  return out;
+}
+
+// The stand-in stops while the game is on its home and starts again on the same state and ports:
+// the session it held is gone. The next tap that asks the server something shows the
+// disconnection dialog; its OK leads to the login, which fetches a new token, and to the home,
+// whose coins are the saved game's.
+TEST(RunStandinRoad, AStandinRestartedUnderTheHomeEndsTheSessionAtTheNextTap) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  fs::create_directories(dir / "first");
+  fs::create_directories(dir / "second");
+  Standin first;
+  ASSERT_TRUE(first.start(dir / "state", dir / "first"));
+
+  signal(SIGPIPE, SIG_IGN);
+  const std::string pipe = dir / "commands";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string out = dir / "runner.out";
+  Child runner;
+  ASSERT_TRUE(runner.start({runnerBinary(), "--script", pipe, "--resources", resourcesFor(dir, first.entry),
+                            "--writable", dir / "writable", "--log"},
+                           out));
+  std::ofstream commands(pipe);
+  int marks = 0;
+  auto play = [&](const std::string& lines, double maxSeconds) {
+    const std::string mark = "mark step " + std::to_string(++marks) + "\n";
+    commands << lines << "\n" << mark << std::flush;
+    size_t after = std::string::npos;
+    awaitText(out, [&](const std::string& t) { return (after = t.find(mark)) != std::string::npos || !runner.running(); },
+              maxSeconds);
+    return after == std::string::npos ? after : after + mark.size();
+  };
+  const size_t home = play(readFile(mainRoad()), 300);
+  ASSERT_NE(home, std::string::npos);
+  ASSERT_NE(readFile(out).find("screen CHomeLayer"), std::string::npos);
+
+  // Stopped and started again at once, on the same state folder and ports.
+  EXPECT_EQ(first.stop(), 0);
+  Standin second;
+  ASSERT_TRUE(second.start(dir / "state", dir / "second", standinDataFile(),
+                           {"--fixed-ports", "--entry-port", std::to_string(first.entry), "--game-port",
+                            std::to_string(first.game), "--http-port", std::to_string(first.http)}));
+  // The game has met the loss (its reconnect failed, or its re-entry was refused).
+  const auto ended = [&] {
+    const std::string t = readFile(out);
+    return t.find("CPbCallback::onDisconnectServer", home) != std::string::npos ||
+           t.find("CPbCallback::reentryRefused", home) != std::string::npos;
+  };
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !ended() && std::chrono::steady_clock::now() < end;)
+    ASSERT_NE(play("wait 0.5", 60), std::string::npos);
+  ASSERT_TRUE(ended()) << readFile(out);
+
+  // A re-entry the new stand-in refused has shown the disconnection dialog at once; after a failed
+  // reconnect the next request shows it: the mailbox asks for the mail. Its OK, the login and
+  // the home.
+  const bool refused = readFile(out).find("CPbCallback::reentryRefused", home) != std::string::npos;
+  const size_t tapped = play(refused ? "until m_pMenuItemOk 30"
+                                     : "until socialCallback 30\ntap socialCallback\nuntil emailCallback 30\n"
+                                       "tap emailCallback\nuntil m_pMenuItemOk 30",
+                             120);
+  ASSERT_NE(tapped, std::string::npos) << readFile(out);
+  commands << "dump class:CDialogLayer\ntap m_pMenuItemOk\nuntil-screen CLoginScene 60\nuntil quickLoginCallback 30\nwait 2.5\n"
+              "tap quickLoginCallback\nuntil-screen CServerChooseLayer 60\nuntil okCallback 30\ntap okCallback\n"
+              "until-screen CHomeLayer 60\nuntil goCallback 30\ndump member:m_lCoin\nquit\n"
+           << std::flush;
+  commands.close();
+  EXPECT_EQ(runner.wait(300.0), 0);
+  const std::string output = readFile(out);
+  EXPECT_TRUE(output.find("与服务器的连接已断开", tapped) != std::string::npos ||
+              output.find("The connection to the server was lost", tapped) != std::string::npos)
+      << output;
+  const auto coins = dumpedTexts(output, "m_lCoin");
+  ASSERT_FALSE(coins.empty()) << output;
+  const std::string log = second.log();
+  EXPECT_NE(log.find("LOGIN_REQUEST -> LOGIN_RESPONSE OK"), std::string::npos) << log;
+  EXPECT_EQ(second.stop(), 0);
+
+  Json::Value game;
+  std::string gameFile;
+  for (const auto& entry : fs::directory_iterator(dir / "state/games"))
+    if (entry.path().extension() == ".json") gameFile = entry.path().string();
+  Json::CharReaderBuilder reader;
+  std::istringstream in(readFile(gameFile));
+  std::string errors;
+  ASSERT_TRUE(Json::parseFromStream(reader, in, &game, &errors)) << gameFile;
+  const std::string& shown = coins.back();
+  EXPECT_EQ(shown.substr(shown.find_last_not_of("0123456789") + 1), game["player"]["gold"].asString()) << output;
 }
 
 }  // namespace

@@ -24,13 +24,20 @@
 
 namespace standin {
 
+// The game sends a heartbeat every 90 s on each of its connections, logged in or not, and a
+// heartbeat answered is activity: the idle limits of game connections stay above two of them.
+constexpr int CLIENT_HEARTBEAT_SECONDS = 90;
+
 struct _Limits {
   size_t maxConnections = 128;
   size_t maxConnectionsPerPeer = 32;
-  int idleSeconds = 600;                // a game connection that logged in or plays
-  int unauthenticatedIdleSeconds = 60;  // a game connection that has not
+  int idleSeconds = 600;                 // a game connection that logged in or plays
+  int unauthenticatedIdleSeconds = 200;  // a game connection that has not
   int httpIdleSeconds = 15;
 };
+static_assert(_Limits().unauthenticatedIdleSeconds > 2 * CLIENT_HEARTBEAT_SECONDS &&
+                  _Limits().idleSeconds > 2 * CLIENT_HEARTBEAT_SECONDS,
+              "a game connection that sends its heartbeats is never idle");
 
 class CNetLoop {
 public:

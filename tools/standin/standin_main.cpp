@@ -39,7 +39,7 @@ const char* kUsage =
     "  --http-port N      the resource server's port (default: the data file's; 0: a free port)\n"
     "  --fixed-ports      fail instead of taking a free port when a port is in use\n"
     "  --seed N           the seed of battles, captures and draws (default: the data file's, else 1)\n"
-    "  --login-idle S     seconds a game connection may stay silent before it logs in (default 60)\n"
+    "  --login-idle S     seconds a game connection may stay silent before it logs in (default 200)\n"
     "  --ready-file FILE  written with the ports (\"entry N\", \"game N\", \"http N\") once listening\n"
     "  --exit-with-parent stop when the process that started the server ends\n"
     "  --hold-answers TYPE[/OPERATION]=SECONDS[,COUNT]\n"
@@ -53,7 +53,7 @@ struct Options {
   std::string readyFile;
   int entryPort = -1, gamePort = -1, httpPort = -1;
   long long seed = -1;
-  int loginIdle = 60;
+  int loginIdle = standin::_Limits().unauthenticatedIdleSeconds;
   bool fixedPorts = false, exitWithParent = false;
   standin::CHeldAnswers hold;
 };

@@ -80,7 +80,7 @@ void CLoadingLayer::cfNotify(float) {
   if (!CPbModel::sharedPbModel()->isConnect()) {
     if (m_pDialog) return;  // the failure that ended the connection is shown already
     setProgressText(text("cannotConnectServer"));
-    if (!m_pDialog) showExitDialog(text("cannotConnectServer"));
+    showExitDialog(text("cannotConnectServer"));
     return;
   }
   if (!CRunTimeData::sharedRunTimeData()->getDataBool(CRunTimeData::RT_UPDATE_RECEIVED)) {
@@ -92,6 +92,8 @@ void CLoadingLayer::cfNotify(float) {
     setProgressText(CTools::formatText("updatingResource", text("updatingResource"),
                                        m_pResUpdate->getCurrentUpdateIndex(),
                                        m_pResUpdate->getNeedUpdateResCount()));
+  } else if (m_pResUpdate->storageFailed()) {
+    showExitDialog(text("diskNoEnoughSpace"));
   } else if (m_pResUpdate->getDownloadFailedCount() > 0) {
     showExitDialog(CTools::formatText("downloadFailedRes", text("downloadFailedRes"),
                                       m_pResUpdate->getDownloadFailedCount()));
@@ -179,6 +181,8 @@ void CLoadingLayer::setProgressText(const std::string& value) {
 
 void CLoadingLayer::showDialog(const std::string& value, const eng::MenuHandler& onClose,
                                const eng::MenuHandler& onOk) {
+  // One dialog at a time: the first failure is the one the player reads.
+  if (m_pDialog) return;
   CDialogLayer* dialog = CDialogLayer::open(this, value, onClose, onOk);
   if (dialog) m_pDialog = dialog;
 }

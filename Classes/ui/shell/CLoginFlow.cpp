@@ -19,12 +19,15 @@ void CLoginFlow::pushServerChoice() {
                                                         {"CServerChooseLayer", CServerChooseLayerLoader::loader()}});
 }
 
-void CLoginFlow::onLoginConnectEvent(CSpinnerDialog& popups, bool requestWaiting) {
-  if (CPbModel::sharedPbModel()->isConnect() || requestWaiting) {
+void CLoginFlow::onLoginConnectEvent(CSpinnerDialog& popups, bool& requestWaiting) {
+  if (CPbModel::sharedPbModel()->isConnect()) {
     if (requestWaiting) CUiTools::sendUpdateRequest(true);
     return;
   }
+  // A connection the server closed while nothing waited is opened again by the next request.
+  if (!requestWaiting && !popups.spinnerShown()) return;
   // The request that waited has been refused with the connection: its spinner goes too.
+  requestWaiting = false;
   showCannotConnect(popups);
 }
 

@@ -14,10 +14,11 @@ public:
   enum class LoginStep { NONE, SERVER_LIST_ASKED, SERVER_CHOICE_OPENED };
   static LoginStep continueLogin(CSpinnerDialog& popups);
 
-  // A login screen's answer to a connection event: while a request waits for the connection the
-  // update request goes out once it is open; with no connection and nothing waiting, the spinner
-  // goes and the "cannot connect" dialog shows.
-  static void onLoginConnectEvent(CSpinnerDialog& popups, bool requestWaiting);
+  // A login screen's answer to a connection event: while a re-login waits for the connection the
+  // update request goes out once it is open. Without a connection, what waited (the re-login, or
+  // the request under the spinner) is given up with the "cannot connect" dialog; a connection
+  // that ended while nothing waited says nothing, and the next request opens it again.
+  static void onLoginConnectEvent(CSpinnerDialog& popups, bool& requestWaiting);
   // The spinner goes and the "cannot connect" dialog shows.
   static void showCannotConnect(CSpinnerDialog& popups);
 

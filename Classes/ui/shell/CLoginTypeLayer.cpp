@@ -122,19 +122,10 @@ void CLoginTypeLayer::accountLoginCallback(eng::Ref*) {
 void CLoginTypeLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;
   m_bPendingLogin = false;
-  m_popups.removeSpinner();
-  m_popups.showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
+  CLoginFlow::showCannotConnect(m_popups);
 }
 
-void CLoginTypeLayer::cfNotify(float) {
-  if (CPbModel::sharedPbModel()->isConnect()) {
-    if (m_bPendingLogin) CUiTools::sendUpdateRequest(true);
-    return;
-  }
-  // The request that waited has been refused with the connection: its spinner goes too.
-  m_popups.removeSpinner();
-  m_popups.showDialog(CConfig::sharedConfig()->getString("cannotConnectServer"));
-}
+void CLoginTypeLayer::cfNotify(float) { CLoginFlow::onLoginConnectEvent(m_popups, m_bPendingLogin); }
 
 void CLoginTypeLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);

@@ -104,6 +104,7 @@ void CModifyPlayerInfoLayer::modifyCallback(eng::Ref*) {
     m_popups.showDialog(text(error), "onDialogCloseCallback");
     return;
   }
+  keepPendingChange(m_strAccount, m_strPassword);
   CProtocolClient::sharedProtocolClient()->playerInfoManage(pb::UPDATE_ACCOUNT, m_strAccount, m_strPassword, m_strPhone,
                                                             std::string());
   m_bAsked = true;
@@ -142,6 +143,21 @@ void CModifyPlayerInfoLayer::notify(int code) {
   m_iGivenUp = 0;
 }
 
+// The change sent is kept in the save until the server answers it: the server may take a change
+// whose answer never reaches the client, and the next login tries it then.
+void CModifyPlayerInfoLayer::keepPendingChange(const std::string& name, const std::string& pwdDigest) {
+  CGameData* save = CGameData::sharedGameData();
+  save->setPendingChange(name, pwdDigest);
+  save->save();
+}
+
+// The server refused the change: it has the account as it was.
+void CModifyPlayerInfoLayer::forgetPendingChange() {
+  CGameData* save = CGameData::sharedGameData();
+  save->clearPendingChange();
+  save->save();
+}
+
 void CModifyPlayerInfoLayer::finishReply(const char* textKey) {
   // The answer came, so its time-out goes with the spinner.
   m_popups.removeSpinner();
@@ -150,8 +166,14 @@ void CModifyPlayerInfoLayer::finishReply(const char* textKey) {
 
 void CModifyPlayerInfoLayer::cfAccountCheckSuccess(float) { finishReply("accountOk"); }
 void CModifyPlayerInfoLayer::cfAccountCheckFail(float) { finishReply("accountExist"); }
-void CModifyPlayerInfoLayer::cfModifyFailUserNameExist(float) { finishReply("playerInfoModifyFailUserNameExist"); }
-void CModifyPlayerInfoLayer::cfModifyFailAccountLimit(float) { finishReply("playerInfoModifyFailAccountLimit"); }
+void CModifyPlayerInfoLayer::cfModifyFailUserNameExist(float) {
+  forgetPendingChange();
+  finishReply("playerInfoModifyFailUserNameExist");
+}
+void CModifyPlayerInfoLayer::cfModifyFailAccountLimit(float) {
+  forgetPendingChange();
+  finishReply("playerInfoModifyFailAccountLimit");
+}
 void CModifyPlayerInfoLayer::cfModifyFail(float) { finishReply("playerInfoModifyFail"); }
 void CModifyPlayerInfoLayer::cfBadRequest(float) { finishReply("badRequest"); }
 
@@ -167,6 +189,10 @@ void CModifyPlayerInfoLayer::cfModifySuccess(float) {
     last = lastAccount();
     if (last && m_strPassword != last->userPwd) save->modifyUserPass(0, m_strPassword.c_str());
   }
+  // The server logs this account in with the new name and password only: they are on the disk
+  // before anything else can end the game.
+  save->clearPendingChange();
+  save->save();
   rt->setDataString(CRunTimeData::RT_PHONE_NUMBER, m_pEditPhone ? m_pEditPhone->getText() : std::string());
   cancelCallback(nullptr);
 }

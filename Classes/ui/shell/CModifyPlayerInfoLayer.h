@@ -43,6 +43,8 @@ public:
 private:
   // The end of a reply: the spinner goes, the menu comes back, the text shows as a fixed toast.
   void finishReply(const char* textKey);
+  void keepPendingChange(const std::string& name, const std::string& pwdDigest);
+  void forgetPendingChange();
 
   eng::Retained<eng::Menu> m_mMenu;
   eng::Retained<eng::MenuItemImage> m_mAccountCheck;

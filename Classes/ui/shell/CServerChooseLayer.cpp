@@ -246,7 +246,23 @@ void CServerChooseLayer::cfUpdate(float) {
       enterHome();
       return;
     }
+    if (reply.code != 0) {
+      showRefusal();
+      return;
+    }
   }
+}
+
+// The game server does not take the login's token: it says why, and the way on is a new login.
+void CServerChooseLayer::showRefusal() {
+  CProtocolClient::sharedProtocolClient()->disconnectServer();
+  CUiTools::forgetLogin();
+  const std::string desc = CUiTools::cutUtf8(CPbModel::sharedPbModel()->m_lastDesc, CPbModel::MAX_DESC_BYTES);
+  m_popups.showChoice(desc.empty() ? CConfig::sharedConfig()->getString("loginFail") : desc, "cbBackToLogin",
+                      [this] { returnCallback(nullptr); }, nullptr);
+  if (CDialogLayer* dialog = m_popups.dialog())
+    dialog->setCloseCallback(eng::MenuHandler("CServerChooseLayer::cbBackToLogin",
+                                              [this](eng::Ref*) { returnCallback(nullptr); }, this));
 }
 
 void CServerChooseLayer::enterHome() {

@@ -74,6 +74,8 @@ private:
   template <class F>
   void forEachButton(F f);
   void enterHome();
+  // A refused enter-game: its text (or the login failure's) in a dialog that leads back to login.
+  void showRefusal();
   // The message dialog with a string-table text (none while one is shown); its buttons call cbOk.
   void showMessage(const char* textKey);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The status bar of the home and the adventure map: the player's head picture (the button of the
 // character sheet), nickname, corporation line, level, gold and ingots, and a shop button. It
-// shows the player record as it is when the frame enters.
+// shows the player record held, and the new one when it is replaced.
 #include "CPbModel.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -28,8 +28,9 @@ public:
   void cfRemoveWaitingLayer(float elapsed);
   void cfCheckEquip(float elapsed);
 
-  // The coin and ingot labels follow the record while the frame is shown.
-  void onPlayerRecordReplaced() override {}
+  // The labels follow the record while the frame is shown: a new record (the enter-game answer
+  // of an automatic reconnect) redraws them all, a balance change the coins and ingots.
+  void onPlayerRecordReplaced() override { showPlayer(); }
   void onBalancesChanged() override { showBalances(); }
 
   void onEnter() override;

@@ -1,13 +1,17 @@
 #include "UiTestKit.h"
 
+#include <json/json.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "CConfig.h"
 #include "CDialogLayer.h"
+#include "CGameData.h"
 #include "CLoginScene.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
@@ -57,6 +61,35 @@ pb::PBLoginResponse loginAnswer(int64_t userId, const std::string& token) {
   answer.set_userid(userId);
   answer.set_token(token);
   return answer;
+}
+
+namespace {
+Json::Value savedFile() {
+  std::ifstream in(eng::FileUtils::get()->writablePath() + CGameData::FILE_NAME, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ CGameData::XOR_KEY);
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &errors) || !root.isObject()) return {};
+  return root;
+}
+}  // namespace
+
+std::vector<SavedAccount> savedAccounts() {
+  std::vector<SavedAccount> accounts;
+  const Json::Value root = savedFile();
+  for (const Json::Value& a : root[CGameData::KEY_USERINFO])
+    accounts.emplace_back(a[CGameData::KEY_USERINFO_USERNAME].asString(), a[CGameData::KEY_USERINFO_USERPWD].asString());
+  return accounts;
+}
+
+std::string savedPendingChange() {
+  const Json::Value change = savedFile()[CGameData::KEY_PENDING_CHANGE];
+  if (!change.isObject()) return "";
+  return change[CGameData::KEY_PENDING_ACCOUNT].asString() + ">" + change[CGameData::KEY_USERINFO_USERNAME].asString() +
+         ":" + change[CGameData::KEY_USERINFO_USERPWD].asString();
 }
 
 pb::PBServer server(const std::string& name, int port, pb::PBServerState state, bool recommended, bool isNew) {

@@ -49,6 +49,12 @@ std::vector<std::string> labelTexts(eng::Node* node);
 pb::PBLoginResponse loginAnswer(int64_t userId, const std::string& token);
 pb::PBServer server(const std::string& name, int port, pb::PBServerState state = pb::FLUENT, bool recommended = false,
                     bool isNew = false);
+// What the save file on the disk holds, read as the next start reads it: the remembered accounts
+// (name and digest, newest first) and the pending account change ("account>name:digest", empty
+// when none).
+using SavedAccount = std::pair<std::string, std::string>;
+std::vector<SavedAccount> savedAccounts();
+std::string savedPendingChange();
 
 class UiFlowTest : public ::testing::Test {
 protected:

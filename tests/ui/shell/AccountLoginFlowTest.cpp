@@ -5,6 +5,9 @@
 #include "CGameData.h"
 #include "CLoginModel.h"
 #include "CMD5.h"
+#include "CNetwork.h"
+#include "CPbModel.h"
+#include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
 #include "UiTestKit.h"
 #include "eng/TableView.h"
@@ -199,6 +202,29 @@ TEST_F(AccountLoginFlow, ALoginAfterReturningFromTheServerChoiceReconnectsFirst)
   EXPECT_EQ(again->as<pb::PBLoginRequest>().password(), md5("abc123"));
 }
 
+// The entry server is gone when the re-login reconnects: the login is given up with one
+// "cannot connect" dialog, and nothing goes on trying behind it.
+TEST_F(AccountLoginFlow, AReLoginWhoseReconnectFailsSaysCannotConnectOnce) {
+  openScreen();
+  auto login = loginWith("bob", "abc123");
+  ASSERT_TRUE(login);
+  auto list = answerLogin(*login, 41, "tk");
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(answerServerList(*list));
+  tap("returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CAccountLoginLayer"; }));
+
+  m_entry.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
+  tap("loginCallback");
+  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+  EXPECT_EQ(dialogText(), text("cannotConnectServer"));
+  EXPECT_EQ(firstOf<CRotateLoadingLayer>(scene()), nullptr);
+  settle(60);
+  EXPECT_EQ(dialogCount(), 1);
+  EXPECT_FALSE(CNetwork::sharedNetwork()->isConnecting());
+  EXPECT_EQ(m_entry.countRequests(pb::LOGIN_REQUEST), 1);
+}
+
 TEST_F(AccountLoginFlow, ForgottenPasswordAndReturn) {
   openScreen();
   tap("forgetPswCallback");
@@ -208,11 +234,20 @@ TEST_F(AccountLoginFlow, ForgottenPasswordAndReturn) {
   EXPECT_TRUE(pump([&] { return screen() == "CLoginScene"; }));
 }
 
-TEST_F(AccountLoginFlow, ALostConnectionShowsCannotConnect) {
+// The entry server closes a connection that waited for nothing (its idle limit): the screen says
+// nothing, and the next login opens a new connection for itself.
+TEST_F(AccountLoginFlow, AConnectionTheServerClosedIsOpenedAgainQuietlyByTheNextLogin) {
+  remember({"bob"});
   openScreen();
   m_entry.closeConnection();
-  ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
-  EXPECT_EQ(dialogText(), text("cannotConnectServer"));
+  ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
+  settle(10);
+  EXPECT_EQ(dialogCount(), 0);
+  const int connections = m_entry.connectionCount();
+  expectRememberedLogin("bob");
+  EXPECT_EQ(m_entry.connectionCount(), connections + 1);
+  EXPECT_EQ(m_entry.requestsOf(pb::LOGIN_REQUEST).back().connection, connections);
+  EXPECT_EQ(dialogCount(), 0);
 }
 
 }  // namespace

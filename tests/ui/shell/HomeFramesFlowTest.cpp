@@ -141,6 +141,31 @@ TEST_F(HomeFrames, HeadPictureComesFromTheWornHeadPiece) {
   EXPECT_TRUE(logged(CUserFrameLayer::DEFAULT_HEAD));
 }
 
+// The game server drops the connection; the automatic reconnect's enter-game answer brings the
+// record the server holds, and the user frame shows its name, level, coins and ingots.
+TEST_F(HomeFrames, TheUserFrameShowsTheRecordOfAReconnect) {
+  CRunTimeData::sharedRunTimeData()->setDataInt64(CRunTimeData::RT_USER_ID, 501);
+  enterHome(player(10));
+  auto label = [&](const char* member) { return dynamic_cast<eng::Label*>(findMember(userFrame(), member))->getString(); };
+  CConfig* config = CConfig::sharedConfig();
+  EXPECT_EQ(label("m_lCoin"), config->getString("coin") + ": 1200");
+
+  m_game.closeConnection();
+  auto enter = nextRequest(m_game, pb::ENTER_GAME_REQUEST);
+  ASSERT_TRUE(enter);
+  ASSERT_TRUE(enter->as<pb::PBEnterGameRequest>().reenter());
+  pb::PBPlayerInfo info = player(12);
+  info.set_nickname("Bea");
+  info.set_gold(25500);
+  info.set_ingots(41);
+  deliverEnterGame(&info, false, false);
+  settle(1);
+  EXPECT_EQ(label("m_lUserName"), "Bea");
+  EXPECT_EQ(label("m_lLevel"), "Lv.12");
+  EXPECT_EQ(label("m_lCoin"), config->getString("coin") + ": 25500");
+  EXPECT_EQ(label("m_lVcoin"), config->getString("ingot") + ": 41");
+}
+
 TEST_F(HomeFrames, SocialPanelShowsItsButtonsOnlyBelowTheToggle) {
   enterHome(player(10));
   CSocialFrameLayer* social = socialFrame();

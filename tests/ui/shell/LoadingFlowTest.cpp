@@ -320,21 +320,39 @@ TEST_F(ResourceUpdateFlow, LostEntryConnectionDuringTheDownloadCannotConnect) {
   m_http.stop();
 }
 
-TEST_F(ResourceUpdateFlow, AFullDiskShowsItsDialog) {
+// The disk refuses what the run writes: one dialog says so, with the disk's text (whatever else
+// the run's last events report after it), and its button ends the client.
+class FullDiskFlow : public ResourceUpdateFlow {
+protected:
+  void expectOneDiskDialog() {
+    pb::PBUpdateResponse answer = updateWith(kFiles, true);
+    answerUpdate(&answer);
+    const bool shown = pump([&] { return dialogCount() > 0; });
+    CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
+    ASSERT_TRUE(shown);
+    settle(30);
+    EXPECT_EQ(dialogCount(), 1);
+    EXPECT_EQ(dialogText(), text("diskNoEnoughSpace"));
+    tapDialogButton("m_pMenuItemOk");
+    EXPECT_TRUE(ended());
+  }
+};
+
+TEST_F(FullDiskFlow, NoSpaceForTheFilesShowsOneDialog) {
   ASSERT_TRUE(m_http.ok());
   CResUpdate::TestSeam::setFreeSpaceQuery([](const std::string&) { return int64_t{0}; });
-  pb::PBUpdateResponse answer = updateWith(kFiles, true);
-  answerUpdate(&answer);
-  const bool shown = pump([&] { return dialogCount() > 0; });
-  CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
-  ASSERT_TRUE(shown);
-  settle(10);
-  // The download-failure dialog may follow; the disk dialog is among those shown.
-  std::vector<std::string> shownTexts;
-  for (CDialogLayer* dialog : allOf<CDialogLayer>(scene())) shownTexts.push_back(labelTexts(dialog).at(0));
-  EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), text("diskNoEnoughSpace")), shownTexts.end());
-  tapDialogButton("m_pMenuItemOk");
-  EXPECT_TRUE(ended());
+  expectOneDiskDialog();
+}
+
+TEST_F(FullDiskFlow, AnIndexThatCannotBeWrittenShowsTheDisksText) {
+  ASSERT_TRUE(m_http.ok());
+  // A folder holds the index's name: the files land, the index cannot take its place.
+  const std::string index = CGameData::sharedGameData()->getResPath() + "res_serv";
+  std::filesystem::remove_all(index);
+  std::filesystem::create_directories(index + "/taken");
+  expectOneDiskDialog();
+  EXPECT_EQ(downloaded("help/ut_second.txt"), "second file");
+  std::filesystem::remove_all(index);
 }
 
 // An update answer over its cap ends the connection, and the player reads why the update failed

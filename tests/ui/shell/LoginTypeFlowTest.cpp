@@ -1,5 +1,7 @@
 // The login scene's quick login: registration by device, the remembered account, refusals, the
 // re-login on a connection that already logged in, and the hand-over to the server choice.
+#include <cstdio>
+
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CUiTools.h"
@@ -29,6 +31,15 @@ protected:
   eng::Menu* menu() { return dynamic_cast<eng::Menu*>(findMember(scene(), "m_mMenu")); }
 
   void tapQuick() { tap("quickLoginCallback"); }
+  // A fresh game at the login scene, with nothing remembered.
+  void restartAtLogin() {
+    const std::string save = harness().writablePath() + CGameData::FILE_NAME;
+    m_pHarness.reset();
+    std::remove(save.c_str());
+    startHarness();
+    loadScreenText();
+    startAtLogin();
+  }
   // A first login on this connection, up to the server choice, and back to the login scene.
   void loginOnceAndReturn() {
     tapQuick();
@@ -75,10 +86,9 @@ TEST_F(LoginTypeFlow, AQuickLoginAfterTheEntryServerWentAwayOpensItAgainOrSaysIt
   startAtLogin();
   m_entry.closeConnection();
   ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
-  settle(2);
-  // The loss itself is told by the screen; its dialog is closed first.
-  if (dialogCount() > 0) tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
-  settle(1);
+  // Nothing waited on the connection: its end says nothing.
+  settle(10);
+  EXPECT_EQ(dialogCount(), 0);
   const int connections = m_entry.connectionCount();
   tapQuick();
   auto login = nextRequest(pb::LOGIN_REQUEST);
@@ -91,8 +101,9 @@ TEST_F(LoginTypeFlow, AQuickLoginAfterTheEntryServerWentAwayOpensItAgainOrSaysIt
   m_entry.setAcceptMode(ScriptedServer::AcceptMode::REFUSE);
   m_entry.closeConnection();
   ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
-  settle(2);
-  if (dialogCount() > 0) tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
+  settle(10);
+  EXPECT_EQ(dialogCount(), 1);  // the login it waited for is gone with it
+  tapNode(findMember(allOf<CDialogLayer>(scene()).back(), "m_pMenuItemOk"));
   settle(1);
   tapQuick();
   ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
@@ -179,6 +190,64 @@ TEST_F(LoginTypeFlow, QuickLoginAgainReconnectsAndLogsInAfterTheUpdateAnswer) {
   replyAndSettle(*again, pb::UPDATE_RESPONSE, &nothing, 0);
   settle(10);
   EXPECT_EQ(m_entry.countRequests(pb::LOGIN_REQUEST), 2);
+}
+
+// The save holds a change of "ann" whose answer was lost. The remembered login goes first; only
+// when the server refuses it is the changed one tried, once, and the save keeps whichever the
+// server took (when it takes neither, the change stays and the refusal shows).
+TEST_F(LoginTypeFlow, APendingChangeIsTriedOnceWhenTheRememberedLoginIsRefused) {
+  const std::string changed = "fedcba9876543210fedcba9876543210";
+  const struct {
+    const char* name;
+    bool rememberedTaken;
+    bool changedTaken;
+    std::vector<SavedAccount> accounts;
+    std::string pending;
+  } cases[] = {
+      {"the server took the change", false, true, {{"ann_2", changed}}, ""},
+      {"the server did not take it", true, false, {{"ann", kDigest}}, ""},
+      {"the server takes neither", false, false, {{"ann", kDigest}}, "ann>ann_2:" + changed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restartAtLogin();
+    if (HasFatalFailure()) return;
+    remember("ann", kDigest);
+    CGameData::sharedGameData()->setPendingChange("ann_2", changed);
+    CGameData::sharedGameData()->save();
+    const int logins = m_entry.countRequests(pb::LOGIN_REQUEST);
+    tapQuick();
+    auto first = nextRequest(pb::LOGIN_REQUEST);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->as<pb::PBLoginRequest>().username(), "ann");
+    EXPECT_EQ(first->as<pb::PBLoginRequest>().password(), kDigest);
+    std::optional<RecordedRequest> taken;
+    if (c.rememberedTaken) {
+      taken = first;
+    } else {
+      replyAndSettle(*first, pb::LOGIN_RESPONSE, nullptr, pb::BAD_PARAMETER_LOGIN);
+      auto second = nextRequest(pb::LOGIN_REQUEST);
+      ASSERT_TRUE(second);
+      EXPECT_EQ(second->as<pb::PBLoginRequest>().username(), "ann_2");
+      EXPECT_EQ(second->as<pb::PBLoginRequest>().password(), changed);
+      EXPECT_EQ(dialogCount(), 0);
+      EXPECT_TRUE(spinnerShown());
+      if (c.changedTaken) {
+        taken = second;
+      } else {
+        replyAndSettle(*second, pb::LOGIN_RESPONSE, nullptr, pb::BAD_PARAMETER_LOGIN);
+        ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+        EXPECT_EQ(dialogText(), CConfig::sharedConfig()->getString("loginFailErrParam"));
+      }
+    }
+    if (taken) {
+      EXPECT_TRUE(answerLogin(*taken, 5, "tok").has_value());
+    }
+    settle(10);
+    EXPECT_EQ(m_entry.countRequests(pb::LOGIN_REQUEST) - logins, c.rememberedTaken ? 1 : 2);
+    EXPECT_EQ(savedAccounts(), c.accounts);
+    EXPECT_EQ(savedPendingChange(), c.pending);
+  }
 }
 
 TEST_F(LoginTypeFlow, TwoRepliesInOneFrameRunOneContinuation) {

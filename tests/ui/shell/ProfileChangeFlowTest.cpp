@@ -105,11 +105,53 @@ TEST_F(ProfileChange, QuickAccountChecksAndTakesANewName) {
   _UserInfo* saved = CGameData::sharedGameData()->getUserInfo(0);
   EXPECT_EQ(saved->userName, "ann_2");
   EXPECT_EQ(saved->userPwd, MD5_CTX::md5Text("secret1", 7));
+  // On the disk at once: a game killed now starts with the new account.
+  EXPECT_EQ(savedAccounts(), (std::vector<SavedAccount>{{"ann_2", MD5_CTX::md5Text("secret1", 7)}}));
   CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
   EXPECT_FALSE(rt->getDataBool(CRunTimeData::RT_ACCOUNT_AUTO_GENERATED));
   EXPECT_EQ(rt->getDataString(CRunTimeData::RT_PHONE_NUMBER), "13900000000");
   EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), nullptr);
   EXPECT_TRUE(menuEnabled("m_pMenu", firstOf<CSetLayer>(scene())));
+}
+
+// While the change is unanswered the save holds it as pending, so that a lost answer does not
+// lose an account the server may have changed; a refusal drops it, and a phone number alone
+// changes no account.
+TEST_F(ProfileChange, AnUnansweredChangeIsPendingInTheSaveUntilItsAnswer) {
+  open(true);
+  const std::string digest = MD5_CTX::md5Text("secret1", 7);
+  const std::vector<SavedAccount> before = {{"dev501", MD5_CTX::md5Text("pw501x", 6)}};
+  profile()->getAccountBox()->setText("ann_2");
+  profile()->getPasswordBox()->setText("secret1");
+  press("modifyCallback");
+  ASSERT_TRUE(nextRequest(m_game, pb::UPDATE_PROFILE_REQUEST).has_value());
+  EXPECT_EQ(savedPendingChange(), "dev501>ann_2:" + digest);
+  EXPECT_EQ(savedAccounts(), before);
+
+  EXPECT_EQ(answer(pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST),
+            text("playerInfoModifyFailUserNameExist"));
+  EXPECT_EQ(savedPendingChange(), "");
+
+  profile()->getAccountBox()->setText("");
+  profile()->getPasswordBox()->setText("");
+  profile()->getPhoneBox()->setText("13900000001");
+  press("modifyCallback");
+  ASSERT_TRUE(nextRequest(m_game, pb::UPDATE_PROFILE_REQUEST).has_value());
+  EXPECT_EQ(savedPendingChange(), "");
+  answer(pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::OK);
+
+  // The answer is lost with the connection: the change stays for the next login.
+  tapNode(findCallback(firstOf<CSetLayer>(scene()), "modifyCallback"));
+  settle(1);
+  ASSERT_NE(profile(), nullptr);
+  profile()->getPasswordBox()->setText("secret1");
+  press("modifyCallback");
+  ASSERT_TRUE(nextRequest(m_game, pb::UPDATE_PROFILE_REQUEST).has_value());
+  m_game.closeConnection();
+  ASSERT_TRUE(pump([] { return !CPbModel::sharedPbModel()->isConnect(); }));
+  settle(5);
+  EXPECT_EQ(savedPendingChange(), "dev501>dev501:" + digest);
+  EXPECT_EQ(savedAccounts(), before);
 }
 
 TEST_F(ProfileChange, OtherAccountsKeepTheirNameAndRememberedDigest) {

@@ -213,14 +213,31 @@ TEST_F(ServerChooseFlow, OkConnectsToTheChosenServerAndEntersTheGameOnce) {
   EXPECT_NE(CLoginModel::sharedLoginModel()->m_pServerListResponse, nullptr);
 }
 
-TEST_F(ServerChooseFlow, ARefusedEnterGameEnablesTheMenusWithoutAMessage) {
-  openWith(plain(1));
-  auto enter = connectAndEnter();
-  ASSERT_TRUE(enter);
-  replyAndSettle(m_game, *enter, pb::ENTER_GAME_RESPONSE, nullptr, pb::BAD_PARAMETER_TOKEN);
-  EXPECT_EQ(firstOf<CRotateLoadingLayer>(scene()), nullptr);
-  EXPECT_EQ(dialogCount(), 0);
-  EXPECT_TRUE(dynamic_cast<eng::Menu*>(findMember(scene(), "m_pMenu"))->isEnabled());
+// The game server refuses the login's token: the dialog gives the refusal's text (the login
+// failure's when it has none), and either of its buttons leads back to the login type, where a
+// new login fetches a new token.
+TEST_F(ServerChooseFlow, ARefusedEnterGameShowsItsTextAndLeadsBackToLogin) {
+  const struct {
+    const char* desc;
+    const char* button;
+  } cases[] = {{"", "m_pMenuItemOk"}, {"令牌已失效", "m_pMenuItemClose"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    openWith(plain(1));
+    auto enter = connectAndEnter();
+    ASSERT_TRUE(enter);
+    ASSERT_TRUE(m_game.sendPacket(pb::ENTER_GAME_RESPONSE, nullptr, pb::BAD_PARAMETER_TOKEN, enter->connection, c.desc));
+    ASSERT_TRUE(pump([&] { return dialogCount() > 0; }));
+    EXPECT_EQ(firstOf<CRotateLoadingLayer>(scene()), nullptr);
+    EXPECT_EQ(dialogText(), *c.desc ? std::string(c.desc) : CConfig::sharedConfig()->getString("loginFail"));
+    EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt64(CRunTimeData::RT_USER_ID), -1);
+    EXPECT_TRUE(m_game.awaitClosed(enter->connection));
+    tapNode(findMember(firstOf<CDialogLayer>(scene()), c.button));
+    ASSERT_TRUE(pump([&] { return screen() == "CLoginScene"; }));
+    EXPECT_EQ(CLoginModel::sharedLoginModel()->m_pServerListResponse, nullptr);
+    EXPECT_EQ(dialogCount(), 0);
+    EXPECT_NE(dynamic_cast<CLoginTypeLayer*>(CProtocolClient::sharedProtocolClient()->getObserver()), nullptr);
+  }
 }
 
 TEST_F(ServerChooseFlow, AnUnreachableServerShowsTheFailureDialogOnce) {
