@@ -166,16 +166,19 @@ bool onIllustration(const PBServerPacket& packet) {
 
 // ---- 153 mail ----
 
-// A mail beyond its category's bound takes the place of the category's oldest.
+// The list is held newest first: a mail that comes goes to the top, and a category at its bound
+// drops its oldest (its last) to make room.
 void storeMail(EmailList* mails, const PBMail& mail) {
   const int category = mailCategory(mail.type());
   auto sameCategory = [category](const _PlayerEmail* m) { return mailCategory(m->type) == category; };
   if (std::count_if(mails->begin(), mails->end(), sameCategory) >= MAX_MAILS_PER_CATEGORY) {
-    auto first = std::find_if(mails->begin(), mails->end(), sameCategory);
-    delete *first;
-    mails->erase(first);
+    auto oldest = std::find_if(mails->rbegin(), mails->rend(), sameCategory).base() - 1;
+    eng::log("CMessageHandler  mail %lld: %d mails a category held, the oldest (%lld) dropped",
+             static_cast<long long>(mail.id()), MAX_MAILS_PER_CATEGORY, static_cast<long long>((*oldest)->id));
+    delete *oldest;
+    mails->erase(oldest);
   }
-  mails->push_back(makePlayerEmail(mail, PICKED));
+  mails->insert(mails->begin(), makePlayerEmail(mail, PICKED));
 }
 
 bool onMail(const PBServerPacket& packet) {

@@ -193,19 +193,25 @@ TEST_F(NetNotify, MailNotificationsKeepThirtyMailsPerCategory) {
   for (int held : {29, 30}) {
     SCOPED_TRACE(held);
     EmailList* mails = new EmailList();
-    for (int i = 0; i < held; ++i) mails->push_back(makePlayerEmail(mail(i, pb::SYSTEM), 0));
+    // Held newest first: system mails held-1 .. 0, then a trade mail below the oldest of them.
+    for (int i = held - 1; i >= 0; --i) mails->push_back(makePlayerEmail(mail(i, pb::SYSTEM), 0));
     mails->push_back(makePlayerEmail(mail(500, pb::TRADE), 0));
     model->setData(CPbModel::MODEL_MAIL_LIST, mails);
     pb::PBMailNotification arrived;
     *arrived.add_mail() = mail(1000, pb::SYSTEM);
+    eng::LogCapture log;
     dispatch(pb::MAIL_NOTIFICATION, arrived);
     int system = 0;
     for (const _PlayerEmail* m : *mails) system += m->type == pb::SYSTEM ? 1 : 0;
     EXPECT_EQ(system, 30);
-    EXPECT_EQ(mails->front()->id, held == 30 ? 1 : 0);
-    EXPECT_EQ(mails->back()->id, 1000);
-    EXPECT_EQ(mails->back()->status, pb::PICKED);  // a notified mail without a status
-    EXPECT_EQ(std::count_if(mails->begin(), mails->end(), [](const _PlayerEmail* m) { return m->id == 500; }), 1);
+    EXPECT_EQ(mails->front()->id, 1000);
+    EXPECT_EQ(mails->front()->status, pb::PICKED);  // a notified mail without a status
+    EXPECT_EQ((*mails)[1]->id, held - 1);
+    const bool oldestHeld =
+        std::any_of(mails->begin(), mails->end(), [](const _PlayerEmail* m) { return m->id == 0; });
+    EXPECT_EQ(oldestHeld, held == 29);
+    EXPECT_EQ(log.count("mails a category held, the oldest (0) dropped"), held == 30 ? 1 : 0);
+    EXPECT_EQ(mails->back()->id, 500);
   }
 }
 
