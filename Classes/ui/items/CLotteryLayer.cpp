@@ -108,6 +108,11 @@ void CLotteryLayer::setMenuEnable(bool enable) {
   if (m_pMenu) m_pMenu->setEnabled(enable);
 }
 
+void CLotteryLayer::switchMenus(bool enable) {
+  setMenuEnable(enable);
+  if (m_pCloseMenu) m_pCloseMenu->setEnabled(enable);
+}
+
 void CLotteryLayer::eggCallback(eng::Ref* sender) {
   auto* button = dynamic_cast<eng::MenuItem*>(sender);
   const Draw* current = draw();
@@ -266,6 +271,7 @@ CLotteryLayer::Callbacks CLotteryLayer::callbacks() {
 
 void CLotteryLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pMenu", m_pMenu, __LINE__);
+  binder.bind("m_pCloseMenu", m_pCloseMenu, __LINE__);
   for (int e = 0; e < EGG_COUNT; ++e) binder.bind(("m_pTtfEgg" + std::to_string(e)).c_str(), m_pTtfEgg[e], __LINE__);
 }
 
