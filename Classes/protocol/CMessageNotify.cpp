@@ -154,13 +154,15 @@ bool onAchievement(const PBServerPacket& packet) {
 // ---- 152 handbook ----
 
 // The ids join the handbook once each (the model keeps the list within the table); one pop-up per
-// notification, for its last id, as the pop-up of the id before would be covered at once.
+// notification, for the last entry it brought (the pop-up of the one before would be covered at
+// once), and none when it brought nothing new.
 bool onIllustration(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBIllustrationNotification>(packet);
   if (!notification) return false;
-  if (!model()->player() || notification->illustrations().empty()) return true;
-  model()->addIllustrations(notification->illustrations());
-  CConnectionUi::illustrationTips(notification->illustrations(notification->illustrations_size() - 1));
+  _PlayerInfo* player = model()->player();
+  if (!player || notification->illustrations().empty()) return true;
+  if (model()->addIllustrations(notification->illustrations()) > 0)
+    CConnectionUi::illustrationTips(player->illustrations.back());  // the new entries are appended
   return true;
 }
 

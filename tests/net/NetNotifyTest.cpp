@@ -168,24 +168,24 @@ TEST_F(NetNotify, AchievementsAreMarkedFinishedWithAToastEach) {
   EXPECT_EQ(player->achievements[3].status(), pb::FINISHED);
 }
 
-TEST_F(NetNotify, HandbookEntriesAreAddedOnceAndTheLastIsShown) {
+TEST_F(NetNotify, HandbookEntriesAreAddedOnceAndTheLastNewOneIsShown) {
   _PlayerInfo* player = holdPlayer();
   player->illustrations = {5};
   pb::PBIllustrationNotification entries;
   entries.add_illustrations(5);
   entries.add_illustrations(8);
   entries.add_illustrations(8);
-  entries.add_illustrations(99999);  // no handbook entry: not taken, still its pop-up's id
+  entries.add_illustrations(99999);  // no handbook entry: not taken, nor shown
   dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);
   EXPECT_EQ(player->illustrations, (std::vector<int>{5, 8}));
-  EXPECT_EQ(popUps, (std::vector<int>{99999}));
+  EXPECT_EQ(popUps, (std::vector<int>{8}));
   entries.mutable_illustrations()->RemoveLast();
-  dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);  // all held already: the pop-up still shows
+  dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);  // all held already: no pop-up
   EXPECT_EQ(player->illustrations, (std::vector<int>{5, 8}));
-  EXPECT_EQ(popUps, (std::vector<int>{99999, 8}));
+  EXPECT_EQ(popUps, (std::vector<int>{8}));
   model->erase(CPbModel::MODEL_PLAYER_INFO);
   dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);
-  EXPECT_EQ(popUps.size(), 2u);
+  EXPECT_EQ(popUps.size(), 1u);
   EXPECT_EQ(observer.notifies(pb::ILLUSTRATION_NOTIFICATION), 3);
 }
 
