@@ -139,6 +139,8 @@ bool onAchievement(const PBServerPacket& packet) {
         held.back().set_achievementid(id);
         it = index.emplace(id, held.size() - 1).first;
       }
+      // A rewarded achievement named again stays rewarded: its reward is never offered twice.
+      if (held[it->second].status() == REWARDED) continue;
       held[it->second].set_status(FINISHED);
     }
     if (!told.insert(id).second) continue;  // one toast per achievement and notification
