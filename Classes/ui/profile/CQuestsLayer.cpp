@@ -66,6 +66,9 @@ void CQuestsLayer::updateQuestList(CConstants::QUEST_TYPE kind) {
   m_pQuestButtons.clear();
   for (_PlayerQuest* quest : quests)
     if (CMyQuestButtonLayer* row = CMyQuestButtonLayer::layer(this, quest, kind)) m_pQuestButtons.push_back(row);
+  // Rows made while the buttons are off stay off with them.
+  if (menusLocked())
+    for (CMyQuestButtonLayer* row : m_pQuestButtons) row->setMenuEnable(false);
   const int count = static_cast<int>(m_pQuestButtons.size());
   const float height = std::max(VIEW_HEIGHT, ROW_STEP * static_cast<float>(count));
   layOutRows(count, height);
