@@ -22,8 +22,8 @@ const int kForgeGuide = 11;
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
 int guideId() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_ID); }
 int guideStep() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_STEP); }
-void tips(const std::string& text) { CNotifyLayer::tips(text.c_str()); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::tips;
+using uikit::text;
 bool inGuide() { return guideId() == kEquipGuide || guideId() == kForgeGuide; }
 
 // The tab under a result dialog takes its buttons (and, from the success dialog, the connection) back.

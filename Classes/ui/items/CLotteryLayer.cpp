@@ -20,7 +20,7 @@ const char* const kEggLook = "egg1.png";
 const float kFlipOut = 0.5f;
 const float kFlipIn = 0.8f;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 int shownPrizes(const CLotteryLayer::Draw& draw) { return std::min(draw.eggprizes_size(), CLotteryLayer::EGG_COUNT); }
 

@@ -6,7 +6,6 @@
 
 #include "CConfig.h"
 #include "CConstants.h"
-#include "CNotifyLayer.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
@@ -147,16 +146,16 @@ void CRechargeLayer::creditAnswered() {
   if (!m_credit.awaited) return;
   if (creditBalance() > m_credit.before) {
     m_credit.awaited = false;
-    if (m_credit.retries > 0) CNotifyLayer::tips(CConfig::sharedConfig()->getString("rechargeCredited").c_str());
+    if (m_credit.retries > 0) uikit::tips("rechargeCredited");
     return;
   }
   if (m_credit.retries >= CREDIT_RETRIES) {
     m_credit.awaited = false;
     eng::log("CRechargeLayer::creditAnswered  no credit after %d asks: given up", m_credit.retries + 1);
-    CNotifyLayer::tips(CConfig::sharedConfig()->getString("rechargeNotCredited").c_str());
+    uikit::tips("rechargeNotCredited");
     return;
   }
-  if (m_credit.retries == 0) CNotifyLayer::tips(CConfig::sharedConfig()->getString("rechargeCrediting").c_str());
+  if (m_credit.retries == 0) uikit::tips("rechargeCrediting");
   scheduleOnce(ENG_SEL(CRechargeLayer::cfAskCreditAgain), CREDIT_RETRY_DELAYS[m_credit.retries]);
   ++m_credit.retries;
 }

@@ -25,7 +25,7 @@ const int kExpandGuide = 5;
 const float kWornScale = 0.6f;
 const float kWornStep = 44.0f;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 std::string line(const char* key, const std::string& value) { return text(key) + ": " + value; }
 

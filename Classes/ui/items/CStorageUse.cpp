@@ -65,8 +65,8 @@ int boxContent(int id) {
   return index >= 0 && index < size ? kGiftBoxContents[index] : 0;
 }
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const std::string& message) { CNotifyLayer::tips(message.c_str()); }
+using uikit::text;
+using uikit::tips;
 std::string goodsName(int id) { return CItemLook::nameOf(CConstants::ITEM_TYPE_GOODS, id); }
 
 // The bag slots a gift bag's contents take.

@@ -21,8 +21,8 @@ namespace {
 const int kEquipGuide = 3;
 
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }
+using uikit::text;
+using uikit::tips;
 
 // Moves the equipment guide on when it is the guide running.
 bool guideTo(int step) {

@@ -19,7 +19,7 @@ const float kViewY = 52.0f;
 const float kRewardScale = 0.5f;
 const int kIngotsBigAbove = 100;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 // "name x5": a reward's name and amount.
 std::string amount(const std::string& name, int count) { return name + " x" + std::to_string(count); }
