@@ -65,8 +65,9 @@ bool forgeMaterialsHeld(const _PlayerInfo& player) {
   const _EquipmentDataCfg* row = CConfig::sharedConfig()->getEquipmentDataCfg(kForgeGuideEquipment);
   if (!row) return false;
   const std::pair<int, int> needs[] = {
-      {row->col13, row->col14}, {row->col15, row->col16}, {row->col17, row->col18},
-      {row->col19, row->col20}, {row->col21, row->col22}};
+      {row->forgeGoodsId, row->forgeGoodsCount}, {row->material1Id, row->material1Count},
+      {row->material2Id, row->material2Count},   {row->material3Id, row->material3Count},
+      {row->material4Id, row->material4Count}};
   for (const auto& need : needs) {
     if (need.first == 0 || need.second == 0) continue;
     auto held = player.materials.find(need.first);
