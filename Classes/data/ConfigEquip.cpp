@@ -20,8 +20,9 @@ void fillEquipment(_EquipmentDataCfg& row, Cells& c) {
   row.sellPrice = c.toInt(10);
   row.flag11 = c.flagTrue(11);
   row.flag12 = c.flagTrue(12);
-  int* const forging[] = {&row.col13, &row.col14, &row.col15, &row.col16, &row.col17,
-                          &row.col18, &row.col19, &row.col20, &row.col21, &row.col22};
+  int* const forging[] = {&row.forgeGoodsId,   &row.forgeGoodsCount, &row.material1Id,   &row.material1Count,
+                          &row.material2Id,    &row.material2Count, &row.material3Id,   &row.material3Count,
+                          &row.material4Id,    &row.material4Count};
   for (size_t i = 0; i < 10; ++i) *forging[i] = c.toInt(13 + i);
   row.blood = c.toInt(23);
   row.mana = c.toInt(24);
@@ -50,12 +51,12 @@ void fillStrengthen(_StrengthenDataCfg& row, Cells& c) {
   row.value1 = c.ratioIntegerPercent(1);
   row.attrRate = c.ratioIntegerPercent(2);
   row.text3 = c.text(3);
-  row.col4 = c.toInt(4);
+  row.runeCost = c.toInt(4);
   row.text5 = c.text(5);
   row.value6 = c.ratioIntegerPercent(6);
   row.value7 = c.ratioIntegerPercent(7);
   row.value8 = c.ratioIntegerPercent(8);
-  row.col9 = c.toInt(9);
+  row.coinCost = c.toInt(9);
   row.col10 = c.toInt(10);
   row.text11 = c.text(11);
   row.text12 = c.text(12);

@@ -419,16 +419,16 @@ struct _EquipmentDataCfg {
   int sellPrice = 0;
   bool flag11 = false;
   bool flag12 = false;
-  int col13 = 0;            // forging: goods item and its count
-  int col14 = 0;
-  int col15 = 0;            // forging: up to four materials, each with its count
-  int col16 = 0;
-  int col17 = 0;
-  int col18 = 0;
-  int col19 = 0;
-  int col20 = 0;
-  int col21 = 0;
-  int col22 = 0;
+  int forgeGoodsId = 0;     // forging: a goods item and its count (0: none)
+  int forgeGoodsCount = 0;
+  int material1Id = 0;      // forging: up to four materials, each with its count (0: none)
+  int material1Count = 0;
+  int material2Id = 0;
+  int material2Count = 0;
+  int material3Id = 0;
+  int material3Count = 0;
+  int material4Id = 0;
+  int material4Count = 0;
   int blood = 0;
   int mana = 0;
   int attack = 0;
@@ -455,9 +455,9 @@ struct _StrengthenDataCfg {
   unsigned level = 0;
   float attrRate = 0.0f;    // bonus as a share of the piece's base values
   std::string text3;
-  int col4 = 0;             // runes one attempt to this level consumes
+  int runeCost = 0;         // runes one attempt to this level consumes
   std::string text5;
-  int col9 = 0;             // coins needed to reach this level
+  int coinCost = 0;         // coins needed to reach this level
   int col10 = 0;
   float value1 = 0.0f;
   float value6 = 0.0f;

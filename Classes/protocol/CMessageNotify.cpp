@@ -139,6 +139,8 @@ bool onAchievement(const PBServerPacket& packet) {
         held.back().set_achievementid(id);
         it = index.emplace(id, held.size() - 1).first;
       }
+      // A rewarded achievement named again stays rewarded: its reward is never offered twice.
+      if (held[it->second].status() == REWARDED) continue;
       held[it->second].set_status(FINISHED);
     }
     if (!told.insert(id).second) continue;  // one toast per achievement and notification
@@ -154,28 +156,33 @@ bool onAchievement(const PBServerPacket& packet) {
 // ---- 152 handbook ----
 
 // The ids join the handbook once each (the model keeps the list within the table); one pop-up per
-// notification, for its last id, as the pop-up of the id before would be covered at once.
+// notification, for the last entry it brought (the pop-up of the one before would be covered at
+// once), and none when it brought nothing new.
 bool onIllustration(const PBServerPacket& packet) {
   auto notification = CMessageHandler::parseBody<PBIllustrationNotification>(packet);
   if (!notification) return false;
-  if (!model()->player() || notification->illustrations().empty()) return true;
-  model()->addIllustrations(notification->illustrations());
-  CConnectionUi::illustrationTips(notification->illustrations(notification->illustrations_size() - 1));
+  _PlayerInfo* player = model()->player();
+  if (!player || notification->illustrations().empty()) return true;
+  if (model()->addIllustrations(notification->illustrations()) > 0)
+    CConnectionUi::illustrationTips(player->illustrations.back());  // the new entries are appended
   return true;
 }
 
 // ---- 153 mail ----
 
-// A mail beyond its category's bound takes the place of the category's oldest.
+// The list is held newest first: a mail that comes goes to the top, and a category at its bound
+// drops its oldest (its last) to make room.
 void storeMail(EmailList* mails, const PBMail& mail) {
   const int category = mailCategory(mail.type());
   auto sameCategory = [category](const _PlayerEmail* m) { return mailCategory(m->type) == category; };
   if (std::count_if(mails->begin(), mails->end(), sameCategory) >= MAX_MAILS_PER_CATEGORY) {
-    auto first = std::find_if(mails->begin(), mails->end(), sameCategory);
-    delete *first;
-    mails->erase(first);
+    auto oldest = std::find_if(mails->rbegin(), mails->rend(), sameCategory).base() - 1;
+    eng::log("CMessageHandler  mail %lld: %d mails a category held, the oldest (%lld) dropped",
+             static_cast<long long>(mail.id()), MAX_MAILS_PER_CATEGORY, static_cast<long long>((*oldest)->id));
+    delete *oldest;
+    mails->erase(oldest);
   }
-  mails->push_back(makePlayerEmail(mail, PICKED));
+  mails->insert(mails->begin(), makePlayerEmail(mail, PICKED));
 }
 
 bool onMail(const PBServerPacket& packet) {

@@ -6,6 +6,7 @@
 
 #include "CConfig.h"
 #include "CGameData.h"
+#include "CItemKinds.h"
 #include "CMessageHandler.h"
 #include "CPbModel.h"
 #include "CStatMath.h"
@@ -264,11 +265,10 @@ bool onNewbieGiftBag(const PBServerPacket& packet) {
 bool onCouponGiftBag(const PBServerPacket& packet) {
   PBReceiveCouponGiftBagResponse* response = CMessageHandler::parseBody<PBReceiveCouponGiftBagResponse>(packet).release();
   if (!response) return false;
-  const unsigned kCouponBags[] = {224, 225, 226};
   int named = 0;
-  for (unsigned id : kCouponBags) {
-    const _NewPlayerGiftCfg* row = CConfig::sharedConfig()->getNewPlayerGiftCfg(id);
-    if (row && row->name == response->giftbagname()) named = static_cast<int>(id);
+  for (int id : CItemKinds::couponGiftBags()) {
+    const _NewPlayerGiftCfg* row = CConfig::sharedConfig()->getNewPlayerGiftCfg(static_cast<unsigned>(id));
+    if (row && row->name == response->giftbagname()) named = id;
   }
   if (named)
     model()->addItem(named, 1, false);

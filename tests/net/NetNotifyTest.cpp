@@ -168,24 +168,24 @@ TEST_F(NetNotify, AchievementsAreMarkedFinishedWithAToastEach) {
   EXPECT_EQ(player->achievements[3].status(), pb::FINISHED);
 }
 
-TEST_F(NetNotify, HandbookEntriesAreAddedOnceAndTheLastIsShown) {
+TEST_F(NetNotify, HandbookEntriesAreAddedOnceAndTheLastNewOneIsShown) {
   _PlayerInfo* player = holdPlayer();
   player->illustrations = {5};
   pb::PBIllustrationNotification entries;
   entries.add_illustrations(5);
   entries.add_illustrations(8);
   entries.add_illustrations(8);
-  entries.add_illustrations(99999);  // no handbook entry: not taken, still its pop-up's id
+  entries.add_illustrations(99999);  // no handbook entry: not taken, nor shown
   dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);
   EXPECT_EQ(player->illustrations, (std::vector<int>{5, 8}));
-  EXPECT_EQ(popUps, (std::vector<int>{99999}));
+  EXPECT_EQ(popUps, (std::vector<int>{8}));
   entries.mutable_illustrations()->RemoveLast();
-  dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);  // all held already: the pop-up still shows
+  dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);  // all held already: no pop-up
   EXPECT_EQ(player->illustrations, (std::vector<int>{5, 8}));
-  EXPECT_EQ(popUps, (std::vector<int>{99999, 8}));
+  EXPECT_EQ(popUps, (std::vector<int>{8}));
   model->erase(CPbModel::MODEL_PLAYER_INFO);
   dispatch(pb::ILLUSTRATION_NOTIFICATION, entries);
-  EXPECT_EQ(popUps.size(), 2u);
+  EXPECT_EQ(popUps.size(), 1u);
   EXPECT_EQ(observer.notifies(pb::ILLUSTRATION_NOTIFICATION), 3);
 }
 
@@ -193,19 +193,25 @@ TEST_F(NetNotify, MailNotificationsKeepThirtyMailsPerCategory) {
   for (int held : {29, 30}) {
     SCOPED_TRACE(held);
     EmailList* mails = new EmailList();
-    for (int i = 0; i < held; ++i) mails->push_back(makePlayerEmail(mail(i, pb::SYSTEM), 0));
+    // Held newest first: system mails held-1 .. 0, then a trade mail below the oldest of them.
+    for (int i = held - 1; i >= 0; --i) mails->push_back(makePlayerEmail(mail(i, pb::SYSTEM), 0));
     mails->push_back(makePlayerEmail(mail(500, pb::TRADE), 0));
     model->setData(CPbModel::MODEL_MAIL_LIST, mails);
     pb::PBMailNotification arrived;
     *arrived.add_mail() = mail(1000, pb::SYSTEM);
+    eng::LogCapture log;
     dispatch(pb::MAIL_NOTIFICATION, arrived);
     int system = 0;
     for (const _PlayerEmail* m : *mails) system += m->type == pb::SYSTEM ? 1 : 0;
     EXPECT_EQ(system, 30);
-    EXPECT_EQ(mails->front()->id, held == 30 ? 1 : 0);
-    EXPECT_EQ(mails->back()->id, 1000);
-    EXPECT_EQ(mails->back()->status, pb::PICKED);  // a notified mail without a status
-    EXPECT_EQ(std::count_if(mails->begin(), mails->end(), [](const _PlayerEmail* m) { return m->id == 500; }), 1);
+    EXPECT_EQ(mails->front()->id, 1000);
+    EXPECT_EQ(mails->front()->status, pb::PICKED);  // a notified mail without a status
+    EXPECT_EQ((*mails)[1]->id, held - 1);
+    const bool oldestHeld =
+        std::any_of(mails->begin(), mails->end(), [](const _PlayerEmail* m) { return m->id == 0; });
+    EXPECT_EQ(oldestHeld, held == 29);
+    EXPECT_EQ(log.count("mails a category held, the oldest (0) dropped"), held == 30 ? 1 : 0);
+    EXPECT_EQ(mails->back()->id, 500);
   }
 }
 

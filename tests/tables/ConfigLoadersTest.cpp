@@ -555,8 +555,8 @@ TEST_F(TableCellsTest, EquipmentColumns) {
   EXPECT_EQ(row->sellPrice, 110);
   EXPECT_TRUE(row->flag11);
   EXPECT_FALSE(row->flag12);
-  EXPECT_EQ(row->col13, 113);
-  EXPECT_EQ(row->col22, 122);
+  EXPECT_EQ(row->forgeGoodsId, 113);
+  EXPECT_EQ(row->material4Count, 122);
   EXPECT_EQ(row->blood, 123);
   EXPECT_EQ(row->agile, 127);
   EXPECT_EQ(row->description, "Hard");
@@ -572,8 +572,8 @@ TEST_F(TableCellsTest, StrengthenRates) {
   const _StrengthenDataCfg* row = m_config.getStrengthenDataCfg(3);
   ASSERT_NE(row, nullptr);
   EXPECT_FLOAT_EQ(row->attrRate, 0.1f);
-  EXPECT_EQ(row->col4, 2);
-  EXPECT_EQ(row->col9, 3000);
+  EXPECT_EQ(row->runeCost, 2);
+  EXPECT_EQ(row->coinCost, 3000);
   EXPECT_EQ(row->text11, "90%");
   EXPECT_EQ(row->text14, "99%");
   EXPECT_EQ(row->sellPrice, 300);

@@ -357,10 +357,10 @@ TEST(ShippedTables, EquipmentSuitsAndForging) {
     }
     EXPECT_GE(row->equipPart, 1);
     EXPECT_LE(row->equipPart, 6);
-    if (row->col13 != 0) {
-      EXPECT_TRUE(isGoods(row->col13));
+    if (row->forgeGoodsId != 0) {
+      EXPECT_TRUE(isGoods(row->forgeGoodsId));
     }
-    for (int material : {row->col15, row->col17, row->col19, row->col21}) {
+    for (int material : {row->material1Id, row->material2Id, row->material3Id, row->material4Id}) {
       if (material != 0) {
         EXPECT_NE(cfg().getEquipmentMaterialCfg(static_cast<unsigned>(material)), nullptr) << material;
       }
@@ -369,7 +369,7 @@ TEST(ShippedTables, EquipmentSuitsAndForging) {
   EXPECT_GE(suits, 2);
   const _EquipmentDataCfg* guided = cfg().getEquipmentDataCfg(149);  // the forging guide's piece
   ASSERT_NE(guided, nullptr);
-  EXPECT_NE(guided->col15, 0);
+  EXPECT_NE(guided->material1Id, 0);
 }
 
 TEST(ShippedTables, ItemIdsBelongToOneTable) {

@@ -29,11 +29,11 @@ const _EquipmentDataCfg* suitOf(const CConfig& tables, int pieceId) {
 }
 
 std::array<std::pair<int, int>, 5> materialsOf(const _EquipmentDataCfg& piece) {
-  return {{{piece.col13, piece.col14},
-           {piece.col15, piece.col16},
-           {piece.col17, piece.col18},
-           {piece.col19, piece.col20},
-           {piece.col21, piece.col22}}};
+  return {{{piece.forgeGoodsId, piece.forgeGoodsCount},
+           {piece.material1Id, piece.material1Count},
+           {piece.material2Id, piece.material2Count},
+           {piece.material3Id, piece.material3Count},
+           {piece.material4Id, piece.material4Count}}};
 }
 
 constexpr int kRune = 6;
@@ -72,12 +72,12 @@ void strengthenEquipment(CRequest& r, const pb::PBEquiptManagementRequest& reque
   const _StrengthenDataCfg* row =
       level >= 0 && level < kMaxLevel ? r.rules().tables().getStrengthenDataCfg(static_cast<unsigned>(level + 1)) : nullptr;
   if (!row) return r.reply(pb::EQUIPT_ENFORCE_RESPONSE, pb::BAD_REQUEST_STATE);
-  for (const auto& [itemId, count] : {std::pair{kRune, row->col4}, std::pair{kLuckyRune, lucky}}) {
+  for (const auto& [itemId, count] : {std::pair{kRune, row->runeCost}, std::pair{kLuckyRune, lucky}}) {
     if (count <= 0) continue;
     const pb::PBResponseCode taken = r.rules().takeItems(player, itemId, count);
     if (taken != pb::OK) return r.reply(pb::EQUIPT_ENFORCE_RESPONSE, taken);
   }
-  const pb::PBResponseCode paid = CGameRules::spendGold(player, row->col9);
+  const pb::PBResponseCode paid = CGameRules::spendGold(player, row->coinCost);
   if (paid != pb::OK) return r.reply(pb::EQUIPT_ENFORCE_RESPONSE, paid);
   pb::PBEquiptEnforceResponse body;
   CSeededRandom random = r.random();

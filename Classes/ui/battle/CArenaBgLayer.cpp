@@ -20,7 +20,7 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 namespace {
 CPbModel* model() { return CPbModel::sharedPbModel(); }
 _ArenaInfo* arenaRecord() { return static_cast<_ArenaInfo*>(model()->getData(CPbModel::MODEL_ARENA_INFO)); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 }  // namespace
 
 CArenaBgLayer* CArenaBgLayer::open(const char* caller) {

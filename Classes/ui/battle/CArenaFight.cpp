@@ -19,7 +19,7 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
 CPbModel* model() { return CPbModel::sharedPbModel(); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 _ArenaInfo* arenaRecord() { return static_cast<_ArenaInfo*>(model()->getData(CPbModel::MODEL_ARENA_INFO)); }
 int add(int value, int delta) { return statmath::addSaturated(value, delta); }
 

@@ -16,7 +16,7 @@ const char* const kDefaultHead = "def_icon_player.png";
 const char* const kTodayRewardCaption = "label_today_reward.png";
 const float kRivalSpritesY = 72.0f;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 std::string number(int value) { return std::to_string(value); }
 std::string rankText(int rank) { return rank < 0 ? text("notinRank") : number(rank); }
 

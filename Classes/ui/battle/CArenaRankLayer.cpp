@@ -11,7 +11,7 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
 const eng::Point kViewPos(3, 48);
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 size_t heldRows() {
   const auto* held = static_cast<const RankArenaList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_RANK_ARENA));

@@ -40,7 +40,7 @@ const EffectRule* ruleOf(int type) {
   return nullptr;
 }
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 std::string effectText(const EffectRule& rule, int v) {
   if (rule.fixed) return text(rule.fixed);

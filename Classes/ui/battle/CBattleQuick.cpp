@@ -24,7 +24,7 @@ const size_t kDialogTextMax = 255;
 const size_t kPropTextMax = 63;
 const char* const kShopCcbi = "ccbi/CShopLayer.ccbi";
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 }  // namespace
 
 // ---- the labels ----

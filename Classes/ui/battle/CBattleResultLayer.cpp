@@ -24,7 +24,7 @@ namespace {
 const int kGuideCapture = 6;
 
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 void setFrame(eng::SpriteNode* picture, const char* frameName) {
   if (!picture) return;

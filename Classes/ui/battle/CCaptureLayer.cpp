@@ -31,7 +31,7 @@ const int kOrdinarySlots = 3;
 const int kPriceIngots = 1;
 
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 bool inGuide() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_ID) == kGuideCapture; }
 
 void setShown(std::initializer_list<eng::Node*> nodes, bool shown) {

@@ -16,7 +16,7 @@ const eng::Point kMedalCentre(14, 9);
 const char* const kMedalFrames[CRankItemLayer::MEDALS] = {"gold_medal.png", "silver_medal.png", "bronze_medal.png"};
 
 std::string number(int value) { return std::to_string(value); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 }  // namespace
 
 void CRankItemLayer::onEnter() {

@@ -12,7 +12,7 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 namespace {
 const eng::Point kViewPos(60, 48);
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 template <class TItem>
 const std::vector<TItem*>* listOf(const void* held) {

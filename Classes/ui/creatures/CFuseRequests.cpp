@@ -18,7 +18,7 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 const pb::PBSpriteFuseResponse* fuseResponse() {
   return static_cast<const pb::PBSpriteFuseResponse*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_SPRITE_FUSE_RESPONSE));

@@ -33,7 +33,7 @@ const float kIconScale = 0.75f;
 const eng::Point kButtonPos(43, 18);
 const eng::Color3B kBlack(0, 0, 0);
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 void showFrame(eng::SpriteNode* node, const char* frame) {
   if (eng::PictureFrame* picture = eng::FrameCache::get()->frame(frame)) node->setDisplayFrame(picture);

@@ -41,7 +41,7 @@ const int kStrengthenIntroGuide = 10;
 const int kEvolutionGuide = 12;
 
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 void endIntroGuide(int guide, const char* promptKey) {
   CGuidePromptLayer::guidePrompt(text(promptKey));

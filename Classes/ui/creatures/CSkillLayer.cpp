@@ -21,7 +21,7 @@ const float kRowsTop = 141.0f;
 const int kGuideSignZ = 304;
 const char* const kNatureFrame = "nature_gold.png";
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 int guideId() { return CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_GUIDE_ID); }
 int guideStep() { return CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_GUIDE_STEP); }
 

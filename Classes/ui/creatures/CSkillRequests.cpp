@@ -18,8 +18,8 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }
+using uikit::text;
+using uikit::tips;
 void tipsWithName(const char* key, const std::string& name) {
   CNotifyLayer::tips(CTools::formatString(key, name.c_str()).c_str());
 }

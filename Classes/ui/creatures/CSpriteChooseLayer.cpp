@@ -37,8 +37,8 @@ CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
 bool guideAt(int step) {
   return rt()->getDataInt(CRunTimeData::RT_GUIDE_ID) == kTrainGuide && rt()->getDataInt(CRunTimeData::RT_GUIDE_STEP) == step;
 }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const std::string& message) { CNotifyLayer::tips(message.c_str()); }
+using uikit::text;
+using uikit::tips;
 std::string itemName(int itemId) { return CItemLook::nameOf(CConstants::ITEM_TYPE_GOODS, itemId); }
 std::string speciesName(const _SpriteInfo& sprite, const char* caller) {
   const _PetDataCfg* row = CSpriteLook::petRow(sprite.creatureId, caller);

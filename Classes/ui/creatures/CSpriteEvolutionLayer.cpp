@@ -33,7 +33,7 @@ const float kGuideBackDelay = 4.0f;
 const int kGuideZ = 304;
 
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 void showLabel(eng::Label* label, const std::string& value) {
   if (!label) return;

@@ -26,7 +26,7 @@ const eng::Point kBadgeAt[CSpriteFightColumnLayer::SLOT_COUNT] = {{88, 203}, {19
 const int kGuideSign = 304;
 const int kSkillGuide = 5;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 // What the opening buttons ask: the words put into "expandfightcolunm" (tags 0, 1, 2).
 struct OpeningText {

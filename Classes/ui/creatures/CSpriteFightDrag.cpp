@@ -20,8 +20,8 @@ const int kSkillGuide = 5;
 const int kTeamGuide = 7;
 const float kGuideSwing = 4.0f;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }
+using uikit::text;
+using uikit::tips;
 void rising(const char* key) { CNotifyLayer::notify(text(key).c_str()); }
 
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }

@@ -18,7 +18,7 @@ const float kExpBarScale = 0.75f;
 const float kExpFont = 6.0f;
 const eng::Color3B kExpColour(255, 127, 0);
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 // "HP: 120": a value line under its string-table caption.
 std::string valueLine(const char* key, int value) { return text(key) + ": " + std::to_string(value); }

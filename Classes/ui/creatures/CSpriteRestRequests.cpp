@@ -18,8 +18,8 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 namespace {
 const int kTeamGuide = 7;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }
+using uikit::text;
+using uikit::tips;
 }  // namespace
 
 // ---- sending to battle ----

@@ -21,7 +21,7 @@ const float kCellY = 2.5f;
 const float kRowY = 1.0f;
 const float kCellScale = 0.75f;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 void setShown(eng::Node* node, bool shown) {
   if (node) node->setVisible(shown);

@@ -17,7 +17,7 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 }  // namespace
 
 void CSpriteStrengthenLayer::onStrengthenClicked(CMyStrengthenItemLayer* pressed) {

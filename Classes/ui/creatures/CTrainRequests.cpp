@@ -19,8 +19,8 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 namespace {
 const int kTrainGuide = 4;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const std::string& message) { CNotifyLayer::tips(message.c_str()); }
+using uikit::text;
+using uikit::tips;
 
 const _PetTrainingExperienceCfg* trainingRow(const _SpriteInfo& sprite, const char* caller) {
   const _PetTrainingExperienceCfg* row =

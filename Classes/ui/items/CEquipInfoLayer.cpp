@@ -26,8 +26,8 @@ const eng::Color3B kSuitComplete(0, 255, 0);
 const eng::Color3B kSuitPartial(255, 0, 0);
 const int kEquipGuide = 3;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const std::string& message) { CNotifyLayer::tips(message.c_str()); }
+using uikit::text;
+using uikit::tips;
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
 
 void show(eng::Node* node, bool visible) {

@@ -22,8 +22,8 @@ const int kForgeGuide = 11;
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
 int guideId() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_ID); }
 int guideStep() { return rt()->getDataInt(CRunTimeData::RT_GUIDE_STEP); }
-void tips(const std::string& text) { CNotifyLayer::tips(text.c_str()); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::tips;
+using uikit::text;
 bool inGuide() { return guideId() == kEquipGuide || guideId() == kForgeGuide; }
 
 // The tab under a result dialog takes its buttons (and, from the success dialog, the connection) back.
@@ -226,7 +226,11 @@ void CFSLoadingLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   m_pWheel = eng::ProgressBar::create(wheel);
   m_pWheel->setType(eng::ProgressType::Radial);
   m_pWheel->setPosition(centre);
-  m_pWheel->runAction(eng::RepeatForever::create(eng::ProgressTo::create(TURN_SECONDS, 100.0f)));
+  // Each turn fills the wheel from empty: a progress-to alone would start the second from full.
+  eng::ProgressBar* turning = m_pWheel;
+  m_pWheel->runAction(eng::RepeatForever::create(eng::Sequence::create(
+      {eng::Call::create("CFSLoadingLayer::cfEmptyWheel", [turning] { turning->setPercentage(0); }),
+       eng::ProgressTo::create(TURN_SECONDS, 100.0f)})));
   addChild(m_pWheel);
   m_pIcon = eng::SpriteNode::create();
   m_pIcon->setScale(ICON_SCALE);

@@ -61,11 +61,11 @@ CForgeLayer::~CForgeLayer() {
 // ---- materials ----
 
 std::array<CForgeLayer::Material, CForgeLayer::SLOTS> CForgeLayer::materialsOf(const _EquipmentDataCfg& piece) {
-  return {{{piece.col13, piece.col14},
-           {piece.col15, piece.col16},
-           {piece.col17, piece.col18},
-           {piece.col19, piece.col20},
-           {piece.col21, piece.col22}}};
+  return {{{piece.forgeGoodsId, piece.forgeGoodsCount},
+           {piece.material1Id, piece.material1Count},
+           {piece.material2Id, piece.material2Count},
+           {piece.material3Id, piece.material3Count},
+           {piece.material4Id, piece.material4Count}}};
 }
 
 bool CForgeLayer::materialsHeld(const _EquipmentDataCfg& piece) {

@@ -18,7 +18,7 @@ namespace {
 const int kForgeGuide = 11;
 
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
-void tips(const char* key) { CNotifyLayer::tips(CConfig::sharedConfig()->getString(key).c_str()); }
+using uikit::tips;
 
 // Moves the forge guide on when it stands at the step.
 bool guideStep(int from, int to) {

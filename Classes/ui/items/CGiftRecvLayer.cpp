@@ -14,7 +14,7 @@ namespace {
 const eng::Size kCodeBoxSize(160, 25);
 const eng::Point kCodeBoxAt(262, 150);
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 // A panel closing over its opener: the opener's menus come back, and the observer when it is one.
 void handBack(eng::Node* opener) {

@@ -20,7 +20,7 @@ const char* const kEggLook = "egg1.png";
 const float kFlipOut = 0.5f;
 const float kFlipIn = 0.8f;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 int shownPrizes(const CLotteryLayer::Draw& draw) { return std::min(draw.eggprizes_size(), CLotteryLayer::EGG_COUNT); }
 
@@ -106,6 +106,11 @@ eng::MenuItemPicture* CLotteryLayer::egg(int index) const {
 
 void CLotteryLayer::setMenuEnable(bool enable) {
   if (m_pMenu) m_pMenu->setEnabled(enable);
+}
+
+void CLotteryLayer::switchMenus(bool enable) {
+  setMenuEnable(enable);
+  if (m_pCloseMenu) m_pCloseMenu->setEnabled(enable);
 }
 
 void CLotteryLayer::eggCallback(eng::Ref* sender) {
@@ -266,6 +271,7 @@ CLotteryLayer::Callbacks CLotteryLayer::callbacks() {
 
 void CLotteryLayer::bindMembers(eng::MemberBinder& binder) {
   binder.bind("m_pMenu", m_pMenu, __LINE__);
+  binder.bind("m_pCloseMenu", m_pCloseMenu, __LINE__);
   for (int e = 0; e < EGG_COUNT; ++e) binder.bind(("m_pTtfEgg" + std::to_string(e)).c_str(), m_pTtfEgg[e], __LINE__);
 }
 

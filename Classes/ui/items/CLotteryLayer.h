@@ -65,14 +65,17 @@ private:
   void showResult();
   // Every ending: the draw is dropped (unless kept), the home gets its menus and the observer.
   void leave(bool keepDraw);
+  // The spinner's switch: the eggs and the close button.
+  void switchMenus(bool enable);
 
   eng::Retained<eng::Menu> m_pMenu;
+  eng::Retained<eng::Menu> m_pCloseMenu;
   eng::Retained<eng::Label> m_pTtfEgg[EGG_COUNT];
   std::vector<int> m_vecTaps;  // the egg of each tap, -1 before it
   int m_iTaps = 0;
   bool m_bAsked = false;  // the prizes were asked for and not answered
   int m_iGivenUp = 0;     // asks whose spinner timed out, still owed an answer
-  CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
+  CSpinnerDialog m_popups{this, [this](bool enabled) { switchMenus(enabled); }};
   CReplyInbox m_replies;
 };
 

@@ -13,6 +13,8 @@
 #include "CStatMath.h"
 #include "CTools.h"
 
+namespace pb = com::brisvale::vesko::zav::protocol;
+
 namespace {
 enum { CURRENCY_INGOTS = 0, CURRENCY_COINS = 1 };
 const int kOrderNumberMax = 999999999;
@@ -110,11 +112,17 @@ void CRechargeLayer::buyGoods(const std::string& product, float price, int amoun
 }
 
 void CRechargeLayer::buySuccess(int orderNumber) {
-  const bool pending = orderNumber == m_iOrderNumber && CConfig::sharedConfig()->getRechargeCfg(m_iPendingOffer);
+  const _RechargeCfg* offer = CConfig::sharedConfig()->getRechargeCfg(m_iPendingOffer);
+  const bool pending = orderNumber == m_iOrderNumber && offer;
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (pending && player) {
     eng::log("CRechargeLayer::buySuccess  order %d paid: asking for the credited record", orderNumber);
-    CProtocolClient::sharedProtocolClient()->playerManage(false, player->playerId, 0);
+    m_credit = CreditWatch();
+    m_credit.awaited = true;
+    m_credit.currency = offer->currency;
+    m_credit.before = creditBalance();
+    unschedule(ENG_SEL(CRechargeLayer::cfAskCreditAgain));
+    askRecord();
   } else {
     eng::log("CRechargeLayer::buySuccess  order %d is no purchase under way", orderNumber);
   }
@@ -123,14 +131,52 @@ void CRechargeLayer::buySuccess(int orderNumber) {
   m_iPendingOffer = -1;
 }
 
+void CRechargeLayer::askRecord() {
+  if (const _PlayerInfo* player = CPbModel::sharedPbModel()->player())
+    CProtocolClient::sharedProtocolClient()->playerManage(false, player->playerId, 0);
+}
+
+int CRechargeLayer::creditBalance() const {
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player) return 0;
+  return m_credit.currency == CURRENCY_COINS ? player->gold : player->ingots;
+}
+
+void CRechargeLayer::creditAnswered() {
+  if (!m_credit.awaited) return;
+  if (creditBalance() > m_credit.before) {
+    m_credit.awaited = false;
+    if (m_credit.retries > 0) uikit::tips("rechargeCredited");
+    return;
+  }
+  if (m_credit.retries >= CREDIT_RETRIES) {
+    m_credit.awaited = false;
+    eng::log("CRechargeLayer::creditAnswered  no credit after %d asks: given up", m_credit.retries + 1);
+    uikit::tips("rechargeNotCredited");
+    return;
+  }
+  if (m_credit.retries == 0) uikit::tips("rechargeCrediting");
+  scheduleOnce(ENG_SEL(CRechargeLayer::cfAskCreditAgain), CREDIT_RETRY_DELAYS[m_credit.retries]);
+  ++m_credit.retries;
+}
+
+void CRechargeLayer::cfAskCreditAgain(float) {
+  if (!m_credit.awaited) return;
+  eng::log("CRechargeLayer::cfAskCreditAgain  no credit yet: asking for the record again (%d of %d)",
+           m_credit.retries, CREDIT_RETRIES);
+  askRecord();
+}
+
 void CRechargeLayer::update(PBResponseCode code, PBPayloadType payloadType) {
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CRechargeLayer::cfUpdate), 0);
 }
 
 void CRechargeLayer::cfUpdate(float) {
-  for (const CReplyInbox::Reply& reply : m_replies.take())
+  for (const CReplyInbox::Reply& reply : m_replies.take()) {
     if (reply.code != 0) hideWaitingLayer();
+    if (reply.payloadType == pb::PLAYER_INFO_RESPONSE) creditAnswered();
+  }
 }
 
 void CRechargeLayer::closeCallback(eng::Ref*) {

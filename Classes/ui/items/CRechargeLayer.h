@@ -3,7 +3,9 @@
 // and badge. Tapping an offer hands the purchase to the Java host's payment service with a fresh
 // order number; the host shows and hides the busy spinner and confirms the purchase with that
 // number. The payment service's back-end credits the game server, so a confirmation asks the
-// server for the player's record, whose coins and ingots are then shown. When shown it is the
+// server for the player's record, whose coins and ingots are then shown. A record that does not
+// show the credit yet tells the player it is on its way and is asked for again, spaced
+// (CREDIT_RETRY_DELAYS), until the credit shows or the tries end, which the player is told too. When shown it is the
 // running scene's child with tag TAG, where the host's natives look for it; no screen of the game
 // opens it (the runner does). It is modal over the screen under it (nothing there can be tapped) and
 // observes the connection until it closes, when the observer goes back to that screen.
@@ -20,6 +22,9 @@ public:
   static constexpr const char* CCBI = "ccbi/CRechargeLayer.ccbi";
   static constexpr int TAG = 101;
   static constexpr int MAX_OFFERS = 6;
+  // Seconds before each new ask for a record that did not show the credit yet.
+  static constexpr float CREDIT_RETRY_DELAYS[] = {2.0f, 4.0f, 8.0f};
+  static constexpr int CREDIT_RETRIES = static_cast<int>(sizeof CREDIT_RETRY_DELAYS / sizeof CREDIT_RETRY_DELAYS[0]);
   // Signature of the host's "buy": product, price, amount, order number, account, item name and
   // item description.
   static constexpr const char* BUY_SIGNATURE =
@@ -51,6 +56,9 @@ public:
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int) override {}
   void cfUpdate(float elapsed);
+  void cfAskCreditAgain(float elapsed);
+  // Whether a confirmed purchase's credit is still awaited.
+  bool awaitingCredit() const { return m_credit.awaited; }
 
   // The screen under it, whose menus it switches off and whose observer it holds; null for none.
   static constexpr int MODAL_COVER_TAG = 0x4d43;
@@ -70,6 +78,20 @@ public:
 private:
   // A number the host cannot guess, different from the one given.
   static int drawOrderNumber(int other);
+  // Asks for the player's own record, which brings the credit.
+  static void askRecord();
+  // A record answer (or its refusal) while a credit is awaited: done when the balance rose, else
+  // asked again later, or given up with a word after the last try.
+  void creditAnswered();
+  int creditBalance() const;
+
+  // The confirmed purchase whose credit is awaited: its currency and balance at the confirmation.
+  struct CreditWatch {
+    bool awaited = false;
+    int currency = 0;
+    int before = 0;
+    int retries = 0;  // asks after the first
+  };
 
   eng::Retained<eng::Menu> m_pMenu;
   eng::Retained<eng::SpriteNode> m_pBg;
@@ -79,6 +101,7 @@ private:
   CReplyInbox m_replies;
   int m_iOrderNumber;
   int m_iPendingOffer = -1;
+  CreditWatch m_credit;
   eng::Node* m_pUnder = nullptr;  // a sibling in the running scene, not retained
 };
 

@@ -37,7 +37,7 @@ const StateFrame kStateFrames[] = {{0, "shop_item_hot.png"},   {1, "shop_item_pr
                                    {2, "shop_item_cheap.png"}, {3, "shop_item_new.png"},
                                    {4, "shop_item_giftbag.png"}};
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 float scale() { return eng::Director::get()->relativeScaleFactor(); }
 eng::Size untrimmed(const char* frame) { return eng::FrameCache::get()->frame(frame)->originalSize(); }
 

@@ -7,6 +7,7 @@
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CHelpLayer.h"
+#include "CItemKinds.h"
 #include "CItemLook.h"
 #include "CMyEquipButtonLayer.h"
 #include "CMyItemButtonLayer.h"
@@ -25,16 +26,11 @@ const int kExpandGuide = 5;
 const float kWornScale = 0.6f;
 const float kWornStep = 44.0f;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 std::string line(const char* key, const std::string& value) { return text(key) + ": " + value; }
 
 std::string priceLine(int price) { return text("sellprice") + ": " + std::to_string(price) + text("coin"); }
-
-// Goods ids the use button serves: creature items, money bags, potions, gift boxes.
-bool usableGoods(int id) {
-  return id == 2 || id == 3 || (id >= 14 && id <= 21) || id == 28 || (id >= 40 && id <= 52);
-}
 
 }  // namespace
 
@@ -271,7 +267,7 @@ void CStorageLayer::showItemPanel(const CMyItemButtonLayer& cell) {
       const _GoodsShelvesCfg* row = config->getGoodsShelvesCfg(key);
       if (row && row->consumable) type = text("consume");
       price = row ? row->sellPrice : 0;
-      use = usableGoods(id);
+      use = CItemKinds::isUsableGoods(id);
       break;
     }
     case CConstants::ITEM_TYPE_MATERIAL: {

@@ -16,8 +16,8 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const std::string& message) { CNotifyLayer::tips(message.c_str()); }
+using uikit::text;
+using uikit::tips;
 
 void addGold(long long amount) {
   if (_PlayerInfo* player = CPbModel::sharedPbModel()->player()) player->gold = statmath::addSaturated(player->gold, amount);

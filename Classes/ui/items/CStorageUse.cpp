@@ -3,6 +3,7 @@
 // bags give the contents of the gift table. Limits, level and bag room are checked first, and a
 // successful answer changes the player record here.
 #include "CConfig.h"
+#include "CItemKinds.h"
 #include "CItemLook.h"
 #include "CMyItemButtonLayer.h"
 #include "CNotifyLayer.h"
@@ -19,61 +20,18 @@ namespace {
 
 const int kChooseItemUseSprite = 1;
 
-struct Potion {
-  int itemId;
-  int _PlayerInfo::*bonus;
-  int limit;  // refused while the bonus is above it
-  int step;
-};
-const Potion kPotions[] = {{17, &_PlayerInfo::hpPlus, 49, 5},
-                           {18, &_PlayerInfo::mpPlus, 49, 5},
-                           {19, &_PlayerInfo::agPlus, 9, 1},
-                           {20, &_PlayerInfo::defPlus, 29, 3},
-                           {21, &_PlayerInfo::atkPlus, 19, 2}};
+using Potion = CItemKinds::Potion;
+using GiftCount = CItemKinds::GiftCount;
 
-// Gift box -> the goods it holds (as many as the box's pack count).
-const int kGiftBoxFirst = 40;
-const int kGiftBoxContents[] = {5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 19, 20, 21};
-
-// A gift bag's contents in the order they are credited.
-struct GiftCount {
-  int itemId;
-  int _NewPlayerGiftCfg::*count;
-};
-const GiftCount kGiftContents[] = {
-    {6, &_NewPlayerGiftCfg::item6Count},   {7, &_NewPlayerGiftCfg::item7Count},   {2, &_NewPlayerGiftCfg::item2Count},
-    {3, &_NewPlayerGiftCfg::item3Count},   {28, &_NewPlayerGiftCfg::item28Count}, {4, &_NewPlayerGiftCfg::item4Count},
-    {5, &_NewPlayerGiftCfg::item5Count},   {27, &_NewPlayerGiftCfg::item27Count}, {1, &_NewPlayerGiftCfg::item1Count},
-    {9, &_NewPlayerGiftCfg::item9Count},   {11, &_NewPlayerGiftCfg::item11Count}, {12, &_NewPlayerGiftCfg::item12Count},
-    {14, &_NewPlayerGiftCfg::item14Count}, {15, &_NewPlayerGiftCfg::item15Count}, {16, &_NewPlayerGiftCfg::item16Count},
-    {29, &_NewPlayerGiftCfg::item29Count}, {8, &_NewPlayerGiftCfg::item8Count}};
-
-bool creatureItem(int id) { return id == 2 || id == 3 || id == 28; }
-bool moneyBag(int id) { return id >= 14 && id <= 16; }
-bool newbieGiftBag(int id) { return id >= 194 && id <= 199; }
-bool couponGiftBag(int id) { return id >= 224 && id <= 226; }
-
-const Potion* potionOf(int id) {
-  for (const Potion& potion : kPotions)
-    if (potion.itemId == id) return &potion;
-  return nullptr;
-}
-
-int boxContent(int id) {
-  const int index = id - kGiftBoxFirst;
-  const int size = static_cast<int>(sizeof kGiftBoxContents / sizeof kGiftBoxContents[0]);
-  return index >= 0 && index < size ? kGiftBoxContents[index] : 0;
-}
-
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const std::string& message) { CNotifyLayer::tips(message.c_str()); }
+using uikit::text;
+using uikit::tips;
 std::string goodsName(int id) { return CItemLook::nameOf(CConstants::ITEM_TYPE_GOODS, id); }
 
 // The bag slots a gift bag's contents take.
 int slotsNeeded(const _NewPlayerGiftCfg& row) {
   CPbModel* model = CPbModel::sharedPbModel();
   int slots = row.extraItemId != 0 ? 1 : 0;
-  for (const GiftCount& content : kGiftContents)
+  for (const GiftCount& content : CItemKinds::giftBagContents())
     if (row.*content.count > 0) slots += model->addBagSize(content.itemId, row.*content.count);
   return slots;
 }
@@ -85,11 +43,11 @@ void CStorageLayer::useCallback(eng::Ref*) {
   if (!cell) return;
   const int kind = cell->getItemType();
   const int id = cell->getItemId();
-  if (kind == CConstants::ITEM_TYPE_GOODS && creatureItem(id)) {
+  if (kind == CConstants::ITEM_TYPE_GOODS && CItemKinds::isCreatureItem(id)) {
     openSpriteChooser(id);
   } else if (kind == CConstants::ITEM_TYPE_GOODS) {
     useGoods(id);
-  } else if (kind == CConstants::ITEM_TYPE_GIFT && (newbieGiftBag(id) || couponGiftBag(id))) {
+  } else if (kind == CConstants::ITEM_TYPE_GIFT && (CItemKinds::isNewbieGiftBag(id) || CItemKinds::isCouponGiftBag(id))) {
     useGiftBag(id);
   }
 }
@@ -110,15 +68,15 @@ void CStorageLayer::openSpriteChooser(int itemId) {
 void CStorageLayer::useGoods(int itemId) {
   _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (!player || m_popups.spinnerShown()) return;
-  if (moneyBag(itemId)) {
+  if (CItemKinds::isMoneyBag(itemId)) {
     propsManage(pb::USE_COMMODITY, itemId);
-  } else if (const Potion* potion = potionOf(itemId)) {
+  } else if (const Potion* potion = CItemKinds::potionOf(itemId)) {
     if (player->*potion->bonus > potion->limit) {
       tips(CTools::formatString("playerAttrPlusLimit", goodsName(itemId)));
       return;
     }
     propsManage(pb::USE_COMMODITY, itemId);
-  } else if (const int content = boxContent(itemId)) {
+  } else if (const int content = CItemKinds::giftBoxContent(itemId)) {
     const _GoodsShelvesCfg* box = CConfig::sharedConfig()->getGoodsShelvesCfg(static_cast<unsigned>(itemId));
     if (!CPbModel::sharedPbModel()->isBagSizeEnough(content, box ? box->packCount : 0)) {
       tips(text("storageFullCannotUseCommodity"));
@@ -142,7 +100,7 @@ void CStorageLayer::useGiftBag(int itemId) {
     tips(text("requireGiftLevel"));
     return;
   }
-  const bool newbie = newbieGiftBag(itemId);
+  const bool newbie = CItemKinds::isNewbieGiftBag(itemId);
   if (player->bagCapacity - player->bagUsed < slotsNeeded(*row)) {
     tips(text(newbie ? "storageFullCannotUseNewPlayerGift" : "storageFullCannotUseSpecialGift"));
     return;
@@ -184,7 +142,7 @@ std::string applyUsage(const pb::PBCommodityUsageResponse& usage, int usedId) {
   for (const BonusEffect& entry : kBonusEffects) {
     if (entry.effect != usage.effect()) continue;
     // The answer's amount; an answer without one raises the item's own bonus by its step.
-    const Potion* own = potionOf(usedId);
+    const Potion* own = CItemKinds::potionOf(usedId);
     const int step = usage.has_variation() ? usage.variation() : (own && own->bonus == entry.bonus ? own->step : 0);
     player->*entry.bonus = statmath::addSaturated(player->*entry.bonus, step);
     return CTools::formatString("playerUseCommoditySuccess", name);
@@ -227,7 +185,7 @@ void CStorageLayer::finishGiftBag(const Reply& reply, const Pending& pending) {
       askOwnRecord();  // the piece's id is the server's: it comes with the record
     else if (row->extraItemId != 0)
       model->addItem(row->extraItemId, 1, true);
-    for (const GiftCount& content : kGiftContents)
+    for (const GiftCount& content : CItemKinds::giftBagContents())
       if (row->*content.count > 0) model->addItem(content.itemId, row->*content.count, true);
   }
   model->subItem(pending.itemId, 1);

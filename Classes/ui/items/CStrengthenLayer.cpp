@@ -169,10 +169,10 @@ void CStrengthenLayer::showChosen(CMyEquipButtonLayer* cell, int lucky) {
     return moveRuneHave();
   }
   showSuccessRate();
-  if (m_pRuneNeed) m_pRuneNeed->setString(times("/", row->col4));
+  if (m_pRuneNeed) m_pRuneNeed->setString(times("/", row->runeCost));
   moveRuneHave();
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  setText(m_lRequire, CConfig::sharedConfig()->getString("coinneed") + std::to_string(row->col9) + "/" +
+  setText(m_lRequire, CConfig::sharedConfig()->getString("coinneed") + std::to_string(row->coinCost) + "/" +
                           std::to_string(player ? player->gold : 0));
 }
 

@@ -21,8 +21,8 @@ namespace {
 const int kEquipGuide = 3;
 
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }
+using uikit::text;
+using uikit::tips;
 
 // Moves the equipment guide on when it is the guide running.
 bool guideTo(int step) {
@@ -42,12 +42,12 @@ void CStrengthenLayer::strengthenCallback(eng::Ref*) {
   const _StrengthenDataCfg* row = nextRow();
   if (!row) return;
   const CPbModel* model = CPbModel::sharedPbModel();
-  if (model->getItemQuantity(RUNE) < row->col4) return openBuyDialog("lackStrenRunes");
+  if (model->getItemQuantity(RUNE) < row->runeCost) return openBuyDialog("lackStrenRunes");
   if (model->getItemQuantity(LUCKY_RUNE) < m_iLuckyPlaced) return openBuyDialog("lackLuckyRunes");
-  if (player->gold < row->col9) return tips("coinlack");
+  if (player->gold < row->coinCost) return tips("coinlack");
   guideTo(5);
   if (m_popups.spinnerShown()) return;
-  if (!m_pending.push({piece->equipId, m_iLuckyPlaced, static_cast<int>(row->level), row->col4, row->col9},
+  if (!m_pending.push({piece->equipId, m_iLuckyPlaced, static_cast<int>(row->level), row->runeCost, row->coinCost},
                       "CStrengthenLayer"))
     return;
   CMusicManage::playSoundEffect(CMusicManage::SE_STRENGTH);

@@ -6,6 +6,7 @@
 #include "CConfig.h"
 #include "CPbModel.h"
 #include "CConstants.h"
+#include "CNotifyLayer.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
 #include "CTools.h"
@@ -184,3 +185,9 @@ void CStripPaging::pageRight(eng::ScrollView* view, eng::MenuItem* left, eng::Me
     enableArrow(right, false);
   }
 }
+
+std::string uikit::text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+
+void uikit::tips(const std::string& message) { CNotifyLayer::tips(message.c_str()); }
+
+void uikit::tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }

@@ -174,6 +174,15 @@ public:
   }
 };
 
+// The screens' words: the string table's text of a key, and the fixed toast (CNotifyLayer::tips)
+// of a text as it stands or of a key's text. A screen file takes them with
+// `using uikit::text;` and `using uikit::tips;`.
+namespace uikit {
+std::string text(const char* key);
+void tips(const std::string& message);
+void tips(const char* key);
+}  // namespace uikit
+
 // The layer loader of one screen class: loader() gives a new autoreleased loader whose nodes are
 // made by the screen's create(); &CShopLayerLoader::loader is a CUiKit::LoaderMaker as it stands.
 template <class TLoader, class TLayer>

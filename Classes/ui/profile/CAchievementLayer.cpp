@@ -24,7 +24,7 @@ const float kCategoryX = 6.0f;
 const CAchievementLayer::Range kRanges[CMyAchieveButtonLayer::CATEGORIES] = {
     {1, 14}, {15, 12}, {27, 9}, {36, 13}, {49, 8}, {57, 17}, {74, 13}, {87, 15}, {102, 12}, {114, 8}};
 
-void tips(const char* key) { CNotifyLayer::tips(CConfig::sharedConfig()->getString(key).c_str()); }
+using uikit::tips;
 
 const _AchievementDataCfg* tableRow(int achievementId) {
   const _AchievementDataCfg* row = CConfig::sharedConfig()->getAchievementDataCfg(static_cast<unsigned>(achievementId));

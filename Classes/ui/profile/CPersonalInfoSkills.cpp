@@ -30,7 +30,7 @@ const eng::Point kSkillPos[4][4] = {{{262, 109}, {358, 109}, {262, 94}, {358, 94
                                     {{372, 109}, {468, 109}, {372, 94}, {468, 94}},
                                     {{372, 65}, {468, 65}, {372, 50}, {468, 50}}};
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 void setText(eng::Label* label, const std::string& value) {
   if (label) label->setString(value);

@@ -15,7 +15,7 @@ namespace {
 const eng::Point kViewAt(28, 50);
 const eng::Color3B kLacking(255, 0, 0);
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 void setText(eng::Label* label, const std::string& value) {
   if (label) label->setString(value);

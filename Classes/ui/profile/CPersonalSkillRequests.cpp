@@ -17,7 +17,7 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-void tips(const char* key) { CNotifyLayer::tips(CConfig::sharedConfig()->getString(key).c_str()); }
+using uikit::tips;
 
 int runesHeld() { return CPbModel::sharedPbModel()->getItemQuantity(CPersonalSkillLayer::RUNE_ITEM); }
 

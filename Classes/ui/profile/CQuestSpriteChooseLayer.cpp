@@ -14,7 +14,7 @@
 namespace {
 const eng::Point kViewPos(132, 175);
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 // "HP: 120": a stat's name and value.
 std::string stat(const char* key, int value) { return text(key) + ": " + std::to_string(value); }

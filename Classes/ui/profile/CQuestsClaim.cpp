@@ -20,7 +20,7 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 CRunTimeData* runTime() { return CRunTimeData::sharedRunTimeData(); }
 }  // namespace

@@ -19,7 +19,7 @@ const float kViewY = 52.0f;
 const float kRewardScale = 0.5f;
 const int kIngotsBigAbove = 100;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 // "name x5": a reward's name and amount.
 std::string amount(const std::string& name, int count) { return name + " x" + std::to_string(count); }
@@ -66,6 +66,9 @@ void CQuestsLayer::updateQuestList(CConstants::QUEST_TYPE kind) {
   m_pQuestButtons.clear();
   for (_PlayerQuest* quest : quests)
     if (CMyQuestButtonLayer* row = CMyQuestButtonLayer::layer(this, quest, kind)) m_pQuestButtons.push_back(row);
+  // Rows made while the buttons are off stay off with them.
+  if (menusLocked())
+    for (CMyQuestButtonLayer* row : m_pQuestButtons) row->setMenuEnable(false);
   const int count = static_cast<int>(m_pQuestButtons.size());
   const float height = std::max(VIEW_HEIGHT, ROW_STEP * static_cast<float>(count));
   layOutRows(count, height);

@@ -99,6 +99,8 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
+  // Whether the screen's buttons are off: a claim's spinner, the bag-full dialog or the chooser shows.
+  bool menusLocked() const { return m_popups.spinnerShown() || m_pDialogLayer || m_pChooser; }
   // A claim sent and what its answer credits.
   struct Claim {
     int questId = 0;

@@ -18,7 +18,7 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 void show(eng::Node* node, bool visible) {
   if (node) node->setVisible(visible);

@@ -30,7 +30,7 @@ const eng::Size kRowSize(160, 20);
 const float kRowFontSize = 16.0f;
 const int kListZOrder = 304;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 eng::MenuItemPicture* framePicture(const char* normal, const char* selected) {
   return eng::MenuItemPicture::create(eng::SpriteNode::createWithFrameName(normal),

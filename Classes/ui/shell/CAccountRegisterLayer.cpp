@@ -18,7 +18,7 @@ const char* const kInputBack = "ccbi/input_back.9.png";
 const float kReconnectDelay = 1.0f;
 const int kPhoneTooShort = 1;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 // Every box: the nine-patch background, black text, a placeholder and a length limit in characters.
 eng::EditBox* makeBox(eng::Size size, eng::Point pos, const char* placeholderKey, int maxChars) {

@@ -65,8 +65,9 @@ bool forgeMaterialsHeld(const _PlayerInfo& player) {
   const _EquipmentDataCfg* row = CConfig::sharedConfig()->getEquipmentDataCfg(kForgeGuideEquipment);
   if (!row) return false;
   const std::pair<int, int> needs[] = {
-      {row->col13, row->col14}, {row->col15, row->col16}, {row->col17, row->col18},
-      {row->col19, row->col20}, {row->col21, row->col22}};
+      {row->forgeGoodsId, row->forgeGoodsCount}, {row->material1Id, row->material1Count},
+      {row->material2Id, row->material2Count},   {row->material3Id, row->material3Count},
+      {row->material4Id, row->material4Count}};
   for (const auto& need : needs) {
     if (need.first == 0 || need.second == 0) continue;
     auto held = player.materials.find(need.first);
@@ -83,11 +84,7 @@ void CHomeLayer::startGuide(int id, const std::string& spriteName) {
   updateGuideState();
 }
 
-bool CHomeLayer::doGuide() {
-  if (CGuideSign* sign = getGuideSign()) sign->park();
-  _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  const int step = guideStep();
-
+std::optional<bool> CHomeLayer::doFirstGuides(int step) {
   if (unfinished(2)) {
     if (step == 3) {
       updateGuideState();
@@ -116,57 +113,75 @@ bool CHomeLayer::doGuide() {
       return false;
     }
   }
-  if (unfinished(4) && step <= 0) {
-    if (!player) return false;
-    const _PetDataCfg* species = trainableSpecies(*player);
-    if (!species) return false;
-    startGuide(4, species->name);
-    return true;
-  }
-  if (unfinished(5) && step <= 0) {
-    if (!player || !trainableSpecies(*player)) return false;
-    startGuide(5);
-    return true;
-  }
-  if (unfinished(6) && step <= 0) {
-    if (!player || player->level <= 9) return false;
-    startGuide(6);
-    return true;
-  }
-  if (unfinished(7)) {
-    if (!player || !hasRestingSprite(*player)) return false;
-    if (step <= 0) {
-      startGuide(7);
-      return true;
+  return std::nullopt;
+}
+
+namespace {
+
+// A guide from 4 on that an entry starts when the player is ready for it.
+struct GuideRule {
+  int id;
+  // Whether it is looked at only while no guide step runs (step 0 or less).
+  bool checkedAtStartOnly;
+  // Whether it starts only while no guide step runs; otherwise the next guide is asked.
+  bool startedAtStartOnly;
+  // Whether the player is ready (and the creature named in its prompt); null: always ready, with
+  // or without a player. A rule that reads the player ends the search when there is none.
+  bool (*ready)(const _PlayerInfo& player, std::string* spriteName);
+  // Whether a player not ready ends the search (otherwise the next guide is asked).
+  bool endsWhenNotReady;
+};
+
+bool trainable(const _PlayerInfo& player, std::string* name) {
+  const _PetDataCfg* species = trainableSpecies(player);
+  if (species) *name = species->name;
+  return species != nullptr;
+}
+bool evolvable(const _PlayerInfo& player, std::string* name) {
+  const _PetDataCfg* species = evolvableSpecies(player);
+  if (species) *name = species->name;
+  return species != nullptr;
+}
+bool resting(const _PlayerInfo& player, std::string*) { return hasRestingSprite(player); }
+bool forging(const _PlayerInfo& player, std::string*) { return forgeMaterialsHeld(player); }
+template <int kLevel>
+bool above(const _PlayerInfo& player, std::string*) {
+  return player.level > kLevel;
+}
+
+// In the order they are asked; the first that starts takes the entry.
+const GuideRule kGuideRules[] = {
+    {4, true, true, trainable, true},      // training: a creature above level 4
+    {5, true, true, trainable, true},      // quick training
+    {6, true, true, above<9>, true},       // above level 9
+    {7, false, true, resting, true},       // the rest pen: a creature resting
+    {8, false, false, above<19>, true},    // above level 19
+    {9, false, false, nullptr, true},      // always
+    {10, false, false, above<24>, true},   // above level 24
+    {11, false, false, forging, false},    // the forging guide's piece and its materials held
+    {12, true, true, evolvable, false},    // evolution: a creature at its species' level
+};
+
+}  // namespace
+
+bool CHomeLayer::doGuide() {
+  if (CGuideSign* sign = getGuideSign()) sign->park();
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  const int step = guideStep();
+  if (std::optional<bool> decided = doFirstGuides(step)) return *decided;
+  for (const GuideRule& rule : kGuideRules) {
+    if (!unfinished(rule.id) || (rule.checkedAtStartOnly && step > 0)) continue;
+    std::string spriteName;
+    if (rule.ready) {
+      if (!player) return false;
+      if (!rule.ready(*player, &spriteName)) {
+        if (rule.endsWhenNotReady) return false;
+        continue;
+      }
     }
-  }
-  if (unfinished(8)) {
-    if (!player || player->level <= 19) return false;
-    startGuide(8);
+    if (rule.startedAtStartOnly && step > 0) continue;
+    startGuide(rule.id, spriteName);
     return true;
-  }
-  if (unfinished(9)) {
-    startGuide(9);
-    return true;
-  }
-  if (unfinished(10)) {
-    if (!player || player->level <= 24) return false;
-    startGuide(10);
-    return true;
-  }
-  if (unfinished(11)) {
-    if (!player) return false;
-    if (forgeMaterialsHeld(*player)) {
-      startGuide(11);
-      return true;
-    }
-  }
-  if (unfinished(12) && step <= 0) {
-    if (!player) return false;
-    if (const _PetDataCfg* species = evolvableSpecies(*player)) {
-      startGuide(12, species->name);
-      return true;
-    }
   }
   return false;
 }

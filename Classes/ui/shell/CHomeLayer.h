@@ -2,6 +2,7 @@
 // The hub of the game: a town with eight feature buttons, the four frames laid over it (user,
 // function, chat, social), the gift-centre mark, and the driver of the newbie guide, which starts
 // every guide here and gives the home the guide's look.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ private:
   void runTimeline(const char* name);
   // Guide driver helpers.
   void startGuide(int id, const std::string& spriteName = std::string());
+  // Guides 2 and 3, which resume or end here too: true or false when one decided the entry, empty
+  // when the next guides are asked.
+  std::optional<bool> doFirstGuides(int step);
   void takeHomeOut();
   void prompt(const std::string& text);
   void pointLater();

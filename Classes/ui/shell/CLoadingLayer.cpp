@@ -15,7 +15,7 @@
 namespace {
 const float kCursorSeconds = 3.0f;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 std::string fullPath(const std::string& path) { return eng::FileUtils::get()->fullPath(path); }
 }  // namespace
 

@@ -30,7 +30,7 @@ const int kPhoneMaxChars = 11;
 const float kFixedAccountFont = 10;
 const float kNicknameFont = 16;
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 eng::EditBox* makeBox(const Field& field, const char* placeholderKey, int maxChars) {
   eng::EditBox* box = CUiKit::makeEditBox(field.size, field.position, maxChars);

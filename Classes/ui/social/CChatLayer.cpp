@@ -13,8 +13,8 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 namespace {
 const CChatLineStack::Style kLines{13, 350, eng::Color3B(0, 0, 0), eng::Size(350, 142), eng::Point(66, 78), true};
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }
+using uikit::text;
+using uikit::tips;
 
 
 // The answer each kind of request waits for.

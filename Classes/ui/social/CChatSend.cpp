@@ -23,8 +23,8 @@ const eng::Point kPmInputAt(265, 60);
 const eng::Size kReceiverSize(60, 22);
 const eng::Point kReceiverAt(145, 60);
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }
+using uikit::text;
+using uikit::tips;
 
 // How a picked item of each kind is linked: bound or not, and whether it has a level.
 struct LinkRule {

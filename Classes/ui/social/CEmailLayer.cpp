@@ -23,8 +23,8 @@ const float kNoticeFont = 18.0f;
 const eng::Size kNoticeSize(420, 160);
 const eng::Point kNoticeAt(30, 56);
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
-void tips(const char* key) { CNotifyLayer::tips(text(key).c_str()); }
+using uikit::text;
+using uikit::tips;
 }  // namespace
 
 // ---- the announcement tab ----

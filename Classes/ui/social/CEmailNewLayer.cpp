@@ -18,7 +18,7 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 namespace {
 const eng::Point kCellAt[2] = {{103, 61}, {145, 61}};
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 template <class T>
 void enable(T* item, bool on) {

@@ -17,7 +17,7 @@ namespace {
 const eng::Point kViewAt(38, 49);
 const eng::Point kCellAt[2] = {{242, 86}, {279, 86}};
 
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 template <class T>
 void show(T* node, bool visible) {

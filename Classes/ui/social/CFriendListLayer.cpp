@@ -17,7 +17,7 @@ namespace {
 CPbModel* model() { return CPbModel::sharedPbModel(); }
 BriefPlayerList* friends() { return static_cast<BriefPlayerList*>(model()->getData(CPbModel::MODEL_FRIEND_LIST)); }
 _FriendCount* friendCount() { return static_cast<_FriendCount*>(model()->getData(CPbModel::MODEL_FRIEND_COUNT)); }
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 void setFrame(eng::SpriteNode* picture, bool set, const char* whenSet, const char* whenNot) {
   if (!picture) return;

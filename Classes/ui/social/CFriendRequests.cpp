@@ -16,7 +16,7 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
-std::string text(const char* key) { return CConfig::sharedConfig()->getString(key); }
+using uikit::text;
 
 // The answer each operation waits for.
 int answerOf(int operation) {

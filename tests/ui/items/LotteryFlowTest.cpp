@@ -7,6 +7,7 @@
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "HomeTestKit.h"
+#include "Touchable.h"
 
 using namespace hometest;
 
@@ -197,6 +198,29 @@ TEST_F(Lottery, AFullBagForTheFirstItemDropsTheDrawUnasked) {
   EXPECT_FALSE(drawHeld());
   settle(2);
   EXPECT_EQ(toasts(), std::vector<std::string>{CConfig::sharedConfig()->getString("storgeFullaClean")});
+}
+
+// The close button goes off with the spinner while the prizes are asked for, and comes back with
+// the spinner's time-out.
+TEST_F(Lottery, TheCloseButtonIsOffWhileThePrizesAreAskedFor) {
+  enterWith(eightPrizes({4}));
+  auto closeOffered = [&] {
+    for (const std::string& line : eng::test::touchableLines(scene()))
+      if (line.find("CLotteryLayer::closeCallback") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(closeOffered());
+  ASSERT_TRUE(playOut({2}));
+  ASSERT_TRUE(lottery()->isWaiting());
+  EXPECT_FALSE(closeOffered());
+  EXPECT_FALSE(menuEnabled("m_pCloseMenu", lottery()));
+  advance(CUiTools::SPINNER_TIMEOUT + 0.5f);
+  ASSERT_FALSE(lottery()->isWaiting());
+  EXPECT_TRUE(closeOffered());
+  tap("CLotteryLayer::closeCallback");
+  settle(2);
+  EXPECT_EQ(lottery(), nullptr);
+  EXPECT_TRUE(menuEnabled("m_pMenu", home()));
 }
 
 }  // namespace

@@ -281,6 +281,8 @@ protected:
         return false;
     return !lines.empty();
   }
+  void expectCreditAskedAgain(int creditedAsk, const char* lastToast);
+
   CRechargeLayer* m_pLayer = nullptr;
   int m_iOrder = -1;
 };
@@ -315,6 +317,60 @@ TEST_F(RechargeOverShop, ItCoversTheShopAndTheCreditIsTheServersRecord) {
   EXPECT_TRUE(menuEnabled("m_pMenu", shop()));
   tap("buyCallback");
   EXPECT_TRUE(nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST));
+}
+
+// A record that does not show the credit yet: the player is told it is being credited, and the
+// record is asked for again 2, 4 and 8 s after each answer, until the credit shows (the player is
+// told so) or the last try, after which the player is told it has not come yet. creditedAsk is the
+// ask (1 the first) whose record shows the credit, 0 for none.
+void RechargeOverShop::expectCreditAskedAgain(int creditedAsk, const char* lastToast) {
+  openShop(1000);
+  if (HasFatalFailure()) return;
+  CRechargeLayer* layer = m_pLayer;
+  tapNode(findCallback(allOf<CRechargeItem>(layer).at(0), "buyCallback"));
+  Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(nullptr, nullptr);
+  Java_com_brisvale_ShopHandler_nativeBuySuccess(nullptr, nullptr, m_iOrder);
+  const int amount = CConfig::sharedConfig()->getRechargeCfg(0)->amount;
+  const float delays[] = {2.0f, 4.0f, 8.0f};
+  for (int ask = 1; ask <= 4; ++ask) {
+    SCOPED_TRACE(ask);
+    if (ask > 1) {
+      advance(delays[ask - 2] - 0.25f);
+      EXPECT_FALSE(m_game.awaitRequest(pb::PLAYER_INFO_REQUEST, 0).has_value());  // not before its time
+    }
+    auto record = nextRequest(m_game, pb::PLAYER_INFO_REQUEST, 30);
+    ASSERT_TRUE(record);
+    pb::PBPlayerInfoResponse answer;
+    *answer.mutable_playerinfo() = hometest::player(10);
+    answer.mutable_playerinfo()->set_playerid(CPbModel::sharedPbModel()->player()->playerId);
+    answer.mutable_playerinfo()->set_ingots(ask == creditedAsk ? 1000 + amount : 1000);
+    answer.mutable_playerinfo()->set_gold(300);
+    replyAndSettle(m_game, *record, pb::PLAYER_INFO_RESPONSE, &answer);
+    const std::vector<std::string> told = toasts();
+    if (ask == creditedAsk || ask == 4) {
+      EXPECT_EQ(told, std::vector<std::string>{CConfig::sharedConfig()->getString(lastToast)});
+      break;
+    }
+    // The word that the credit is coming is said once, at the first record without it.
+    if (ask == 1) {
+      EXPECT_EQ(told, std::vector<std::string>{CConfig::sharedConfig()->getString("rechargeCrediting")});
+    } else {
+      EXPECT_TRUE(told.empty());
+    }
+    EXPECT_TRUE(layer->awaitingCredit());
+  }
+  EXPECT_FALSE(layer->awaitingCredit());
+  advance(9.0f);
+  EXPECT_FALSE(nextRequest(m_game, pb::PLAYER_INFO_REQUEST, 10).has_value());  // no more asks
+  EXPECT_EQ(CPbModel::sharedPbModel()->player()->ingots, creditedAsk ? 1000 + amount : 1000);
+}
+
+TEST_F(RechargeOverShop, ACreditThatShowsLateIsToldAfterTheWordThatItIsComing) {
+  expectCreditAskedAgain(3, "rechargeCredited");
+}
+
+TEST_F(RechargeOverShop, ACreditThatNeverShowsIsAskedForThreeTimesMoreAndThenToldOf) {
+  expectCreditAskedAgain(0, "rechargeNotCredited");
 }
 
 // The home's coin and ingot labels follow the record while it shows, without re-entering it.

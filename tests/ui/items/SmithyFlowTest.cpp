@@ -385,7 +385,8 @@ TEST_F(Smithy, FromTheHomeTheReturnGoesBackToTheHome) {
   EXPECT_TRUE(menuEnabled("m_pMenu"));
 }
 
-// The progress layer no screen opens: laid over the smithy, its wheel fills around the piece's icon.
+// The progress layer no screen opens: laid over the smithy, its wheel fills around the piece's icon,
+// turn after turn.
 TEST_F(Smithy, TheProgressLayerTurnsItsWheelAroundThePiecesIcon) {
   openSmithy(12, {});
   CFSLoadingLayer* loading = CUiTools::createNode<CFSLoadingLayer>();
@@ -403,8 +404,15 @@ TEST_F(Smithy, TheProgressLayerTurnsItsWheelAroundThePiecesIcon) {
   EXPECT_FLOAT_EQ(loading->icon()->getScale(), 0.75f);
   advance(2.0f);
   EXPECT_NEAR(wheel->percentage(), 50.0f, 2.0f);
-  advance(2.1f);
-  EXPECT_NEAR(wheel->percentage(), 100.0f, 2.0f);
+  advance(1.9f);
+  EXPECT_NEAR(wheel->percentage(), 97.5f, 2.0f);
+  // The second turn fills it again from empty, and so does the third.
+  advance(1.1f);
+  EXPECT_NEAR(wheel->percentage(), 25.0f, 2.0f);
+  advance(2.0f);
+  EXPECT_NEAR(wheel->percentage(), 75.0f, 2.0f);
+  advance(3.0f);  // 10 s: half way through the third turn
+  EXPECT_NEAR(wheel->percentage(), 50.0f, 2.0f);
   EXPECT_EQ(wheel->numberOfRunningActions(), 1u);  // it goes on
 
   eng::FrameCache::get()->addSyntheticSheet("test/equip_icons.plist", {{"equip_101.png", eng::Size(40, 40)}});

@@ -9,6 +9,7 @@
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
+#include "CTools.h"
 #include "ConfigRows.h"
 #include "HomeTestKit.h"
 
@@ -209,6 +210,24 @@ TEST_F(Achievements, ANotificationListsTheChosenCategoryAgainFromTheTop) {
   EXPECT_EQ(listed().front(), 15);
   EXPECT_EQ(screenLayer()->getScrollView()->getContentOffset().y, 200.0f - 720.0f);
   EXPECT_EQ(look(15), kUnreached);
+}
+
+// A push that names a rewarded achievement again leaves it rewarded, with no reward offered and
+// no toast, while the one beside it that is newly reached is offered.
+TEST_F(Achievements, ARewardedAchievementNamedAgainByAPushStaysRewarded) {
+  openAchievements(achievementPlayer({{1, pb::REWARDED}}));
+  ASSERT_EQ(look(1), kRewarded);
+  pb::PBAchievementNotification reached;
+  reached.add_achievementid(1);
+  reached.add_achievementid(2);
+  ASSERT_TRUE(m_game.sendNotification(pb::ACHIEVEMENT_NOTIFICATION, reached));
+  ASSERT_TRUE(pump([&] { return look(2) == kReached; }));
+  settle(2);
+  EXPECT_EQ(statusOf(1), pb::REWARDED);
+  EXPECT_EQ(look(1), kRewarded);
+  const std::string told = CTools::formatText("achievementFinish", text("achievementFinish"),
+                                              CConfig::sharedConfig()->getAchievementDataCfg(2)->name.c_str());
+  EXPECT_EQ(toasts(), std::vector<std::string>{told});
 }
 
 TEST_F(Achievements, AClaimOnAConnectionThatEndedIsForgottenAndTheNewRecordIsListed) {

@@ -1,12 +1,15 @@
 // The handbook from the function frame: the collected creatures, equipment and suits as grids
 // that open at their first entries, an entry's details, and the pop-up that announces a new
 // entry over any screen.
+#include <algorithm>
+
 #include "CConfig.h"
 #include "CIllustratedLayer.h"
 #include "CPbModel.h"
 #include "CTools.h"
 #include "ConfigRows.h"
 #include "HomeTestKit.h"
+#include "eng/Log.h"
 #include "eng/ScrollView.h"
 
 using namespace hometest;
@@ -150,8 +153,48 @@ TEST_F(Handbook, ANewEntryIsAnnouncedOverTheScreenForTwoSeconds) {
   pb::PBIllustrationNotification unknown;
   unknown.add_illustrations(999);
   ASSERT_TRUE(m_game.sendPacket(pb::ILLUSTRATION_NOTIFICATION, &unknown, 0));
-  ASSERT_TRUE(pump([&] { return logged("no handbook entry 999"); }));
+  ASSERT_TRUE(pump([&] { return logged("1 ids without a handbook entry not taken"); }));
   EXPECT_TRUE(allOf<CIllustratedNotifyLayer>(scene()).empty());
+}
+
+// A notice announces the last entry it brought: an entry already held is not announced again,
+// an id without an entry after a new one does not hide it, and a notice of nothing new shows
+// nothing.
+TEST_F(Handbook, ANoticeAnnouncesTheLastNewEntryItBroughtAndNoneWhenNothingIsNew) {
+  pb::PBPlayerInfo info = player(12);
+  info.add_illustrations(10);
+  enterHome(info);
+  const struct {
+    std::vector<int> ids;
+    int announced;  // 0: no pop-up
+  } cases[] = {{{10}, 0}, {{16, 999}, 16}, {{10, 16}, 0}, {{4, 10}, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.ids));
+    pb::PBIllustrationNotification notice;
+    for (int id : c.ids) notice.add_illustrations(id);
+    // A notice of an id without an entry behind it: once its log line is there, the case's
+    // notice has been read.
+    pb::PBIllustrationNotification probe;
+    probe.add_illustrations(999);
+    eng::LogCapture log;
+    ASSERT_TRUE(m_game.sendPacket(pb::ILLUSTRATION_NOTIFICATION, &notice, 0));
+    ASSERT_TRUE(m_game.sendPacket(pb::ILLUSTRATION_NOTIFICATION, &probe, 0));
+    const int unknown = 1 + static_cast<int>(std::count(c.ids.begin(), c.ids.end(), 999));
+    ASSERT_TRUE(pump([&] { return log.count("without a handbook entry not taken") == unknown; }));
+    settle(3);
+    auto popups = allOf<CIllustratedNotifyLayer>(scene());
+    if (c.announced == 0) {
+      EXPECT_TRUE(popups.empty());
+    } else {
+      ASSERT_EQ(popups.size(), 1u);
+      auto* content = dynamic_cast<eng::Label*>(findMember(popups[0], "m_lContent"));
+      EXPECT_EQ(content->getString(),
+                CTools::formatString("illustratedReach", entry(static_cast<unsigned>(c.announced)).name.c_str()));
+    }
+    advance(CIllustratedNotifyLayer::SHOWN_SECONDS + 0.1f);
+    ASSERT_TRUE(allOf<CIllustratedNotifyLayer>(scene()).empty());
+  }
+  EXPECT_EQ(CPbModel::sharedPbModel()->player()->illustrations, (std::vector<int>{10, 16, 4}));
 }
 
 }  // namespace

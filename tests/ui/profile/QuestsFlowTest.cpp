@@ -12,6 +12,7 @@
 #include "CStorageLayer.h"
 #include "CTools.h"
 #include "QuestTestKit.h"
+#include "Touchable.h"
 #include "eng/Texture.h"
 
 using namespace questtest;
@@ -271,6 +272,41 @@ TEST_F(Quests, ANotificationKeepsTheChosenQuestAndANewRecordCreditsNothingTwice)
   EXPECT_EQ(me().gold, 1700);
   EXPECT_EQ(CPbModel::sharedPbModel()->getItemQuantity(2), 0);
   EXPECT_EQ(listed(), std::vector<int>{4});
+}
+
+// A quest push while a claim's spinner shows rebuilds the rows off, as the spinner left them; the
+// answer turns them on again.
+TEST_F(Quests, RowsRebuiltByAPushUnderTheClaimsSpinnerStayOff) {
+  openQuests(questPlayer({{1, 1, pb::FINISHED}, {4, 0, pb::STARTED}}));
+  choose(1);
+  auto request = claim();
+  ASSERT_TRUE(request.has_value());
+  ASSERT_TRUE(quests()->isWaiting());
+  auto rowsOffered = [&] {
+    int offered = 0;
+    for (const std::string& line : eng::test::touchableLines(scene()))
+      if (line.find("CMyQuestButtonLayer::questCallback") != std::string::npos) ++offered;
+    return offered;
+  };
+  EXPECT_EQ(rowsOffered(), 0);
+  pb::PBQuestNotification arrival;
+  pb::PBQuestProgress* progress = arrival.add_questprogress();
+  progress->set_questid(5);
+  progress->set_progress(0);
+  ASSERT_TRUE(m_game.sendPacket(pb::QUEST_NOTIFICATION, &arrival, 0));
+  ASSERT_TRUE(pump([&] { return listed().size() == 3; }));
+  settle(1);
+  ASSERT_TRUE(quests()->isWaiting());
+  EXPECT_EQ(rowsOffered(), 0);
+  for (CMyQuestButtonLayer* each : quests()->getRows()) {
+    tapNode(each->getButton());
+    settle(1);
+  }
+  EXPECT_EQ(selectedQuest(), 1);  // no tap went through
+  answer(*request);
+  EXPECT_FALSE(quests()->isWaiting());
+  EXPECT_EQ(listed(), (std::vector<int>{4, 5}));
+  EXPECT_EQ(rowsOffered(), 2);
 }
 
 TEST_F(Quests, AClaimOnAConnectionThatEndedIsForgottenAndCanBeSentAgain) {

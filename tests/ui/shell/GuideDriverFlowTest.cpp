@@ -130,8 +130,9 @@ TEST_F(GuideDriver, ArenaGuideWaitsForLevelTwentyThenPointsAtAFixedPoint) {
 TEST_F(GuideDriver, ForgingGuideNeedsEveryMaterialElseEvolutionIsTried) {
   const _EquipmentDataCfg* row = CConfig::sharedConfig()->getEquipmentDataCfg(149);
   ASSERT_NE(row, nullptr);
-  const std::pair<int, int> needs[] = {{row->col13, row->col14}, {row->col15, row->col16}, {row->col17, row->col18},
-                                       {row->col19, row->col20}, {row->col21, row->col22}};
+  const std::pair<int, int> needs[] = {{row->forgeGoodsId, row->forgeGoodsCount}, {row->material1Id, row->material1Count},
+                                       {row->material2Id, row->material2Count},   {row->material3Id, row->material3Count},
+                                       {row->material4Id, row->material4Count}};
   // A creature at exactly its species' evolution level.
   const _PetDataCfg* species = CConfig::sharedConfig()->getPetDataCfg(11);
   ASSERT_NE(species, nullptr);
@@ -157,8 +158,9 @@ TEST_F(GuideDriver, ForgingGuideStartsWithEveryMaterialHeld) {
   ASSERT_NE(row, nullptr);
   pb::PBPlayerInfo info = player(30, {}, "11");
   addEquipment(info, 149, 5001, false);
-  const std::pair<int, int> needs[] = {{row->col13, row->col14}, {row->col15, row->col16}, {row->col17, row->col18},
-                                       {row->col19, row->col20}, {row->col21, row->col22}};
+  const std::pair<int, int> needs[] = {{row->forgeGoodsId, row->forgeGoodsCount}, {row->material1Id, row->material1Count},
+                                       {row->material2Id, row->material2Count},   {row->material3Id, row->material3Count},
+                                       {row->material4Id, row->material4Count}};
   for (const auto& need : needs)
     if (need.first != 0 && need.second != 0) addMaterial(info, need.first, need.second);
   enterHome(info);

@@ -357,7 +357,7 @@ TEST_F(Mail, TheDeleteQuestionActsOnTheMailItAskedAboutWhateverIsRedrawnUnderIt)
     EXPECT_EQ(remove->as<pb::PBMailRequest>().mailid(), 22);
     answer(*remove, pb::MAIL_DELETE_RESPONSE);
     EXPECT_TRUE(toastShows(text("emailDeleteSuccess")));
-    EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER), (std::vector<std::string>{"First", "Third"}));
+    EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER), (std::vector<std::string>{"Third", "First"}));
   }
 }
 
@@ -446,7 +446,7 @@ TEST_F(Mail, NewMailRebuildsTheTabsThatExistAndAnOpenAnswerIsIgnored) {
   EXPECT_TRUE(toastShows(text("emailNew")));
   EXPECT_EQ(tab(CEmailLayer::TAB_PLAYER), nullptr);
   showTab(CEmailLayer::TAB_PLAYER);
-  EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER), (std::vector<std::string>{"Hello", "Fresh"}));
+  EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER), (std::vector<std::string>{"Fresh", "Hello"}));
   *arrival.mutable_mail(0) = mail({41, pb::MESSAGE, "Gus", "Later", {}});
   m_game.sendPacket(pb::MAIL_NOTIFICATION, arrival);
   ASSERT_TRUE(pump([&] { return titles(CEmailLayer::TAB_PLAYER).size() == 3; }));
@@ -475,6 +475,37 @@ TEST_F(Mail, AListFromTheWireKeepsThirtyMailsACategoryAndSixteenAttachmentsAMail
   showTab(CEmailLayer::TAB_PLAYER);
   EXPECT_EQ(label(tab(CEmailLayer::TAB_PLAYER), "m_lCount"), "30/30");
   EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER).front(), "m0");
+}
+
+}  // namespace
+
+namespace {
+
+// A category at its bound keeps the newest mails, newest first: each mail that comes goes to the
+// top and the oldest goes, with one log line for each dropped.
+TEST_F(Mail, NewMailAtTheThirtyMailBoundGoesOnTopAndTheOldestIsDropped) {
+  std::vector<MailSpec> shown;  // T30 (the newest) down to T1
+  for (int i = 30; i >= 1; --i) shown.push_back({500 + i, pb::MESSAGE, "Bob", "T" + std::to_string(i), {}});
+  shown.push_back(kSystem);
+  openMailbox(player(10), shown);
+  showTab(CEmailLayer::TAB_PLAYER);
+  ASSERT_EQ(titles(CEmailLayer::TAB_PLAYER).size(), 30u);
+  EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER).front(), "T30");
+  for (int i : {31, 32}) {
+    SCOPED_TRACE(i);
+    pb::PBMailNotification arrival;
+    *arrival.add_mail() = mail({500 + i, pb::MESSAGE, "Gus", "T" + std::to_string(i), {}});
+    m_game.sendPacket(pb::MAIL_NOTIFICATION, arrival);
+    const std::string top = "T" + std::to_string(i);
+    ASSERT_TRUE(pump([&] { return titles(CEmailLayer::TAB_PLAYER).front() == top; }));
+    std::vector<std::string> wanted;
+    for (int k = i; k > i - 30; --k) wanted.push_back("T" + std::to_string(k));
+    EXPECT_EQ(titles(CEmailLayer::TAB_PLAYER), wanted);
+    EXPECT_EQ(label(tab(CEmailLayer::TAB_PLAYER), "m_lCount"), "30/30");
+    EXPECT_TRUE(logged("the oldest (" + std::to_string(500 + i - 30) + ") dropped"));
+  }
+  // The other category keeps its own mail.
+  EXPECT_NE(CMailList::find(kSystem.id), nullptr);
 }
 
 }  // namespace
