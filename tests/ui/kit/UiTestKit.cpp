@@ -9,6 +9,7 @@
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CLoginScene.h"
+#include "CNetwork.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
@@ -137,6 +138,13 @@ std::optional<RecordedRequest> UiFlowTest::nextRequest(ScriptedServer& from, pb:
   std::optional<RecordedRequest> found;
   pump([&] { return (found = from.awaitRequest(type, 0)).has_value(); }, maxFrames);
   return found;
+}
+
+bool UiFlowTest::heartbeatArrived(ScriptedServer& server) {
+  const int before = server.countRequests(pb::DUMMY_REQUEST);
+  const std::vector<unsigned char>& beat = CProtocolClient::TestSeam::heartbeatFrame(*CProtocolClient::sharedProtocolClient());
+  CNetwork::sharedNetwork()->sendData(beat.data(), static_cast<int>(beat.size()));
+  return pump([&] { return server.countRequests(pb::DUMMY_REQUEST) > before; });
 }
 
 void UiFlowTest::replyAndSettle(ScriptedServer& from, const RecordedRequest& request, pb::PBPayloadType type,
