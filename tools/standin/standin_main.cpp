@@ -46,6 +46,8 @@ const char* kUsage =
     "  --max-connections N\n"
     "                     connections open at once (default 1024)\n"
     "  --max-per-peer N   connections open at once from one address (default 512)\n"
+    "  --fail-strengthening N\n"
+    "                     the next N strengthening attempts that could fail (below 100 %) fail\n"
     "  --ready-file FILE  written with the ports (\"entry N\", \"game N\", \"http N\") once listening\n"
     "  --exit-with-parent stop when the process that started the server ends\n"
     "  --hold-answers TYPE[/OPERATION]=SECONDS[,COUNT]\n"
@@ -60,7 +62,7 @@ struct Options {
   int entryPort = -1, gamePort = -1, httpPort = -1;
   long long seed = -1;
   int loginIdle = 60;
-  long long maxConnections = 1024, maxPerPeer = 512;
+  long long maxConnections = 1024, maxPerPeer = 512, failStrengthening = 0;
   bool fixedPorts = false, exitWithParent = false;
   standin::CHeldAnswers hold;
 };
@@ -89,7 +91,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
       {"--entry-port", &o->entryPort}, {"--game-port", &o->gamePort}, {"--http-port", &o->httpPort}};
   const std::map<std::string, std::tuple<long long*, long long, long long>> wholes = {
       {"--max-connections", {&o->maxConnections, 1, 100000}},
-      {"--max-per-peer", {&o->maxPerPeer, 1, 100000}}};
+      {"--max-per-peer", {&o->maxPerPeer, 1, 100000}},
+      {"--fail-strengthening", {&o->failStrengthening, 0, 1000000}}};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--fixed-ports") {
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
   }
   CSessionHub hub;
   _Server server{data, resources, rules, accounts, games, hub, _Addresses(),
-                 o.seed >= 0 ? static_cast<uint64_t>(o.seed) : data.m_uSeed};
+                 o.seed >= 0 ? static_cast<uint64_t>(o.seed) : data.m_uSeed, static_cast<int>(o.failStrengthening)};
   CStandinService service(server);
   _Limits limits;
   limits.unauthenticatedIdleSeconds = o.loginIdle;
