@@ -12,7 +12,9 @@
 // named), then the host hides the busy spinner and confirms the order number. "arena open" pushes the arena as the home's arena button does, for a
 // player below the button's level; "arena card" lays the versus card (no screen of the game opens
 // it) over the running scene, filled with the player and the first arena rival held, and "arena
-// card close" takes it away.
+// card close" takes it away. "smithy progress" lays the smithy's progress layer (no screen of the
+// game lays it) over the running scene, with the icon of the player's first piece, and "smithy
+// progress close" takes it away.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,9 +29,14 @@
 #include "CArenaBgLayer.h"
 #include "CArenaVsLayer.h"
 #include "CBattleStart.h"
+#include "CConfig.h"
 #include "CConstants.h"
+#include "CFSDialogLayers.h"
+#include "CPbModel.h"
 #include "CRechargeLayer.h"
+#include "CUiTools.h"
 #include "HttpTestServer.h"
+#include "eng/Director.h"
 #include "eng/JavaBridge.h"
 #include "eng/Log.h"
 #include "CGameApp.h"
@@ -159,6 +166,32 @@ std::string arenaCommand(const std::string& rest) {
   return "arena needs open, card or card close";
 }
 
+// Where "smithy progress" lays the progress layer on the running scene: above its screens.
+constexpr int kProgressTag = 134;
+constexpr int kProgressZ = 300;
+
+std::string smithyCommand(const std::string& rest) {
+  eng::Scene* scene = eng::Director::get()->runningScene();
+  if (!scene) return "smithy: no running scene";
+  eng::Node* shown = scene->getChildByTag(kProgressTag);
+  if (rest == "progress close") {
+    if (!dynamic_cast<CFSLoadingLayer*>(shown)) return "smithy: no progress layer shown";
+    shown->removeFromParentAndCleanup(true);
+    return std::string();
+  }
+  if (rest != "progress") return "smithy needs progress or progress close";
+  if (shown) return std::string();
+  CFSLoadingLayer* layer = CUiTools::createNode<CFSLoadingLayer>();
+  if (!layer) return "smithy: no progress layer";
+  layer->onNodeLoaded(layer, nullptr);
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  const _PlayerEquipment* piece = player && !player->equipments.empty() ? player->equipments.front() : nullptr;
+  layer->setEquipData(piece ? CConfig::sharedConfig()->getEquipmentDataCfg(static_cast<unsigned>(piece->itemId)) : nullptr);
+  scene->addChild(layer, kProgressZ, kProgressTag);
+  eng::log("smithy progress  laid with the icon of piece %d", piece ? piece->itemId : 0);
+  return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +199,7 @@ int main(int argc, char** argv) {
   eng::runner::addCommand("battle", &battleCommand);
   eng::runner::addCommand("recharge", &rechargeCommand);
   eng::runner::addCommand("arena", &arenaCommand);
+  eng::runner::addCommand("smithy", &smithyCommand);
   const int status = eng::runner::main(argc, argv, app, &jnibridge::saveDataAndExit);
   CLifetime::shutdown();
   return status;

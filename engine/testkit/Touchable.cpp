@@ -158,10 +158,11 @@ std::string shortestTap(Scene* scene, Node* n) {
   return "at:" + num(p.x) + "," + num(p.y);
 }
 
+// The buttons: menu items. A touch layer is none: it takes the touches in its box (a screen that
+// keeps them from the screen below, a modal cover, a drag surface) and a tap at its centre is no
+// button a player sees.
 void collectCandidates(Node* n, std::vector<Node*>* out) {
-  bool item = dynamic_cast<MenuItem*>(n) != nullptr;
-  auto* layer = dynamic_cast<Layer*>(n);
-  if (item || (layer && layer->isTouchEnabled() && !dynamic_cast<Menu*>(layer))) out->push_back(n);
+  if (dynamic_cast<MenuItem*>(n)) out->push_back(n);
   for (Node* c : n->getChildren()) collectCandidates(c, out);
 }
 

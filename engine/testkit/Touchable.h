@@ -42,8 +42,9 @@ Node* pickNode(Node* root, const std::string& query, std::initializer_list<const
 // (member:, else cb:, else class:), each step indexed where it alone does not single out the node.
 std::string nodePath(Node* root, Node* n);
 
-// What can be tapped on the running scene: each menu item and touch layer (menus excepted) a
-// player could touch now, top to bottom and left to right, one line each:
+// What can be tapped on the running scene: each menu item a player could touch now (no touch
+// layer: one that swallows the touches in its box is no button), top to bottom and left to
+// right, one line each:
 //   "@150,200 MenuItemImage member=m_pMiiShop cb=CHomeLayer::shopCallback tap=m_pMiiShop"
 // where tap= is the shortest query the runner's tap resolves to that node.
 std::vector<std::string> touchableLines(Scene* scene);

@@ -739,6 +739,75 @@ TEST_F(SvcRunnerCopies, ScreenAndDumpRightAfterASceneChangeShowTheNewScene) {
 
 }  // namespace
 
+// A character sheet as the game builds it: a screen whose layer takes touches to keep them from
+// the screen below, its own button, a panel laid over it (a touch layer of its own with a button)
+// and a drag surface.
+class CRunnerSheetLayer : public eng::Layer {
+public:
+  ENG_CREATE_FUNC(CRunnerSheetLayer)
+  bool init() override {
+    if (!Layer::init()) return false;
+    setContentSize(eng::Size{480, 320});
+    setTouchEnabled(true);
+    addChild(CRunnerCopiesLayer::menu("m_pMenu", {button("m_pSheetButton", 60, 30)}));
+    eng::Layer* panel = eng::Layer::create();
+    panel->setMemberName("m_pPanel");
+    panel->setPosition(eng::Point{200, 150});
+    panel->setContentSize(eng::Size{200, 100});
+    panel->setTouchEnabled(true);
+    panel->addChild(CRunnerCopiesLayer::menu("m_pPanelMenu", {button("m_pPanelButton", 100, 50)}));
+    addChild(panel);
+    eng::Layer* drag = eng::Layer::create();
+    drag->setMemberName("m_pDragSurface");
+    drag->setContentSize(eng::Size{100, 60});
+    drag->setPosition(eng::Point{0, 200});
+    drag->setTouchEnabled(true);
+    addChild(drag);
+    return true;
+  }
+  eng::MenuItem* button(const char* member, float x, float y) {
+    eng::MenuItem* i = eng::MenuItem::create();
+    i->setContentSize(eng::Size{80, 40});
+    i->setPosition(eng::Point{x, y});
+    i->setMemberName(member);
+    i->setCallback(this, ENG_SEL(CRunnerSheetLayer::pressCallback));
+    return i;
+  }
+  void pressCallback(eng::Ref* sender) { eng::log("tapped %s", static_cast<eng::Node*>(sender)->memberName().c_str()); }
+};
+
+namespace {
+
+class SheetApp : public FormApp {
+public:
+  bool launch() override {
+    eng::Scene* s = eng::Scene::create();
+    s->addChild(CRunnerSheetLayer::create());
+    eng::Director::get()->runWithScene(s);
+    return true;
+  }
+};
+
+// The buttons are what a finger taps: the sheet's and the panel's, not the layers that swallow
+// touches (the sheet itself, the panel, the drag surface); until still waits for such a layer.
+TEST_F(SvcRunner, ButtonsListNoLayerThatSwallowsTouches) {
+  SheetApp app;
+  RunResult r = runWith(app, "frames 1\nbuttons\nuntil member:m_pDragSurface 1\n");
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> listed;
+  for (const auto& l : r.lines)
+    if (l.rfind("button", 0) == 0) listed.push_back(l);
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "buttons 2",
+                        "button @300,200 MenuItem member=m_pPanelButton cb=CRunnerSheetLayer::pressCallback "
+                        "tap=pressCallback",  // the panel's menu is served first
+                        "button @60,30 MenuItem member=m_pSheetButton cb=CRunnerSheetLayer::pressCallback "
+                        "tap=m_pSheetButton",
+                    }));
+}
+
+}  // namespace
+
 namespace {
 
 // A game whose worker thread logs all the time, as the connection's threads do, until the game goes

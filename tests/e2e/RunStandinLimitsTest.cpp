@@ -1,6 +1,7 @@
 // One client cannot stall the stand-in for the others: a burst of pipelined logins (each a salted
 // hash of milliseconds) is answered one request per turn while other connections are served; one
-// peer address holds only part of the connections, and its idle ones make room for a new one; a
+// address serves a few hundred players, and beyond a bound idle connections make room for a new
+// one (its address's own, or at the bound of all any address's that never logged in); a
 // connection that never logs in is closed after a short silence with nothing queued while one
 // that logged in stays, and one that only sends heartbeats is not idle.
 #include <gtest/gtest.h>
@@ -21,6 +22,12 @@ std::string frameOf(pb::PBClientRequestType type, const google::protobuf::Messag
   packet.set_clientrequesttype(type);
   packet.set_requestdata(body.SerializePartialAsString());
   return GameClient::framed(packet.SerializeAsString());
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 // The requests the stand-in's log says it answered from the given position on, in its order.
@@ -98,7 +105,8 @@ constexpr int kPerPeer = 32;
 TEST(RunStandinLimits, IdleConnectionsOfAPeerMakeRoomForAClientThatLogsIn) {
   TempDir dir;
   Standin server;
-  ASSERT_TRUE(server.start(dir / "state", dir.path())) << server.log();
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), standinDataFile(), {"--max-per-peer", std::to_string(kPerPeer)}))
+      << server.log();
   std::vector<std::unique_ptr<GameClient>> idle;
   for (int i = 0; i < kPerPeer; ++i) {
     idle.push_back(std::make_unique<GameClient>(i % 2 ? server.game : server.entry));
@@ -110,7 +118,7 @@ TEST(RunStandinLimits, IdleConnectionsOfAPeerMakeRoomForAClientThatLogsIn) {
   EXPECT_TRUE(idle[0]->closedByServer());
   EXPECT_TRUE(idle[1]->closedByServer());
   EXPECT_TRUE(idle[2]->call(pb::DUMMY_REQUEST));
-  EXPECT_NE(server.log().find("closing its oldest one not logged in"), std::string::npos) << server.log();
+  EXPECT_NE(server.log().find("of 127.0.0.1, the oldest one not logged in"), std::string::npos) << server.log();
 
   // Half-sent HTTP requests make room the same way for a whole one, and the player stays.
   std::vector<std::unique_ptr<GameClient>> halfSent;
@@ -125,37 +133,122 @@ TEST(RunStandinLimits, IdleConnectionsOfAPeerMakeRoomForAClientThatLogsIn) {
   EXPECT_EQ(server.stop(), 0) << server.log();
 }
 
-TEST(RunStandinLimits, APeerWhoseConnectionsAllLoggedInHoldsOnlyPartOfThem) {
-  TempDir dir;
-  Standin server;
-  ASSERT_TRUE(server.start(dir / "state", dir.path())) << server.log();
-  std::vector<std::unique_ptr<GameClient>> held;
+// Quick registrations on the entry server, each on a connection of its own from the address; the
+// connections, or none when one is not answered.
+std::vector<std::unique_ptr<GameClient>> loggedIn(const Standin& server, int count, const char* from = nullptr) {
+  std::vector<std::unique_ptr<GameClient>> out;
   pb::PBRegistRequest quick;
   quick.set_mac("02:00:00:00:00:01");
-  for (int i = 0; i < kPerPeer; ++i) {
-    held.push_back(std::make_unique<GameClient>(server.entry));
-    auto reply = held.back()->call(pb::REGIST_REQUEST, quick);
-    ASSERT_TRUE(reply && reply->code() == pb::OK) << "connection " << i;
+  for (int i = 0; i < count; ++i) {
+    out.push_back(std::make_unique<GameClient>(server.entry, from));
+    auto reply = out.back()->call(pb::REGIST_REQUEST, quick);
+    if (!reply || reply->code() != pb::OK) {
+      ADD_FAILURE() << "registration " << i << " not answered\n" << server.log();
+      return {};
+    }
   }
-  GameClient oneMore(server.game);
-  EXPECT_TRUE(oneMore.closedByServer());
-  // Another address of this machine still gets in, on either server.
+  return out;
+}
+
+bool answersHeartbeat(GameClient& client) {
+  auto reply = client.call(pb::DUMMY_REQUEST);
+  return reply && reply->payloadtype() == pb::DUMMY_RESPONSE;
+}
+
+// A load test's crowd: a few hundred players logged in from 127.0.0.1 on the stand-in's own
+// bounds are all served, and none is closed to make room.
+TEST(RunStandinLimits, AFewHundredPlayersOfOneAddressAreAllServed) {
+  TempDir dir;
+  Standin server;
+  const std::string data = dataVariant(dir.path(), [](Json::Value& d) { d["accounts"]["hashIterations"] = 1000; });
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), data)) << server.log();
+  constexpr int kPlayers = 300;
+  auto players = loggedIn(server, kPlayers);
+  ASSERT_EQ(players.size(), static_cast<size_t>(kPlayers));
+  int served = 0;
+  for (auto& player : players) served += answersHeartbeat(*player);
+  EXPECT_EQ(served, kPlayers);
+  EXPECT_EQ(server.log().find("makes room"), std::string::npos) << server.log();
+  EXPECT_EQ(server.log().find("refused a connection"), std::string::npos) << server.log();
+  EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+// Beyond its address's bound, a newcomer takes the place of that address's longest idle
+// connection, even when every one has logged in; another address is not touched.
+TEST(RunStandinLimits, AnAddressAtItsBoundMakesRoomFromItsLongestIdleConnection) {
+  TempDir dir;
+  Standin server;
+  constexpr int kBound = 8;
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), standinDataFile(), {"--max-per-peer", std::to_string(kBound)}))
+      << server.log();
+  auto held = loggedIn(server, kBound);
+  ASSERT_EQ(held.size(), static_cast<size_t>(kBound));
+  // All but the second speak again: the second is the longest idle.
+  for (int i = 0; i < kBound; ++i) {
+    if (i == 1) continue;
+    ASSERT_TRUE(answersHeartbeat(*held[i])) << i;
+  }
   GameClient elsewhere(server.game, "127.0.0.2");
-  ASSERT_TRUE(elsewhere.ok());
-  auto reply = elsewhere.call(pb::DUMMY_REQUEST);
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->payloadtype(), pb::DUMMY_RESPONSE);
-  GameClient entryElsewhere(server.entry, "127.0.0.2");
-  EXPECT_TRUE(entryElsewhere.call(pb::DUMMY_REQUEST));
-  // A closed connection frees its place.
-  held.pop_back();
-  bool admitted = false;
-  for (int tries = 0; tries < 50 && !admitted; ++tries) {
-    GameClient again(server.game);
-    admitted = again.call(pb::DUMMY_REQUEST).has_value();
+  ASSERT_TRUE(answersHeartbeat(elsewhere));
+  GameClient oneMore(server.game);
+  ASSERT_TRUE(answersHeartbeat(oneMore)) << server.log();
+  EXPECT_TRUE(held[1]->closedByServer());
+  for (int i = 0; i < kBound; ++i) {
+    if (i == 1) continue;
+    EXPECT_TRUE(answersHeartbeat(*held[i])) << i;
   }
-  EXPECT_TRUE(admitted);
-  EXPECT_NE(server.log().find("refused a connection from 127.0.0.1"), std::string::npos);
+  EXPECT_TRUE(answersHeartbeat(elsewhere));
+  const std::string log = server.log();
+  EXPECT_EQ(countOf(log, "makes room for a connection from 127.0.0.1"), 1u) << log;
+  EXPECT_NE(log.find("of 127.0.0.1, the longest idle one"), std::string::npos) << log;
+  EXPECT_EQ(log.find("refused a connection"), std::string::npos) << log;
+  EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+// Silent connections from several addresses of this machine fill the stand-in; a fresh client of
+// 127.0.0.1 comes while more keep coming, and the room it needs is made from the other addresses'
+// oldest connections that never logged in. It logs in and plays; the flood's newest connections
+// stay, its oldest are closed.
+TEST(RunStandinLimits, ASilentFloodFromOtherAddressesLocksNoClientOut) {
+  TempDir dir;
+  Standin server;
+  constexpr int kBound = 64;
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), standinDataFile(), {"--max-connections", std::to_string(kBound)}))
+      << server.log();
+  const char* const addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+  auto flood = [&](std::vector<std::unique_ptr<GameClient>>* into, int count) {
+    for (int i = 0; i < count; ++i) {
+      into->push_back(std::make_unique<GameClient>(i % 2 ? server.game : server.entry, addresses[i % 4]));
+      if (!into->back()->ok()) return;
+    }
+  };
+  std::vector<std::unique_ptr<GameClient>> before, during;
+  flood(&before, 2 * kBound);
+  ASSERT_EQ(before.size(), static_cast<size_t>(2 * kBound));
+  ASSERT_TRUE(before.back()->ok());
+  // Fewer than the bound come during the login, so none of them can push the client out,
+  // however the two threads are scheduled.
+  std::thread more(flood, &during, kBound / 2);
+  StandinPlayer ann(server);
+  const bool joined = ann.join();
+  more.join();
+  ASSERT_TRUE(joined) << server.log();
+  ASSERT_EQ(during.size(), static_cast<size_t>(kBound / 2));
+  auto beat = ann.call(pb::DUMMY_REQUEST);
+  ASSERT_TRUE(beat) << server.log();
+  EXPECT_EQ(beat->payloadtype(), pb::DUMMY_RESPONSE);
+  EXPECT_TRUE(before.front()->closedByServer());
+  EXPECT_TRUE(answersHeartbeat(*during.back()));
+  const std::string log = server.log();
+  int madeElsewhere = 0;  // the places of the client's two connections, from the flood's addresses
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("makes room for a connection from 127.0.0.1 ") != std::string::npos &&
+        line.find(", the oldest one not logged in") != std::string::npos && line.find("of 127.0.0.1,") == std::string::npos)
+      ++madeElsewhere;
+  EXPECT_EQ(madeElsewhere, 2) << log;
+  EXPECT_EQ(countOf(log, "of 127.0.0.1, "), 0u) << log;
+  EXPECT_EQ(log.find("refused a connection"), std::string::npos) << log;
   EXPECT_EQ(server.stop(), 0) << server.log();
 }
 

@@ -1,6 +1,7 @@
 // The stand-in's strengthening over real sockets: a piece raised level by level for the runes and
 // coins of each level's row with lucky runes that make it certain, attempts whose chance the
-// seeded source decides, kept in the player's game, and each refusal, which changes nothing.
+// seeded source decides (or that a stand-in told to fails), kept in the player's game, and each
+// refusal, which changes nothing.
 #include <gtest/gtest.h>
 
 #include "StandinPlayer.h"
@@ -36,13 +37,14 @@ int levelOf(const pb::PBPlayerInfo& player, int64_t equiptId) {
 class RunStandinStrengthen : public ::testing::Test {
 protected:
   // The starting player with runes and lucky runes, its last piece (900004) at the level given.
-  void start(int runes, int lucky, int lastLevel = 1, int gold = 25000, const std::string& state = "state") {
+  void start(int runes, int lucky, int lastLevel = 1, int gold = 25000, const std::string& state = "state",
+             const std::vector<std::string>& options = {}) {
     ASSERT_TRUE(m_server.start(m_dir / state, m_dir.path(), dataVariant(m_dir.path(), [&](Json::Value& d) {
       addGoods(d, kRune, runes);
       addGoods(d, kLucky, lucky);
       d["player"]["playerEquipments"][3]["reinforementLevel"] = lastLevel;
       d["player"]["gold"] = gold;
-    }))) << m_server.log();
+    }), options)) << m_server.log();
   }
   void TearDown() override { EXPECT_EQ(m_server.stop(), 0) << m_server.log(); }
 
@@ -89,6 +91,50 @@ TEST_F(RunStandinStrengthen, EveryAnsweredAttemptCostsItsRowAndOnlyASuccessRaise
     EXPECT_EQ(ann.player.gold(), before.gold() - 20000 * (i + 1));
     EXPECT_EQ(levelOf(ann.player, 900004), 19 + successes);
   }
+}
+
+// Told to fail the next attempt that could fail (--fail-strengthening 1), the stand-in lets a
+// certain one succeed and fails the next uncertain one, logged; the draw of the failed attempt is
+// taken all the same, so the account's draws stay those of a stand-in not told so.
+TEST_F(RunStandinStrengthen, ToldToFailItFailsTheNextAttemptThatCouldFailAndTakesItsDraw) {
+  struct Attempt {
+    int64_t piece;
+    int lucky;
+  };
+  const Attempt attempts[] = {{900003, 1}, {900004, 0}, {900004, 0}};  // +1 certain, then 45 % from +10
+  auto play = [&](const std::string& state, const std::vector<std::string>& options) {
+    std::vector<bool> outcomes;
+    start(20, 1, 10, 70000, state, options);
+    StandinPlayer ann(m_server);
+    EXPECT_TRUE(ann.join());
+    for (const Attempt& a : attempts) {
+      const std::vector<pb::PBServerPacket> replies = runtest::expectAnswers(
+          ann, {ask("an attempt", pb::EQUIPT_MANAGEMENT_REQUEST, strengthen(a.piece, a.lucky), pb::EQUIPT_ENFORCE_RESPONSE,
+                    pb::OK)});
+      outcomes.push_back(replies.size() == 1 && bodyOf<pb::PBEquiptEnforceResponse>(replies[0]).success());
+    }
+    return outcomes;
+  };
+  auto draws = [&](const std::string& state) {
+    Json::Value game;
+    std::istringstream in(readFile(m_dir / state + "/games/" + std::to_string(10001) + ".json"));
+    Json::parseFromStream(Json::CharReaderBuilder(), in, &game, nullptr);
+    return game["randomDraws"].asString();
+  };
+  const std::vector<bool> told = play("state-told", {"--fail-strengthening", "1"});
+  const std::string log = m_server.log();
+  EXPECT_EQ(m_server.stop(), 0) << log;
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_TRUE(told[0]) << log;
+  EXPECT_FALSE(told[1]) << log;
+  size_t failed = 0;
+  for (size_t at = log.find("made to fail"); at != std::string::npos; at = log.find("made to fail", at + 1)) ++failed;
+  EXPECT_EQ(failed, 1u) << log;
+  EXPECT_NE(log.find("a strengthening of piece 900004 to +11 made to fail (0 more to fail)"), std::string::npos) << log;
+  play("state-plain", {});
+  EXPECT_EQ(m_server.stop(), 0) << m_server.log();
+  EXPECT_EQ(draws("state-told"), draws("state-plain"));
+  EXPECT_NE(draws("state-told"), "");
 }
 
 TEST_F(RunStandinStrengthen, RefusalsChangeNothing) {

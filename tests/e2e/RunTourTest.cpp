@@ -240,7 +240,10 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(screens(tourOut), {"CResearchLayer", "CHomeLayer", "CSmithyLayer", "CShopLayer", "CSmithyLayer",
                                          "CHomeLayer", "CPersonalInfoLayer", "CPersonalSkillLayer"}))
       << tourOut;
-  EXPECT_EQ(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_ENFORCE_RESPONSE OK"), 3u) << log;
+  // Then the strengthening failure road: one more attempt on the armour, made to fail by the
+  // tour's stand-in, its failure dialog dumped; the armour stays at +3.
+  EXPECT_EQ(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_ENFORCE_RESPONSE OK"), 4u) << log;
+  EXPECT_EQ(countOf(log, "a strengthening of piece 900003 to +4 made to fail"), 1u) << log;
   EXPECT_NE(tourOut.find("text=\"+3 皮甲\""), std::string::npos) << tourOut;
   int raised = 0;
   for (const Json::Value& player : savedPlayers(games))
@@ -250,6 +253,11 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   // The smithy road forges a helmet from the starting materials, then finds the sword's missing.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CSmithyLayer", "CHomeLayer"})) << tourOut;
   EXPECT_EQ(countOf(log, "EQUIPT_MANAGEMENT_REQUEST -> EQUIPT_FORGE_RESPONSE OK"), 1u) << log;
+  // The pop-ups that show only on a road's way: each dumped while it is up. The chat road's second
+  // world message meets the cool-down, the gifts road's fox the handbook's notice, the failure road
+  // the failure dialog, and the smithy road lays the progress layer no screen lays.
+  for (const char* popup : {"CChatCoolDownLayer", "CIllustratedNotifyLayer", "CFSFailDialogLayer", "CFSLoadingLayer"})
+    EXPECT_NE(tourOut.find("dump begin\n" + std::string(popup) + " "), std::string::npos) << popup << "\n" << tourOut;
   EXPECT_NE(tourOut.find("CForgeRequireLayer"), std::string::npos) << tourOut;
   EXPECT_NE(tourOut.find("member=m_pLbTtfBattleDialog"), std::string::npos) << tourOut;
   // The research road: the water bubble's water strike learnt and equipped from the team (the tour
@@ -473,8 +481,9 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
 }
 
 // ./run --script tools/scripts/tour.txt alone: no second player stands beside it and its stand-in
-// holds no answer back, so the slow answer road, the friends road and the cards road (the end of
-// the growth road) are skipped with their reason, and every other road plays to the end.
+// holds no answer back and fails no strengthening, so the slow answer road, the strengthening
+// failure road, the friends road and the cards road (the end of the growth road) are skipped with
+// their reason, and every other road plays to the end.
 TEST(RunTour, AloneTheRoadsThatNeedTheSecondPlayerAreSkippedAndTheRestPass) {
   TempDir dir;
   const GameRun tour = playTour(dir, {"--free-ports", "--script", roadScript("tour.txt")});
@@ -482,8 +491,10 @@ TEST(RunTour, AloneTheRoadsThatNeedTheSecondPlayerAreSkippedAndTheRestPass) {
   const std::string why = ": needs second-player, which is not beside this game (the runner's --with second-player)";
   const std::string slow = "skipped slow_answer_road.txt: needs held-answers, which is not beside this game "
                            "(the runner's --with held-answers)";
-  EXPECT_EQ(linesFrom(tour.output, "skipped "),
-            (std::vector<std::string>{slow, "skipped cards_road.txt" + why, "skipped friends_road.txt" + why}))
+  const std::string failing = "skipped strengthen_fail_road.txt: needs failing-strengthening, which is not beside "
+                              "this game (the runner's --with failing-strengthening)";
+  EXPECT_EQ(linesFrom(tour.output, "skipped "), (std::vector<std::string>{slow, "skipped cards_road.txt" + why, failing,
+                                                                          "skipped friends_road.txt" + why}))
       << tour.output;
   EXPECT_EQ(tour.output.find("error "), std::string::npos) << tour.output;
   EXPECT_EQ(tour.output.find("timeout "), std::string::npos) << tour.output;

@@ -4,6 +4,8 @@
 // rest, and the formulas that read the tables (creature and player stats, levels, equipment and
 // suits, items and bag slots) run over ids of the file's first column and of the shipped tables.
 #include <cctype>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,17 @@ void loadInPlace(size_t named, const std::string& path) {
     (config->*tables[i].load)(i == named ? path.c_str() : (dir + tables[i].file).c_str());
 }
 
+// Where the formulas' sums go, so that they are computed (and checked by the sanitizers), not
+// dropped as unused.
+volatile int64_t g_llSink = 0;
+
+// The stats of one creature or player, summed in 64 bits: a table may hold any int in each.
+void keepSum(std::initializer_list<int> stats) {
+  int64_t total = 0;
+  for (int stat : stats) total += stat;
+  g_llSink = total;
+}
+
 void runFormulas(const std::vector<int>& ids) {
   CPbModel* model = CPbModel::sharedPbModel();
   auto* player = new _PlayerInfo();
@@ -65,18 +78,19 @@ void runFormulas(const std::vector<int>& ids) {
   for (_SpriteInfo* sprite : player->sprites) {
     CTools::calcPetLevel(sprite);
     (void)CTools::getPetDisplayExp(sprite);
-    (void)(CTools::getPetBlood(sprite) + CTools::getPetMana(sprite) + CTools::getPetAttack(sprite) +
-           CTools::getPetDefense(sprite) + CTools::getPetAgile(sprite));
+    keepSum({CTools::getPetBlood(sprite), CTools::getPetMana(sprite), CTools::getPetAttack(sprite),
+             CTools::getPetDefense(sprite), CTools::getPetAgile(sprite)});
   }
   CTools::calcPlayerLevel();
   (void)CTools::getPlayerDisplayExp();
-  (void)(CTools::getPlayerBlood(player) + CTools::getPlayerMana(player) + CTools::getPlayerAttack(player) +
-         CTools::getPlayerDefence(player) + CTools::getPlayerAgile(player));
+  keepSum({CTools::getPlayerBlood(player), CTools::getPlayerMana(player), CTools::getPlayerAttack(player),
+           CTools::getPlayerDefence(player), CTools::getPlayerAgile(player)});
   for (int id : ids) {
     (void)CTools::getEquipAttr(id, id % 12);
     if (const _EquipmentDataCfg* suit = CTools::getEquipSuitData(id)) {
       (void)CTools::getEquipSuitAttr(suit);
-      (void)(CTools::getEquipSuitSkillId(suit) + CTools::getEquipSuitNeed(suit) + CTools::getEquipSuitHave(player, suit));
+      keepSum({CTools::getEquipSuitSkillId(suit), CTools::getEquipSuitNeed(suit),
+               CTools::getEquipSuitHave(player, suit)});
     }
     (void)CTools::getItemType(id);
     (void)CTools::getQuestType(id);

@@ -31,7 +31,8 @@ int bindListener(const std::string& host, int port) {
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
-      bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 32) != 0 || !nonBlocking(fd)) {
+      bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, SOMAXCONN) != 0 ||
+      !nonBlocking(fd)) {
     const int why = errno;  // what the caller reports
     ::close(fd);
     errno = why;
@@ -151,7 +152,9 @@ void CNetLoop::run(volatile std::sig_atomic_t* stop) {
       waiting = waiting || requestWaiting(c);
     }
     for (size_t i = 0; ready > 0 && i < count; ++i) {
-      if (fds[i].revents & POLLIN) accept(m_vecListeners[i]);
+      // A crowd that connects at once is taken in a few turns, not one connection a turn.
+      size_t taken = 0;
+      while ((fds[i].revents & POLLIN) && taken < ACCEPTS_PER_TURN && accept(m_vecListeners[i])) ++taken;
     }
     releaseHeld();
     dropIdle();
@@ -172,41 +175,65 @@ bool CNetLoop::hasLoggedIn(const Connection& c) {
   return c.kind == Kind::GAME ? c.session.authenticated() : c.closeWhenWritten;  // HTTP: a whole request came
 }
 
+CNetLoop::Connection* CNetLoop::makeRoom(const uint32_t* peerAddress) const {
+  Connection* idlest = nullptr;
+  for (const auto& c : m_vecConnections) {
+    if (c->closed || (peerAddress && c->peerAddress != *peerAddress)) continue;
+    if (!hasLoggedIn(*c)) return c.get();  // in accept order: the first is the oldest
+    if (requestWaiting(*c) || !c->held.empty()) continue;
+    if (!idlest || c->lastActive < idlest->lastActive) idlest = c.get();
+  }
+  return idlest;
+}
+
 bool CNetLoop::admit(uint32_t peerAddress, const std::string& listener) {
   size_t open = 0;
   size_t fromPeer = 0;
-  Connection* oldest = nullptr;  // the peer's oldest connection that has not logged in
   for (const auto& c : m_vecConnections) {
     if (c->closed) continue;
     ++open;
-    if (c->peerAddress != peerAddress) continue;
-    ++fromPeer;
-    if (!oldest && !hasLoggedIn(*c)) oldest = c.get();
+    if (c->peerAddress == peerAddress) ++fromPeer;
   }
-  if (open < m_limits.maxConnections && fromPeer < m_limits.maxConnectionsPerPeer) return true;
+  const bool peerFull = fromPeer >= m_limits.maxConnectionsPerPeer;
+  if (!peerFull && open < m_limits.maxConnections) return true;
   char address[INET_ADDRSTRLEN] = "?";
   in_addr a{peerAddress};
   inet_ntop(AF_INET, &a, address, sizeof address);
-  if (oldest) {
-    // A client that logs in is always served: the peer's idle newcomers make room for it.
-    eng::log("standin: %s makes room for a connection from %s by closing its oldest one not logged in",
-             listener.c_str(), address);
-    close(*oldest, "room made for a newer connection");
-    return true;
+  // At its own address's bound only that address's connections count; at the bound of all, anyone's.
+  Connection* room = makeRoom(peerFull ? &peerAddress : nullptr);
+  if (!room) {
+    eng::log("standin: %s refused a connection from %s (%zu open, %zu from that address)", listener.c_str(), address,
+             open, fromPeer);
+    return false;
   }
-  eng::log("standin: %s refused a connection from %s (%zu open, %zu from that address)", listener.c_str(), address,
-           open, fromPeer);
-  return false;
+  char from[INET_ADDRSTRLEN] = "?";
+  in_addr b{room->peerAddress};
+  inet_ntop(AF_INET, &b, from, sizeof from);
+  const long long silent =
+      std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - room->lastActive).count();
+  eng::log("standin: %s makes room for a connection from %s (%zu open, %zu from that address) by closing %s "
+           "connection %d of %s, %s (silent %lld s)",
+           listener.c_str(), address, open, fromPeer, room->listener.c_str(), room->session.connection, from,
+           hasLoggedIn(*room) ? "the longest idle one" : "the oldest one not logged in", silent);
+  close(*room, "room made for a newer connection");
+  return true;
 }
 
-void CNetLoop::accept(const Listener& listener) {
+bool CNetLoop::accept(const Listener& listener) {
   sockaddr_in peer{};
   socklen_t length = sizeof peer;
   int fd = ::accept(listener.fd, reinterpret_cast<sockaddr*>(&peer), &length);
-  if (fd < 0) return;
+  if (fd < 0) {
+    // Out of file descriptors: said once until an accept works again.
+    if ((errno == EMFILE || errno == ENFILE) && !m_bOutOfFiles)
+      eng::log("standin: %s cannot accept (%s)", listener.name.c_str(), strerror(errno));
+    m_bOutOfFiles = m_bOutOfFiles || errno == EMFILE || errno == ENFILE;
+    return false;
+  }
+  m_bOutOfFiles = false;
   if (!admit(peer.sin_addr.s_addr, listener.name) || !nonBlocking(fd)) {
     ::close(fd);
-    return;
+    return true;
   }
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -225,6 +252,7 @@ void CNetLoop::accept(const Listener& listener) {
     m_service.hub().add(&c->session);
   }
   m_vecConnections.push_back(std::move(c));
+  return true;
 }
 
 void CNetLoop::readFrom(Connection& c) {

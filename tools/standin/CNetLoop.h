@@ -7,9 +7,11 @@
 // connection (a login's salted hash costs milliseconds, so a pipelined burst is spread over many
 // turns while every other connection is served in each), a connection whose unread requests pile
 // up is not read from until they are answered, one peer address may hold only part of the
-// connections (a new one of a peer at its limit takes the place of the peer's oldest that has not
-// logged in), and a connection that has not logged in or entered the game is closed after a short
-// silence with nothing queued.
+// connections, and a connection that has not logged in or entered the game is closed after a short
+// silence with nothing queued. A new connection beyond a bound is made room for, never refused
+// while there is a connection to close: at the bound of its own address, that address's oldest
+// connection that has not logged in goes, else its longest idle one; at the bound of all, the
+// oldest that has not logged in of any address, else the longest idle of all.
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -29,8 +31,8 @@ namespace standin {
 constexpr int CLIENT_HEARTBEAT_SECONDS = 90;
 
 struct _Limits {
-  size_t maxConnections = 128;
-  size_t maxConnectionsPerPeer = 32;
+  size_t maxConnections = 1024;
+  size_t maxConnectionsPerPeer = 512;    // a load test plays a few hundred players from 127.0.0.1
   int idleSeconds = 600;                 // a game connection that logged in or plays
   int unauthenticatedIdleSeconds = 200;  // a game connection that has not
   int httpIdleSeconds = 15;
@@ -46,6 +48,7 @@ public:
   static constexpr size_t MAX_PENDING_OUTPUT = 4u << 20;
   static constexpr size_t MAX_HTTP_HEADER = 8u << 10;
   static constexpr size_t MAX_HELD_ANSWERS = 256;
+  static constexpr size_t ACCEPTS_PER_TURN = 64;
 
   enum class Kind { GAME, HTTP };
 
@@ -88,10 +91,15 @@ private:
     std::deque<std::pair<Clock::time_point, std::string>> held;
   };
 
-  void accept(const Listener& listener);
-  // Whether a new connection of the peer may open; at a limit, the peer's oldest connection that
-  // has not logged in (an HTTP one: not sent a whole request) is closed to make room.
+  // Takes one connection off the listener's queue; false when none waits.
+  bool accept(const Listener& listener);
+  // Whether a new connection of the peer may open; at a limit, a connection is closed to make
+  // room (makeRoom). False only when none can be.
   bool admit(uint32_t peerAddress, const std::string& listener);
+  // The connection that goes to make room, of that peer only or (null) of any: the oldest that has
+  // not logged in (an HTTP one: not sent a whole request), else the longest idle with nothing
+  // waiting or held; null when there is none.
+  Connection* makeRoom(const uint32_t* peerAddress) const;
   static bool hasLoggedIn(const Connection& c);
   void readFrom(Connection& c);
   void writeTo(Connection& c);
@@ -115,6 +123,7 @@ private:
   std::vector<std::unique_ptr<Connection>> m_vecConnections;
   int m_iNextConnection = 1;
   CHeldAnswers m_hold;
+  bool m_bOutOfFiles = false;
 };
 
 }  // namespace standin

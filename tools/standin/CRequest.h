@@ -37,6 +37,9 @@ struct _Server {
   CSessionHub& hub;
   _Addresses addresses;
   uint64_t seed = 1;
+  // The next strengthening attempts that could fail (a chance below 100 %) and are made to
+  // (--fail-strengthening): a road shows the failure whatever the seeded source draws.
+  int strengtheningFailures = 0;
 };
 
 class CRequest {

@@ -2,7 +2,8 @@
 // equipment table's suit rows 140 to 148) name their pieces; each piece names its materials (a
 // shop item and up to four forging materials, each with a count). Strengthening raises a piece by
 // one level for the runes and coins of the next level's row; its chance is the one the row's text
-// shows for the lucky runes spent, and the seeded source decides.
+// shows for the lucky runes spent, and the seeded source decides (unless the stand-in was told to
+// fail the next ones that could fail).
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "Handlers.h"
+#include "eng/Log.h"
 
 namespace standin {
 namespace {
@@ -81,7 +83,14 @@ void strengthenEquipment(CRequest& r, const pb::PBEquiptManagementRequest& reque
   if (paid != pb::OK) return r.reply(pb::EQUIPT_ENFORCE_RESPONSE, paid);
   pb::PBEquiptEnforceResponse body;
   CSeededRandom random = r.random();
-  body.set_success(random.chance(chanceOf(*row, lucky)));
+  const int chance = chanceOf(*row, lucky);
+  body.set_success(random.chance(chance));  // drawn either way, so later draws stay the same
+  int& failures = r.server().strengtheningFailures;
+  if (chance < 100 && failures > 0) {
+    body.set_success(false);
+    eng::log("standin: a strengthening of piece %lld to +%d made to fail (%d more to fail)",
+             static_cast<long long>(piece->equiptid()), level + 1, --failures);
+  }
   if (body.success()) piece->set_reinforementlevel(level + 1);
   r.reply(pb::EQUIPT_ENFORCE_RESPONSE, pb::OK, &body);
 }

@@ -1,8 +1,10 @@
 // The stand-in server: an entry server, a game server and an HTTP resource server on 127.0.0.1,
 // so that the game can be run on a machine without the real ones. See --help.
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "CAccountStore.h"
 #include "CGameRules.h"
@@ -40,6 +43,11 @@ const char* kUsage =
     "  --fixed-ports      fail instead of taking a free port when a port is in use\n"
     "  --seed N           the seed of battles, captures and draws (default: the data file's, else 1)\n"
     "  --login-idle S     seconds a game connection may stay silent before it logs in (default 200)\n"
+    "  --max-connections N\n"
+    "                     connections open at once (default 1024)\n"
+    "  --max-per-peer N   connections open at once from one address (default 512)\n"
+    "  --fail-strengthening N\n"
+    "                     the next N strengthening attempts that could fail (below 100 %) fail\n"
     "  --ready-file FILE  written with the ports (\"entry N\", \"game N\", \"http N\") once listening\n"
     "  --exit-with-parent stop when the process that started the server ends\n"
     "  --hold-answers TYPE[/OPERATION]=SECONDS[,COUNT]\n"
@@ -54,6 +62,7 @@ struct Options {
   int entryPort = -1, gamePort = -1, httpPort = -1;
   long long seed = -1;
   int loginIdle = standin::_Limits().unauthenticatedIdleSeconds;
+  long long maxConnections = 1024, maxPerPeer = 512, failStrengthening = 0;
   bool fixedPorts = false, exitWithParent = false;
   standin::CHeldAnswers hold;
 };
@@ -80,6 +89,10 @@ bool parseOptions(int argc, char** argv, Options* o) {
       {"--data", &o->data}, {"--state", &o->state}, {"--resources", &o->resources}, {"--ready-file", &o->readyFile}};
   std::map<std::string, int*> ports = {
       {"--entry-port", &o->entryPort}, {"--game-port", &o->gamePort}, {"--http-port", &o->httpPort}};
+  const std::map<std::string, std::tuple<long long*, long long, long long>> wholes = {
+      {"--max-connections", {&o->maxConnections, 1, 100000}},
+      {"--max-per-peer", {&o->maxPerPeer, 1, 100000}},
+      {"--fail-strengthening", {&o->failStrengthening, 0, 1000000}}};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--fixed-ports") {
@@ -98,6 +111,9 @@ bool parseOptions(int argc, char** argv, Options* o) {
         fprintf(stderr, "standin: %s\n", error.c_str());
         return false;
       }
+    } else if (wholes.count(arg) && i + 1 < argc) {
+      const auto& [value, low, high] = wholes.at(arg);
+      if (!parseWhole(argv[++i], low, high, value)) return false;
     } else if (arg == "--login-idle" && i + 1 < argc) {
       long long seconds = 0;
       if (!parseWhole(argv[++i], 1, 86400, &seconds)) return false;
@@ -136,6 +152,26 @@ bool writeReadyFile(const std::string& file, int entry, int game, int http) {
     if (!out.flush()) return false;
   }
   return rename(temp.c_str(), file.c_str()) == 0;
+}
+
+// Room for every connection and a few more files: the soft limit of open files is raised as far
+// as the hard one allows, and the bound of connections lowered to what fits beyond that.
+void fitToFileLimit(standin::_Limits* limits) {
+  constexpr rlim_t kSpare = 64;  // listeners, state files, the log
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  const rlim_t wanted = static_cast<rlim_t>(limits->maxConnections) + kSpare;
+  if (files.rlim_cur < wanted) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  if (files.rlim_cur >= wanted) return;
+  const size_t fits = files.rlim_cur > kSpare ? static_cast<size_t>(files.rlim_cur - kSpare) : 1;
+  eng::log("standin: at most %llu open files: %zu connections instead of %zu",
+           static_cast<unsigned long long>(files.rlim_cur), fits, limits->maxConnections);
+  limits->maxConnections = fits;
+  limits->maxConnectionsPerPeer = std::min(limits->maxConnectionsPerPeer, fits);
 }
 
 }  // namespace
@@ -180,10 +216,13 @@ int main(int argc, char** argv) {
   }
   CSessionHub hub;
   _Server server{data, resources, rules, accounts, games, hub, _Addresses(),
-                 o.seed >= 0 ? static_cast<uint64_t>(o.seed) : data.m_uSeed};
+                 o.seed >= 0 ? static_cast<uint64_t>(o.seed) : data.m_uSeed, static_cast<int>(o.failStrengthening)};
   CStandinService service(server);
   _Limits limits;
   limits.unauthenticatedIdleSeconds = o.loginIdle;
+  limits.maxConnections = static_cast<size_t>(o.maxConnections);
+  limits.maxConnectionsPerPeer = static_cast<size_t>(o.maxPerPeer);
+  fitToFileLimit(&limits);
   CNetLoop loop(service, resources, limits);
   loop.holdAnswers(o.hold);
   if (o.hold.active()) eng::log("standin: answers held back: %s", o.hold.describe().c_str());

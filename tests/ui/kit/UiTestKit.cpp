@@ -13,6 +13,7 @@
 #include "CDialogLayer.h"
 #include "CGameData.h"
 #include "CLoginScene.h"
+#include "CNetwork.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CRunTimeData.h"
@@ -170,6 +171,13 @@ std::optional<RecordedRequest> UiFlowTest::nextRequest(ScriptedServer& from, pb:
   std::optional<RecordedRequest> found;
   pump([&] { return (found = from.awaitRequest(type, 0)).has_value(); }, maxFrames);
   return found;
+}
+
+bool UiFlowTest::heartbeatArrived(ScriptedServer& server) {
+  const int before = server.countRequests(pb::DUMMY_REQUEST);
+  const std::vector<unsigned char>& beat = CProtocolClient::TestSeam::heartbeatFrame(*CProtocolClient::sharedProtocolClient());
+  CNetwork::sharedNetwork()->sendData(beat.data(), static_cast<int>(beat.size()));
+  return pump([&] { return server.countRequests(pb::DUMMY_REQUEST) > before; });
 }
 
 void UiFlowTest::replyAndSettle(ScriptedServer& from, const RecordedRequest& request, pb::PBPayloadType type,

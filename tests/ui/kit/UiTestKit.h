@@ -81,6 +81,10 @@ protected:
   std::optional<RecordedRequest> nextRequest(ScriptedServer& server, pb::PBClientRequestType type,
                                              int maxFrames = 600);
   std::optional<RecordedRequest> nextRequest(pb::PBClientRequestType type) { return nextRequest(m_entry, type); }
+  // Sends a heartbeat and steps frames until the server has it (false when it does not come).
+  // The connection keeps its order, so what the client sent before has arrived too: a request
+  // not there by then was never sent, with no wait for one that does not come.
+  bool heartbeatArrived(ScriptedServer& server);
   // Sends the packet on the request's connection and steps frames until the screen has read it.
   void replyAndSettle(ScriptedServer& from, const RecordedRequest& request, pb::PBPayloadType type,
                       const google::protobuf::Message* body = nullptr, int code = -1);

@@ -3,6 +3,8 @@
 // creature's): what it shows learned and equipped, a skill learned for ingots after the price
 // dialog, the shop offered when ingots are short, a learned one equipped in place of the one
 // before, the owner told, the requests checked field by field, and the way back.
+#include <algorithm>
+
 #include "CDialogLayer.h"
 #include "CPersonalInfoLayer.h"
 #include "CProtocolClient.h"
@@ -10,6 +12,7 @@
 #include "CTools.h"
 #include "CUserFrameLayer.h"
 #include "TeamTestKit.h"
+#include "Touchable.h"
 
 using namespace teamtest;
 
@@ -79,6 +82,15 @@ TEST_F(RageSkills, TheSheetsPanelShowsWhatIsLearnedAndTheEquippedSkillChosen) {
   EXPECT_FALSE(panel()->forSprite());
   EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(panel()));
   EXPECT_FALSE(menuEnabled("m_mMenu", sheet()));
+  // What a finger can tap is the panel's buttons: the sheet under it, a layer that swallows the
+  // touches in its box, is no button.
+  const std::vector<std::string> buttons = eng::test::touchableLines(scene());
+  EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(),
+                          [](const std::string& b) { return b.find("CPersonalInfoLayer") != std::string::npos; }),
+            0);
+  EXPECT_NE(std::count_if(buttons.begin(), buttons.end(),
+                          [](const std::string& b) { return b.find("cb=CRageSkillLayer::") != std::string::npos; }),
+            0);
   EXPECT_EQ(panel()->equippedSlot(), 2);
   EXPECT_EQ(panel()->selectedSlot(), 2);
   eng::Node* mark = findMember(panel(), "m_sEquipedIcon");

@@ -252,7 +252,8 @@ TEST_F(ChatSend, AnEmptyInputIsNotSentAndALinkAloneIs) {
     tapIn(window(), "sendCallback");
     EXPECT_TRUE(pump([&] { return !toasts().empty() && toasts().back() == bagtest::text("chatFail"); }, 30));
     EXPECT_TRUE(menuEnabled("m_mSubMenu", window()));
-    EXPECT_FALSE(chatRequest());
+    ASSERT_TRUE(heartbeatArrived(m_game));
+    EXPECT_FALSE(m_game.awaitRequest(pb::CHAT_REQUEST, 0));
   }
   chooseSendType("tsWorldCallback");
   link(2);
