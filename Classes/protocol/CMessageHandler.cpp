@@ -50,7 +50,13 @@ void CMessageHandler::setObserver(IObserver* observer) { m_pObserver = observer;
 
 IObserver* CMessageHandler::getObserver() const { return m_pObserver; }
 
-void CMessageHandler::messageProc(PBServerPacket& packet) {
+void CMessageHandler::messageProc(PBServerPacket& packet, bool tellObserver) {
+  m_bTellObserver = tellObserver;
+  apply(packet);
+  m_bTellObserver = true;
+}
+
+void CMessageHandler::apply(PBServerPacket& packet) {
   CPbModel* model = CPbModel::sharedPbModel();
   int payloadType = packet.payloadtype();
   int code = codeOf(packet);
@@ -96,7 +102,7 @@ void CMessageHandler::malformedReply(const PBServerPacket& packet) {
 }
 
 void CMessageHandler::callUpdate(int code, int payloadType) {
-  if (m_pObserver) m_pObserver->update(static_cast<PBResponseCode>(code), static_cast<PBPayloadType>(payloadType));
+  if (m_pObserver && m_bTellObserver) m_pObserver->update(static_cast<PBResponseCode>(code), static_cast<PBPayloadType>(payloadType));
 }
 
 void CMessageHandler::loginModuleSuccess(PBServerPacket& packet) {

@@ -28,7 +28,9 @@ public:
   static void logMalformedBody(const PBServerPacket& packet);
 
   // The entry point, once per packet.
-  void messageProc(PBServerPacket& packet);
+  // Applies the packet to the game state and tells the observer; an answer no screen waits for
+  // (tellObserver false) changes the state only.
+  void messageProc(PBServerPacket& packet, bool tellObserver = true);
 
   // A packet with a non-zero code: nothing is parsed; the observer hears the code.
   void requestFail(PBServerPacket& packet, int code);
@@ -42,9 +44,11 @@ public:
   void requestSuccess(PBServerPacket& packet);
 
 private:
+  void apply(PBServerPacket& packet);
   void callUpdate(int code, int payloadType);
   bool onLoginResponse(const PBServerPacket& packet);
   bool onSystemEvent(const PBServerPacket& packet);
 
   IObserver* m_pObserver;
+  bool m_bTellObserver = true;  // while a packet is applied
 };

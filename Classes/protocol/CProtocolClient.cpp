@@ -24,6 +24,13 @@ struct HeartbeatStart {
   uint64_t start;
 };
 
+// The value of a request's `operation` field, -1 when it has none.
+int operationOf(const google::protobuf::Message& request) {
+  const google::protobuf::FieldDescriptor* field = request.GetDescriptor()->FindFieldByName("operation");
+  if (!field || field->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_ENUM) return -1;
+  return request.GetReflection()->GetEnumValue(request, field);
+}
+
 std::string hexText(const std::vector<unsigned char>& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string text;
@@ -157,8 +164,11 @@ void CProtocolClient::connectionStarted(uint64_t connection, const char* host, i
   if (connection == 0 || !host) return;
   const _ServAddr* entry = CConfig::sharedConfig()->getServAddr(0);
   const bool toEntry = entry && entry->host == host && entry->port == port;
-  for (const CRequestGate::Held& stale : m_gate.connectionStarted(connection, toEntry, host + (":" + std::to_string(port))))
+  for (const CRequestGate::Held& stale : m_gate.connectionStarted(connection, toEntry, host + (":" + std::to_string(port)))) {
+    m_ledger.end(stale.ticket);
     refuse(stale.requestType, stale.phase);
+  }
+  m_ledger.connectionStarted(connection);
 }
 
 void CProtocolClient::disconnectServer() {
@@ -168,14 +178,15 @@ void CProtocolClient::disconnectServer() {
 
 // ---- sending ----
 
-void CProtocolClient::sendMessage(const void* data, int length, PBClientRequestType type) {
+CProtocolClient::Ticket CProtocolClient::sendMessage(const void* data, int length, PBClientRequestType type,
+                                                     int operation) {
   PBClientPacket packet;
   packet.set_clientrequesttype(type);
   if (data && length > 0) packet.set_requestdata(data, static_cast<size_t>(length));
   std::vector<unsigned char> frame = frameOf(packet);
   if (frame.empty()) {
     eng::log("sendMesage SerializeToCodedStream  error");
-    return;
+    return 0;
   }
   CNetwork* network = CNetwork::sharedNetwork();
   // Requests that wait for the connection's event go out when it is handled, right after what the
@@ -183,26 +194,25 @@ void CProtocolClient::sendMessage(const void* data, int length, PBClientRequestT
   // behind them, so the server gets them in the order they were asked.
   if (network->isConnected() && (m_bDeliveringEvent || !m_gate.hasHeld())) {
     transmit(frame, type);
-    return;
+    return m_ledger.enter(m_gate.connection(), type, operation);
   }
   const CRequestGate::Phase phase = CRequestGate::phaseOf(type, CPbModel::sharedPbModel()->player() != nullptr);
   // A connect under way, or one that has just succeeded on the receive thread while its event still
   // waits for this thread: the request waits and goes out when the event is handled here.
   if (network->isConnecting() || network->isConnected()) {
-    hold(std::move(frame), type, phase);
-  } else if (phase == CRequestGate::Phase::LOGIN) {
+    return hold(std::move(frame), type, phase, operation);
+  }
+  if (phase == CRequestGate::Phase::LOGIN) {
     // The entry server answers the login phase: it is opened for the request, which waits for the
     // attempt's outcome. Every started attempt reports one (connected or failed) on this thread, even
     // when it has already ended on the receive thread, and that event sends or refuses what waits.
-    if (openEntryServer() != 0) {
-      hold(std::move(frame), type, phase);
-    } else {
-      refuse(type, phase);
-      postObserverNotify(NOTIFY_DISCONNECTED);
-    }
-  } else {
+    if (openEntryServer() != 0) return hold(std::move(frame), type, phase, operation);
     refuse(type, phase);
+    postObserverNotify(NOTIFY_DISCONNECTED);
+    return 0;
   }
+  refuse(type, phase);
+  return 0;
 }
 
 void CProtocolClient::transmit(const std::vector<unsigned char>& frame, int requestType) {
@@ -218,11 +228,15 @@ void CProtocolClient::refuse(int requestType, CRequestGate::Phase phase) {
   }
 }
 
-void CProtocolClient::hold(std::vector<unsigned char> frame, int requestType, CRequestGate::Phase phase) {
-  if (m_gate.hold(std::move(frame), requestType, phase)) return;
+CProtocolClient::Ticket CProtocolClient::hold(std::vector<unsigned char> frame, int requestType,
+                                              CRequestGate::Phase phase, int operation) {
+  const Ticket ticket = m_ledger.enter(m_gate.connection(), requestType, operation, true);
+  if (m_gate.hold(std::move(frame), requestType, phase, ticket)) return ticket;
+  m_ledger.end(ticket);
   eng::log("CProtocolClient::sendMessage  %d requests wait for the connection already",
            static_cast<int>(CRequestGate::MAX_HELD));
   refuse(requestType, phase);
+  return 0;
 }
 
 void CProtocolClient::afterConnectionEvent(CNetwork::EventKind kind) {
@@ -234,7 +248,9 @@ void CProtocolClient::afterConnectionEvent(CNetwork::EventKind kind) {
   for (const CRequestGate::Held& held : m_gate.takeHeld()) {
     if (kind == CNetwork::EVENT_CONNECTED && network->isConnected() && now <= held.until) {
       transmit(held.frame, held.requestType);
+      m_ledger.sentHeld(held.ticket, m_gate.connection());
     } else {
+      m_ledger.end(held.ticket);
       refuse(held.requestType, held.phase);
     }
   }
@@ -249,13 +265,13 @@ void CProtocolClient::sendMesage(PBClientPacket& packet) {
   CNetwork::sharedNetwork()->sendData(frame.data(), static_cast<int>(frame.size()));
 }
 
-void CProtocolClient::sendRequest(const google::protobuf::MessageLite& request, PBClientRequestType type) {
+CProtocolClient::Ticket CProtocolClient::sendRequest(const google::protobuf::Message& request, PBClientRequestType type) {
   std::string body;
   if (!request.SerializePartialToString(&body)) {
     eng::log("sendMesage SerializeToCodedStream  error");
-    return;
+    return 0;
   }
-  sendMessage(body.data(), static_cast<int>(body.size()), type);
+  return sendMessage(body.data(), static_cast<int>(body.size()), type, operationOf(request));
 }
 
 // ---- receiving (receive thread) ----
@@ -337,9 +353,11 @@ void CProtocolClient::dispatchQueued() {
   for (QueueItem& item : batch) {
     switch (item.kind) {
       case QueueItem::PACKET:
-        if (m_gate.accepts(item.connection, item.packet->payloadtype())) m_pMessageHandler->messageProc(*item.packet);
+        dispatchPacket(item);
         break;
       case QueueItem::NET_EVENT: {
+        // A connection that ended or never opened answers none of what went out on it.
+        if (item.event->kind != CNetwork::EVENT_CONNECTED) m_ledger.connectionEnded(item.event->connectionId);
         m_bDeliveringEvent = true;
         const bool delivered = CNetwork::sharedNetwork()->deliverEvent(*item.event);
         m_bDeliveringEvent = false;
@@ -353,6 +371,35 @@ void CProtocolClient::dispatchQueued() {
   }
 }
 
+void CProtocolClient::dispatchPacket(QueueItem& item) {
+  const int payloadType = item.packet->payloadtype();
+  if (!m_gate.accepts(item.connection, payloadType)) return;
+  const CRequestLedger::Answer answer =
+      m_ledger.complete(item.connection, payloadType, item.packet->has_code() ? item.packet->code() : OK);
+  if (answer.ticket == 0 && CRequestLedger::onlyWhenAsked(payloadType)) {
+    eng::log("CProtocolClient::dispatchQueued  %s (connection %llu) not asked for, dropped",
+             PBPayloadType_Name(static_cast<PBPayloadType>(payloadType)).c_str(),
+             static_cast<unsigned long long>(item.connection));
+    return;
+  }
+  const bool awaited = answer.ticket == 0 || answer.awaited;
+  if (!awaited)
+    eng::log("CProtocolClient::dispatchQueued  %s answers ticket %llu, which no screen waits for: nothing is opened",
+             PBPayloadType_Name(static_cast<PBPayloadType>(payloadType)).c_str(),
+             static_cast<unsigned long long>(answer.ticket));
+  m_ledger.setAnswering(answer);
+  m_pMessageHandler->messageProc(*item.packet, awaited);
+  m_ledger.setAnswering(CRequestLedger::Answer());
+}
+
+int CProtocolClient::creatureRequestsOutstanding() const {
+  return static_cast<int>(m_ledger.owedOn(m_gate.connection(), [](int requestType) {
+    return requestType == SPRITE_MANAGEMENT_REQUEST || requestType == CAPTURE_REQUEST ||
+           requestType == RECEIVE_QUEST_REWARD_REQUEST;
+  }));
+}
+
+CRequestLedger* CProtocolClient::existingLedger() { return s_pProtocolClient ? &s_pProtocolClient->m_ledger : nullptr; }
 
 // ---- observer ----
 
@@ -446,7 +493,11 @@ void CProtocolClient::TestSeam::setHeartbeatIntervalMs(CProtocolClient& client, 
 
 void CProtocolClient::TestSeam::asked(CProtocolClient& client, bool entry, const std::vector<int>& requestTypes) {
   client.m_gate.connectionStarted(client.m_uStreamConnection, entry, "seam");
-  for (int type : requestTypes) client.m_gate.sent(type);
+  client.m_ledger.connectionStarted(client.m_uStreamConnection);
+  for (int type : requestTypes) {
+    client.m_gate.sent(type);
+    client.m_ledger.enter(client.m_uStreamConnection, type, -1);
+  }
 }
 
 const std::vector<unsigned char>& CProtocolClient::TestSeam::heartbeatFrame(const CProtocolClient& client) {

@@ -19,6 +19,7 @@
 #include "CFrameCutter.h"
 #include "CNetwork.h"
 #include "CRequestGate.h"
+#include "CRequestLedger.h"
 #include "IObserver.h"
 #include "client.pb.h"
 #include "server.pb.h"
@@ -31,11 +32,16 @@ public:
   // Hands work to the main thread; false when it could not (no engine running).
   typedef std::function<bool(std::function<void()>)> MainThreadPoster;
   typedef com::brisvale::vesko::zav::protocol::PBClientRequestType PBClientRequestType;
+  // What a request function gives back: the ledger's ticket of the request (0 when none went out,
+  // or the request is never answered). A screen keeps it to know its own answer.
+  typedef CRequestLedger::Ticket Ticket;
 
   // Seconds between two heartbeat frames; three without any data end the connection as lost.
   static constexpr int HEARTBEAT_SECONDS = 90;
 
   static CProtocolClient* sharedProtocolClient();
+  // The ledger of the client, or null when there is no client (a screen freed after it).
+  static CRequestLedger* existingLedger();
   // Closes the connection, joins the heartbeat and frees the client (process end, tests).
   static void purgeSharedProtocolClient();
 
@@ -56,7 +62,8 @@ public:
   // to CRequestGate's bounds). While none is: a login-phase request opens the entry server and
   // waits for it, the game's requests open the disconnection dialog, entering and quitting the
   // game are dropped. A request that cannot wait, or whose connection failed, is refused the same way.
-  void sendMessage(const void* data, int length, PBClientRequestType type);
+  // The ticket of the request in the ledger (0: refused, or never answered).
+  Ticket sendMessage(const void* data, int length, PBClientRequestType type, int operation = -1);
   // Frames and sends one envelope.
   void sendMesage(com::brisvale::vesko::zav::protocol::PBClientPacket& packet);
 
@@ -80,68 +87,69 @@ public:
   void setFrameTrace(bool trace) { m_cutter.setTrace(trace); }
 
   // ---- request functions, one per operation ----
-  void update(const char* clientVersion, int resourceVersion, const char* platform, int language, int width,
+  Ticket update(const char* clientVersion, int resourceVersion, const char* platform, int language, int width,
               int height, bool onlyConnect);
-  void regist(const char* username, const char* password, const char* phoneNumber, const char* mac);
-  void login(const char* username, const char* password);
-  void getServList(int64_t userId, const char* gameName, const char* version, const char* platform);
-  void enterGame(int64_t userId, const char* token, bool reenter);
-  void checkNickname(const char* nickName);
-  void initPlayer(const char* nickName, int creatureId);
-  void recvEggLucky();
-  void battle(com::brisvale::vesko::zav::protocol::PBBattleType battleType, int sceneId, int npcId,
+  Ticket regist(const char* username, const char* password, const char* phoneNumber, const char* mac);
+  Ticket login(const char* username, const char* password);
+  Ticket getServList(int64_t userId, const char* gameName, const char* version, const char* platform);
+  Ticket enterGame(int64_t userId, const char* token, bool reenter);
+  Ticket checkNickname(const char* nickName);
+  Ticket initPlayer(const char* nickName, int creatureId);
+  Ticket recvEggLucky();
+  Ticket battle(com::brisvale::vesko::zav::protocol::PBBattleType battleType, int sceneId, int npcId,
               int64_t rivalPlayerId);
-  void capture(int itemId);
+  Ticket capture(int itemId);
   // Requests that change the creature list and are not answered yet (a release by index waits
   // for none, so that the index still names the creature it means).
-  int creatureRequestsOutstanding() const { return m_gate.creatureRequestsOutstanding(); }
-  // Requests sent for an answer type and such answers come on the current connection (counted
-  // for the battle answer only; see CRequestGate).
-  int sentFor(int payloadType) const { return m_gate.sentFor(payloadType); }
-  int takenOf(int payloadType) const { return m_gate.takenOf(payloadType); }
+  int creatureRequestsOutstanding() const;
   uint64_t currentConnection() const { return m_gate.connection(); }
-  void spriteManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBSpriteOperation operation,
+  // The requests owed, by ticket, and the answer being dispatched now (see CRequestLedger).
+  CRequestLedger& ledger() { return m_ledger; }
+  const CRequestLedger& ledger() const { return m_ledger; }
+  // Whether a screen may send one more request on the current connection (logged when not).
+  bool hasRoom() const { return m_ledger.hasRoom(m_gate.connection()); }
+  Ticket spriteManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBSpriteOperation operation,
                     int targetBattleIndex, int secondSpriteIndex);
-  void spriteStrengthenManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBAttributeType attributeType);
-  void spriteEvolveManage(int spriteIndex);
-  void spriteSkillManage(int spriteIndex, int skillId, com::brisvale::vesko::zav::protocol::PBSkillOperation operation,
+  Ticket spriteStrengthenManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBAttributeType attributeType);
+  Ticket spriteEvolveManage(int spriteIndex);
+  Ticket spriteSkillManage(int spriteIndex, int skillId, com::brisvale::vesko::zav::protocol::PBSkillOperation operation,
                          int oldSkillId);
-  void playerSkillManage(int skillId, com::brisvale::vesko::zav::protocol::PBSkillOperation operation, int oldSkillId);
-  void spriteTrainManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBTrainingOperation operation);
-  void quickBattle();
-  void propManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, int itemId);
-  void propManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, int itemId, int itemCount,
+  Ticket playerSkillManage(int skillId, com::brisvale::vesko::zav::protocol::PBSkillOperation operation, int oldSkillId);
+  Ticket spriteTrainManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBTrainingOperation operation);
+  Ticket quickBattle();
+  Ticket propManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, int itemId);
+  Ticket propManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, int itemId, int itemCount,
                   int target);
-  void propManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, const char* coupon);
-  void columnExpand(com::brisvale::vesko::zav::protocol::PBExpandOperation operation);
-  void castFurySkill(bool castOK);
-  void equipManage(com::brisvale::vesko::zav::protocol::PBEquiptOperation operation, int64_t equiptId, int itemId,
+  Ticket propManage(com::brisvale::vesko::zav::protocol::PBItemOperation operation, const char* coupon);
+  Ticket columnExpand(com::brisvale::vesko::zav::protocol::PBExpandOperation operation);
+  Ticket castFurySkill(bool castOK);
+  Ticket equipManage(com::brisvale::vesko::zav::protocol::PBEquiptOperation operation, int64_t equiptId, int itemId,
                    int luckyCharmCount);
-  void questManage(int questId, int spriteIndex);
-  void startGuide(int guideId);
-  void sendEmail(const std::string& receiver, const std::string& title, const std::string& content,
+  Ticket questManage(int questId, int spriteIndex);
+  Ticket startGuide(int guideId);
+  Ticket sendEmail(const std::string& receiver, const std::string& title, const std::string& content,
                  const com::brisvale::vesko::zav::protocol::PBItemInfo* first,
                  const com::brisvale::vesko::zav::protocol::PBItemInfo* second, int offer, int sendCoin);
-  void getEmailList();
-  void emailManage(com::brisvale::vesko::zav::protocol::PBMailOperation operation, int64_t mailId);
-  void clearEmail(com::brisvale::vesko::zav::protocol::PBMailType mailType);
-  void achievementManage(int achievementId);
-  void sendChatMessage(com::brisvale::vesko::zav::protocol::PBChatMessageType messageType, const std::string& message,
+  Ticket getEmailList();
+  Ticket emailManage(com::brisvale::vesko::zav::protocol::PBMailOperation operation, int64_t mailId);
+  Ticket clearEmail(com::brisvale::vesko::zav::protocol::PBMailType mailType);
+  Ticket achievementManage(int achievementId);
+  Ticket sendChatMessage(com::brisvale::vesko::zav::protocol::PBChatMessageType messageType, const std::string& message,
                        const std::string& receiver,
                        const std::vector<com::brisvale::vesko::zav::protocol::PBItemInfo*>& items);
-  void manageChatChannel(com::brisvale::vesko::zav::protocol::PBChatMessageType messageType, bool messageSwitch);
-  void friendOpt(com::brisvale::vesko::zav::protocol::PBFriendOperation operation, bool switchValue,
+  Ticket manageChatChannel(com::brisvale::vesko::zav::protocol::PBChatMessageType messageType, bool messageSwitch);
+  Ticket friendOpt(com::brisvale::vesko::zav::protocol::PBFriendOperation operation, bool switchValue,
                  const char* keyword, int64_t playerId,
                  com::brisvale::vesko::zav::protocol::PBFriendApplicationOperation applicationOperation, int page);
-  void arenaOpt(com::brisvale::vesko::zav::protocol::PBArenaOperation operation);
-  void rankOpt(com::brisvale::vesko::zav::protocol::PBRankingOperation operation);
-  void challengeRecord();
-  void checkUsername(const char* username);
-  void playerManage(bool isBriefInfo, int64_t playerId, int64_t accountId);
-  void playerInfoManage(com::brisvale::vesko::zav::protocol::PBUpdateProfileOperation operation,
+  Ticket arenaOpt(com::brisvale::vesko::zav::protocol::PBArenaOperation operation);
+  Ticket rankOpt(com::brisvale::vesko::zav::protocol::PBRankingOperation operation);
+  Ticket challengeRecord();
+  Ticket checkUsername(const char* username);
+  Ticket playerManage(bool isBriefInfo, int64_t playerId, int64_t accountId);
+  Ticket playerInfoManage(com::brisvale::vesko::zav::protocol::PBUpdateProfileOperation operation,
                         const std::string& username, const std::string& hashedPassword,
                         const std::string& phoneNumber, const std::string& nickname);
-  void quitGame();
+  Ticket quitGame();
 
   // ---- the test seam: for tests and benchmarks only; the game never calls these ----
   struct TestSeam {
@@ -173,9 +181,12 @@ private:
   uint64_t openEntryServer();
   // The frame goes out now and is counted as outstanding when a login-phase answer is due.
   void transmit(const std::vector<unsigned char>& frame, int requestType);
+  // Dispatches one packet: the ledger's entry it completes, then the game state and the observer.
+  void dispatchPacket(QueueItem& item);
   // A request that cannot go out: the game's open the disconnection dialog, others are dropped.
   void refuse(int requestType, CRequestGate::Phase phase);
-  void hold(std::vector<unsigned char> frame, int requestType, CRequestGate::Phase phase);
+  // Keeps the request for the connection being opened, entered in the ledger as held.
+  Ticket hold(std::vector<unsigned char> frame, int requestType, CRequestGate::Phase phase, int operation);
   // After the listener heard of a connection event: held requests go out or are refused.
   void afterConnectionEvent(CNetwork::EventKind kind);
   void receiveChunk(const unsigned char* data, int length);
@@ -184,7 +195,9 @@ private:
   void heartbeatLoop(uint64_t start);
   void stopHeartbeat();
   // Serializes a request message and sends it with its type.
-  void sendRequest(const google::protobuf::MessageLite& request, PBClientRequestType type);
+  // Serializes a request message and sends it with its type; its `operation` field, when it has
+  // one, tells the ledger which answer it waits for.
+  Ticket sendRequest(const google::protobuf::Message& request, PBClientRequestType type);
 
   static CProtocolClient* s_pProtocolClient;
 
@@ -201,6 +214,7 @@ private:
   std::thread m_heartbeatThread;
 
   CRequestGate m_gate;                 // main thread only
+  CRequestLedger m_ledger;             // main thread only
   CFrameCutter m_cutter;               // receive thread only
   uint64_t m_uStreamConnection = 0;    // receive thread only
   bool m_bStreamBroken;                // receive thread only

@@ -27,9 +27,9 @@ void rememberLoginAccount(const char* username, const char* password) {
 
 }  // namespace
 
-void CProtocolClient::update(const char* clientVersion, int resourceVersion, const char* platform, int language,
+CProtocolClient::Ticket CProtocolClient::update(const char* clientVersion, int resourceVersion, const char* platform, int language,
                              int width, int height, bool onlyConnect) {
-  if (!clientVersion || !platform) return;
+  if (!clientVersion || !platform) return 0;
   PBUpdateRequest request;
   request.set_clientversion(clientVersion);
   request.set_resourceversion(resourceVersion);
@@ -42,67 +42,67 @@ void CProtocolClient::update(const char* clientVersion, int resourceVersion, con
     request.set_height(height);
   }
   logRequest("update", request);
-  sendRequest(request, UPDATE_REQUEST);
+  return sendRequest(request, UPDATE_REQUEST);
 }
 
-void CProtocolClient::regist(const char* username, const char* password, const char* phoneNumber, const char* mac) {
+CProtocolClient::Ticket CProtocolClient::regist(const char* username, const char* password, const char* phoneNumber, const char* mac) {
   if (hasText(password)) rememberLoginAccount(username, password);
-  if (!mac) return;
+  if (!mac) return 0;
   PBRegistRequest request;
   if (hasText(username)) request.set_username(username);
   if (hasText(password)) request.set_password(password);
   if (hasText(phoneNumber)) request.set_phonenumber(phoneNumber);
   request.set_mac(mac);
   eng::log("regist");
-  sendRequest(request, REGIST_REQUEST);
+  return sendRequest(request, REGIST_REQUEST);
 }
 
-void CProtocolClient::login(const char* username, const char* password) {
-  if (!username || !password) return;
+CProtocolClient::Ticket CProtocolClient::login(const char* username, const char* password) {
+  if (!username || !password) return 0;
   rememberLoginAccount(username, password);
   PBLoginRequest request;
   request.set_username(username);
   request.set_password(password);
   eng::log("login");
-  sendRequest(request, LOGIN_REQUEST);
+  return sendRequest(request, LOGIN_REQUEST);
 }
 
-void CProtocolClient::getServList(int64_t userId, const char* gameName, const char* version, const char* platform) {
+CProtocolClient::Ticket CProtocolClient::getServList(int64_t userId, const char* gameName, const char* version, const char* platform) {
   PBServerListRequest request;
   request.set_userid(userId);
   if (gameName) request.set_gamename(gameName);
   if (version) request.set_version(version);
   if (platform) request.set_platform(platform);
-  sendRequest(request, SERVER_LIST_REQUEST);
+  return sendRequest(request, SERVER_LIST_REQUEST);
 }
 
-void CProtocolClient::enterGame(int64_t userId, const char* token, bool reenter) {
+CProtocolClient::Ticket CProtocolClient::enterGame(int64_t userId, const char* token, bool reenter) {
   PBEnterGameRequest request;
   request.set_userid(userId);
   if (token) request.set_token(token);
   if (reenter) request.set_reenter(true);
   eng::log("enterGame");
-  sendRequest(request, ENTER_GAME_REQUEST);
+  return sendRequest(request, ENTER_GAME_REQUEST);
 }
 
-void CProtocolClient::checkNickname(const char* nickName) {
-  if (!nickName) return;
+CProtocolClient::Ticket CProtocolClient::checkNickname(const char* nickName) {
+  if (!nickName) return 0;
   PBNickNameCheckRequest request;
   request.set_nickname(nickName);
-  sendRequest(request, NICKNAME_CHECK_REQUEST);
+  return sendRequest(request, NICKNAME_CHECK_REQUEST);
 }
 
-void CProtocolClient::initPlayer(const char* nickName, int creatureId) {
-  if (!nickName) return;
+CProtocolClient::Ticket CProtocolClient::initPlayer(const char* nickName, int creatureId) {
+  if (!nickName) return 0;
   PBInitPlayerRequest request;
   request.set_nickname(nickName);
   request.set_creatureid(creatureId);
-  sendRequest(request, INIT_PLAYER_REQUEST);
+  return sendRequest(request, INIT_PLAYER_REQUEST);
 }
 
-void CProtocolClient::recvEggLucky() { sendMessage(nullptr, 0, RECEIVE_EGG_LUCKY_REQUEST); }
+CProtocolClient::Ticket CProtocolClient::recvEggLucky() { return sendMessage(nullptr, 0, RECEIVE_EGG_LUCKY_REQUEST); }
 
-void CProtocolClient::battle(PBBattleType battleType, int sceneId, int npcId, int64_t rivalPlayerId) {
+CProtocolClient::Ticket CProtocolClient::battle(PBBattleType battleType, int sceneId, int npcId, int64_t rivalPlayerId) {
   PBBattleRequest request;
   request.set_battletype(battleType);
   switch (battleType) {
@@ -121,17 +121,17 @@ void CProtocolClient::battle(PBBattleType battleType, int sceneId, int npcId, in
       break;
   }
   logRequest("battle", request);
-  sendRequest(request, BATTLE_REQUEST);
+  return sendRequest(request, BATTLE_REQUEST);
 }
 
-void CProtocolClient::capture(int itemId) {
+CProtocolClient::Ticket CProtocolClient::capture(int itemId) {
   PBCaptureRequest request;
   request.set_itemid(itemId);
   logRequest("capture", request);
-  sendRequest(request, CAPTURE_REQUEST);
+  return sendRequest(request, CAPTURE_REQUEST);
 }
 
-void CProtocolClient::spriteManage(int spriteIndex, PBSpriteOperation operation, int targetBattleIndex,
+CProtocolClient::Ticket CProtocolClient::spriteManage(int spriteIndex, PBSpriteOperation operation, int targetBattleIndex,
                                    int secondSpriteIndex) {
   PBSpriteManagementRequest request;
   request.set_spriteindex(spriteIndex);
@@ -139,115 +139,115 @@ void CProtocolClient::spriteManage(int spriteIndex, PBSpriteOperation operation,
   if (operation == FUSE) request.set_secondspriteindex(secondSpriteIndex);
   if (operation == BATTLE_POSITION) request.set_targetbattleindex(targetBattleIndex);
   logRequest(nullptr, request);
-  sendRequest(request, SPRITE_MANAGEMENT_REQUEST);
+  return sendRequest(request, SPRITE_MANAGEMENT_REQUEST);
 }
 
-void CProtocolClient::spriteStrengthenManage(int spriteIndex, PBAttributeType attributeType) {
+CProtocolClient::Ticket CProtocolClient::spriteStrengthenManage(int spriteIndex, PBAttributeType attributeType) {
   PBSpriteManagementRequest request;
   request.set_spriteindex(spriteIndex);
   request.set_operation(ENFORCE);
   request.set_attributetype(attributeType);
-  sendRequest(request, SPRITE_MANAGEMENT_REQUEST);
+  return sendRequest(request, SPRITE_MANAGEMENT_REQUEST);
 }
 
-void CProtocolClient::spriteEvolveManage(int spriteIndex) {
+CProtocolClient::Ticket CProtocolClient::spriteEvolveManage(int spriteIndex) {
   PBSpriteManagementRequest request;
   request.set_spriteindex(spriteIndex);
   request.set_operation(EVOLVE);
-  sendRequest(request, SPRITE_MANAGEMENT_REQUEST);
+  return sendRequest(request, SPRITE_MANAGEMENT_REQUEST);
 }
 
-void CProtocolClient::spriteSkillManage(int spriteIndex, int skillId, PBSkillOperation operation, int oldSkillId) {
+CProtocolClient::Ticket CProtocolClient::spriteSkillManage(int spriteIndex, int skillId, PBSkillOperation operation, int oldSkillId) {
   PBSpriteSkillManagementRequest request;
   request.set_spriteindex(spriteIndex);
   request.set_skillid(skillId);
   request.set_operation(operation);
   if (oldSkillId != -1) request.set_oldskillid(oldSkillId);
   logRequest(nullptr, request);
-  sendRequest(request, SPRITE_SKILL_MANAGEMENT_REQUEST);
+  return sendRequest(request, SPRITE_SKILL_MANAGEMENT_REQUEST);
 }
 
-void CProtocolClient::playerSkillManage(int skillId, PBSkillOperation operation, int oldSkillId) {
+CProtocolClient::Ticket CProtocolClient::playerSkillManage(int skillId, PBSkillOperation operation, int oldSkillId) {
   PBPlayerSkillManagementRequest request;
   request.set_skillid(skillId);
   request.set_operation(operation);
   if (oldSkillId != -1) request.set_oldskillid(oldSkillId);
   logRequest(nullptr, request);
-  sendRequest(request, PLAYER_SKILL_MANAGEMENT_REQUEST);
+  return sendRequest(request, PLAYER_SKILL_MANAGEMENT_REQUEST);
 }
 
-void CProtocolClient::spriteTrainManage(int spriteIndex, PBTrainingOperation operation) {
+CProtocolClient::Ticket CProtocolClient::spriteTrainManage(int spriteIndex, PBTrainingOperation operation) {
   PBSpriteTrainingRequest request;
   request.set_spriteindex(spriteIndex);
   request.set_operation(operation);
-  sendRequest(request, SPRITE_TRAINING_REQUEST);
+  return sendRequest(request, SPRITE_TRAINING_REQUEST);
 }
 
-void CProtocolClient::quickBattle() { sendMessage(nullptr, 0, QUICK_BATTLE_REQUEST); }
+CProtocolClient::Ticket CProtocolClient::quickBattle() { return sendMessage(nullptr, 0, QUICK_BATTLE_REQUEST); }
 
-void CProtocolClient::propManage(PBItemOperation operation, int itemId) {
+CProtocolClient::Ticket CProtocolClient::propManage(PBItemOperation operation, int itemId) {
   PBItemManagementRequest request;
   request.set_operation(operation);
   if (operation != RECEIVE_NEWBIE_GIFTBAG) request.set_itemid(itemId);
   logRequest(nullptr, request);
-  sendRequest(request, ITEM_MANAGEMENT_REQUEST);
+  return sendRequest(request, ITEM_MANAGEMENT_REQUEST);
 }
 
-void CProtocolClient::propManage(PBItemOperation operation, int itemId, int itemCount, int target) {
+CProtocolClient::Ticket CProtocolClient::propManage(PBItemOperation operation, int itemId, int itemCount, int target) {
   PBItemManagementRequest request;
   request.set_operation(operation);
   request.set_itemid(itemId);
   if (itemCount > 0) request.set_itemcount(itemCount);
   if (target != -1) request.set_target(target);
-  sendRequest(request, ITEM_MANAGEMENT_REQUEST);
+  return sendRequest(request, ITEM_MANAGEMENT_REQUEST);
 }
 
-void CProtocolClient::propManage(PBItemOperation operation, const char* coupon) {
-  if (!hasText(coupon)) return;
+CProtocolClient::Ticket CProtocolClient::propManage(PBItemOperation operation, const char* coupon) {
+  if (!hasText(coupon)) return 0;
   PBItemManagementRequest request;
   request.set_operation(operation);
   // The code itself stays out of the log.
   logRequest(nullptr, request);
   request.set_coupon(coupon);
-  sendRequest(request, ITEM_MANAGEMENT_REQUEST);
+  return sendRequest(request, ITEM_MANAGEMENT_REQUEST);
 }
 
-void CProtocolClient::columnExpand(PBExpandOperation operation) {
+CProtocolClient::Ticket CProtocolClient::columnExpand(PBExpandOperation operation) {
   PBExpandRequest request;
   request.set_operation(operation);
-  sendRequest(request, EXPAND_REQUEST);
+  return sendRequest(request, EXPAND_REQUEST);
 }
 
-void CProtocolClient::castFurySkill(bool castOK) {
+CProtocolClient::Ticket CProtocolClient::castFurySkill(bool castOK) {
   PBCastSkillRequest request;
   request.set_castok(castOK);
-  sendRequest(request, CAST_SKILL_REQUEST);
+  return sendRequest(request, CAST_SKILL_REQUEST);
 }
 
-void CProtocolClient::equipManage(PBEquiptOperation operation, int64_t equiptId, int itemId, int luckyCharmCount) {
+CProtocolClient::Ticket CProtocolClient::equipManage(PBEquiptOperation operation, int64_t equiptId, int itemId, int luckyCharmCount) {
   PBEquiptManagementRequest request;
   request.set_operation(operation);
   if (equiptId != -1) request.set_equiptid(equiptId);
   if (itemId != -1) request.set_itemid(itemId);
   if (luckyCharmCount != -1) request.set_luckycharmcount(luckyCharmCount);
-  sendRequest(request, EQUIPT_MANAGEMENT_REQUEST);
+  return sendRequest(request, EQUIPT_MANAGEMENT_REQUEST);
 }
 
-void CProtocolClient::questManage(int questId, int spriteIndex) {
+CProtocolClient::Ticket CProtocolClient::questManage(int questId, int spriteIndex) {
   PBReceiveQuestRewardRequest request;
   request.set_questid(questId);
   if (spriteIndex != -1) request.set_spriteindex(spriteIndex);
-  sendRequest(request, RECEIVE_QUEST_REWARD_REQUEST);
+  return sendRequest(request, RECEIVE_QUEST_REWARD_REQUEST);
 }
 
-void CProtocolClient::startGuide(int guideId) {
+CProtocolClient::Ticket CProtocolClient::startGuide(int guideId) {
   PBGuideStartRequest request;
   request.set_guideid(guideId);
   logRequest(nullptr, request);
-  sendRequest(request, GUIDE_START_REQUEST);
+  return sendRequest(request, GUIDE_START_REQUEST);
 }
 
-void CProtocolClient::sendEmail(const std::string& receiver, const std::string& title, const std::string& content,
+CProtocolClient::Ticket CProtocolClient::sendEmail(const std::string& receiver, const std::string& title, const std::string& content,
                                 const PBItemInfo* first, const PBItemInfo* second, int offer, int sendCoin) {
   PBMailRequest request;
   request.set_operation(SEND_MAIL);
@@ -262,36 +262,36 @@ void CProtocolClient::sendEmail(const std::string& receiver, const std::string& 
   }
   if (offer != 0) request.set_offer(offer);
   if (sendCoin != 0) request.set_sendcoin(sendCoin);
-  sendRequest(request, MAIL_REQUEST);
+  return sendRequest(request, MAIL_REQUEST);
 }
 
-void CProtocolClient::getEmailList() {
+CProtocolClient::Ticket CProtocolClient::getEmailList() {
   PBMailRequest request;
   request.set_operation(GET_MAIL_LIST);
-  sendRequest(request, MAIL_REQUEST);
+  return sendRequest(request, MAIL_REQUEST);
 }
 
-void CProtocolClient::emailManage(PBMailOperation operation, int64_t mailId) {
+CProtocolClient::Ticket CProtocolClient::emailManage(PBMailOperation operation, int64_t mailId) {
   PBMailRequest request;
   request.set_operation(operation);
   request.set_mailid(mailId);
-  sendRequest(request, MAIL_REQUEST);
+  return sendRequest(request, MAIL_REQUEST);
 }
 
-void CProtocolClient::clearEmail(PBMailType mailType) {
+CProtocolClient::Ticket CProtocolClient::clearEmail(PBMailType mailType) {
   PBMailRequest request;
   request.set_operation(CLEAR_MAIL_BOX);
   request.set_mailtype(mailType);
-  sendRequest(request, MAIL_REQUEST);
+  return sendRequest(request, MAIL_REQUEST);
 }
 
-void CProtocolClient::achievementManage(int achievementId) {
+CProtocolClient::Ticket CProtocolClient::achievementManage(int achievementId) {
   PBReceiveAchievementRewardMailRequest request;
   request.set_achievementid(achievementId);
-  sendRequest(request, RECEIVE_ACHIEVEMENT_REWARD_MAIL_REQUEST);
+  return sendRequest(request, RECEIVE_ACHIEVEMENT_REWARD_MAIL_REQUEST);
 }
 
-void CProtocolClient::sendChatMessage(PBChatMessageType messageType, const std::string& message,
+CProtocolClient::Ticket CProtocolClient::sendChatMessage(PBChatMessageType messageType, const std::string& message,
                                       const std::string& receiver, const std::vector<PBItemInfo*>& items) {
   PBChatRequest request;
   request.set_operation(SEND_MESSAGE);
@@ -306,18 +306,18 @@ void CProtocolClient::sendChatMessage(PBChatMessageType messageType, const std::
     link->set_reinforementlevel(item->reinforementlevel());
     link->set_binded(true);
   }
-  sendRequest(request, CHAT_REQUEST);
+  return sendRequest(request, CHAT_REQUEST);
 }
 
-void CProtocolClient::manageChatChannel(PBChatMessageType messageType, bool messageSwitch) {
+CProtocolClient::Ticket CProtocolClient::manageChatChannel(PBChatMessageType messageType, bool messageSwitch) {
   PBChatRequest request;
   request.set_operation(MESSAGE_SWITCH);
   request.set_messagetype(messageType);
   request.set_messageswitch(messageSwitch);
-  sendRequest(request, CHAT_REQUEST);
+  return sendRequest(request, CHAT_REQUEST);
 }
 
-void CProtocolClient::friendOpt(PBFriendOperation operation, bool switchValue, const char* keyword,
+CProtocolClient::Ticket CProtocolClient::friendOpt(PBFriendOperation operation, bool switchValue, const char* keyword,
                                 int64_t playerId, PBFriendApplicationOperation applicationOperation, int page) {
   PBFriendRequest request;
   request.set_operation(operation);
@@ -345,40 +345,40 @@ void CProtocolClient::friendOpt(PBFriendOperation operation, bool switchValue, c
       break;
   }
   logRequest("friend", request);
-  sendRequest(request, FRIEND_REQUEST);
+  return sendRequest(request, FRIEND_REQUEST);
 }
 
-void CProtocolClient::arenaOpt(PBArenaOperation operation) {
+CProtocolClient::Ticket CProtocolClient::arenaOpt(PBArenaOperation operation) {
   PBArenaRequest request;
   request.set_operation(operation);
-  sendRequest(request, ARENA_REQUEST);
+  return sendRequest(request, ARENA_REQUEST);
 }
 
-void CProtocolClient::rankOpt(PBRankingOperation operation) {
+CProtocolClient::Ticket CProtocolClient::rankOpt(PBRankingOperation operation) {
   PBRankingRequest request;
   request.set_operation(operation);
   logRequest(nullptr, request);
-  sendRequest(request, RANKING_REQUEST);
+  return sendRequest(request, RANKING_REQUEST);
 }
 
-void CProtocolClient::challengeRecord() { sendMessage(nullptr, 0, CHALLENGE_RECORDS_REQUEST); }
+CProtocolClient::Ticket CProtocolClient::challengeRecord() { return sendMessage(nullptr, 0, CHALLENGE_RECORDS_REQUEST); }
 
-void CProtocolClient::checkUsername(const char* username) {
-  if (!username) return;
+CProtocolClient::Ticket CProtocolClient::checkUsername(const char* username) {
+  if (!username) return 0;
   PBUsernameCheckRequest request;
   request.set_username(username);
-  sendRequest(request, USERNAME_CHECK_REQUEST);
+  return sendRequest(request, USERNAME_CHECK_REQUEST);
 }
 
-void CProtocolClient::playerManage(bool isBriefInfo, int64_t playerId, int64_t accountId) {
+CProtocolClient::Ticket CProtocolClient::playerManage(bool isBriefInfo, int64_t playerId, int64_t accountId) {
   PBPlayerInfoRequest request;
   request.set_isbriefinfo(isBriefInfo);
   if (playerId != 0) request.set_playerid(playerId);
   if (accountId != 0) request.set_accountid(accountId);
-  sendRequest(request, PLAYER_INFO_REQUEST);
+  return sendRequest(request, PLAYER_INFO_REQUEST);
 }
 
-void CProtocolClient::playerInfoManage(PBUpdateProfileOperation operation, const std::string& username,
+CProtocolClient::Ticket CProtocolClient::playerInfoManage(PBUpdateProfileOperation operation, const std::string& username,
                                        const std::string& hashedPassword, const std::string& phoneNumber,
                                        const std::string& nickname) {
   PBUpdateProfileRequest request;
@@ -387,7 +387,7 @@ void CProtocolClient::playerInfoManage(PBUpdateProfileOperation operation, const
   if (!hashedPassword.empty()) request.set_hashedpassword(hashedPassword);
   if (!phoneNumber.empty()) request.set_phonenumber(phoneNumber);
   if (!nickname.empty()) request.set_nickname(nickname);
-  sendRequest(request, UPDATE_PROFILE_REQUEST);
+  return sendRequest(request, UPDATE_PROFILE_REQUEST);
 }
 
-void CProtocolClient::quitGame() { sendMessage(nullptr, 0, QUIT_GAME_REQUEST); }
+CProtocolClient::Ticket CProtocolClient::quitGame() { return sendMessage(nullptr, 0, QUIT_GAME_REQUEST); }

@@ -3,9 +3,8 @@
 // a connection is being opened wait for it, in order and for a bounded time; the answers to the
 // login phase (update, login, server list) are taken only from the entry server's connection and
 // only while a request of theirs is outstanding there, so that no other server can log the
-// player in or choose where the token goes. The game's answers that add to the player's lists
-// (a guide's start, a forged piece) are taken only while a request of theirs is outstanding on the
-// connection; one that no request asked for changes nothing and is logged. Main thread only.
+// player in or choose where the token goes. Which game request an answer completes is the
+// ledger's (CRequestLedger). Main thread only.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -24,6 +23,7 @@ public:
     Phase phase;
     std::chrono::steady_clock::time_point until;
     std::string target;  // host:port of the connection it waits for
+    uint64_t ticket;     // its entry in the ledger
   };
   static constexpr size_t MAX_HELD = 16;
   static constexpr int HELD_MS = 30000;
@@ -37,36 +37,20 @@ public:
   // the same target (an automatic reconnect) wait on for it.
   std::vector<Held> connectionStarted(uint64_t connection, bool entry, const std::string& target);
   // Keeps a request for the connection being opened; false when MAX_HELD wait already.
-  bool hold(std::vector<unsigned char> frame, int requestType, Phase phase);
+  bool hold(std::vector<unsigned char> frame, int requestType, Phase phase, uint64_t ticket);
   // The held requests, oldest first; none are held afterwards.
   std::vector<Held> takeHeld();
   bool hasHeld() const { return !m_dequeHeld.empty(); }
   // A request went out on the current connection.
   void sent(int requestType);
-  // Requests sent on this connection that change the player's creature list and whose answer has
-  // not come (an answer refused as a bad request does not close one: the count errs high).
-  int creatureRequestsOutstanding() const { return m_iCreatureRequests; }
   // Whether the dispatch may act on a packet that came on a connection; logs what it refuses.
   bool accepts(uint64_t connection, int payloadType);
-  // Of the answers counted on each connection (the battle answer, whoever asked for it: a battle
-  // or a skill cast): how many requests that it answers went out on the current one since it
-  // started, and how many such answers came while one was outstanding. The n-th answer answers the
-  // n-th request, so a screen that keeps the count its request went out as knows its answer
-  // whoever observed while the answers before it came.
-  int sentFor(int payloadType) const;
-  int takenOf(int payloadType) const;
   uint64_t connection() const { return m_uConnection; }
 
 private:
-  bool acceptsGameAnswer(uint64_t connection, int payloadType);
-
   uint64_t m_uConnection = 0;
   bool m_bEntry = false;
   std::string m_strTarget;
   std::map<int, int> m_mapOutstanding;  // login-phase answer type -> requests waiting for it
-  std::map<int, int> m_mapAsked;        // counted game request type -> requests not answered yet
   std::deque<Held> m_dequeHeld;
-  int m_iCreatureRequests = 0;
-  std::map<int, int> m_mapSent;   // counted answer type -> requests for it sent on this connection
-  std::map<int, int> m_mapTaken;  // counted answer type -> came on this connection for one of them
 };

@@ -86,7 +86,7 @@ void CAdventureTypeChooseLayer::askBattle(pb::PBBattleType type) {
   m_popups.showSpinner();
 }
 
-bool CAdventureTypeChooseLayer::waitingForBattle() const { return CBattleAsks::shared().awaited() > 0; }
+bool CAdventureTypeChooseLayer::waitingForBattle() const { return !CBattleAsks::shared().empty(); }
 
 void CAdventureTypeChooseLayer::adventureCallback(eng::Ref*) { askBattle(pb::EXPLOR); }
 
@@ -117,10 +117,9 @@ void CAdventureTypeChooseLayer::cfRemoveDialog(eng::Ref*) { m_popups.removeDialo
 // ---- the connection ----
 
 void CAdventureTypeChooseLayer::update(PBResponseCode code, PBPayloadType payloadType) {
-  // A battle answer is known by its place among the battle answers as it is delivered; only one
-  // to a request still awaited goes on.
+  // Only the answer to a battle request still waited for goes on (known by its ticket).
   CBattleAsk asked{};
-  if (payloadType == pb::BATTLE_RESPONSE && !CBattleAsks::answer("CAdventureTypeChooseLayer::update", &asked)) return;
+  if (!CBattleAsks::answer("CAdventureTypeChooseLayer::update", &asked)) return;
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CAdventureTypeChooseLayer::cfUpdate), 0);
 }
@@ -128,17 +127,18 @@ void CAdventureTypeChooseLayer::update(PBResponseCode code, PBPayloadType payloa
 void CAdventureTypeChooseLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
   CBattleAsks::shared().onConnectionEvent(code);
-  if (CBattleAsks::shared().size() == 0 && m_popups.spinnerShown()) m_popups.removeSpinner();
+  if (CBattleAsks::shared().empty() && m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CAdventureTypeChooseLayer::cfNotify(float) {}
 
 void CAdventureTypeChooseLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    if (reply.payloadType != pb::BATTLE_RESPONSE) continue;
     m_popups.removeSpinner();
     // A refusal ends here, without a message; the held battle is the answer's own.
-    if (reply.code != pb::OK || !CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE)) continue;
+    if (reply.code != pb::OK || reply.payloadType != pb::BATTLE_RESPONSE ||
+        !CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE))
+      continue;
     CBattleLayer::open("CAdventureTypeChooseLayer::cfUpdate");
     return;
   }

@@ -204,15 +204,14 @@ void CChooseNpcLayer::battleCallback(eng::Ref*) {
   m_popups.showSpinner();
 }
 
-bool CChooseNpcLayer::waitingForBattle() const { return CBattleAsks::shared().awaited() > 0; }
+bool CChooseNpcLayer::waitingForBattle() const { return !CBattleAsks::shared().empty(); }
 
 // ---- the connection ----
 
 void CChooseNpcLayer::update(PBResponseCode code, PBPayloadType payloadType) {
-  // A battle answer is known by its place among the battle answers as it is delivered; only one
-  // to a request still awaited goes on.
+  // Only the answer to a battle request still waited for goes on (known by its ticket).
   CBattleAsk asked{};
-  if (payloadType == pb::BATTLE_RESPONSE && !CBattleAsks::answer("CChooseNpcLayer::update", &asked)) return;
+  if (!CBattleAsks::answer("CChooseNpcLayer::update", &asked)) return;
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CChooseNpcLayer::cfUpdate), 0);
 }
@@ -220,17 +219,18 @@ void CChooseNpcLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 void CChooseNpcLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
   CBattleAsks::shared().onConnectionEvent(code);
-  if (CBattleAsks::shared().size() == 0 && m_popups.spinnerShown()) m_popups.removeSpinner();
+  if (CBattleAsks::shared().empty() && m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CChooseNpcLayer::cfNotify(float) {}
 
 void CChooseNpcLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    if (reply.payloadType != pb::BATTLE_RESPONSE) continue;
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
     // A refusal ends here, without a message; the held battle is the answer's own.
-    if (reply.code != pb::OK || !CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE)) continue;
+    if (reply.code != pb::OK || reply.payloadType != pb::BATTLE_RESPONSE ||
+        !CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BATTLE_RESPONSE))
+      continue;
     CBattleLayer::open("CChooseNpcLayer::cfUpdate");
     return;
   }

@@ -66,8 +66,10 @@ void CSpriteRestColumnLayer::fcDialogOkCallback(eng::Ref*) {
   closeDialog(m_pReleaseDialog);
   // The creature confirmed is the one still picked; the menus stay off until the answer.
   const int index = selectedIndex();
-  if (index >= 0 && beginRequest({Ask::RELEASE, index, 0}))
-    return CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::ABANDON, 0, 0);
+  if (index >= 0 && beginRequest({Ask::RELEASE, index, 0})) {
+    CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::ABANDON, 0, 0);
+    return;
+  }
   setMenuEnable(!m_popups.spinnerShown());
 }
 

@@ -277,12 +277,11 @@ void CShopLayer::buyCallback(eng::Ref*) {
     showDialog("coinlack");
     return;
   }
-  if (!m_pending.push({static_cast<int>(row->id), unitsBought(*row), row->priceType,
-                       row->priceType == kPriceCoins ? row->moneyPrice : row->ingotPrice},
-                      "CShopLayer"))
-    return;
-  showWaitingLayer();
-  CProtocolClient::sharedProtocolClient()->propManage(pb::BUY_COMMODITY, static_cast<int>(row->id));
+  if (!CRequestTickets<Purchase>::roomFor("CShopLayer")) return;
+  const Purchase purchase{static_cast<int>(row->id), unitsBought(*row), row->priceType,
+                          row->priceType == kPriceCoins ? row->moneyPrice : row->ingotPrice};
+  if (m_pending.keep(CProtocolClient::sharedProtocolClient()->propManage(pb::BUY_COMMODITY, purchase.goodsId), purchase))
+    showWaitingLayer();
 }
 
 void CShopLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -302,15 +301,13 @@ void CShopLayer::cfUpdate(float) {
 void CShopLayer::onPlayerRecordReplaced() { showBalances(); }
 
 void CShopLayer::finishPurchase(const CReplyInbox::Reply& reply) {
-  const bool answer = reply.payloadType == pb::COMMODITY_BUY_RESPONSE ||
-                      (reply.code != pb::OK && reply.payloadType == pb::BAD_REQUEST_RESPONSE);
-  if (!answer || !m_pending.front()) {
+  // Only the answer to a purchase still waited for (its ticket) pays and adds.
+  const std::optional<Purchase> asked = m_pending.take(reply.ticket);
+  if (!asked) {
     eng::log("CShopLayer::cfUpdate  reply %d (code %d) answers no purchase", reply.payloadType, reply.code);
     return;
   }
-  // A purchase given up at its time-out: its late answer pays and adds nothing.
-  if (m_pending.takeGivenUp("CShopLayer::cfUpdate", "answer")) return;
-  const Purchase purchase = m_pending.take();
+  const Purchase& purchase = *asked;
   cfRemoveWaitingLayer(0);
   if (reply.code != pb::OK) {
     showDialog(reply.code == pb::BAD_REQUEST_NO_BAG_SPACE ? "storageFullCannotBuy" : "buyFail");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -30,7 +30,7 @@ public:
   static constexpr int PAGE_SIZE = 15;
   static constexpr int ROW_SIZE = 5;
   // Purchases sent and not yet answered, at most.
-  static constexpr size_t PENDING_MAX = CPendingRequests<int>::MAX;
+  static constexpr size_t PENDING_MAX = CRequestLedger::MAX_OWED;
 
   // Goods type -> base name of its tab pictures.
   static std::map<int, std::string> s_mapGoodsTypeImg;
@@ -124,7 +124,7 @@ private:
   eng::RadioMenu* m_pGoodsMenu = nullptr;  // child of the screen
   // The spinner and the dialog lock the three menus while they are shown.
   CSpinnerDialog m_popups{this, [this](bool enabled) { enableMenus(enabled); }};
-  CPendingRequests<Purchase> m_pending;
+  CRequestTickets<Purchase> m_pending;
   CReplyInbox m_replies;
 };
 

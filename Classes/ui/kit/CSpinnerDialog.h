@@ -13,6 +13,7 @@
 
 #include "CDialogLayer.h"
 #include "CPendingRequests.h"
+#include "CRequestTickets.h"
 
 class CRotateLoadingLayer;
 
@@ -52,6 +53,10 @@ public:
   template <typename Pending>
   void givesUp(CPendingRequests<Pending>& pending) {
     setOnTimeOut([&pending] { pending.giveUp(); });
+  }
+  template <typename Pending>
+  void givesUp(CRequestTickets<Pending>& tickets) {
+    setOnTimeOut([&tickets] { tickets.giveUp(); });
   }
   bool spinnerShown() const { return m_pSpinner != nullptr; }
 

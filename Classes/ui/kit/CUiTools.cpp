@@ -12,6 +12,12 @@
 #include "CTools.h"
 #include "server.pb.h"
 
+void CReplyInbox::push(int payloadType, int code) {
+  if (m_replies.size() >= MAX_HELD) m_replies.erase(m_replies.begin());
+  CRequestLedger* ledger = CProtocolClient::existingLedger();
+  m_replies.push_back({payloadType, code, ledger ? ledger->answering().ticket : 0});
+}
+
 eng::Node* CUiTools::readNode(const std::string& path, LoaderList loaders, eng::Ref* owner,
                               eng::TimelineManager** timelines) {
   eng::NodeLoaderLibrary* library = eng::NodeLoaderLibrary::create();

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the screens: reading scene files with their loaders, pushing screens, the
 // binding assertion and the login-phase requests.
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -43,14 +44,13 @@ public:
   struct Reply {
     int payloadType;
     int code;
+    uint64_t ticket = 0;  // the ledger's ticket of the request it answers; 0: none (unasked)
   };
   // Replies a screen has not read yet, kept at most; the oldest goes first.
   static constexpr size_t MAX_HELD = 64;
 
-  void push(int payloadType, int code) {
-    if (m_replies.size() >= MAX_HELD) m_replies.erase(m_replies.begin());
-    m_replies.push_back({payloadType, code});
-  }
+  // Called from the observer's update(): the reply keeps the ticket of the request it answers.
+  void push(int payloadType, int code);
   // Every reply held, oldest first; the inbox is empty afterwards.
   std::vector<Reply> take() {
     std::vector<Reply> out;

@@ -319,7 +319,7 @@ TEST_F(Adventure, AChooserOpenedAgainKnowsTheLateAnswerOfARequestAskedBeforeItCl
   EXPECT_EQ(battle(), nullptr);
   EXPECT_TRUE(chooser()->spinnerShown());
   EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_TYPE), pb::CAPTURE);
-  EXPECT_TRUE(logged("a late battle answer to a request given up at its time-out, nothing done"));
+  EXPECT_TRUE(logged("which no screen waits for: nothing is opened"));
   pb::PBBattleResponse own = battleOf(pb::VICTORY, 0, 0);
   own.set_capturetarget(12);
   ASSERT_TRUE(answer(*capture, own));

@@ -287,6 +287,34 @@ TEST_F(Shop, APurchaseGivenUpAtItsTimeOutIsPaidByNoLateAnswerAndTheNextGetsItsOw
   EXPECT_TRUE(menuEnabled("m_pMenu", shop()));
 }
 
+// The same with the shop left and opened again before the late answer: the new shop never takes
+// the first purchase's answer (a refusal here) for its own, and its own answer pays once.
+TEST_F(Shop, ALateAnswerToAPurchaseOfAShopClosedSinceAnswersNothingOfTheNewShop) {
+  openShop(35, 1200);
+  chooseGoods(2);
+  auto first = buy();
+  ASSERT_TRUE(first);
+  advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  tap("returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  tap("shopCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CShopLayer"; }));
+  settle(2);
+  chooseGoods(2);
+  auto second = buy();
+  ASSERT_TRUE(second);
+  replyAndSettle(m_game, *first, pb::BAD_REQUEST_RESPONSE, nullptr, pb::BAD_REQUEST_NO_BAG_SPACE);
+  EXPECT_EQ(dialogCount(), 0);
+  EXPECT_TRUE(toasts().empty());
+  EXPECT_EQ(shop()->pendingCount(), 1u);
+  EXPECT_FALSE(menuEnabled("m_pMenu", shop()));
+  replyAndSettle(m_game, *second, pb::COMMODITY_BUY_RESPONSE, nullptr, 0);
+  EXPECT_EQ(me().gold, 700);
+  EXPECT_EQ(held(2), 1);
+  EXPECT_EQ(toasts(), std::vector<std::string>{text("buysuccess")});
+  EXPECT_TRUE(menuEnabled("m_pMenu", shop()));
+}
+
 TEST_F(Shop, TheRechargeButtonSaysItIsComing) {
   openShop();
   tap("rechargeCallback");

@@ -47,6 +47,16 @@ void HomeFlowTest::SetUp() {
   UiFlowTest::SetUp();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(m_game.start());
+  // The home asks for the NPC records of a player without any as it opens; the server answers every
+  // request in turn, so the first is answered here and a later plain refusal answers the request
+  // the test means. (Only the first of each connection: a test's own replies wait for the last
+  // payload type dispatched, which a second answer could cover.)
+  m_game.onRequest(pb::CHALLENGE_RECORDS_REQUEST, [](ScriptedServer& server, const testnet::RecordedRequest& request) {
+    int onItsConnection = 0;
+    for (const testnet::RecordedRequest& asked : server.requestsOf(pb::CHALLENGE_RECORDS_REQUEST))
+      if (asked.connection == request.connection) ++onItsConnection;
+    if (onItsConnection == 1) server.reply(request, pb::CHANLLENGE_RECORDS_RESPONSE);
+  });
   connectGame();
 }
 
