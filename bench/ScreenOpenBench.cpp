@@ -1,10 +1,11 @@
 // Opening every screen, pop-up and cell the loader registry knows, one after the other, over the
-// home of a player with a record of realistic size: a full bag, 14 creatures, 100 chat lines, 30
-// mails and 100 friends, all taken in through the receive path as the game server sends them.
+// home of a player with a record of realistic size: a bag of 0, 40, 200 or 500 cells (the cap, the
+// argument), 14 creatures, 100 chat lines, 30 mails and 100 friends, all taken in through the
+// receive path as the game server sends them.
 // Each screen is timed from the open call to the end of its first drawn frame, in CPU time of the
 // main thread, the cheapest of the repetitions; the bench prints every screen's time and reports
-// the median and the slowest. Goals (release build): every screen under 2 ms, the median under
-// 0.5 ms.
+// the median and the slowest. Goals (release build), at every size of the bag: every screen under
+// 2 ms, the median under 0.5 ms, the cost growing no faster than the cells shown.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -52,18 +53,21 @@ std::string frame(pb::PBPayloadType type, const google::protobuf::Message& body)
   return std::string(reinterpret_cast<char*>(head), static_cast<size_t>(used)) + bytes;
 }
 
-// 14 creatures (4 fighting, 10 resting), a bag of 40 full cells: commodities, materials and
-// equipment.
-pb::PBPlayerInfo fullRecord() {
+// 14 creatures (4 fighting, 10 resting) and a bag of the given full cells: up to 40 commodities,
+// materials and equipment, then more equipment.
+pb::PBPlayerInfo fullRecord(int cells) {
   const int creatures[] = {11, 12, 13, 21, 22, 23, 31, 32, 33, 41, 42, 43, 51, 52};
   std::vector<playerrecord::SpriteSpec> sprites;
   for (int i = 0; i < 14; ++i) sprites.push_back({creatures[i], 10 + i, i < 4 ? i + 1 : 0});
   pb::PBPlayerInfo info = playerrecord::player(30, sprites);
+  info.set_bagcapacity(std::max(40, cells));
+  if (cells <= 0) return info;
   const int commodities[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 27, 28};
   for (int id : commodities) playerrecord::addMaterial(info, id, 5);
   for (int id : {71, 72, 73, 74, 75, 76, 77}) playerrecord::addMaterial(info, id, 20);
   const int equipment[] = {101, 102, 103, 104, 105, 111, 112, 114, 121, 122};
   for (int i = 0; i < 10; ++i) playerrecord::addEquipment(info, equipment[i], 7000 + i, i < 3);
+  for (int i = 40; i < cells; ++i) playerrecord::addEquipment(info, equipment[i % 10], 7000 + i, false);
   return info;
 }
 
@@ -123,7 +127,7 @@ void receive(const std::string& bytes) {
 // The home of the full record as the running scene, the game's tables loaded.
 class HomeOfAFullRecord {
 public:
-  HomeOfAFullRecord() : m_harness(options()) {
+  explicit HomeOfAFullRecord(int cells) : m_harness(options()) {
     eng::Director* director = eng::Director::get();
     director->setDesignResolutionSize(480, 320, eng::ResolutionPolicy::ShowAll);
     director->setContentScaleFactor(640 / 320.0f);
@@ -137,7 +141,7 @@ public:
     CProtocolClient::sharedProtocolClient()->setMainThreadPoster([](std::function<void()>) { return false; });
     pb::PBEnterGameResponse enter;
     enter.set_initplayerguideneeded(false);
-    *enter.mutable_playerinfo() = fullRecord();
+    *enter.mutable_playerinfo() = fullRecord(cells);
     receive(frame(pb::ENTER_GAME_RESPONSE, enter) + socialFrames());
     m_pScene = CHomeLayer::createScene();
     if (m_pScene) director->runWithScene(m_pScene);
@@ -195,9 +199,10 @@ void BM_ScreenOpen(benchmark::State& state) {
   eng::setLogSink([showLog](const std::string& line) {
     if (showLog) fprintf(stderr, "%s\n", line.c_str());
   });
+  const int cells = static_cast<int>(state.range(0));
   std::map<std::string, double> cheapest;
   for (auto _ : state) {
-    HomeOfAFullRecord home;
+    HomeOfAFullRecord home(cells);
     if (!home.ready()) {
       state.SkipWithError("the home of the full record did not run");
       break;
@@ -215,10 +220,10 @@ void BM_ScreenOpen(benchmark::State& state) {
   std::vector<std::pair<double, std::string>> times;
   for (const auto& [name, us] : cheapest) {
     if (us >= 0) times.emplace_back(us, name);
-    else fprintf(stderr, "screen %-28s opened nothing\n", name.c_str());
+    else fprintf(stderr, "cells %3d screen %-28s opened nothing\n", cells, name.c_str());
   }
   std::sort(times.begin(), times.end());
-  for (const auto& [us, name] : times) fprintf(stderr, "screen %-28s %8.1f us\n", name.c_str(), us);
+  for (const auto& [us, name] : times) fprintf(stderr, "cells %3d screen %-28s %8.1f us\n", cells, name.c_str(), us);
   if (times.empty()) return;
   state.counters["screens"] = static_cast<double>(times.size());
   state.counters["median_us"] = times[times.size() / 2].first;
@@ -226,6 +231,6 @@ void BM_ScreenOpen(benchmark::State& state) {
   state.SetLabel("slowest " + times.back().second);
 }
 
-BENCHMARK(BM_ScreenOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenOpen)->ArgName("cells")->Arg(0)->Arg(40)->Arg(200)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

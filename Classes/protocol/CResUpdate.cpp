@@ -13,6 +13,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "CDownloadBudget.h"
 #include "CGameData.h"
 #include "CMD5.h"
 #include "CTools.h"
@@ -27,6 +28,7 @@ CResUpdate* CResUpdate::s_pThis = nullptr;
 namespace {
 
 std::atomic<uint64_t> s_uNextRunId{1};
+std::atomic<size_t> s_uUnwrittenBound{0};  // the test seam's bound; 0: MAX_UNWRITTEN_BYTES
 
 // Starts the file's write-back without waiting for it, so that the wait for the disk later is
 // short and the disk works while the downloads go on.
@@ -123,6 +125,12 @@ void CResUpdate::TestSeam::setFreeSpaceQuery(FreeSpaceQuery query) {
   freeSpaceQuery() = std::move(query);
 }
 
+void CResUpdate::TestSeam::setUnwrittenBound(size_t bytes) { s_uUnwrittenBound = bytes; }
+
+size_t CResUpdate::TestSeam::peakUnwritten(const CResUpdate& update) { return update.m_pBudget->peak(); }
+
+size_t CResUpdate::TestSeam::unwritten(const CResUpdate& update) { return update.m_pBudget->held(); }
+
 int64_t CResUpdate::freeSpaceOf(const std::string& path) {
   TestSeam::FreeSpaceQuery q;
   {
@@ -133,6 +141,8 @@ int64_t CResUpdate::freeSpaceOf(const std::string& path) {
 }
 
 CResUpdate::CResUpdate() : m_uRunId(s_uNextRunId++) {
+  const size_t bound = s_uUnwrittenBound.load();
+  m_pBudget = std::make_shared<CDownloadBudget>(bound > 0 ? bound : MAX_UNWRITTEN_BYTES);
   s_pThis = this;
   m_pReceiver = new CResUpdateReceiver(m_uRunId);
 }
@@ -154,6 +164,7 @@ CResUpdate::~CResUpdate() {
     unlink(job.temp.c_str());
   }
   eng::HttpClient::get()->cancelAll(m_pReceiver);
+  m_pBudget->open();  // a download still waiting for room goes, and finds itself cancelled
   m_pReceiver->release();
   updateResList.clear();
   for (auto& entry : serverResList) delete entry.second;
@@ -224,26 +235,43 @@ void CResUpdate::checkResThread() {
     raise(NOTIFY_RES_PROGRESS);
     return;
   }
-  std::vector<std::string> refused;
-  std::map<std::string, _ResCfg*> differing = findDiffering(serverResList, m_strResPath, &refused, &m_bCancel);
+  // The entries are checked a batch at a time, and each batch's differing files are requested
+  // while the next batch is checked.
+  for (auto it = serverResList.begin(); it != serverResList.end();) {
+    std::map<std::string, _ResCfg*> batch;
+    for (size_t n = 0; n < CHECK_BATCH && it != serverResList.end(); ++n, ++it) batch.insert(*it);
+    if (!checkBatch(batch)) return;
+  }
   EndStep step = EndStep::NOT_YET;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bCancel) return;
-    updateResList = std::move(differing);
+    m_bChecked = true;
+    step = applyEndRuleLocked();  // every file was handled already, or none differs
+  }
+  finishRun(step);
+}
+
+bool CResUpdate::checkBatch(const std::map<std::string, _ResCfg*>& batch) {
+  std::vector<std::string> refused;
+  std::map<std::string, _ResCfg*> differing = findDiffering(batch, m_strResPath, &refused, &m_bCancel);
+  std::vector<std::string> paths;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bCancel || finished) return false;  // stopped, or a failed save ended the run
+    for (const auto& entry : differing) {
+      updateResList.insert(entry);
+      if (isSafeResPath(entry.first)) paths.push_back(entry.first);
+    }
     for (const std::string& path : refused) recordFailureLocked(path, false);
-    step = applyEndRuleLocked();  // nothing differs, or every differing path was refused
   }
-  if (step != EndStep::NOT_YET) {
-    finishRun(step);
-    return;
-  }
+  eng::Director* director = eng::Director::existing();
+  if (paths.empty() || director == nullptr) return true;
   const uint64_t runId = m_uRunId;
-  if (eng::Director* director = eng::Director::existing()) {
-    director->runOnMainThread([runId] {
-      if (CResUpdate* u = liveRun(runId)) u->sendRequests();
-    });
-  }
+  director->runOnMainThread([runId, paths = std::move(paths)] {
+    if (CResUpdate* u = liveRun(runId)) u->sendRequests(paths);
+  });
+  return true;
 }
 
 bool CResUpdate::lazyInitThreadSemphore() {
@@ -257,15 +285,8 @@ bool CResUpdate::lazyInitThreadSemphore() {
   return true;
 }
 
-void CResUpdate::sendRequests() {
-  if (!lazyInitThreadSemphore()) return;
-  std::vector<std::string> paths;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& entry : updateResList) {
-      if (isSafeResPath(entry.first)) paths.push_back(entry.first);
-    }
-  }
+void CResUpdate::sendRequests(const std::vector<std::string>& paths) {
+  if (!lazyInitThreadSemphore() || checkFinished()) return;
   auto* receiver = static_cast<CResUpdateReceiver*>(m_pReceiver);
   for (const std::string& path : paths) {
     auto* request = new eng::HttpRequest();
@@ -273,6 +294,7 @@ void CResUpdate::sendRequests() {
     request->setRequestType(eng::HttpRequestType::Get);
     request->setTag(path);
     request->setResponseCallback(receiver, ENG_SEL(CResUpdateReceiver::onResponse));
+    request->setTransferGate(m_pBudget);
     eng::HttpClient::get()->send(request);
     request->release();
   }
@@ -280,6 +302,11 @@ void CResUpdate::sendRequests() {
 
 void CResUpdate::httpResponseCallback(eng::HttpClient*, eng::HttpResponse* response) {
   if (response == nullptr) return;
+  // The body counts in the budget from its arrival until a writer is done with it (or now, when
+  // it is not saved).
+  SaveJob job;
+  job.body = response->takeResponseData();
+  job.held = job.body.size();
   const std::string tag = response->getHttpRequest() ? response->getHttpRequest()->getTag() : "";
   std::string expected;
   bool known = false;
@@ -292,6 +319,7 @@ void CResUpdate::httpResponseCallback(eng::HttpClient*, eng::HttpResponse* respo
   }
   if (!tag.empty() && !known) {
     eng::log("CResUpdate::httpResponseCallback  answer for an unknown path ignored");
+    dropBody(job);
     return;
   }
   bool failed = true;
@@ -302,21 +330,22 @@ void CResUpdate::httpResponseCallback(eng::HttpClient*, eng::HttpResponse* respo
   } else if (!response->isSucceed()) {
     eng::log("response failed");
     eng::log("error buffer: %s", response->getErrorBuffer().c_str());
-  } else if (response->getResponseData().empty()) {
+  } else if (job.body.empty()) {
     eng::log("CResUpdate::httpResponseCallback  empty body for %s", tag.c_str());
   } else {
     failed = false;
   }
   EndStep step = EndStep::NOT_YET;
-  std::vector<char> body;
-  if (!failed) body = response->getResponseData();  // copied outside the lock the writers wait on
+  if (failed) dropBody(job);
+  job.tag = tag;
+  job.expectedMd5 = expected;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (failed) {
       recordFailureLocked(tag, false);
       step = applyEndRuleLocked();  // a failure was recorded: never an index to store
     } else {
-      m_saveQueue.push_back(SaveJob{tag, expected, std::move(body)});
+      m_saveQueue.push_back(std::move(job));
     }
   }
   if (!failed) m_saveCond.notify_one();
@@ -334,7 +363,14 @@ void CResUpdate::save2FileThread() {
       m_saveQueue.pop_front();
     }
     handleSaveJob(job);
+    dropBody(job);
   }
+}
+
+void CResUpdate::dropBody(SaveJob& job) {
+  std::vector<char>().swap(job.body);
+  m_pBudget->release(job.held);
+  job.held = 0;
 }
 
 // Waits for a large file's bytes to reach the disk (its write-back started when it was written),
@@ -396,6 +432,7 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
       written = writeTemp(job.tag, job.body.data(), n, &sync);
       if (written == WriteResult::WRITTEN) {
         startWriteBack(sync.fd);
+        dropBody(job);  // what waits for the disk now is in the file system's hands
         queueForDisk(std::move(sync));  // handled by a syncing thread once it is on the disk
         return;
       }
@@ -403,7 +440,7 @@ void CResUpdate::handleSaveJob(SaveJob& job) {
       written = writeResFile(job.tag, job.body.data(), n, Flush::BATCH);
       if (written == WriteResult::WRITTEN) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_bBatchedFiles = true;
+        m_vecBatchedFiles.push_back(m_strResPath + job.tag);
       }
     }
     saveFailed = written == WriteResult::NOT_WRITTEN;
@@ -453,13 +490,15 @@ std::string folderOf(const std::string& path) {
 // leaves a broken file behind. Nothing is written through a symbolic link: neither a folder of
 // the path nor the temporary file may be one. A large file's bytes reach the disk before it takes
 // its name: its write-back starts as soon as it is written and a syncing thread waits for it while
-// the other downloads go on; small files are waited for together at the end. Before the index is
-// stored, what remains reaches the disk: the small files with one flush of the file system, else
-// the folders that hold the new names, once each. The index is flushed at once, with its folder.
+// the other downloads go on; a small file's write-back starts too, and it is waited for at the end.
+// Before the index is stored, what remains reaches the disk: the small files and the folders that
+// hold the new names, each once, many side by side. Only what the run wrote is waited for, never
+// the rest of the file system. The index is flushed at once, with its folder.
 CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, const char* data, size_t size,
                                                  Flush flush) {
   SyncJob job;
   WriteResult result = writeTemp(relative, data, size, &job);
+  if (result == WriteResult::WRITTEN && flush == Flush::BATCH) startWriteBack(job.fd);
   if (result == WriteResult::WRITTEN) result = commitTemp(job, flush != Flush::BATCH);
   if (result == WriteResult::WRITTEN && flush == Flush::NOW && !CTools::syncFolderOf(m_strResPath + relative)) {
     eng::log("CResUpdate::writeResFile  cannot flush the folder of %s", (m_strResPath + relative).c_str());
@@ -476,8 +515,9 @@ CResUpdate::WriteResult CResUpdate::writeTemp(const std::string& relative, const
   }
   CTools::mkMultiDir(path);
   const std::string temp = path + ".part";
-  unlink(temp.c_str());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(temp.c_str(), flags, 0644);
+  if (fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0) fd = open(temp.c_str(), flags, 0644);  // an earlier run's
   if (fd < 0) {
     const bool full = errno == ENOSPC || errno == EDQUOT;
     eng::log("CResUpdate::writeResFile  cannot open %s (%s)", temp.c_str(), strerror(errno));
@@ -504,6 +544,7 @@ CResUpdate::WriteResult CResUpdate::commitTemp(SyncJob& job, bool waitForDisk) {
     unlink(job.temp.c_str());
     return WriteResult::NOT_WRITTEN;
   }
+  eng::FileUtils::get()->noteFilesChanged();  // a lookup kept elsewhere may now find this file
   return WriteResult::WRITTEN;
 }
 
@@ -517,20 +558,24 @@ void CResUpdate::noteFoldersLocked(const std::string& relative) {
 
 namespace {
 
-// Flushes each folder once, several side by side: every flush waits for the disk on its own, and
-// the waits overlap. False when one fails (named in the log).
-bool syncFoldersTogether(const std::vector<std::string>& folders) {
+// Flushes the files' bytes and the folders' entries, each once, several side by side: every flush
+// waits for the disk on its own, the waits overlap, and the file system merges what they wait for.
+// False when one fails (named in the log).
+bool syncTogether(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
+  const size_t total = files.size() + folders.size();
   std::atomic<size_t> next{0};
   std::atomic<bool> ok{true};
   auto work = [&] {
-    for (size_t i = next++; i < folders.size() && ok; i = next++) {
-      if (CTools::syncFolderOf(folders[i])) continue;
-      eng::log("CResUpdate::storeIndex  cannot flush %s, the index is not stored", folders[i].c_str());
+    for (size_t i = next++; i < total && ok; i = next++) {
+      const bool isFile = i < files.size();
+      const std::string& path = isFile ? files[i] : folders[i - files.size()];
+      if (isFile ? CTools::syncFileData(path) : CTools::syncFolderOf(path)) continue;
+      eng::log("CResUpdate::storeIndex  cannot flush %s, the index is not stored", path.c_str());
       ok = false;
     }
   };
   std::vector<std::thread> helpers;
-  const size_t count = std::min(folders.size(), static_cast<size_t>(CResUpdate::SYNC_THREADS));
+  const size_t count = std::min(total, static_cast<size_t>(CResUpdate::END_FLUSH_THREADS));
   for (size_t i = 1; i < count; ++i) helpers.emplace_back(work);
   work();
   for (std::thread& helper : helpers) helper.join();
@@ -540,22 +585,18 @@ bool syncFoldersTogether(const std::vector<std::string>& folders) {
 }  // namespace
 
 // The large files' bytes are on the disk already (each was flushed before it took its name):
-// what remains are the folders that hold their new names, once each.
+// what remains are the small files, whose write-back started as each was written, and the folders
+// that hold the new names, once each.
 bool CResUpdate::flushRunFiles() {
   const auto start = std::chrono::steady_clock::now();
   std::set<std::string> folders;
-  bool batched = false;
+  std::vector<std::string> files;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     folders.swap(m_setWrittenFolders);
-    batched = m_bBatchedFiles;
+    files.swap(m_vecBatchedFiles);
   }
-  // The file system's flush takes the small files' folders with them.
-  if (batched && !CTools::syncFileSystemOf(existingAncestor(m_strResPath))) {
-    eng::log("CResUpdate::storeIndex  cannot flush %s, the index is not stored", m_strResPath.c_str());
-    return false;
-  }
-  if (!batched && !syncFoldersTogether({folders.begin(), folders.end()})) return false;
+  if (!syncTogether(files, {folders.begin(), folders.end()})) return false;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   eng::log("CResUpdate::storeIndex  the files are on the disk after %lld ms", static_cast<long long>(ms.count()));
   return true;
@@ -572,7 +613,7 @@ void CResUpdate::recordFailureLocked(const std::string& tag, bool fromWriter) {
 CResUpdate::EndStep CResUpdate::applyEndRuleLocked() {
   if (finished || m_bStoringIndex) return EndStep::NOT_YET;
   const int accounted = currentUpdateIndex + m_iOuterFailures;
-  if (!m_bSaveFailed && accounted < static_cast<int>(updateResList.size())) return EndStep::NOT_YET;
+  if (!m_bSaveFailed && (!m_bChecked || accounted < static_cast<int>(updateResList.size()))) return EndStep::NOT_YET;
   if (failedResList.empty() && !resIndexText.empty()) {
     m_bStoringIndex = true;
     return EndStep::STORE_INDEX;

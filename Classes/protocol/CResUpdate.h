@@ -3,10 +3,12 @@
 // the downloaded-resource folder in line with the server's index.
 //
 // A run: doResUpdate inflates the index; a checking thread compares every listed file with the
-// local copy by MD5; the differing files are requested over HTTP (main thread); each received
+// local copy by MD5, a batch of entries at a time; each batch's differing files are requested over
+// HTTP (main thread) while the next batch is checked; each received
 // body is checked and written by one of the writing threads (a large one then waits for the disk
-// on one of the syncing threads); when every file arrived and was saved, the server's index is
-// stored as the downloaded "res_serv". Progress reaches the observer the screen handed in as the
+// on one of the syncing threads); the bytes received and not yet written are bounded, the
+// downloads waiting for the writers beyond it; when every file arrived and was saved, the
+// server's index is stored as the downloaded "res_serv". Progress reaches the observer the screen handed in as the
 // events -4 (the run moved on) and -5 (a file could not be saved), always delivered on the main
 // thread.
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -24,6 +27,7 @@
 
 #include "eng/Ref.h"
 
+class CDownloadBudget;
 class IObserver;
 
 namespace eng {
@@ -60,6 +64,15 @@ public:
   // same however many run beside it (they are merged), so with many in flight the disk's speed is
   // the limit rather than one flush's wait.
   static constexpr int SYNC_THREADS = 16;
+  // Threads that flush the small files and the folders at the end, each waiting for one flush at
+  // a time: the file system merges the flushes that wait together, so the more wait at once, the
+  // fewer waits for the disk in all.
+  static constexpr int END_FLUSH_THREADS = 64;
+  // Bytes received and not yet written beyond which no download starts until the writers catch
+  // up (a file larger than this still passes, alone).
+  static constexpr size_t MAX_UNWRITTEN_BYTES = 32u * 1024u * 1024u;
+  // Index entries checked before their differing files are requested, while the next are checked.
+  static constexpr size_t CHECK_BATCH = 256;
 
   // Free bytes of the file system holding a path, or -1 when unknown.
   static int64_t freeSpaceOf(const std::string& path);
@@ -98,6 +111,7 @@ public:
   void parseServerResCfg(const std::string& text);
 
   bool checkFinished() const;
+  // The files found to differ so far: it grows while the check goes on.
   int getNeedUpdateResCount() const;
   int getCurrentUpdateIndex() const;
   int getDownloadFailedCount() const;
@@ -117,6 +131,12 @@ public:
     static const std::map<std::string, _ResCfg*>& serverEntries(const CResUpdate& update) { return update.serverResList; }
     // The inflation doResUpdate applies to the update answer's index (zlib or gzip, capped).
     static bool inflateIndex(const unsigned char* bytes, size_t length, std::string* text);
+    // The bound on the bytes received and not yet written for the updaters made afterwards
+    // (0: MAX_UNWRITTEN_BYTES again).
+    static void setUnwrittenBound(size_t bytes);
+    // The most bytes the run held received and not yet written at once, and what it holds now.
+    static size_t peakUnwritten(const CResUpdate& update);
+    static size_t unwritten(const CResUpdate& update);
   };
 
 private:
@@ -124,6 +144,7 @@ private:
     std::string tag;
     std::string expectedMd5;
     std::vector<char> body;
+    size_t held = 0;  // the bytes of the body counted in the run's budget
   };
 
   // A large file written under its temporary name, waiting for the disk before it takes its own.
@@ -137,16 +158,22 @@ private:
   void save2FileThread();
   void syncThread();
   bool lazyInitThreadSemphore();
-  void sendRequests();
+  // Checks one batch of entries and posts the requests for those that differ; false when the
+  // run was stopped or has ended.
+  bool checkBatch(const std::map<std::string, _ResCfg*>& batch);
+  void sendRequests(const std::vector<std::string>& paths);
   void handleSaveJob(SaveJob& job);
+  // Frees the body and gives its bytes back to the budget (once).
+  void dropBody(SaveJob& job);
   // Accounts for a received file once it was saved (or not): the progress, a failure, the end rule.
   void fileHandled(const std::string& tag, bool saveFailed, bool badBody);
   enum class WriteResult { WRITTEN, NOT_OPENED, NOT_WRITTEN };
   // When a written file reaches the disk. FILE: its bytes as soon as the disk takes them, waited
   // for on a syncing thread while the other downloads go on, before it takes its name (its
-  // folder's entry with the run's folders before the index is stored). BATCH: the run waits for
-  // it with one flush of the file system before the index is stored (small files, where one wait
-  // each would cost more than their bytes). NOW: the index itself, with its folder.
+  // folder's entry with the run's folders before the index is stored). BATCH: its write-back
+  // starts at once and the run waits for it before the index is stored, file by file, many side
+  // by side (small files, where one wait each on the writers would cost more than their bytes).
+  // NOW: the index itself, with its folder.
   enum class Flush { FILE, BATCH, NOW };
   // Writes a file below the resource folder (creating its folders) through a temporary file;
   // NOT_OPENED when it cannot be created there, NOT_WRITTEN when the disk did not take it.
@@ -179,7 +206,7 @@ private:
   int currentUpdateIndex = 0;
   std::list<std::string> failedResList;
   std::set<std::string> m_setWrittenFolders;  // whose entries reach the disk before the index
-  bool m_bBatchedFiles = false;  // a file written with Flush::BATCH waits for the end's flush
+  std::vector<std::string> m_vecBatchedFiles;  // written with Flush::BATCH: flushed before the index
 
   // The folders of the run, fixed when it starts.
   std::string m_strResPath;
@@ -189,6 +216,7 @@ private:
   bool m_bSaveFailed = false;
   bool m_bIndexNotStored = false;  // the run's files were in, but the index could not be written
   bool m_bStoringIndex = false;  // the run is complete and one thread stores the index
+  bool m_bChecked = false;  // every entry of the index was checked: the list to download is whole
   std::atomic<bool> m_bCancel{false};
   mutable std::mutex m_mutex;  // guards the run's state above, the queue and the stop flag
 
@@ -202,6 +230,7 @@ private:
   std::condition_variable m_syncRoomCond;  // a file left the queue for the disk
   std::vector<std::thread> m_vecSyncThreads;
   std::thread m_checkThread;
+  std::shared_ptr<CDownloadBudget> m_pBudget;  // the bytes received and not yet written
   eng::Ref* m_pReceiver = nullptr;  // receives the HTTP completions on the updater's behalf
   IObserver* m_pObserver = nullptr;  // main thread only
 };

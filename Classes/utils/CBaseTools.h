@@ -53,8 +53,10 @@ public:
   static bool foldersStayBelow(const std::string& root, const std::string& relative);
   // Flushes the folder that holds the path to the disk, so that a rename in it survives a crash.
   static bool syncFolderOf(const std::string& path);
-  // Flushes everything written so far to the file system that holds the folder: one wait for
-  // the disk for any number of files.
+  // Flushes a file's bytes (and what reading them back needs) to the disk.
+  static bool syncFileData(const std::string& path);
+  // Flushes everything written so far to the file system that holds the folder, other programs'
+  // writes too: one wait for the disk for any number of files, as long as the slowest writer's.
   static bool syncFileSystemOf(const std::string& folder);
   // XORs the first length bytes with the key, in place; returns the buffer.
   static char* xorBytes(char* buffer, int length, unsigned char key);

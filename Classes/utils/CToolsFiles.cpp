@@ -38,22 +38,29 @@ bool CBaseTools::foldersStayBelow(const std::string& root, const std::string& re
   return true;
 }
 
-bool CBaseTools::syncFolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// Opens the path with the flags, flushes it with the call given and closes it.
+bool flushOpened(const std::string& path, int flags, int (*flush)(int)) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0;
+  const bool ok = flush(fd) == 0;
   close(fd);
   return ok;
 }
 
+}  // namespace
+
+bool CBaseTools::syncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return flushOpened(folder, O_RDONLY | O_DIRECTORY, &fsync);
+}
+
+bool CBaseTools::syncFileData(const std::string& path) { return flushOpened(path, O_RDONLY | O_NOFOLLOW, &fdatasync); }
+
 bool CBaseTools::syncFileSystemOf(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = syncfs(fd) == 0;
-  close(fd);
-  return ok;
+  return flushOpened(folder, O_RDONLY | O_DIRECTORY, &syncfs);
 }
 
 namespace {

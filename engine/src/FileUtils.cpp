@@ -84,6 +84,7 @@ FileUtils* FileUtils::get() {
 
 void FileUtils::reset() {
   std::lock_guard<std::mutex> lock(m_mutex);
+  noteFilesChanged();  // the lookups made so far are stale
   m_strRoot = envOr("ENG_RESOURCES", "Resources/");
   m_strResourceDir.clear();
   m_strDownload.clear();
@@ -95,6 +96,7 @@ void FileUtils::reset() {
 
 void FileUtils::setPackagedRoot(const std::string& dir) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  noteFilesChanged();  // the lookups made so far are stale
   m_strRoot = absoluteFolder(dir);
 }
 
@@ -105,6 +107,7 @@ std::string FileUtils::packagedRoot() const {
 
 void FileUtils::setResourceDirectory(const std::string& dir) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  noteFilesChanged();  // the lookups made so far are stale
   m_strResourceDir = withSlash(dir);
 }
 
@@ -115,6 +118,7 @@ std::string FileUtils::resourceDirectory() const {
 
 void FileUtils::setDownloadPath(const std::string& dir) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  noteFilesChanged();  // the lookups made so far are stale
   m_strDownload = absoluteFolder(dir);
 }
 
@@ -224,6 +228,21 @@ void FileUtils::setWritablePath(const std::string& dir) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_strWritable = absoluteFolder(dir.empty() ? std::string(".") : dir);
   m_bWritableMade = false;
+}
+
+const KeptLookups::Found& KeptLookups::find(const std::string& name) {
+  FileUtils* fu = FileUtils::get();
+  const uint64_t generation = fu->lookupGeneration();
+  if (generation != m_uGeneration || m_mapFound.size() >= kMax) {
+    m_mapFound.clear();
+    m_uGeneration = generation;
+  }
+  auto it = m_mapFound.find(name);
+  if (it != m_mapFound.end()) return it->second;
+  Found found;
+  found.full = fu->fullPath(name);
+  found.exists = !found.full.empty() && fu->isFileExist(found.full);
+  return m_mapFound.emplace(name, std::move(found)).first->second;
 }
 
 }  // namespace eng

@@ -176,16 +176,13 @@ bool FrameCache::parseSheet(const std::string& full, const std::string& sheetPat
 }
 
 void FrameCache::addSheet(const std::string& sheetPath, const std::string& texturePath) {
-  FileUtils* fu = FileUtils::get();
-  std::string full = fu->fullPath(sheetPath);
-  if (m_mapSheets.count(full)) return;
-  if (full.empty() || !fu->isFileExist(full)) {
-    if (std::find(m_vecMissingSheets.begin(), m_vecMissingSheets.end(), full) == m_vecMissingSheets.end()) {
-      m_vecMissingSheets.push_back(full);
-      log("FrameCache: cannot read sheet %s", sheetPath.c_str());
-    }
+  const KeptLookups::Found& where = m_lookups.find(sheetPath);
+  if (m_mapSheets.count(where.full)) return;
+  if (!where.exists) {
+    if (m_setMissingSheets.insert(where.full).second) log("FrameCache: cannot read sheet %s", sheetPath.c_str());
     return;
   }
+  const std::string full = where.full;
   parseSheet(full, sheetPath, texturePath);
 }
 

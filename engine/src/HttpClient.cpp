@@ -131,6 +131,7 @@ void HttpClient::send(HttpRequest* request) {
   auto job = std::make_shared<Job>();
   job->id = m_uNextId++;
   job->url = request->getUrl();
+  job->gate = request->transferGate();
   m_vecSent.push_back(SentRecord{request->getUrl(), request->getTag()});
   m_mapInFlight[job->id] = InFlight{request, receiver, job};
   {
@@ -174,10 +175,12 @@ void HttpClient::workerLoop() {
       job = m_queue.front();
       m_queue.pop_front();
     }
+    if (job->gate) job->gate->awaitRoom(job->cancelled);
     if (job->cancelled) continue;
     Result result;
     result.id = job->id;
     perform(handle, *job, &result);
+    if (job->gate) job->gate->received(result.body.size());
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!job->cancelled) m_done.push_back(std::move(result));
   }
@@ -229,7 +232,7 @@ void HttpClient::perform(CURL* c, Job& job, Result* out) {
   } else {
     out->succeeded = true;
   }
-  if (!out->succeeded) out->body.clear();
+  if (!out->succeeded) std::vector<char>().swap(out->body);  // its memory too
 }
 
 void HttpClient::cancelAll(Ref* receiver) {

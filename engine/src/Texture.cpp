@@ -113,17 +113,14 @@ Texture* TextureCache::placeholder() {
 }
 
 Texture* TextureCache::addImage(const std::string& path) {
-  FileUtils* fu = FileUtils::get();
-  std::string full = fu->fullPath(path);
+  const KeptLookups::Found& where = m_lookups.find(path);
+  const std::string full = where.full;
   auto it = m_mapTextures.find(full);
   if (it != m_mapTextures.end()) return it->second;
   Data data;
-  if (!full.empty() && fu->isFileExist(full)) data = fu->getFileData(full, "rb", true);
+  if (where.exists) data = FileUtils::get()->getFileData(full, "rb", true);
   if (!data.ok) {
-    if (std::find(m_vecReportedMissing.begin(), m_vecReportedMissing.end(), full) == m_vecReportedMissing.end()) {
-      m_vecReportedMissing.push_back(full);
-      log("TextureCache: cannot read %s", path.c_str());
-    }
+    if (m_setReportedMissing.insert(full).second) log("TextureCache: cannot read %s", path.c_str());
     return nullptr;
   }
   auto* t = new Texture();

@@ -42,13 +42,17 @@ void TouchDispatcher::sortRegistrations() {
   });
 }
 
+// The serving order is kept as registrations come: the newest registration of a priority is served
+// before the older ones of that priority, so it goes in front of them.
 void TouchDispatcher::addTargetedHandler(TouchHandler* h, int priority, bool swallows) {
-  if (!h || isRegistered(h)) return;
-  m_vecRegs.push_back(Registration{h, priority, swallows, ++m_uNextOrder});
-  sortRegistrations();
+  if (!h || !m_setRegistered.insert(h).second) return;
+  auto at = std::lower_bound(m_vecRegs.begin(), m_vecRegs.end(), priority,
+                             [](const Registration& r, int p) { return r.priority < p; });
+  m_vecRegs.insert(at, Registration{h, priority, swallows, ++m_uNextOrder});
 }
 
 void TouchDispatcher::removeHandler(TouchHandler* h) {
+  if (m_setRegistered.erase(h) == 0) return;  // a claimant is always registered
   m_vecRegs.erase(std::remove_if(m_vecRegs.begin(), m_vecRegs.end(),
                                  [h](const Registration& r) { return r.handler == h; }),
                   m_vecRegs.end());
@@ -65,12 +69,11 @@ void TouchDispatcher::setPriority(TouchHandler* h, int priority) {
   sortRegistrations();
 }
 
-bool TouchDispatcher::isRegistered(TouchHandler* h) const {
-  return std::any_of(m_vecRegs.begin(), m_vecRegs.end(), [h](const Registration& r) { return r.handler == h; });
-}
+bool TouchDispatcher::isRegistered(TouchHandler* h) const { return m_setRegistered.count(h) != 0; }
 
 void TouchDispatcher::removeAll() {
   m_vecRegs.clear();
+  m_setRegistered.clear();
   m_mapTouches.clear();
 }
 

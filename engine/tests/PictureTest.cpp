@@ -68,6 +68,27 @@ TEST_F(PictureTest, TexturesReadTheirSizeFromTheHeaderAndAreSharedByPath) {
   EXPECT_EQ(m_h.log().count("TextureCache: cannot read missing.png"), 1);
 }
 
+// Where a name was found, or that it was not, is kept: a file that appears later is not looked for
+// until the files are said to have changed (the resource update says so for each file it names).
+TEST_F(PictureTest, WhereANameWasFoundIsKeptUntilTheFilesChange) {
+  write("ccbi/a.png", pngHeader(8, 8));
+  eng::FileUtils::get()->setDownloadPath(m_strRoot + "download/");
+  auto* tc = eng::TextureCache::get();
+  eng::Texture* packaged = tc->addImage("a.png");
+  ASSERT_NE(packaged, nullptr);
+  EXPECT_EQ(tc->addImage("late.png"), nullptr);
+  write("download/a.png", pngHeader(16, 16));
+  write("download/late.png", pngHeader(4, 4));
+  EXPECT_EQ(tc->addImage("a.png"), packaged);
+  EXPECT_EQ(tc->addImage("late.png"), nullptr);
+  eng::FileUtils::get()->noteFilesChanged();
+  ASSERT_NE(tc->addImage("a.png"), nullptr);
+  EXPECT_EQ(tc->addImage("a.png")->contentSize(), Size(16, 16));
+  ASSERT_NE(tc->addImage("late.png"), nullptr);
+  EXPECT_EQ(tc->addImage("late.png")->contentSize(), Size(4, 4));
+  EXPECT_EQ(m_h.log().count("TextureCache: cannot read late.png"), 1);
+}
+
 // A sprite shows the picture of the texture it was given last, and its dump names that file.
 TEST_F(PictureTest, ANewTextureNamesTheFileTheSpriteShows) {
   write("ccbi/castle.jpg", jpegHeader(480, 320));

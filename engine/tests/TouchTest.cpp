@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EngineTestUtil.h"
 #include "Harness.h"
 #include "eng/Layer.h"
@@ -68,6 +70,58 @@ TEST_F(TouchTest, LowerPriorityFirstAndASwallowingClaimStopsTheWalk) {
   tap(Point(1, 1));
   // Among equal priorities the more recent registration is served first.
   EXPECT_EQ(m_j, std::vector<std::string>({"first:began", "swallow:began", "first:ended", "swallow:ended"}));
+}
+
+// The serving order over many registrations, removals, registrations again and priority changes
+// is that of a model that sorts every registration by priority, the newest first among equals.
+TEST_F(TouchTest, TheServingOrderHoldsOverManyRegistrationsAndChanges) {
+  constexpr int kHandlers = 300;
+  std::vector<eng::TouchHandler> handlers(kHandlers);
+  struct Entry {
+    eng::TouchHandler* handler;
+    int priority;
+    int order;
+  };
+  std::vector<Entry> model;
+  int order = 0;
+  eng::TouchDispatcher dispatcher;
+  auto add = [&](int i, int priority) {
+    eng::TouchHandler* h = &handlers[static_cast<size_t>(i)];
+    const bool known = dispatcher.isRegistered(h);
+    dispatcher.addTargetedHandler(h, priority, i % 2 == 0);
+    if (!known) model.push_back({h, priority, ++order});  // registering again changes nothing
+  };
+  auto remove = [&](int i) {
+    eng::TouchHandler* h = &handlers[static_cast<size_t>(i)];
+    dispatcher.removeHandler(h);
+    model.erase(std::remove_if(model.begin(), model.end(), [h](const Entry& e) { return e.handler == h; }), model.end());
+  };
+  auto expectModelOrder = [&](const char* when) {
+    std::vector<Entry> sorted = model;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+      return a.priority != b.priority ? a.priority < b.priority : a.order > b.order;
+    });
+    std::vector<eng::TouchHandler*> want, got;
+    for (const Entry& e : sorted) want.push_back(e.handler);
+    for (const eng::TouchHandlerInfo& info : dispatcher.handlers()) got.push_back(info.handler);
+    EXPECT_EQ(got, want) << when;
+  };
+  const int priorities[] = {0, -128, 1, 0, -1024, -256, 1, 0, 5, -128, 0};
+  for (int i = 0; i < kHandlers; ++i) add(i, priorities[i % 11]);
+  expectModelOrder("registered");
+  for (int i = 0; i < kHandlers; i += 3) remove(i);
+  for (int i = 0; i < kHandlers; i += 7) add(i, priorities[(i + 4) % 11]);  // some again, some already there
+  expectModelOrder("removed and registered again");
+  dispatcher.setPriority(&handlers[1], -2000);
+  for (Entry& e : model) {
+    if (e.handler == &handlers[1]) e.priority = -2000;
+  }
+  add(4, 0);
+  expectModelOrder("a priority changed");
+  EXPECT_EQ(dispatcher.handlers().front().handler, &handlers[1]);
+  for (const Entry& e : model) EXPECT_TRUE(dispatcher.isRegistered(e.handler));
+  dispatcher.removeAll();
+  EXPECT_FALSE(dispatcher.isRegistered(&handlers[1]));
 }
 
 TEST_F(TouchTest, ANonClaimingSwallowerDoesNotStopTheWalkAndOnlyClaimantsGetTheRest) {

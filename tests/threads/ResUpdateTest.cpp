@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "../core/CoreTestUtil.h"
@@ -115,6 +117,7 @@ protected:
     if (m_pUpdate) m_pUpdate->release();
     m_pUpdate = nullptr;
     CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
+    CResUpdate::TestSeam::setUnwrittenBound(0);
   }
 
   // Steps frames, in real time, until pred holds (at most 10 s), then a few more so that every
@@ -214,6 +217,25 @@ TEST_F(ResUpdateTest, AFileThatCannotBeCreatedFailsWithoutTheDiskEvent) {
   EXPECT_EQ(failed, (std::vector<std::string>{"d.png", "sub/x.png"}));
   EXPECT_EQ(readFile(m_strRes + "ok.png"), "ok");
   EXPECT_FALSE(exists(m_strRes + "res_serv"));
+}
+
+// A temporary file an earlier run left behind (cut off mid-write) gives way to the new one, small
+// or large.
+TEST_F(ResUpdateTest, ATemporaryFileLeftByAnEarlierRunIsReplaced) {
+  const std::string large(CResUpdate::FLUSH_ON_WRITER_BYTES + 1, 'L');
+  ASSERT_TRUE(writeFile(m_strRes + "s.png.part", "stale"));
+  ASSERT_TRUE(writeFile(m_strRes + "l.png.part", "stale"));
+  m_server.serve("/r/s.png", 200, "small");
+  m_server.serve("/r/l.png", 200, large);
+  const std::string index = "Ver:2\ns.png," + md5("small") + "\nl.png," + md5(large) + "\n";
+  start(index, m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  EXPECT_EQ(readFile(m_strRes + "s.png"), "small");
+  EXPECT_EQ(readFile(m_strRes + "l.png"), large);
+  EXPECT_FALSE(exists(m_strRes + "s.png.part"));
+  EXPECT_FALSE(exists(m_strRes + "l.png.part"));
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
 }
 
 TEST_F(ResUpdateTest, ALinkPlantedInASubFolderIsNeverWrittenThrough) {
@@ -424,6 +446,54 @@ TEST_F(ResUpdateTest, AFullDiskRaisesTheSaveEventAndKeepsTheIndex) {
   EXPECT_TRUE(m_pUpdate->checkFinished());
   EXPECT_FALSE(exists(m_strRes + "res_serv"));
   EXPECT_FALSE(m_observer.m_bOffMain);
+}
+
+// A disk slower than the link: the writers are held (the free-space look each makes before its
+// file waits) while the downloads go on. They stop once the bound is held, with at most one body
+// per HTTP worker beyond it; when the writers go on, a file larger than the bound passes alone,
+// every file is whole under its name and the index is stored.
+TEST_F(ResUpdateTest, TheBytesReceivedAndNotYetWrittenStayWithinTheBound) {
+  constexpr size_t kBound = 256 * 1024, kFile = 40 * 1024, kLarge = 3 * kBound;
+  constexpr int kFiles = 30;
+  CResUpdate::TestSeam::setUnwrittenBound(kBound);
+  std::mutex mutex;
+  std::condition_variable cond;
+  bool holdWriters = true;
+  CResUpdate::TestSeam::setFreeSpaceQuery([&](const std::string&) {
+    std::unique_lock<std::mutex> lock(mutex);
+    cond.wait(lock, [&] { return !holdWriters; });
+    return int64_t{-1};
+  });
+  std::string index = "Ver:5\n";
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i <= kFiles; ++i) {  // the large one last, as the paths are requested in order
+    const std::string path = i < kFiles ? "slow/f" + std::to_string(100 + i) + ".png" : "slow/z_large.png";
+    const std::string body(i < kFiles ? kFile : kLarge, static_cast<char>('a' + i % 26));
+    m_server.serve("/r/" + path, 200, body);
+    index += path + "," + md5(body) + "\n";
+    files.emplace_back(path, body);
+  }
+  start(index, m_server.url("/r/"));
+  ASSERT_TRUE(pump([this] { return CResUpdate::TestSeam::unwritten(*m_pUpdate) >= kBound; }));
+  const size_t workers = static_cast<size_t>(eng::HttpClient::get()->maxParallel());
+  EXPECT_LT(m_server.requests().size(), files.size());  // the other downloads wait
+  EXPECT_LE(CResUpdate::TestSeam::peakUnwritten(*m_pUpdate), kBound + workers * kFile);
+  EXPECT_EQ(m_pUpdate->getCurrentUpdateIndex(), 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    holdWriters = false;
+  }
+  cond.notify_all();
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  EXPECT_EQ(m_server.requests().size(), files.size());
+  EXPECT_GE(CResUpdate::TestSeam::peakUnwritten(*m_pUpdate), kLarge);
+  EXPECT_EQ(CResUpdate::TestSeam::unwritten(*m_pUpdate), 0u);
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+  for (const auto& [path, body] : files) EXPECT_EQ(readFile(m_strRes + path), body) << path;
+  m_pUpdate->release();  // its writers no longer see this test's locals
+  m_pUpdate = nullptr;
+  CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
 }
 
 TEST_F(ResUpdateTest, AServerClosingMidBodyFailsThatFile) {

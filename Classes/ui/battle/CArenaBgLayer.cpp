@@ -27,7 +27,17 @@ CArenaBgLayer* CArenaBgLayer::open(const char* caller) {
   return dynamic_cast<CArenaBgLayer*>(CUiKit::pushFeature(caller, CCBI, CUiKit::loadersFor({"CArenaBgLayer"})));
 }
 
-bool CArenaBgLayer::expectAnswer(int payloadType) { return m_asks.push(Ask{payloadType}, "CArenaBgLayer"); }
+// The tabs keep the tickets of their requests; the room for one more is the connection's.
+bool CArenaBgLayer::expectAnswer(int) { return CRequestTickets<int>::roomFor("CArenaBgLayer"); }
+
+size_t CArenaBgLayer::unanswered() const {
+  return (m_pArena ? m_pArena->unanswered() : 0) + (m_pRank ? m_pRank->unanswered() : 0);
+}
+
+void CArenaBgLayer::giveUpAnswers() {
+  if (m_pArena) m_pArena->giveUpAnswers();
+  if (m_pRank) m_pRank->giveUpAnswers();
+}
 
 void CArenaBgLayer::setMenuEnable(bool enable) {
   if (m_pMenu) m_pMenu->setEnabled(enable);
@@ -68,24 +78,17 @@ void CArenaBgLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CArenaBgLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    const Ask* oldest = m_asks.front();
-    const bool refusal = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
-    if (!oldest || (oldest->answer != reply.payloadType && !refusal)) {
+    // Only the tab whose request it answers (its ticket) takes it.
+    std::optional<int> asked = m_pArena ? m_pArena->takeAnswer(reply) : std::nullopt;
+    if (!asked && m_pRank) asked = m_pRank->takeAnswer(reply.ticket);
+    if (!asked) {
       eng::log("CArenaBgLayer::cfUpdate  %d (code %d) answers no request of the arena", reply.payloadType, reply.code);
       // The rival list in the game state was replaced all the same: the rows must not show the old one.
       const bool rivals = reply.payloadType == pb::ARENA_INFO_RESPONSE || reply.payloadType == pb::REFRESH_RIVAL_LIST_RESPONSE;
       if (rivals && reply.code == 0 && m_pArena) m_pArena->updatePlayerList();
       continue;
     }
-    // Asked before a tab's time-out: its late answer opens, pays and shows nothing.
-    if (m_asks.takeGivenUp("CArenaBgLayer::cfUpdate", "answer")) continue;
-    const Ask asked = m_asks.take();
-    if (m_pArena) m_pArena->cfRemoveWaitingLayer(0);
-    if (m_pRank) m_pRank->cfRemoveWaitingLayer(0);
-    if (asked.answer == pb::BATTLE_RESPONSE && m_pArena && reply.code != 0) m_pArena->fightAnswered(reply.code);
-    if (asked.answer == pb::COMMODITY_BUY_RESPONSE && m_pArena)
-      m_pArena->propBought(refusal && reply.code == 0 ? static_cast<int>(pb::BAD_REQUEST) : reply.code);
-    if (reply.code != 0 || refusal) continue;
+    if (reply.code != 0 || reply.payloadType == pb::BAD_REQUEST_RESPONSE) continue;
     act(reply.payloadType);
   }
 }
@@ -115,7 +118,6 @@ void CArenaBgLayer::fightAccepted() {
     arena->todayArenaFightCount = statmath::addSaturated(arena->todayArenaFightCount, 1);
   if (!m_pArena) return;
   m_pArena->setBattleTime();
-  m_pArena->fightAnswered(0);
   const auto* battle = static_cast<const pb::PBBattleResponse*>(model()->getData(CPbModel::MODEL_BATTLE_RESPONSE));
   if (!battle) return;
   m_pArena->addScore(battle->battleresultgrade() != pb::FAIL);
@@ -139,9 +141,8 @@ void CArenaBgLayer::creditReward(bool season) {
 // ---- connection events ----
 
 void CArenaBgLayer::notify(int code) {
-  m_asks.onConnectionEvent(code);
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED)
-    if (m_pArena) m_pArena->forgetFight();
+  if (m_pArena) m_pArena->onConnectionEvent(code);
+  if (m_pRank) m_pRank->onConnectionEvent(code);
   scheduleOnce(ENG_SEL(CArenaBgLayer::cfNotify), 0);
 }
 

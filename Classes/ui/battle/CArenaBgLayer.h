@@ -1,11 +1,10 @@
 #pragma once
 // The arena: a frame with two tabs, the arena itself (rivals, record, fights) and the season's
 // ranking with its reward. The frame is the arena's only observer: the tabs send their requests
-// and name the answer they wait for, and the frame acts on each answer only when it answers the
-// oldest request still open, then calls into the tab it concerns; an accepted fight opens the
+// and keep their tickets, and the frame acts on each answer only when the tab that sent its
+// request still waits for it (its ticket), then calls into that tab; an accepted fight opens the
 // battle scene, and the frame and its tabs enter again when it is popped. Opened from the home's
 // arena button ("CArenaBgLayer").
-#include "CPendingRequests.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -40,8 +39,8 @@ public:
   CArenaLayer* arenaTab() const { return m_pArena; }
   CArenaRankLayer* rankTab() const { return m_pRank; }
   CDialogLayer* dialog() const { return m_popups.dialog(); }
-  size_t unanswered() const { return m_asks.size(); }
-  void giveUpAnswers() override { m_asks.giveUp(); }
+  size_t unanswered() const;
+  void giveUpAnswers() override;
 
   void onEnter() override;
   void onExit() override;
@@ -50,9 +49,6 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
-  struct Ask {
-    int answer;  // the payload type that answers it
-  };
   void act(int payloadType);
   void fightAccepted();
   void creditReward(bool season);
@@ -65,7 +61,6 @@ private:
 
   CArenaLayer* m_pArena = nullptr;    // a child once read
   CArenaRankLayer* m_pRank = nullptr;  // a child from its first choice on
-  CPendingRequests<Ask> m_asks;
   CReplyInbox m_replies;
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
 };

@@ -43,7 +43,10 @@ int CArenaLayer::heldCount(int itemId) const { return itemId > 0 ? model()->getI
 
 void CArenaLayer::updateProp() {
   // The count the player keeps is the one held, less a prop still owed to a fight not yet answered.
-  const int owed = m_pendingFight ? m_pendingFight->quickProps : 0;
+  int owed = 0;
+  m_asks.each([&owed](const Ask& ask) {
+    if (ask.answer == pb::BATTLE_RESPONSE) owed = add(owed, ask.pay.quickProps);
+  });
   m_quickChallengeCount = std::max(0, heldCount(quickPropId()) - owed);
   const _GoodsShelvesCfg* row = goods(quickPropId());
   if (!m_pTtfQuickChallengeProp) return;
@@ -156,25 +159,21 @@ void CArenaLayer::cfSpendAndChallenge() {
 
 void CArenaLayer::buyProp(const _GoodsShelvesCfg& row, const Payment& then) {
   if (!selectedRival() || m_popups.spinnerShown()) return;
-  auto* frame = dynamic_cast<IArenaFrame*>(getParent());
-  if (frame && !frame->expectAnswer(pb::COMMODITY_BUY_RESPONSE)) return;
-  m_popups.showSpinner();
-  m_pendingPurchase = Purchase{static_cast<int>(row.id), std::max(1, row.packCount), paysIngots(row),
-                               std::max(0, priceOf(row)), then};
-  CProtocolClient::sharedProtocolClient()->propManage(pb::BUY_COMMODITY, static_cast<int>(row.id));
+  if (!CRequestTickets<Ask>::roomFor("CArenaLayer")) return;
+  Ask ask{pb::COMMODITY_BUY_RESPONSE, Payment(), {}};
+  ask.purchase = Purchase{static_cast<int>(row.id), std::max(1, row.packCount), paysIngots(row), std::max(0, priceOf(row)), then};
+  keep(CProtocolClient::sharedProtocolClient()->propManage(pb::BUY_COMMODITY, static_cast<int>(row.id)), ask);
 }
 
-void CArenaLayer::propBought(int code) {
-  const std::optional<Purchase> bought = m_pendingPurchase;
-  m_pendingPurchase.reset();
+void CArenaLayer::propBought(const Purchase& bought, int code) {
   _PlayerInfo* player = model()->player();
-  if (!bought || !player) return;
+  if (!player) return;
   if (code != 0) return tellRefusal(code);
-  int& purse = bought->ingots ? player->ingots : player->gold;
-  purse = std::max(0, add(purse, -bought->price));
-  model()->addItem(bought->goodsId, bought->units, false);
+  int& purse = bought.ingots ? player->ingots : player->gold;
+  purse = std::max(0, add(purse, -bought.price));
+  model()->addItem(bought.goodsId, bought.units, false);
   updateProp();
-  Payment pay = bought->then;
+  Payment pay = bought.then;
   pay.quickProps = 1;
   if (!checkFreeChallenge(&pay)) startBattle(pay);
 }
@@ -190,29 +189,24 @@ void CArenaLayer::cfOpenShop() {
 void CArenaLayer::startBattle(const Payment& pay) {
   _BriefPlayerInfo* rival = selectedRival();
   if (!rival || m_popups.spinnerShown()) return;
-  auto* frame = dynamic_cast<IArenaFrame*>(getParent());
-  if (frame && !frame->expectAnswer(pb::BATTLE_RESPONSE)) return;
+  if (!CRequestTickets<Ask>::roomFor("CArenaLayer")) return;
   CTools::umengEvent(CConstants::COUNT_ARENA_CHALLENGE);
-  m_popups.showSpinner();
-  m_pendingFight = pay;
   CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
   runTime->setDataInt(CRunTimeData::RT_BATTLE_SCENE_ID, 1);
   runTime->setDataInt(CRunTimeData::RT_BATTLE_TYPE, pb::ARENA_FIGHT);
   runTime->setDataPoint(CRunTimeData::RT_BATTLE_RIVAL, rival);
-  CProtocolClient::sharedProtocolClient()->battle(pb::ARENA_FIGHT, 0, 0, rival->id);
+  keep(CProtocolClient::sharedProtocolClient()->battle(pb::ARENA_FIGHT, 0, 0, rival->id), Ask{pb::BATTLE_RESPONSE, pay, {}});
   updateProp();  // a quick-challenge prop the fight takes is no longer the player's to count
 }
 
-void CArenaLayer::fightAnswered(int code) {
-  const std::optional<Payment> pay = m_pendingFight;
-  m_pendingFight.reset();
+void CArenaLayer::fightAnswered(const Payment& pay, int code) {
   _PlayerInfo* player = model()->player();
-  if (code != 0 && pay) tellRefusal(code);
-  if (code != 0 || !pay || !player) return updateProp();
-  if (pay->challengeProps > 0) model()->subItem(challengePropId(), pay->challengeProps);
-  if (pay->quickProps > 0) model()->subItem(quickPropId(), pay->quickProps);
-  player->ingots = std::max(0, add(player->ingots, -pay->ingots));
-  player->gold = std::max(0, add(player->gold, -pay->gold));
+  if (code != 0) tellRefusal(code);
+  if (code != 0 || !player) return updateProp();
+  if (pay.challengeProps > 0) model()->subItem(challengePropId(), pay.challengeProps);
+  if (pay.quickProps > 0) model()->subItem(quickPropId(), pay.quickProps);
+  player->ingots = std::max(0, add(player->ingots, -pay.ingots));
+  player->gold = std::max(0, add(player->gold, -pay.gold));
   updateProp();
 }
 

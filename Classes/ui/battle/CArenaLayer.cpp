@@ -112,11 +112,39 @@ void CArenaLayer::switchMenus(bool enabled) {
 
 
 void CArenaLayer::ask(int operation, int answer) {
-  if (m_popups.spinnerShown()) return;
-  auto* frame = dynamic_cast<IArenaFrame*>(getParent());
-  if (frame && !frame->expectAnswer(answer)) return;
+  if (m_popups.spinnerShown() || !CRequestTickets<Ask>::roomFor("CArenaLayer")) return;
+  keep(CProtocolClient::sharedProtocolClient()->arenaOpt(static_cast<pb::PBArenaOperation>(operation)), Ask{answer, {}, {}});
+}
+
+bool CArenaLayer::keep(CRequestLedger::Ticket ticket, const Ask& ask) {
+  if (!m_asks.keep(ticket, ask)) return false;
   m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->arenaOpt(static_cast<pb::PBArenaOperation>(operation));
+  return true;
+}
+
+std::optional<int> CArenaLayer::takeAnswer(const CReplyInbox::Reply& reply) {
+  const std::optional<Ask> asked = m_asks.take(reply.ticket);
+  if (!asked) return std::nullopt;
+  cfRemoveWaitingLayer(0);
+  // A plain refusal without a code of its own is told as a refused request.
+  const bool refusal = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
+  const int code = refusal && reply.code == 0 ? static_cast<int>(pb::BAD_REQUEST) : reply.code;
+  if (asked->answer == pb::BATTLE_RESPONSE) fightAnswered(asked->pay, code);
+  if (asked->answer == pb::COMMODITY_BUY_RESPONSE) propBought(asked->purchase, code);
+  return asked->answer;
+}
+
+std::optional<CArenaLayer::Payment> CArenaLayer::pendingFight() const {
+  std::optional<Payment> newest;
+  m_asks.any([&newest](const Ask& ask) {
+    if (ask.answer == pb::BATTLE_RESPONSE) newest = ask.pay;
+    return false;  // on to the newest
+  });
+  return newest;
+}
+
+bool CArenaLayer::purchasePending() const {
+  return m_asks.any([](const Ask& ask) { return ask.answer == pb::COMMODITY_BUY_RESPONSE; });
 }
 
 void CArenaLayer::cfRemoveWaitingLayer(float) {
@@ -133,10 +161,10 @@ void CArenaLayer::addFriendCallback(eng::Ref*) {
   const _BriefPlayerInfo* rival = selectedRival();
   if (!rival || m_popups.spinnerShown()) return;
   if (!rival->friendAddSwitch) return m_popups.showDialog(text("refuseToBeFriend"));
-  auto* frame = dynamic_cast<IArenaFrame*>(getParent());
-  if (frame && !frame->expectAnswer(pb::ADD_FRIEND_RESPONSE)) return;
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->friendOpt(pb::ADD_FRIEND, false, "", rival->id, static_cast<pb::PBFriendApplicationOperation>(0), 0);
+  if (!CRequestTickets<Ask>::roomFor("CArenaLayer")) return;
+  keep(CProtocolClient::sharedProtocolClient()->friendOpt(pb::ADD_FRIEND, false, "", rival->id,
+                                                         static_cast<pb::PBFriendApplicationOperation>(0), 0),
+       Ask{pb::ADD_FRIEND_RESPONSE, {}, {}});
 }
 
 // ---- scene-file hooks ----
@@ -144,9 +172,7 @@ void CArenaLayer::addFriendCallback(eng::Ref*) {
 void CArenaLayer::onEnter() {
   eng::Layer::onEnter();
   // The time-out gives up what the spinner waited for: its late answer changes nothing.
-  m_popups.setOnTimeOut([this] {
-    if (auto* frame = dynamic_cast<IArenaFrame*>(getParent())) frame->giveUpAnswers();
-  });
+  m_popups.givesUp(m_asks);
   _ArenaInfo* arena = static_cast<_ArenaInfo*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ARENA_INFO));
   if (arena) {
     updateArenaInfo(arena);

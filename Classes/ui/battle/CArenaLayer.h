@@ -10,7 +10,9 @@
 
 #include "CArenaCards.h"
 #include "CPlayerItemButtonLayer.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
+#include "CUiTools.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
 
@@ -39,16 +41,17 @@ public:
   void updateProp();
   void addScore(bool won);
   void cfRemoveWaitingLayer(float elapsed);
-  // The server's answer to the fight: its payment is made on code 0, forgotten otherwise.
-  void fightAnswered(int code);
-  // The server's answer to the quick-challenge prop bought for a fight: on code 0 the prop is the
-  // player's and the fight follows; a refusal is told and nothing is taken.
-  void propBought(int code);
-  // A connection that ended takes the fight's and the purchase's answers with it.
-  void forgetFight() {
-    m_pendingFight.reset();
-    m_pendingPurchase.reset();
+  // The reply, when it answers a request of this tab still waited for (its ticket): the spinner
+  // goes, a fight's or a purchase's answer is acted on here, and the answer type asked for is
+  // returned for the frame to act on; none otherwise.
+  std::optional<int> takeAnswer(const CReplyInbox::Reply& reply);
+  // A connection that ended takes the answers of the tab's requests with it.
+  void onConnectionEvent(int code) {
+    m_asks.onConnectionEvent(code);
+    updateProp();
   }
+  void giveUpAnswers() { m_asks.giveUp(); }
+  size_t unanswered() const { return m_asks.size(); }
 
   // ---- rows and cells ----
   void onPlayerItemSelected(CPlayerItemButtonLayer* row) override;
@@ -70,8 +73,9 @@ public:
   const arenacards::CSpriteStrip& rivalSprites() const { return m_sprites; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
   CDialogLayer* dialog() const { return m_popups.dialog(); }
-  std::optional<Payment> pendingFight() const { return m_pendingFight; }
-  bool purchasePending() const { return m_pendingPurchase.has_value(); }
+  // The fight sent last and not yet answered, or none.
+  std::optional<Payment> pendingFight() const;
+  bool purchasePending() const;
 
   void onEnter() override;
   void bindMembers(eng::MemberBinder& binder);
@@ -93,6 +97,12 @@ private:
   void startBattle(const Payment& pay);
   // The purchase of one prop, sent; `then` is the fight it pays for.
   void buyProp(const _GoodsShelvesCfg& row, const Payment& then);
+  // The server's answer to the fight: its payment is made on code 0, forgotten otherwise.
+  void fightAnswered(const Payment& pay, int code);
+  // The server's answer to the quick-challenge prop bought for a fight: on code 0 the prop is the
+  // player's and the fight follows; a refusal is told and nothing is taken.
+  struct Purchase;
+  void propBought(const Purchase& bought, int code);
   void tellRefusal(int code);
   void ask(int operation, int answer);
   int heldCount(int itemId) const;
@@ -112,16 +122,24 @@ private:
   int m_quickChallengeCount = 0;
   int m_buyGoodsId = 0;
   bool m_bListBuilt = false;
-  Payment m_offered;                      // what the open purchase dialog's fight would pay
-  std::optional<Payment> m_pendingFight;  // a fight sent and not yet answered
+  Payment m_offered;  // what the open purchase dialog's fight would pay
   struct Purchase {
-    int goodsId;
-    int units;   // what the purchase puts into the bag
-    bool ingots;  // paid in ingots, else in coins
-    int price;
+    int goodsId = 0;
+    int units = 0;        // what the purchase puts into the bag
+    bool ingots = false;  // paid in ingots, else in coins
+    int price = 0;
     Payment then;  // the fight that follows
   };
-  std::optional<Purchase> m_pendingPurchase;  // a prop bought and not yet answered
+  // A request of the tab, waited for: the answer type it waits for, and for a fight what it costs
+  // once accepted, for a purchase what it buys.
+  struct Ask {
+    int answer = 0;
+    Payment pay;
+    Purchase purchase;
+  };
+  CRequestTickets<Ask> m_asks;
+  // Keeps the request just sent (ticket 0: none went out) and shows the spinner.
+  bool keep(CRequestLedger::Ticket ticket, const Ask& ask);
   CPlayerRows m_rows{rivalRowStyle(), ROW_X, eng::Point(0, 48), "arena_challenged.png"};
   arenacards::CSpriteStrip m_sprites;
   // The tab's menu and the frame's tab buttons.

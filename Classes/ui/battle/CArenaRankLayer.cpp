@@ -47,15 +47,17 @@ void CArenaRankLayer::switchMenus(bool enabled) {
 }
 
 void CArenaRankLayer::ask(int answer, int operation, bool ranking) {
-  if (m_popups.spinnerShown()) return;
-  auto* frame = dynamic_cast<IArenaFrame*>(getParent());
-  if (frame && !frame->expectAnswer(answer)) return;
-  m_popups.showSpinner();
+  if (m_popups.spinnerShown() || !CRequestTickets<int>::roomFor("CArenaRankLayer")) return;
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
-  if (ranking)
-    client->rankOpt(static_cast<pb::PBRankingOperation>(operation));
-  else
-    client->arenaOpt(static_cast<pb::PBArenaOperation>(operation));
+  const CRequestLedger::Ticket ticket = ranking ? client->rankOpt(static_cast<pb::PBRankingOperation>(operation))
+                                                : client->arenaOpt(static_cast<pb::PBArenaOperation>(operation));
+  if (m_asks.keep(ticket, answer)) m_popups.showSpinner();
+}
+
+std::optional<int> CArenaRankLayer::takeAnswer(CRequestLedger::Ticket ticket) {
+  std::optional<int> answer = m_asks.take(ticket);
+  if (answer) cfRemoveWaitingLayer(0);
+  return answer;
 }
 
 void CArenaRankLayer::cfRemoveWaitingLayer(float) {
@@ -71,9 +73,7 @@ void CArenaRankLayer::acceptRewardCallback(eng::Ref*) {
 void CArenaRankLayer::onEnter() {
   eng::Layer::onEnter();
   // The time-out gives up what the spinner waited for: its late answer changes nothing.
-  m_popups.setOnTimeOut([this] {
-    if (auto* frame = dynamic_cast<IArenaFrame*>(getParent())) frame->giveUpAnswers();
-  });
+  m_popups.givesUp(m_asks);
   if (heldRows() > 0)
     genPlayerList();
   else

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CRankLayer.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 
@@ -19,6 +20,12 @@ public:
   void updateArenaInfo(_ArenaInfo* arena);
   void genPlayerList();
   void cfRemoveWaitingLayer(float elapsed);
+  // The reply with this ticket, when it answers a request of this tab still waited for: the
+  // spinner goes and the answer type asked for is returned; none otherwise.
+  std::optional<int> takeAnswer(CRequestLedger::Ticket ticket);
+  void onConnectionEvent(int code) { m_asks.onConnectionEvent(code); }
+  void giveUpAnswers() { m_asks.giveUp(); }
+  size_t unanswered() const { return m_asks.size(); }
 
   void acceptRewardCallback(eng::Ref* sender);
 
@@ -40,6 +47,7 @@ private:
   eng::Retained<eng::MenuItemImage> m_pMiiAcceptReward;
 
   CRankLayer::TabView m_view;
+  CRequestTickets<int> m_asks;  // the answer type each request waits for
   // The tab's menu and the frame's tab buttons.
   void switchMenus(bool enabled);
   CSpinnerDialog m_popups{this, [this](bool enabled) { switchMenus(enabled); }};

@@ -115,15 +115,16 @@ void CBattleLayer::cleanup() {
 // ---- the connection: the battle hears only the answer to its quick battle ----
 
 void CBattleLayer::update(PBResponseCode code, PBPayloadType payloadType) {
-  if (payloadType != pb::BAD_REQUEST_RESPONSE || !m_bQuickAsked) return;
+  if (payloadType != pb::BAD_REQUEST_RESPONSE || m_quickAsks.empty()) return;
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CBattleLayer::cfQuickBattleAnswer), 0);
 }
 
 void CBattleLayer::notify(int code) {
   // A quick battle asked on a connection that ended is never answered: nothing was paid.
-  if (m_bQuickAsked && (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED)) {
-    m_bQuickAsked = false;
+  const bool asked = !m_quickAsks.empty();
+  m_quickAsks.onConnectionEvent(code);
+  if (asked && m_quickAsks.empty()) {
     if (m_pMenu && !m_pDialog && !popupOpen(true) && !lastStepBegun()) m_pMenu->setEnabled(true);
   }
   scheduleOnce(ENG_SEL(CBattleLayer::cfNotify), 0);
@@ -288,7 +289,7 @@ void CBattleLayer::cfRemoveDialog(eng::Ref*) {
   if (m_pDialog) m_pDialog->removeFromParentAndCleanup(true);
   m_pDialog = nullptr;
   // The button stays off while a quick battle waits for its answer.
-  if (m_pMenu) m_pMenu->setEnabled(!m_bQuickAsked && !lastStepBegun());
+  if (m_pMenu) m_pMenu->setEnabled(m_quickAsks.empty() && !lastStepBegun());
 }
 
 void CBattleLayer::logOnce(const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include "CBattleFx.h"
 #include "CPlayerPose.h"
+#include "CRequestTickets.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
 #include "eng/ProgressBar.h"
@@ -106,7 +107,7 @@ public:
   void updateQuickBattleProp();
   // Applies every HP and MP change of the steps left, as the replay counts them, without showing them.
   void quickSubHp();
-  bool quickBattleAsked() const { return m_bQuickAsked; }
+  bool quickBattleAsked() const { return !m_quickAsks.empty(); }
   // The replay has taken its last step (or has none): a quick battle would skip nothing.
   bool lastStepBegun() const;
   CDialogLayer* dialog() const { return m_pDialog; }
@@ -306,8 +307,7 @@ private:
   std::string m_strMsg;
   Rival m_rival;
   bool m_bNoBattle = false;
-  bool m_bQuickAsked = false;  // a quick battle waits for the server's answer
-  QuickAsk m_quickAsk;
+  CRequestTickets<QuickAsk> m_quickAsks;  // the quick battle that waits for the server's answer
   CReplyInbox m_replies;
   std::set<std::string> m_setReported;
 };

@@ -59,7 +59,7 @@ void CBattleLayer::updateQuickBattleProp() {
 
 void CBattleLayer::quickBattleCallback(eng::Ref*) {
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (!player || m_bQuickAsked || m_pDialog || popupOpen(true) || lastStepBegun()) return;
+  if (!player || !m_quickAsks.empty() || m_pDialog || popupOpen(true) || lastStepBegun()) return;
   if (player->remainFreeQuickBattleCount >= 1) return askQuickBattle({QuickPay::FREE, 0, false, 0});
   int propId = 0;
   const _GoodsShelvesCfg* row = quickProp(&propId);
@@ -88,7 +88,7 @@ void CBattleLayer::cfSpendAndQuickBattle(eng::Ref*) {
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   int propId = 0;
   const _GoodsShelvesCfg* row = quickProp(&propId);
-  if (!player || !row || m_bQuickAsked) return;
+  if (!player || !row || !m_quickAsks.empty()) return;
   const bool ingots = row->priceType == kPriceIngots;
   const int price = ingots ? row->ingotPrice : row->moneyPrice;
   if ((ingots ? player->ingots : player->gold) < price)
@@ -104,15 +104,24 @@ void CBattleLayer::cfOpenShop(eng::Ref*) {
 // ---- the request and its answer ----
 
 void CBattleLayer::askQuickBattle(const QuickAsk& ask) {
-  m_quickAsk = ask;
-  m_bQuickAsked = true;
-  if (m_pMenu) m_pMenu->setEnabled(false);
-  CProtocolClient::sharedProtocolClient()->quickBattle();
+  if (!CRequestTickets<QuickAsk>::roomFor("CBattleLayer::askQuickBattle")) return;
+  if (m_quickAsks.keep(CProtocolClient::sharedProtocolClient()->quickBattle(), ask) && m_pMenu)
+    m_pMenu->setEnabled(false);
 }
 
 void CBattleLayer::cfQuickBattleAnswer(float) {
-  const std::optional<CReplyInbox::Reply> answer =
-      m_replies.takeAnswer(pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bQuickAsked, "CBattleLayer::cfQuickBattleAnswer");
+  // Only the answer to the quick battle still waited for (its ticket) pays and ends the battle.
+  std::optional<CReplyInbox::Reply> answer;
+  QuickAsk ask;
+  for (const CReplyInbox::Reply& reply : m_replies.take()) {
+    std::optional<QuickAsk> asked = m_quickAsks.take(reply.ticket);
+    if (!asked) {
+      eng::log("CBattleLayer::cfQuickBattleAnswer  reply %d (code %d) answers no quick battle", reply.payloadType, reply.code);
+      continue;
+    }
+    answer = reply;
+    ask = *asked;
+  }
   if (!answer) return;
   if (answer->code != pb::OK) {
     // Nothing was paid: the battle goes on as it was.
@@ -123,11 +132,11 @@ void CBattleLayer::cfQuickBattleAnswer(float) {
   if (popupOpen(false)) {
     // The replay ended meanwhile: the server took the payment, so it is taken here too, and the
     // result stands as it is.
-    payQuickBattle(m_quickAsk);
+    payQuickBattle(ask);
     eng::log("CBattleLayer::cfQuickBattleAnswer  the quick battle was answered after the result: paid, nothing else");
     return;
   }
-  payQuickBattle(m_quickAsk);
+  payQuickBattle(ask);
   finishQuickBattle();
 }
 

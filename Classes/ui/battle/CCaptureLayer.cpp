@@ -145,10 +145,7 @@ void CCaptureLayer::refreshSlot(int slot) {
 
 void CCaptureLayer::onEnter() {
   eng::Layer::onEnter();
-  m_popups.setOnTimeOut([this] {
-    if (m_iAwaited != 0) m_givenUp.push_back(m_iAwaited);
-    m_iAwaited = 0;
-  });
+  m_popups.givesUp(m_asks);
   if (!m_bCreatureShown) {
     m_bCreatureShown = true;
     showCreature();
@@ -202,9 +199,8 @@ void CCaptureLayer::useCallback(eng::Ref* sender) {
 
 void CCaptureLayer::askCapture(int itemId) {
   if (inGuide()) rt()->setDataInt(CRunTimeData::RT_GUIDE_STEP, kGuideSent);
-  m_popups.showSpinner();
-  m_iAwaited = pb::CAPTURE_RESPONSE;
-  CProtocolClient::sharedProtocolClient()->capture(itemId);
+  if (!CRequestTickets<int>::roomFor("CCaptureLayer")) return;
+  if (m_asks.keep(CProtocolClient::sharedProtocolClient()->capture(itemId), pb::CAPTURE_RESPONSE)) m_popups.showSpinner();
 }
 
 void CCaptureLayer::cfRemoveDialog(eng::Ref*) { m_popups.removeDialog(); }
@@ -223,9 +219,10 @@ void CCaptureLayer::cfExpandRestColumn(eng::Ref*) {
   } else if (player->ingots < REST_PLACE_PRICE) {
     m_popups.showChoice(text("vcoinlack"), "cfOpenShop", [this] { cfOpenShop(nullptr); });
   } else {
-    m_popups.showSpinner();
-    m_iAwaited = pb::EXPAND_SPRITE_REST_RESPONSE;
-    CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_SPRITE_REST);
+    if (!CRequestTickets<int>::roomFor("CCaptureLayer")) return;
+    if (m_asks.keep(CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_SPRITE_REST),
+                    pb::EXPAND_SPRITE_REST_RESPONSE))
+      m_popups.showSpinner();
   }
 }
 
@@ -243,29 +240,30 @@ void CCaptureLayer::update(PBResponseCode code, PBPayloadType payloadType) {
   scheduleOnce(ENG_SEL(CCaptureLayer::cfUpdate), 0);
 }
 
-void CCaptureLayer::notify(int) { scheduleOnce(ENG_SEL(CCaptureLayer::cfNotify), 0); }
+void CCaptureLayer::notify(int code) {
+  // What was asked on a connection that ended is never answered.
+  m_asks.onConnectionEvent(code);
+  scheduleOnce(ENG_SEL(CCaptureLayer::cfNotify), 0);
+}
 
 void CCaptureLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    // Only the answer to this screen's own request: its payload, or a refusal while it is out.
-    const bool refusal = reply.code != pb::OK && reply.payloadType == pb::BAD_REQUEST_RESPONSE;
-    if (!m_givenUp.empty() && (reply.payloadType == m_givenUp.front() || refusal)) {
-      m_givenUp.pop_front();
-      eng::log("CCaptureLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done");
-      continue;
-    }
-    if (m_iAwaited == 0 || (reply.payloadType != m_iAwaited && !refusal)) {
+    // Only the answer to this screen's own request still waited for (its ticket): its payload, or
+    // the plain refusal, which refuses it without a code of its own when it carries none.
+    const std::optional<int> asked = m_asks.take(reply.ticket);
+    if (!asked) {
       eng::log("CCaptureLayer::cfUpdate  reply %d (code %d) answers no request of this screen", reply.payloadType,
                reply.code);
       continue;
     }
-    const int awaited = m_iAwaited;
-    m_iAwaited = 0;
+    const int awaited = *asked;
+    const bool refusal = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
+    const int code = refusal && reply.code == pb::OK ? static_cast<int>(pb::BAD_REQUEST) : reply.code;
     if (awaited == pb::CAPTURE_RESPONSE) noteCaughtIndex();
     if (awaited == pb::EXPAND_SPRITE_REST_RESPONSE) {
-      finishExpand(reply.code);
+      finishExpand(code);
     } else {
-      finishCapture(reply.code);
+      finishCapture(code);
       if (m_bLeaving) return;
     }
   }
@@ -325,9 +323,6 @@ void CCaptureLayer::updateProp() {
 
 void CCaptureLayer::cfNotify(float) {
   if (CPbModel::sharedPbModel()->isConnect()) return;
-  // What was asked on the lost connection is never answered.
-  m_iAwaited = 0;
-  m_givenUp.clear();
   m_popups.removeSpinner();
   m_popups.showDialog(text("cannotConnectServer"));
 }

@@ -7,8 +7,8 @@
 // A prop's item id is the tag of its icon in the scene file: an id the goods table does not know
 // hides that slot and is never sent.
 #include <array>
-#include <deque>
 
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "CUiTools.h"
@@ -91,10 +91,8 @@ private:
   bool m_bCreatureShown = false;  // the battle's creature is read on the first entry
   int m_iCaughtIndex = -1;         // where the granted creature stands in the list, -1: not known
   size_t m_uListLength = 0;        // the list's length when the capture was answered
-  // The request the spinner waits for: 0 none, else the answer's payload type.
-  int m_iAwaited = 0;
-  // The payload types of requests whose spinner timed out, oldest first: still owed an answer.
-  std::deque<int> m_givenUp;
+  // The request the spinner waits for, under its ticket: the answer's payload type.
+  CRequestTickets<int> m_asks;
   bool m_bLeaving = false;
   CReplyInbox m_replies;
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};

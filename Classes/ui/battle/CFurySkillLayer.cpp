@@ -199,7 +199,9 @@ void CFurySkillLayer::sendResult(bool castOK) {
   unschedule(ENG_SEL(CFurySkillLayer::cfCountdown));
   showWaitingLayer();
   eng::log("CFurySkillLayer::sendResult  skill %d castOK %d", m_nSkillId, castOK ? 1 : 0);
-  CProtocolClient::sharedProtocolClient()->castFurySkill(castOK);
+  if (!CRequestTickets<CNoContext>::roomFor("CFurySkillLayer::sendResult") ||
+      !m_cast.keep(CProtocolClient::sharedProtocolClient()->castFurySkill(castOK)))
+    failCast("the cast could not be sent");
 }
 
 // ---- the waiting display ----
@@ -266,15 +268,17 @@ void CFurySkillLayer::removeWaitingDisplay() {
 
 void CFurySkillLayer::cfRemoveWaitingLayer(float) {
   removeWaitingDisplay();
+  m_cast.giveUp();  // its late answer reaches no screen
   failCast("no answer came");
 }
 
 // ---- the answer ----
 
 void CFurySkillLayer::update(PBResponseCode code, PBPayloadType payloadType) {
-  // What is not the cast's answer is the battle's below (the answer to its quick battle): it hears
-  // it whoever observes the connection.
-  if (payloadType != pb::BATTLE_RESPONSE)
+  // What is not the cast's answer (its ticket: a battle answer or the plain refusal) is the battle's
+  // below (the answer to its quick battle): it hears it whoever observes the connection.
+  const CRequestLedger* ledger = CProtocolClient::existingLedger();
+  if (!ledger || !m_cast.holds(ledger->answering().ticket))
     if (auto* battle = dynamic_cast<IObserver*>(getParent())) battle->update(code, payloadType);
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CFurySkillLayer::cfUpdate), 0);
@@ -282,12 +286,13 @@ void CFurySkillLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CFurySkillLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    if (m_eState != State::SENT || reply.payloadType != pb::BATTLE_RESPONSE) {
+    if (m_eState != State::SENT || !m_cast.take(reply.ticket)) {
       eng::log("CFurySkillLayer::cfUpdate  reply %d (code %d) answers no cast", reply.payloadType, reply.code);
       continue;
     }
     removeWaitingDisplay();
-    if (reply.code != pb::OK) {
+    // The plain refusal ends the cast's wait as a refused cast does.
+    if (reply.code != pb::OK || reply.payloadType != pb::BATTLE_RESPONSE) {
       failCast("the cast was refused");
     } else {
       finishCast();
@@ -330,9 +335,9 @@ void CFurySkillLayer::leaveBattle() {
 
 void CFurySkillLayer::notify(int code) {
   // A cast sent on a connection that ended is never answered.
-  if (m_eState == State::SENT &&
-      (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED))
-    m_bCastLost = true;
+  const bool sent = !m_cast.empty();
+  m_cast.onConnectionEvent(code);
+  if (m_eState == State::SENT && sent && m_cast.empty()) m_bCastLost = true;
   scheduleOnce(ENG_SEL(CFurySkillLayer::cfNotify), 0);
 }
 

@@ -3,12 +3,14 @@
 // trace the skill's gesture over its picture (one drag over every checkpoint, twice for some
 // gestures) while a guide hand shows the way and a bar runs down. The outcome goes to the game
 // server once, as a cast request; the battle the server recomputes with it restarts the replay.
-// A refused cast, a lost cast (its connection gone) or no answer in time shows the error picture
-// and leaves the battle.
+// A refused cast (a battle answer with a refusal, or the plain refusal), a lost cast (its
+// connection gone) or no answer in time shows the error picture and leaves the battle; a cast
+// given up at its time-out stays owed, and its late answer reaches no screen.
 #include <string>
 #include <vector>
 
 #include "CBattleLayer.h"
+#include "CRequestTickets.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
 #include "eng/ProgressBar.h"
@@ -115,6 +117,7 @@ private:
   float m_fWaited = 0.0f;
   State m_eState = State::TRACING;
   bool m_bCastLost = false;
+  CRequestTickets<CNoContext> m_cast;  // the cast sent and waited for
   CReplyInbox m_replies;
 };
 

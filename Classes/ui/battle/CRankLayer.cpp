@@ -166,11 +166,11 @@ void CRankLayer::buildOrAsk(int tab) {
 
 void CRankLayer::ask(int tab) {
   // One request at a time: the menus stay off while the spinner is up.
-  if (m_popups.spinnerShown()) return;
-  m_arrAsked[static_cast<size_t>(tab)] = true;
-  m_iWaitingTab = tab;
+  if (m_popups.spinnerShown() || !CRequestTickets<int>::roomFor("CRankLayer")) return;
+  const CRequestLedger::Ticket ticket = CProtocolClient::sharedProtocolClient()->rankOpt(kTabs[tab].operation);
+  if (!m_asks.keep(ticket, tab)) return;
+  m_waitingTicket = ticket;
   m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->rankOpt(kTabs[tab].operation);
 }
 
 // ---- rows ----
@@ -232,45 +232,31 @@ void CRankLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CRankLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    const int tab = tabOfPayload(reply.payloadType);
-    // Answers come in order: the oldest request given up at its time-out is answered first. Its
-    // list is its own tab's, built hidden; its refusal refuses nothing asked since.
-    const bool late = !m_givenUp.empty() && (tab < 0 || tab == m_givenUp.front());
-    if (late) m_givenUp.pop_front();
-    if (late && tab < 0) {
-      eng::log("CRankLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done");
-      continue;
-    }
-    if (late && tab == m_iWaitingTab) {
-      if (reply.code == pb::OK) buildTab(tab);  // the tab's request asked since waits for its own
-      continue;
-    }
-    if (tab < 0) {
-      // A refused request: the tab waited for stays unbuilt and asks again when chosen.
-      if (m_iWaitingTab >= 0) m_arrAsked[static_cast<size_t>(m_iWaitingTab)] = false;
-      if (m_popups.spinnerShown()) m_popups.removeSpinner();
-      m_iWaitingTab = -1;
-      continue;
-    }
-    if (!m_arrAsked[static_cast<size_t>(tab)]) {
+    // Only the answer to a request of this screen (its ticket) is taken, for the tab it asked for.
+    const std::optional<int> asked = m_asks.take(reply.ticket);
+    if (!asked) {
       eng::log("CRankLayer::cfUpdate  ranking %d (code %d) was not asked for", reply.payloadType, reply.code);
       continue;
     }
-    m_arrAsked[static_cast<size_t>(tab)] = false;
-    if (tab == m_iWaitingTab) {
-      m_iWaitingTab = -1;
+    const int tab = *asked;
+    if (reply.ticket == m_waitingTicket) {
+      m_waitingTicket = 0;
       if (m_popups.spinnerShown()) m_popups.removeSpinner();
+    } else {
+      eng::log("CRankLayer::cfUpdate  ranking %d (code %d) answers a request whose spinner timed out", reply.payloadType,
+               reply.code);
     }
-    if (reply.code == pb::OK) buildTab(tab);
+    // A refusal leaves the tab unbuilt, to ask again when chosen; a list given up at its spinner's
+    // time-out is its tab's all the same, built hidden.
+    if (reply.code == pb::OK && tabOfPayload(reply.payloadType) == tab) buildTab(tab);
   }
 }
 
 void CRankLayer::notify(int code) {
   if (code != NOTIFY_CONNECTED && code != NOTIFY_CONNECT_TIMEOUT && code != NOTIFY_DISCONNECTED) return;
   // What was asked on the connection that ended is never answered.
-  m_arrAsked.fill(false);
-  m_iWaitingTab = -1;
-  m_givenUp.clear();
+  m_waitingTicket = 0;
+  m_asks.onConnectionEvent(code);
   scheduleOnce(ENG_SEL(CRankLayer::cfNotify), 0);
 }
 
@@ -284,10 +270,9 @@ void CRankLayer::cfNotify(float) {
 
 void CRankLayer::onEnter() {
   eng::Layer::onEnter();
-  m_popups.setOnTimeOut([this] {
-    if (m_iWaitingTab >= 0) m_givenUp.push_back(m_iWaitingTab);
-    m_iWaitingTab = -1;
-  });
+  // The time-out frees the buttons; the request stays this screen's, so its late list builds its
+  // tab hidden and covers none asked since.
+  m_popups.setOnTimeOut([this] { m_waitingTicket = 0; });
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   if (!isBuilt(TAB_ARENA)) buildOrAsk(TAB_ARENA);
   CTools::scaleChild(this);

@@ -5,10 +5,10 @@
 // so a ranking is fetched at most once while it holds rows. A tab builds at most ROWS_MAX rows
 // however long the list. Opened from the home's function frame ("CRankLayer").
 #include <array>
-#include <deque>
 #include <vector>
 
 #include "CPbModel.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -91,10 +91,11 @@ private:
   std::array<eng::Retained<eng::Layer>, TAB_COUNT> m_arrBackgrounds;
 
   std::array<TabView, TAB_COUNT> m_views;
-  std::array<bool, TAB_COUNT> m_arrAsked{};  // a request out and not yet answered
   int m_iShownTab = TAB_ARENA;
-  int m_iWaitingTab = -1;  // the tab whose request the spinner waits for
-  std::deque<int> m_givenUp;  // tabs whose request's spinner timed out, oldest first: still owed
+  CRequestLedger::Ticket m_waitingTicket = 0;  // the request the spinner waits for
+  // The tab of each request out and not yet answered, a request whose spinner timed out too: its
+  // list is still its tab's, built hidden.
+  CRequestTickets<int> m_asks;
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CReplyInbox m_replies;
 };

@@ -10,7 +10,7 @@
 // list, the coins and items confirmed), so a late answer changes the creatures it was asked for;
 // a new player record forgets it.
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteStrip.h"
 #include "CUiScreen.h"
@@ -134,7 +134,7 @@ private:
   int m_iItemsHeld = 0;
   int m_iConfirmedCost = 0;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

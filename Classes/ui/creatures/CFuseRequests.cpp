@@ -1,6 +1,7 @@
 // The fusion tab's fusion: the requirement dialogs, the confirmation and the request, the answer
 // applied to the creatures asked for, and the result pop-up.
 #include <algorithm>
+#include <optional>
 
 #include "CConfig.h"
 #include "CDialogLayer.h"
@@ -63,9 +64,10 @@ void CFuseLayer::confirmFuseCallback() {
   _SpriteInfo* assist = spriteAt(m_iAssistIndex);
   if (!major || !assist || m_popups.spinnerShown()) return;
   const Pending pending{m_iMajorIndex, m_iAssistIndex, major, assist, m_iConfirmedCost, m_iItemId, m_iItemCount};
-  if (!m_pending.push(pending, "CFuseLayer")) return;
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->spriteManage(m_iMajorIndex, pb::FUSE, -1, m_iAssistIndex);
+  if (!CRequestTickets<Pending>::roomFor("CFuseLayer")) return;
+  if (m_pending.keep(CProtocolClient::sharedProtocolClient()->spriteManage(m_iMajorIndex, pb::FUSE, -1, m_iAssistIndex),
+                     pending))
+    m_popups.showSpinner();
 }
 
 // ---- the answer ----
@@ -83,12 +85,13 @@ void CFuseLayer::notify(int code) {
 
 void CFuseLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    if (!m_pending.front()) {
+    // Only the answer to a fusion still waited for (its ticket) fuses.
+    const std::optional<Pending> asked = m_pending.take(reply.ticket);
+    if (!asked) {
       eng::log("CFuseLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
       continue;
     }
-    if (m_pending.takeGivenUp("CFuseLayer::cfUpdate", "answer")) continue;
-    const Pending pending = m_pending.take();
+    const Pending& pending = *asked;
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
     // A refused fusion changes nothing; the player is told why.
     if (reply.code != pb::OK || reply.payloadType != pb::SPRITE_FUSE_RESPONSE) {
@@ -147,8 +150,8 @@ void CFuseLayer::showResult() {
 }
 
 void CFuseLayer::onPlayerRecordReplaced() {
-  // The choices and the request named creatures of the old record.
-  m_pending.clear();
+  // The choices and the request named creatures of the old record: its answer fuses nothing.
+  m_pending.giveUp();
   m_popups.removeDialog();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   m_iMajorIndex = -1;

@@ -14,7 +14,7 @@
 
 #include "CMySkillButtonLayer.h"
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSkillPanelMembers.h"
 #include "CUiScreen.h"
@@ -117,7 +117,9 @@ private:
   void showButtons(bool learned, bool hasNext, bool active);
   void openRunesDialog(const char* key);
   void closeDialog();
+  // Whether the request may go out now; keepRequest keeps the one that went out, with the spinner.
   bool beginRequest(const Pending& pending);
+  void keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
   void finish(const CReplyInbox::Reply& reply);
   void learnSuccess(const Pending& pending);
   void equipSuccess(const Pending& pending);
@@ -146,7 +148,7 @@ private:
   CDialogLayer* m_pDialog = nullptr;      // the buy-runes dialog while shown
   CGuideSign* m_pGuideSign = nullptr;     // child at z 304 once made
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

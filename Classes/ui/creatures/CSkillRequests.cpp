@@ -24,6 +24,7 @@ void tipsWithName(const char* key, const std::string& name) {
   CNotifyLayer::tips(CTools::formatString(key, name.c_str()).c_str());
 }
 CRunTimeData* rt() { return CRunTimeData::sharedRunTimeData(); }
+CProtocolClient* client() { return CProtocolClient::sharedProtocolClient(); }
 }  // namespace
 
 // ---- learning, upgrading, equipping ----
@@ -35,8 +36,9 @@ void CSkillLayer::learnSkillCallback(eng::Ref*) {
   if (!row || !me || skill->level > 0) return;
   if (me->gold < row->moneyCost) return tips("spriteSkillLearnLackCoin");
   if (runes() < row->runeCost) return openRunesDialog("spriteSkillLearnLackRunes");
-  if (beginRequest({Ask::LEARN, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, -1}))
-    CProtocolClient::sharedProtocolClient()->spriteSkillManage(m_iSpriteIndex, skill->skillId, pb::LEARN, -1);
+  const Pending pending{Ask::LEARN, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, -1};
+  if (beginRequest(pending))
+    keepRequest(client()->spriteSkillManage(m_iSpriteIndex, skill->skillId, pb::LEARN, -1), pending);
 }
 
 void CSkillLayer::strengthenSkillCallback(eng::Ref*) {
@@ -49,8 +51,9 @@ void CSkillLayer::strengthenSkillCallback(eng::Ref*) {
   if (creature->level < next->level) return tips("spriteSKillStrenLackLevel");
   if (me->gold < next->moneyCost) return tips("spriteSKillStrenLackCoin");
   if (runes() < next->runeCost) return openRunesDialog("spriteSkillStrenLackRunes");
-  if (beginRequest({Ask::UPGRADE, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, -1}))
-    CProtocolClient::sharedProtocolClient()->spriteSkillManage(m_iSpriteIndex, skill->skillId, pb::UPGRADE, -1);
+  const Pending pending{Ask::UPGRADE, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, -1};
+  if (beginRequest(pending))
+    keepRequest(client()->spriteSkillManage(m_iSpriteIndex, skill->skillId, pb::UPGRADE, -1), pending);
 }
 
 void CSkillLayer::equipSkillCallback(eng::Ref*) {
@@ -60,16 +63,20 @@ void CSkillLayer::equipSkillCallback(eng::Ref*) {
   // A slot whose skill is no longer equipped is an empty slot.
   const int slotIndex = slot && slot->active ? m_iSlotSkill : -1;
   const int oldSkillId = slotIndex >= 0 ? slot->skillId : -1;
-  if (beginRequest({Ask::EQUIP, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, slotIndex}))
-    CProtocolClient::sharedProtocolClient()->spriteSkillManage(m_iSpriteIndex, skill->skillId, pb::EQUIP, oldSkillId);
+  const Pending pending{Ask::EQUIP, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, slotIndex};
+  if (beginRequest(pending))
+    keepRequest(client()->spriteSkillManage(m_iSpriteIndex, skill->skillId, pb::EQUIP, oldSkillId), pending);
 }
 
 bool CSkillLayer::beginRequest(const Pending& pending) {
   if (m_popups.spinnerShown() || m_pDialog || pending.spriteIndex < 0) return false;
-  if (!m_pending.push(pending, "CSkillLayer")) return false;
+  return CRequestTickets<Pending>::roomFor("CSkillLayer");
+}
+
+void CSkillLayer::keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending) {
+  if (!m_pending.keep(ticket, pending)) return;
   if (m_pListView) m_iSavedOffset = static_cast<int>(m_pListView->getContentOffset().y);
   m_popups.showSpinner();
-  return true;
 }
 
 // ---- the buy-runes dialog ----
@@ -152,13 +159,17 @@ void CSkillLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::SPRITE_SKILL_EQUIP_RESPONSE, Ask::EQUIP, &CSkillLayer::equipSuccess, "spriteSkillEquipFail"},
       {pb::SPRITE_SKILL_UPGRADE_RESPONSE, Ask::UPGRADE, &CSkillLayer::upgradeSuccess, "spriteSkillStrenFail"},
   };
+  // Only the answer to a request still waited for (its ticket) does what was asked.
+  const Pending* asked = m_pending.find(reply.ticket);
   bool badRequest = false;
-  const Answer* answer = m_pending.answeredBy(kAnswers, reply.payloadType, pb::BAD_REQUEST_RESPONSE, &badRequest);
+  const Answer* answer = asked ? CRequestTickets<Pending>::rowFor(kAnswers, *asked, reply.payloadType,
+                                                                  pb::BAD_REQUEST_RESPONSE, &badRequest)
+                               : nullptr;
   if (!answer && !badRequest) {
     eng::log("CSkillLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_pending.take();
+  const Pending pending = *m_pending.take(reply.ticket);
   endRequest();
   if (badRequest) return tips("badRequest");
   if (reply.code != pb::OK) return tips(answer->failKey);
@@ -237,7 +248,7 @@ void CSkillLayer::equipSuccess(const Pending& pending) {
 void CSkillLayer::onPlayerRecordReplaced() {
   // The rows pointed into the old record; what was asked of it is forgotten, and the list is
   // built again from the new one (empty when the creature is gone).
-  m_pending.clear();
+  m_pending.giveUp();
   if (m_pDialog) closeDialog();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   m_iSelectedRow = 0;

@@ -146,8 +146,9 @@ void CSpriteChooseLayer::pickForTraining(CMySpriteButtonLayer* cell) {
   }
   if (sprite.dailyTrainingCount >= DAILY_TRAININGS) return tips(text("spriteTrainBasicLimit"));
   const int index = chosenIndex();
-  if (index >= 0 && beginRequest({Ask::TRAIN, index, 0}))
-    CProtocolClient::sharedProtocolClient()->spriteTrainManage(index, pb::BASIC_TRAINING);
+  if (index >= 0 && beginRequest())
+    keepRequest(CProtocolClient::sharedProtocolClient()->spriteTrainManage(index, pb::BASIC_TRAINING),
+                {Ask::TRAIN, index, 0});
 }
 
 void CSpriteChooseLayer::pickForItem(CMySpriteButtonLayer* cell) {
@@ -186,16 +187,21 @@ void CSpriteChooseLayer::usePropsCloseCallback(eng::Ref*) {
 void CSpriteChooseLayer::usePropsOkCallback(eng::Ref*) {
   closeDialog();
   const int index = chosenIndex();
-  if (index < 0 || !beginRequest({Ask::USE, index, m_iSecond})) return setMenuEnable(!m_popups.spinnerShown());
+  if (index < 0 || !beginRequest()) return setMenuEnable(!m_popups.spinnerShown());
   if (auto* bag = dynamic_cast<IItemBag*>(getParent())) bag->updateScrollviewState();
-  CProtocolClient::sharedProtocolClient()->propManage(pb::USE_COMMODITY, m_iSecond, 1, index);
+  if (!keepRequest(CProtocolClient::sharedProtocolClient()->propManage(pb::USE_COMMODITY, m_iSecond, 1, index),
+                   {Ask::USE, index, m_iSecond}))
+    setMenuEnable(!m_popups.spinnerShown());
 }
 
 // ---- requests and answers ----
 
-bool CSpriteChooseLayer::beginRequest(const Pending& pending) {
-  if (m_popups.spinnerShown()) return false;
-  if (!m_pending.push(pending, "CSpriteChooseLayer")) return false;
+bool CSpriteChooseLayer::beginRequest() {
+  return !m_popups.spinnerShown() && CRequestTickets<Pending>::roomFor("CSpriteChooseLayer");
+}
+
+bool CSpriteChooseLayer::keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending) {
+  if (!m_pending.keep(ticket, pending)) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -221,16 +227,17 @@ void CSpriteChooseLayer::cfUpdate(float) {
 }
 
 void CSpriteChooseLayer::finish(const CReplyInbox::Reply& reply) {
-  const Pending* front = m_pending.front();
-  const bool answers = front && ((reply.payloadType == pb::SPRITE_TRAINING_BASIC_RESPONSE && front->ask == Ask::TRAIN) ||
-                                 (reply.payloadType == pb::COMMODITY_USAGE_RESPONSE && front->ask == Ask::USE) ||
-                                 reply.payloadType == pb::BAD_REQUEST_RESPONSE);
+  // Only the answer to a request still waited for (its ticket) does what was asked.
+  const Pending* asked = m_pending.find(reply.ticket);
+  const bool answers =
+      asked && ((reply.payloadType == pb::SPRITE_TRAINING_BASIC_RESPONSE && asked->ask == Ask::TRAIN) ||
+                (reply.payloadType == pb::COMMODITY_USAGE_RESPONSE && asked->ask == Ask::USE) ||
+                reply.payloadType == pb::BAD_REQUEST_RESPONSE);
   if (!answers) {
     eng::log("CSpriteChooseLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  if (m_pending.takeGivenUp("CSpriteChooseLayer::cfUpdate", "answer")) return;
-  const Pending pending = m_pending.take();
+  const Pending pending = *m_pending.take(reply.ticket);
   if (m_popups.spinnerShown())
     m_popups.removeSpinner();
   else
@@ -284,7 +291,7 @@ void CSpriteChooseLayer::useSuccess(const Pending& pending) {
 
 void CSpriteChooseLayer::onPlayerRecordReplaced() {
   // Every cell pointed into the old record: the strip is built again and nothing asked is kept.
-  m_pending.clear();
+  m_pending.giveUp();
   closeDialog();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   updateSpriteLayer(m_ePurpose, m_iFirst, m_iSecond);

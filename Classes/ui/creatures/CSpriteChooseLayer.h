@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -97,7 +97,9 @@ private:
   void pickForItem(CMySpriteButtonLayer* cell);
   void openDialog(const std::string& text, bool confirm);
   void closeDialog();
-  bool beginRequest(const Pending& pending);
+  // Whether a request may go out now; keepRequest keeps the one that went out, with the spinner.
+  bool beginRequest();
+  bool keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
   void finish(const CReplyInbox::Reply& reply);
   void trainSuccess(const Pending& pending);
   void useSuccess(const Pending& pending);
@@ -116,7 +118,7 @@ private:
   int m_iSecond = 0;  // the item to use
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CDialogLayer* m_pDialog = nullptr;  // a child while shown
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

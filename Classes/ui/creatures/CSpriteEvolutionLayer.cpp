@@ -4,6 +4,7 @@
 #include "CSpriteEvolutionLayer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "CConfig.h"
 #include "CGuidePromptLayer.h"
@@ -162,10 +163,10 @@ void CSpriteEvolutionLayer::evolutionCallback(eng::Ref*) {
     return m_popups.showChoice(CTools::formatString("lackEvolutionItem", name.c_str()), "onDialogOkCallback",
                                [this] { onDialogOkCallback(); });
   }
-  if (m_popups.spinnerShown() || !m_pending.push({index, sprite}, "CSpriteEvolutionLayer")) return;
+  if (m_popups.spinnerShown() || !CRequestTickets<Pending>::roomFor("CSpriteEvolutionLayer")) return;
   CMusicManage::playSoundEffect(CMusicManage::SE_PET_EVOLVE);
-  CProtocolClient::sharedProtocolClient()->spriteEvolveManage(index);
-  m_popups.showSpinner();
+  if (m_pending.keep(CProtocolClient::sharedProtocolClient()->spriteEvolveManage(index), {index, sprite}))
+    m_popups.showSpinner();
 }
 
 void CSpriteEvolutionLayer::onDialogOkCallback() {
@@ -188,12 +189,13 @@ void CSpriteEvolutionLayer::notify(int code) {
 
 void CSpriteEvolutionLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    if (!m_pending.front()) {
+    // Only the answer to an evolution still waited for (its ticket) evolves.
+    const std::optional<Pending> asked = m_pending.take(reply.ticket);
+    if (!asked) {
       eng::log("CSpriteEvolutionLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
       continue;
     }
-    if (m_pending.takeGivenUp("CSpriteEvolutionLayer::cfUpdate", "answer")) continue;
-    const Pending pending = m_pending.take();
+    const Pending& pending = *asked;
     if (m_popups.spinnerShown()) m_popups.removeSpinner();
     if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) {
       CNotifyLayer::tips(text("badRequest").c_str());
@@ -245,7 +247,7 @@ void CSpriteEvolutionLayer::cfDelayGuideBack2Home(float) { eng::Director::get()-
 
 void CSpriteEvolutionLayer::onPlayerRecordReplaced() {
   // The strip and the request named creatures of the old record.
-  m_pending.clear();
+  m_pending.giveUp();
   m_popups.removeDialog();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   updateSpriteLayer();

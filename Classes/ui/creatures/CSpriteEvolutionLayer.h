@@ -9,7 +9,7 @@
 // The request is kept with the creature it names (its index and record), so the answer changes
 // that creature even when another cell was chosen meanwhile; a new player record forgets it.
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteStrip.h"
 #include "CUiScreen.h"
@@ -112,7 +112,7 @@ private:
   CMySpriteButtonLayer* m_pSelected = nullptr;
   CGuideSign* m_pGuideSign = nullptr;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

@@ -254,8 +254,10 @@ void CSpriteFightColumnLayer::restCallback(eng::Ref*) {
   if (!sprite) return;
   m_iDragSource = -1;
   m_iDropTarget = 0;
-  if (beginRequest({Ask::REST, m_arrPictures[s]->getTag(), sprite->position, 0}))
-    CProtocolClient::sharedProtocolClient()->spriteManage(m_arrPictures[s]->getTag(), pb::BATTLE_POSITION, 0, 0);
+  const int index = m_arrPictures[s]->getTag();
+  if (beginRequest())
+    keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, 0, 0),
+                {Ask::REST, index, sprite->position, 0});
 }
 
 // ---- opening a slot ----
@@ -288,8 +290,8 @@ void CSpriteFightColumnLayer::expandDialogOkCallback(eng::Ref* sender) {
     CNotifyLayer::notify(text("vcoinlack").c_str());
     return;
   }
-  if (beginRequest({Ask::OPEN, -1, 0, 0}))
-    CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_SPRITE_BATTLE);
+  if (beginRequest())
+    keepRequest(CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_SPRITE_BATTLE), {Ask::OPEN, -1, 0, 0});
 }
 
 // ---- the creature skills screen ----

@@ -11,7 +11,7 @@
 #include <array>
 
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteSkillArea.h"
 #include "CUiScreen.h"
@@ -111,7 +111,9 @@ private:
   void showTip(const char* key);
   void tipsDialogCallback(eng::Ref* sender);
   // Sends nothing and answers false while a request is waiting or too many are unanswered.
-  bool beginRequest(const Pending& pending);
+  // Whether a request may go out now; keepRequest keeps the one that went out, with the spinner.
+  bool beginRequest();
+  bool keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
   void cancelDrag();
   void finish(const CReplyInbox::Reply& reply);
   void restSuccess(const Pending& pending);
@@ -152,7 +154,7 @@ private:
   eng::SpriteNode* m_pDrag = nullptr;  // the picture under the finger; tag = the dragged creature's index
   int m_iDragSource = -1;              // position 1-4 dragged from, -1 none
   int m_iDropTarget = 0;
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

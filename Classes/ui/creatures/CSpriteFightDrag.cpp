@@ -70,9 +70,11 @@ void CSpriteFightColumnLayer::ccTouchEnded(eng::Touch* touch) {
       return cancelDrag();
     }
     const int index = m_pDrag->getTag();
-    if (!beginRequest({Ask::MOVE, index, m_iDragSource, k})) return cancelDrag();
+    if (!beginRequest()) return cancelDrag();
+    const Pending move{Ask::MOVE, index, m_iDragSource, k};
     m_iDropTarget = k;
-    CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, k, 0);
+    if (!keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, k, 0), move))
+      cancelDrag();
     return;
   }
   cancelDrag();
@@ -88,9 +90,12 @@ void CSpriteFightColumnLayer::cancelDrag() {
 
 // ---- requests ----
 
-bool CSpriteFightColumnLayer::beginRequest(const Pending& pending) {
-  if (m_popups.spinnerShown()) return false;
-  if (!m_pending.push(pending, "CSpriteFightColumnLayer")) return false;
+bool CSpriteFightColumnLayer::beginRequest() {
+  return !m_popups.spinnerShown() && CRequestTickets<Pending>::roomFor("CSpriteFightColumnLayer");
+}
+
+bool CSpriteFightColumnLayer::keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending) {
+  if (!m_pending.keep(ticket, pending)) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -126,13 +131,17 @@ void CSpriteFightColumnLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::EXPAND_SPRITE_BATTLE_RESPONSE, Ask::OPEN, &CSpriteFightColumnLayer::columnExpandSuccess,
        &CSpriteFightColumnLayer::columnExpandFail},
   };
+  // Only the answer to a request still waited for (its ticket) does what was asked.
+  const Pending* asked = m_pending.find(reply.ticket);
   bool refusal = false;
-  const Answer* answer = m_pending.answeredBy(kAnswers, reply.payloadType, pb::BAD_REQUEST_RESPONSE, &refusal);
+  const Answer* answer = asked ? CRequestTickets<Pending>::rowFor(kAnswers, *asked, reply.payloadType,
+                                                                  pb::BAD_REQUEST_RESPONSE, &refusal)
+                               : nullptr;
   if (!answer && !refusal) {
     eng::log("CSpriteFightColumnLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_pending.take();
+  const Pending pending = *m_pending.take(reply.ticket);
   if (refusal) return badRequest(pending);
   (this->*(reply.code == pb::OK ? answer->ok : answer->refused))(pending);
 }
@@ -199,8 +208,8 @@ void CSpriteFightColumnLayer::badRequest(const Pending&) {
 }
 
 void CSpriteFightColumnLayer::onPlayerRecordReplaced() {
-  // Every slot pointed into the old record: what was asked of it is forgotten.
-  m_pending.clear();
+  // Every slot pointed into the old record: what was asked of it is given up.
+  m_pending.giveUp();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   cancelDrag();
   updateSpritesLayer();

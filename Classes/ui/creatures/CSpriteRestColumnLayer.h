@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteSkillArea.h"
 #include "CUiScreen.h"
@@ -114,7 +114,9 @@ private:
   void buildStrip(int width);
   void showCount();
   // Sends nothing and answers false while a request is waiting or too many are unanswered.
-  bool beginRequest(const Pending& pending);
+  // Whether a request may go out now; keepRequest keeps the one that went out, with the spinner.
+  bool beginRequest();
+  bool keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
   void closeDialog(CDialogLayer*& dialog);
   void finish(const CReplyInbox::Reply& reply);
   void fightSuccess(const Pending& pending);
@@ -147,7 +149,7 @@ private:
   CDialogLayer* m_pExpandDialog = nullptr;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   int m_iFightPosition = -1;
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

@@ -32,8 +32,9 @@ void CSpriteRestColumnLayer::fightCallback(eng::Ref*) {
     CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 4);
     if (auto* team = dynamic_cast<CSpriteLayer*>(getParent())) team->guideSignFightColumn();
   }
-  if (beginRequest({Ask::FIGHT, index, m_iFightPosition}))
-    CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, m_iFightPosition, 0);
+  if (beginRequest())
+    keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, m_iFightPosition, 0),
+                {Ask::FIGHT, index, m_iFightPosition});
 }
 
 // ---- releasing ----
@@ -66,10 +67,10 @@ void CSpriteRestColumnLayer::fcDialogOkCallback(eng::Ref*) {
   closeDialog(m_pReleaseDialog);
   // The creature confirmed is the one still picked; the menus stay off until the answer.
   const int index = selectedIndex();
-  if (index >= 0 && beginRequest({Ask::RELEASE, index, 0})) {
-    CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::ABANDON, 0, 0);
+  if (index >= 0 && beginRequest() &&
+      keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::ABANDON, 0, 0),
+                  {Ask::RELEASE, index, 0}))
     return;
-  }
   setMenuEnable(!m_popups.spinnerShown());
 }
 
@@ -95,14 +96,18 @@ void CSpriteRestColumnLayer::expandDialogOkCallback(eng::Ref* sender) {
   const _PlayerInfo* me = player();
   if (!me) return;
   if (me->ingots < PLACE_PRICE) return tips("vcoinlack");
-  if (beginRequest({Ask::EXPAND, -1, 0})) CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_SPRITE_REST);
+  if (beginRequest())
+    keepRequest(CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_SPRITE_REST), {Ask::EXPAND, -1, 0});
 }
 
 // ---- requests and answers ----
 
-bool CSpriteRestColumnLayer::beginRequest(const Pending& pending) {
-  if (m_popups.spinnerShown()) return false;
-  if (!m_pending.push(pending, "CSpriteRestColumnLayer")) return false;
+bool CSpriteRestColumnLayer::beginRequest() {
+  return !m_popups.spinnerShown() && CRequestTickets<Pending>::roomFor("CSpriteRestColumnLayer");
+}
+
+bool CSpriteRestColumnLayer::keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending) {
+  if (!m_pending.keep(ticket, pending)) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -135,13 +140,17 @@ void CSpriteRestColumnLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::SPRITE_ABANDON_RESPONSE, Ask::RELEASE, &CSpriteRestColumnLayer::releaseSuccess},
       {pb::EXPAND_SPRITE_REST_RESPONSE, Ask::EXPAND, &CSpriteRestColumnLayer::expandSuccess},
   };
+  // Only the answer to a request still waited for (its ticket) does what was asked.
+  const Pending* asked = m_pending.find(reply.ticket);
   bool badRequest = false;
-  const Answer* answer = m_pending.answeredBy(kAnswers, reply.payloadType, pb::BAD_REQUEST_RESPONSE, &badRequest);
+  const Answer* answer = asked ? CRequestTickets<Pending>::rowFor(kAnswers, *asked, reply.payloadType,
+                                                                  pb::BAD_REQUEST_RESPONSE, &badRequest)
+                               : nullptr;
   if (!answer && !badRequest) {
     eng::log("CSpriteRestColumnLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_pending.take();
+  const Pending pending = *m_pending.take(reply.ticket);
   if (badRequest) return endRequest("badRequest");
   if (reply.code != pb::OK) return refused(pending);
   (this->*(answer->ok))(pending);
@@ -196,8 +205,8 @@ void CSpriteRestColumnLayer::expandSuccess(const Pending&) {
 }
 
 void CSpriteRestColumnLayer::onPlayerRecordReplaced() {
-  // Every cell pointed into the old record: what was asked of it is forgotten.
-  m_pending.clear();
+  // Every cell pointed into the old record: what was asked of it is given up.
+  m_pending.giveUp();
   closeDialog(m_pReleaseDialog);
   closeDialog(m_pExpandDialog);
   if (m_popups.spinnerShown()) m_popups.removeSpinner();

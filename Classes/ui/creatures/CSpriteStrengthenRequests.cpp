@@ -1,6 +1,7 @@
 // The strengthening tab's request: the costs checked first (coins before the item), the dialogs
 // that a shortage opens, the request and its answer.
 #include <algorithm>
+#include <optional>
 
 #include "CConfig.h"
 #include "CMusicManage.h"
@@ -31,10 +32,11 @@ void CSpriteStrengthenLayer::onStrengthenClicked(CMyStrengthenItemLayer* pressed
     return m_popups.showChoice(text("lackrunes"), "onDialogOkCallback", [this] { onDialogOkCallback(nullptr); });
   const Pending pending{index, pressed->getSpriteStrengthenType(), pressed->getSpriteStrengthenLevel(), row->moneyCost,
                         row->col9, row->runeCost};
-  if (!m_pending.push(pending, "CSpriteStrengthenLayer")) return;
+  if (!CRequestTickets<Pending>::roomFor("CSpriteStrengthenLayer")) return;
   CMusicManage::playSoundEffect(CMusicManage::SE_STRENGTH);
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->spriteStrengthenManage(index, static_cast<pb::PBAttributeType>(pending.kind));
+  const auto kind = static_cast<pb::PBAttributeType>(pending.kind);
+  if (m_pending.keep(CProtocolClient::sharedProtocolClient()->spriteStrengthenManage(index, kind), pending))
+    m_popups.showSpinner();
 }
 
 void CSpriteStrengthenLayer::onDialogCloseCallback(eng::Ref*) { m_popups.removeDialog(); }
@@ -62,12 +64,13 @@ void CSpriteStrengthenLayer::cfUpdate(float) {
 }
 
 void CSpriteStrengthenLayer::finish(const CReplyInbox::Reply& reply) {
-  if (!m_pending.front()) {
+  // Only the answer to a strengthening still waited for (its ticket) raises the level.
+  const std::optional<Pending> asked = m_pending.take(reply.ticket);
+  if (!asked) {
     eng::log("CSpriteStrengthenLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  if (m_pending.takeGivenUp("CSpriteStrengthenLayer::cfUpdate", "answer")) return;
-  const Pending pending = m_pending.take();
+  const Pending& pending = *asked;
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return endRequest("badRequest");
   if (reply.code != pb::OK) return endRequest("strengthenAttrFail");
   endRequest(nullptr);
@@ -103,8 +106,8 @@ void CSpriteStrengthenLayer::strengthenSuccess(const Pending& pending) {
 }
 
 void CSpriteStrengthenLayer::onPlayerRecordReplaced() {
-  // The strip named creatures of the old record: what was asked of it is forgotten.
-  m_pending.clear();
+  // The strip named creatures of the old record: what was asked of it is given up.
+  m_pending.giveUp();
   m_popups.removeDialog();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   updateSprites();

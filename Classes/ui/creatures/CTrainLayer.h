@@ -13,7 +13,7 @@
 #include <string>
 
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -134,7 +134,9 @@ private:
   void closeDialog(CDialogLayer*& dialog);
   void moveSign(eng::Node* onto);
   // Sends nothing and answers false while a request is waiting or too many are unanswered.
-  bool beginRequest(const Pending& pending);
+  // Whether a request may go out now; keepRequest keeps the one that went out, with the spinner.
+  bool beginRequest();
+  bool keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
   void finish(const CReplyInbox::Reply& reply);
   void endRequest(const char* toastKey);
   void quickSuccess(const Pending& pending);
@@ -175,7 +177,7 @@ private:
   CGuideSign* m_pGuideSign = nullptr;  // a child once made
   int m_iReselectColumn = 0;
   Offer m_offer{0, nullptr};
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };
 

@@ -41,8 +41,9 @@ bool guideAt(int step) {
 void CTrainLayer::fastTrainCallback(eng::Ref*) {
   if (m_iSelectedColumn < 0 || !spriteAt(m_iSelectedSprite)) return;
   if (CPbModel::sharedPbModel()->getItemQuantity(QUICK_ITEM) >= 1) {
-    if (beginRequest({Ask::QUICK, m_iSelectedSprite, m_iSelectedColumn, 0}))
-      CProtocolClient::sharedProtocolClient()->spriteTrainManage(m_iSelectedSprite, pb::QUICK_TRAINING);
+    if (beginRequest())
+      keepRequest(CProtocolClient::sharedProtocolClient()->spriteTrainManage(m_iSelectedSprite, pb::QUICK_TRAINING),
+                  {Ask::QUICK, m_iSelectedSprite, m_iSelectedColumn, 0});
   } else if (!m_pBuyDialog) {
     openBuyDialog("lackElapseCrystal");
   }
@@ -56,8 +57,9 @@ void CTrainLayer::strengthenTrainCallback(eng::Ref*) {
   if (!row) return tips(text("spriteTrainStrenFail"));
   if (CPbModel::sharedPbModel()->getItemQuantity(RUNE_ITEM) >= row->runeCost) {
     if (sprite->level > LEVEL_MAX) return tips(text("spriteFullLevelStrengthen"));
-    if (beginRequest({Ask::HARD, m_iSelectedSprite, m_iSelectedColumn, 0}))
-      CProtocolClient::sharedProtocolClient()->spriteTrainManage(m_iSelectedSprite, pb::HARD_TRAINING);
+    if (beginRequest())
+      keepRequest(CProtocolClient::sharedProtocolClient()->spriteTrainManage(m_iSelectedSprite, pb::HARD_TRAINING),
+                  {Ask::HARD, m_iSelectedSprite, m_iSelectedColumn, 0});
   } else if (!m_pBuyDialog) {
     openBuyDialog("lackrunes");
   }
@@ -65,8 +67,9 @@ void CTrainLayer::strengthenTrainCallback(eng::Ref*) {
 
 void CTrainLayer::restCallback(eng::Ref*) {
   if (m_iSelectedColumn < 0 || !spriteAt(m_iSelectedSprite)) return;
-  if (beginRequest({Ask::REST, m_iSelectedSprite, m_iSelectedColumn, 0}))
-    CProtocolClient::sharedProtocolClient()->spriteTrainManage(m_iSelectedSprite, pb::REST);
+  if (beginRequest())
+    keepRequest(CProtocolClient::sharedProtocolClient()->spriteTrainManage(m_iSelectedSprite, pb::REST),
+                {Ask::REST, m_iSelectedSprite, m_iSelectedColumn, 0});
 }
 
 // ---- the buy dialog ----
@@ -122,8 +125,9 @@ void CTrainLayer::ocDialogOkCallback(eng::Ref*) {
   // the server all the same, and the answer's ingots come from the player's record afterwards.
   const int price = columnOffer(me->trainingSpriteCapacity, me->level).price;
   if (me->ingots < price) return tips(text("vcoinlack"));
-  if (beginRequest({Ask::EXPAND, -1, -1, price}))
-    CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_SPRITE_TRAINING);
+  if (beginRequest())
+    keepRequest(CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_SPRITE_TRAINING),
+                {Ask::EXPAND, -1, -1, price});
 }
 
 void CTrainLayer::ocDialogCloseCallback(eng::Ref*) {
@@ -133,9 +137,12 @@ void CTrainLayer::ocDialogCloseCallback(eng::Ref*) {
 
 // ---- requests and answers ----
 
-bool CTrainLayer::beginRequest(const Pending& pending) {
-  if (m_popups.spinnerShown()) return false;
-  if (!m_pending.push(pending, "CTrainLayer")) return false;
+bool CTrainLayer::beginRequest() {
+  return !m_popups.spinnerShown() && CRequestTickets<Pending>::roomFor("CTrainLayer");
+}
+
+bool CTrainLayer::keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending) {
+  if (!m_pending.keep(ticket, pending)) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -170,13 +177,17 @@ void CTrainLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::SPRITE_TRAINING_REST_RESPONSE, Ask::REST, &CTrainLayer::restSuccess},
       {pb::EXPAND_SPRITE_TRAINING_RESPONSE, Ask::EXPAND, &CTrainLayer::expandSuccess},
   };
+  // Only the answer to a request still waited for (its ticket) does what was asked.
+  const Pending* asked = m_pending.find(reply.ticket);
   bool badRequest = false;
-  const Answer* answer = m_pending.answeredBy(kAnswers, reply.payloadType, pb::BAD_REQUEST_RESPONSE, &badRequest);
+  const Answer* answer = asked ? CRequestTickets<Pending>::rowFor(kAnswers, *asked, reply.payloadType,
+                                                                  pb::BAD_REQUEST_RESPONSE, &badRequest)
+                               : nullptr;
   if (!answer && !badRequest) {
     eng::log("CTrainLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_pending.take();
+  const Pending pending = *m_pending.take(reply.ticket);
   if (pending.ask == Ask::EXPAND) closeDialog(m_pColumnDialog);
   if (badRequest) return endRequest("badRequest");
   if (reply.code != pb::OK) return refused(pending);
@@ -262,8 +273,8 @@ void CTrainLayer::expandSuccess(const Pending& pending) {
 }
 
 void CTrainLayer::onPlayerRecordReplaced() {
-  // The columns named creatures of the old record: what was asked of it is forgotten.
-  m_pending.clear();
+  // The columns named creatures of the old record: what was asked of it is given up.
+  m_pending.giveUp();
   closeDialog(m_pBuyDialog);
   closeDialog(m_pColumnDialog);
   if (m_popups.spinnerShown()) m_popups.removeSpinner();

@@ -158,11 +158,12 @@ void CEquipInfoLayer::setMenuEnable(bool enable) {
 
 // ---- putting on and taking off ----
 
-bool CEquipInfoLayer::send(int payloadType) {
-  if (m_popups.spinnerShown()) return false;
-  if (!m_pending.push(payloadType, "CEquipInfoLayer")) return false;
-  m_popups.showSpinner();
-  return true;
+bool CEquipInfoLayer::canSend() {
+  return !m_popups.spinnerShown() && CRequestTickets<int>::roomFor("CEquipInfoLayer");
+}
+
+void CEquipInfoLayer::sent(CRequestLedger::Ticket ticket, int payloadType) {
+  if (m_pending.keep(ticket, payloadType)) m_popups.showSpinner();
 }
 
 void CEquipInfoLayer::cfRemoveWaitingLayer(float) { m_popups.removeSpinner(); }
@@ -176,16 +177,18 @@ void CEquipInfoLayer::equipCallback(eng::Ref*) {
     tips(CTools::formatString("equipLevelLimit", row->requiredLevel));
     return;
   }
-  if (send(pb::EQUIPT_EQUIP_RESPONSE))
-    CProtocolClient::sharedProtocolClient()->equipManage(pb::EQUIP_EQUIPMENT, m_pEquip->equipId, -1, -1);
+  if (canSend())
+    sent(CProtocolClient::sharedProtocolClient()->equipManage(pb::EQUIP_EQUIPMENT, m_pEquip->equipId, -1, -1),
+         pb::EQUIPT_EQUIP_RESPONSE);
 }
 
 void CEquipInfoLayer::getOffCallback(eng::Ref*) {
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (!m_pEquip || !player) return;
   if (player->bagUsed < player->bagCapacity) {
-    if (send(pb::EQUIPT_UNEQUIP_RESPONSE))
-      CProtocolClient::sharedProtocolClient()->equipManage(pb::UNEQUIP_EQUIPMENT, m_pEquip->equipId, -1, -1);
+    if (canSend())
+      sent(CProtocolClient::sharedProtocolClient()->equipManage(pb::UNEQUIP_EQUIPMENT, m_pEquip->equipId, -1, -1),
+           pb::EQUIPT_UNEQUIP_RESPONSE);
     return;
   }
   if (m_pDialog) return;
@@ -251,11 +254,9 @@ void CEquipInfoLayer::cfUpdate(float) {
 
 // Only an answer to the request sent counts: put on, take off, or the server's refusal of it.
 void CEquipInfoLayer::onReply(const CReplyInbox::Reply& reply) {
-  if (!m_pending.front()) return;
-  const int expected = *m_pending.front();
-  if (reply.payloadType != expected && reply.payloadType != pb::BAD_REQUEST_RESPONSE) return;
-  if (m_pending.takeGivenUp("CEquipInfoLayer::cfUpdate", "answer")) return;
-  m_pending.take();
+  const int* kept = m_pending.find(reply.ticket);
+  if (!kept || (reply.payloadType != *kept && reply.payloadType != pb::BAD_REQUEST_RESPONSE)) return;
+  const int expected = *m_pending.take(reply.ticket);
   cfRemoveWaitingLayer(0);
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return;
   const bool putOn = expected == pb::EQUIPT_EQUIP_RESPONSE;
@@ -289,7 +290,7 @@ void CEquipInfoLayer::onPlayerRecordReplaced() {
   // The piece was freed with the old record: only its id is read.
   const int64_t instance = m_llEquipId;
   m_pEquip = nullptr;
-  m_pending.clear();
+  m_pending.giveUp();
   if (const _PlayerInfo* player = CPbModel::sharedPbModel()->player())
     for (_PlayerEquipment* piece : player->equipments)
       if (piece && piece->equipId == instance) {

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -58,6 +58,7 @@ public:
 
   int getItemType() const { return m_iItemType; }
   int getOperation() const { return m_iOperation; }
+  bool isWaiting() const { return m_popups.spinnerShown(); }
   _PlayerEquipment* getEquipInfo() const { return m_pEquip; }
   eng::SpriteNode* getIcon() const { return m_pIcon; }
   eng::Label* getLevelLabel() const { return m_pLevel; }
@@ -72,7 +73,10 @@ private:
   void showEquipment(int itemId, int level, const std::string& attributes, int suitWorn);
   void showSuit(int itemId, int suitWorn);
   void showButtons(int operation);
-  bool send(int payloadType);
+  // Whether a request may go out (no spinner, room in the ledger); a request sent is kept under
+  // its ticket with the answer it waits for, the spinner shown, only when it went out.
+  bool canSend();
+  void sent(CRequestLedger::Ticket ticket, int payloadType);
   void onReply(const CReplyInbox::Reply& reply);
   void finishChange(bool putOn);
   void removeSelf();
@@ -108,7 +112,7 @@ private:
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CDialogLayer* m_pDialog = nullptr;  // the full-bag dialog, a child while shown
   CGuideSign* m_pGuideSign = nullptr;  // child of the pop-up
-  CPendingRequests<int> m_pending;    // the answers the requests sent wait for
+  CRequestTickets<int> m_pending;     // the answers the requests sent wait for
   CReplyInbox m_replies;
 };
 

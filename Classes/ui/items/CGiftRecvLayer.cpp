@@ -23,10 +23,6 @@ void handBack(eng::Node* opener) {
   CProtocolClient::sharedProtocolClient()->setObserver(observer);
 }
 
-bool isConnectionEvent(int code) {
-  return code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED;
-}
-
 // Refusal code -> the text the coupon panel shows.
 struct CouponRefusal {
   int code;
@@ -48,14 +44,14 @@ void CGiftRecvLayer::setMenuEnable(bool enable) {
 
 void CGiftRecvLayer::recvGiftCallback(eng::Ref*) {
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (!player || player->newbieGiftBagReceived || m_popups.spinnerShown() || m_bAsked) return;
+  if (!player || player->newbieGiftBagReceived || m_popups.spinnerShown() || !m_asked.empty()) return;
   if (player->bagCapacity - player->bagUsed < 1) {
     m_popups.showBagFullDialog();
     return;
   }
-  m_popups.showSpinner();
-  m_bAsked = true;
-  CProtocolClient::sharedProtocolClient()->propManage(pb::RECEIVE_NEWBIE_GIFTBAG, 0);
+  if (!itemasks::Asked::roomFor("CGiftRecvLayer")) return;
+  if (m_asked.keep(CProtocolClient::sharedProtocolClient()->propManage(pb::RECEIVE_NEWBIE_GIFTBAG, 0)))
+    m_popups.showSpinner();
 }
 
 void CGiftRecvLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -64,14 +60,12 @@ void CGiftRecvLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 }
 
 void CGiftRecvLayer::notify(int code) {
-  if (!isConnectionEvent(code)) return;
-  m_bAsked = false;
-  m_iGivenUp = 0;
+  m_asked.onConnectionEvent(code);
 }
 
 void CGiftRecvLayer::cfUpdate(float) {
-  const auto reply = m_replies.takeAnswer(pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked,
-                                          &m_iGivenUp, "CGiftRecvLayer::cfUpdate");
+  const auto reply = itemasks::takeAnswer(m_replies, m_asked, pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE,
+                                          pb::BAD_REQUEST_RESPONSE, "CGiftRecvLayer::cfUpdate");
   if (!reply) return;
   m_popups.removeSpinner();
   if (reply->code == pb::OK && reply->payloadType == pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE)
@@ -127,7 +121,7 @@ void CGiftRecvLayer::bindMembers(eng::MemberBinder& binder) {
 }
 
 void CGiftRecvLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
-  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bAsked, &m_iGivenUp); });
+  m_popups.givesUp(m_asked);
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (m_pMiiRecfGift && (!player || player->newbieGiftBagReceived)) m_pMiiRecfGift->setEnabled(false);
 }
@@ -150,7 +144,7 @@ void CCouponLayer::showMessage(const std::string& message) {
 }
 
 void CCouponLayer::okCallback(eng::Ref*) {
-  if (m_popups.spinnerShown() || m_bAsked || m_popups.dialog()) return;
+  if (m_popups.spinnerShown() || !m_asked.empty() || m_popups.dialog()) return;
   const std::string code = m_pEditCode ? m_pEditCode->getText() : std::string();
   const int check = CTools::checkCouponCode(code.c_str());
   if (check != 0) {
@@ -158,9 +152,9 @@ void CCouponLayer::okCallback(eng::Ref*) {
     showMessage(text(known ? kCodeCheckKeys[check] : "exchangeFail"));
     return;
   }
-  m_popups.showSpinner();
-  m_bAsked = true;
-  CProtocolClient::sharedProtocolClient()->propManage(pb::RECEIVE_COUPON_GIFTBAG, code.c_str());
+  if (!itemasks::Asked::roomFor("CCouponLayer")) return;
+  if (m_asked.keep(CProtocolClient::sharedProtocolClient()->propManage(pb::RECEIVE_COUPON_GIFTBAG, code.c_str())))
+    m_popups.showSpinner();
 }
 
 void CCouponLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -169,14 +163,12 @@ void CCouponLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 }
 
 void CCouponLayer::notify(int code) {
-  if (!isConnectionEvent(code)) return;
-  m_bAsked = false;
-  m_iGivenUp = 0;
+  m_asked.onConnectionEvent(code);
 }
 
 void CCouponLayer::cfUpdate(float) {
-  const auto reply = m_replies.takeAnswer(pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked,
-                                          &m_iGivenUp, "CCouponLayer::cfUpdate");
+  const auto reply = itemasks::takeAnswer(m_replies, m_asked, pb::RECEIVE_COUPON_GIFTBAG_RESPONSE,
+                                          pb::BAD_REQUEST_RESPONSE, "CCouponLayer::cfUpdate");
   if (!reply) return;
   m_popups.removeSpinner();
   if (reply->code != pb::OK || reply->payloadType != pb::RECEIVE_COUPON_GIFTBAG_RESPONSE) {
@@ -205,7 +197,7 @@ void CCouponLayer::closeCallback(eng::Ref*) {
 
 void CCouponLayer::onEnter() {
   eng::Layer::onEnter();
-  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bAsked, &m_iGivenUp); });
+  m_popups.givesUp(m_asked);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   genEditBoxCode();
   CTools::scaleChild(this);

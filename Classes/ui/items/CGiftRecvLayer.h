@@ -4,6 +4,7 @@
 // a gift bag. Only an answer of success shows success; every refusal shows its failure text.
 #include <string>
 
+#include "CItemAsks.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -33,8 +34,7 @@ private:
 
   eng::Retained<eng::Menu> m_pMenu;
   eng::Retained<eng::MenuItemImage> m_pMiiRecfGift;
-  bool m_bAsked = false;
-  int m_iGivenUp = 0;  // requests whose spinner timed out, still owed an answer
+  itemasks::Asked m_asked;  // the request sent and not answered
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CReplyInbox m_replies;
 };
@@ -67,8 +67,7 @@ private:
   eng::Retained<eng::Menu> m_pMenu;
   eng::EditBox* m_pEditCode = nullptr;  // a child once made
   std::string m_strCode;
-  bool m_bAsked = false;
-  int m_iGivenUp = 0;  // requests whose spinner timed out, still owed an answer
+  itemasks::Asked m_asked;  // the request sent and not answered
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CReplyInbox m_replies;
 };

@@ -182,9 +182,8 @@ void CLotteryLayer::cfDelayRecvRequest(float) {
     leave(false);
     return;
   }
-  m_popups.showSpinner();
-  m_bAsked = true;
-  CProtocolClient::sharedProtocolClient()->recvEggLucky();
+  if (!itemasks::Asked::roomFor("CLotteryLayer")) return;
+  if (m_asked.keep(CProtocolClient::sharedProtocolClient()->recvEggLucky())) m_popups.showSpinner();
 }
 
 void CLotteryLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -193,9 +192,8 @@ void CLotteryLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 }
 
 void CLotteryLayer::cfUpdate(float) {
-  const auto reply =
-      m_replies.takeAnswer(pb::RECEIVE_EGG_LUCKY_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bAsked, &m_iGivenUp,
-                           "CLotteryLayer::cfUpdate");
+  const auto reply = itemasks::takeAnswer(m_replies, m_asked, pb::RECEIVE_EGG_LUCKY_RESPONSE,
+                                          pb::BAD_REQUEST_RESPONSE, "CLotteryLayer::cfUpdate");
   if (!reply) return;
   m_popups.removeSpinner();
   if (reply->code == pb::OK && reply->payloadType == pb::RECEIVE_EGG_LUCKY_RESPONSE) {
@@ -240,10 +238,7 @@ void CLotteryLayer::closeCallback(eng::Ref*) {
 // ---- the connection ----
 
 void CLotteryLayer::notify(int code) {
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    m_bAsked = false;
-    m_iGivenUp = 0;
-  }
+  m_asked.onConnectionEvent(code);
   scheduleOnce(ENG_SEL(CLotteryLayer::cfNotify), 0);
 }
 
@@ -258,7 +253,7 @@ void CLotteryLayer::cfRemoveDialog(eng::Ref*) { m_popups.removeDialog(); }
 
 void CLotteryLayer::onEnter() {
   eng::Layer::onEnter();
-  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bAsked, &m_iGivenUp); });
+  m_popups.givesUp(m_asked);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   CTools::scaleChild(this);
   const Draw* current = draw();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CItemAsks.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
@@ -73,8 +74,7 @@ private:
   eng::Retained<eng::Label> m_pTtfEgg[EGG_COUNT];
   std::vector<int> m_vecTaps;  // the egg of each tap, -1 before it
   int m_iTaps = 0;
-  bool m_bAsked = false;  // the prizes were asked for and not answered
-  int m_iGivenUp = 0;     // asks whose spinner timed out, still owed an answer
+  itemasks::Asked m_asked;  // the prizes asked for and not answered
   CSpinnerDialog m_popups{this, [this](bool enabled) { switchMenus(enabled); }};
   CReplyInbox m_replies;
 };

@@ -386,7 +386,7 @@ void CStorageLayer::bindMembers(eng::MemberBinder& binder) {
 }
 
 void CStorageLayer::onPlayerRecordReplaced() {
-  m_pending.clear();
+  m_pending.giveUp();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   updateScrollviewState();
   updateItemsLayer();

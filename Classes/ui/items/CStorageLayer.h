@@ -15,7 +15,7 @@
 #include "CFeatureLinks.h"
 #include "CMyItemButtonLayer.h"
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -43,7 +43,7 @@ public:
   static constexpr int CELLS_SHOWN = 6;
   // The most cells a strip holds, whatever the used-slot count says.
   static constexpr int CELLS_MAX = 500;
-  static constexpr size_t PENDING_MAX = CPendingRequests<int>::MAX;
+  static constexpr size_t PENDING_MAX = CRequestLedger::MAX_OWED;
 
   // Coins a piece sells for: its table price, and the price of its reinforcement level.
   static int equipSellPrice(const _PlayerEquipment& equip);
@@ -95,7 +95,6 @@ public:
   CMyEquipButtonLayer* getWornCell(int slot) const { return m_arrWorn[static_cast<size_t>(slot)]; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
   size_t pendingCount() const { return m_pending.size(); }
-  size_t givenUpCount() const { return m_pending.givenUp(); }
 
   void onEnter() override;
   void onExit() override;
@@ -118,6 +117,7 @@ private:
   struct Reply {
     int code = 0;
     int payloadType = 0;
+    CRequestLedger::Ticket ticket = 0;  // the request it answers (0: none)
     com::brisvale::vesko::zav::protocol::PBCommodityUsageResponse usage;  // a goods use's answer
   };
 
@@ -131,8 +131,10 @@ private:
   void showEquipPanel(const _PlayerEquipment& equip);
   void setButtons(bool use, bool sell, bool strengthen);
   void openEquipInfo(int slotType, _PlayerEquipment* equip, int operation);
-  // Requests: false (nothing to send) while one is out.
-  bool beginRequest(const Pending& pending);
+  // Requests: false (nothing to send) while one is out or the ledger has no room.
+  bool beginRequest();
+  // The request went out (a ticket) or not (0): kept, and the spinner shown, only when it did.
+  void sent(CRequestLedger::Ticket ticket, const Pending& pending);
   void closeDialog();
   void sellSelected(int quantity);
   // Answers.
@@ -185,7 +187,7 @@ private:
   int m_iSelectedIndex = 0;
   int m_iPreviousCount = 0;
   std::array<CMyEquipButtonLayer*, 6> m_arrWorn{};  // children of the worn row
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   std::vector<Reply> m_vecReplies;
 };
 

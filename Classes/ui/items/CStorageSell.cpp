@@ -68,18 +68,25 @@ bool bagAnswer(int payloadType) {
 
 // ---- sending ----
 
-bool CStorageLayer::beginRequest(const Pending& pending) {
+bool CStorageLayer::beginRequest() {
   if (m_popups.spinnerShown()) return false;
-  if (!m_pending.push(pending, "CStorageLayer")) {
+  if (!CRequestTickets<Pending>::roomFor("CStorageLayer")) {
     // Nothing goes out: the menus a chooser or a question locked come back, and the player is told.
     CNotifyLayer::tips(text("requestsOwed").c_str());
     setMenuEnable(!m_pDialog);
     return false;
   }
+  return true;
+}
+
+void CStorageLayer::sent(CRequestTickets<Pending>::Ticket ticket, const Pending& pending) {
+  if (!m_pending.keep(ticket, pending)) {
+    setMenuEnable(!m_pDialog);  // nothing went out: what a chooser locked comes back
+    return;
+  }
   m_iSoldQuantity = pending.quantity;
   updateScrollviewState();
   m_popups.showSpinner();
-  return true;
 }
 
 void CStorageLayer::cfRemoveWaitingLayer(float) { m_popups.removeSpinner(); }
@@ -92,8 +99,7 @@ void CStorageLayer::propsManage(pb::PBItemOperation operation, int itemId) {
   pending.itemType = CTools::getItemType(itemId);
   pending.itemId = itemId;
   pending.quantity = 1;
-  if (!beginRequest(pending)) return;
-  CProtocolClient::sharedProtocolClient()->propManage(operation, itemId);
+  if (beginRequest()) sent(CProtocolClient::sharedProtocolClient()->propManage(operation, itemId), pending);
 }
 
 // ---- selling ----
@@ -112,13 +118,13 @@ void CStorageLayer::sellCallback(eng::Ref*) {
     case CConstants::ITEM_TYPE_QUEST: {
       const _QuestsCfg* row = config->getQuestsCfg(static_cast<unsigned>(id));
       if (!row || !row->sellable) return;
-      if (beginRequest(pending)) CProtocolClient::sharedProtocolClient()->propManage(pb::SELL_ITEM, id);
+      if (beginRequest()) sent(CProtocolClient::sharedProtocolClient()->propManage(pb::SELL_ITEM, id), pending);
       return;
     }
     case CConstants::ITEM_TYPE_GOODS: {
       const _GoodsShelvesCfg* row = config->getGoodsShelvesCfg(static_cast<unsigned>(id));
       pending.price = row ? row->sellPrice : 0;
-      if (beginRequest(pending)) CProtocolClient::sharedProtocolClient()->propManage(pb::SELL_ITEM, id);
+      if (beginRequest()) sent(CProtocolClient::sharedProtocolClient()->propManage(pb::SELL_ITEM, id), pending);
       return;
     }
     case CConstants::ITEM_TYPE_EQUIP: {
@@ -128,8 +134,8 @@ void CStorageLayer::sellCallback(eng::Ref*) {
       pending.itemId = piece->itemId;
       pending.equipId = piece->equipId;
       pending.price = equipSellPrice(*piece);
-      if (beginRequest(pending))
-        CProtocolClient::sharedProtocolClient()->equipManage(pb::SELL_EQUIPMENT, piece->equipId, -1, -1);
+      if (beginRequest())
+        sent(CProtocolClient::sharedProtocolClient()->equipManage(pb::SELL_EQUIPMENT, piece->equipId, -1, -1), pending);
       return;
     }
     case CConstants::ITEM_TYPE_MATERIAL:
@@ -177,8 +183,8 @@ void CStorageLayer::sellSelected(int quantity) {
   pending.itemId = cell->getItemId();
   pending.quantity = quantity;
   pending.price = row ? row->sellPrice : 0;
-  if (beginRequest(pending))
-    CProtocolClient::sharedProtocolClient()->propManage(pb::SELL_ITEM, pending.itemId, quantity, -1);
+  if (beginRequest())
+    sent(CProtocolClient::sharedProtocolClient()->propManage(pb::SELL_ITEM, pending.itemId, quantity, -1), pending);
 }
 
 // ---- the smithy ----
@@ -235,7 +241,7 @@ void CStorageLayer::expandDialogOkCallback(eng::Ref*) {
   Pending pending;
   pending.payloadType = pb::EXPAND_BAG_RESPONSE;
   pending.capacity = player->bagCapacity;
-  if (beginRequest(pending)) CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_BAG);
+  if (beginRequest()) sent(CProtocolClient::sharedProtocolClient()->columnExpand(pb::EXPAND_BAG), pending);
 }
 
 // ---- answers ----
@@ -244,6 +250,7 @@ void CStorageLayer::update(PBResponseCode code, PBPayloadType payloadType) {
   Reply reply;
   reply.code = code;
   reply.payloadType = payloadType;
+  if (CRequestLedger* ledger = CProtocolClient::existingLedger()) reply.ticket = ledger->answering().ticket;
   // The stored use answer is read now, before a later answer replaces it.
   if (payloadType == pb::COMMODITY_USAGE_RESPONSE && code == pb::OK)
     if (auto* usage = static_cast<const pb::PBCommodityUsageResponse*>(
@@ -267,16 +274,13 @@ void CStorageLayer::cfUpdate(float) {
 void CStorageLayer::finish(const Reply& reply) {
   if (reply.payloadType == pb::PLAYER_INFO_RESPONSE && reply.code == pb::OK) updateItemsLayer();  // pieces it added
   if (!bagAnswer(reply.payloadType)) return;
-  const bool answersFront = m_pending.front() && (reply.payloadType == m_pending.front()->payloadType ||
-                                                 reply.payloadType == pb::BAD_REQUEST_RESPONSE);
-  if (!answersFront) {
+  // Only the answer to a request still waited for (its ticket) removes or credits anything.
+  const Pending* kept = m_pending.find(reply.ticket);
+  if (!kept || (reply.payloadType != kept->payloadType && reply.payloadType != pb::BAD_REQUEST_RESPONSE)) {
     eng::log("CStorageLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  // The late answer of a sale or use given up: nothing removed, nothing credited, the spinner
-  // (of the request asked since) stays.
-  if (m_pending.takeGivenUp("CStorageLayer::cfUpdate", "answer")) return;
-  const Pending pending = m_pending.take();
+  const Pending pending = *m_pending.take(reply.ticket);
   cfRemoveWaitingLayer(0);
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) {
     tips(text("badRequest"));

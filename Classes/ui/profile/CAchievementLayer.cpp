@@ -138,10 +138,11 @@ void CAchievementLayer::onGetRewardClicked(CMyAchieveItemButtonLayer* row) {
     return;
   }
   const int achievementId = row->getAchievementId();
-  if (!m_claimIds.push(achievementId, "CAchievementLayer")) return;
+  if (!CRequestTickets<int>::roomFor("CAchievementLayer")) return;
+  if (!m_claimIds.keep(CProtocolClient::sharedProtocolClient()->achievementManage(achievementId), achievementId))
+    return;
   setMenuEnable(false);
   m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->achievementManage(achievementId);
 }
 
 void CAchievementLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -155,10 +156,8 @@ void CAchievementLayer::notify(int code) {
     return;
   }
   // A claim sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    m_claimIds.clear();
-    if (m_popups.spinnerShown()) m_popups.removeSpinner();
-  }
+  m_claimIds.onConnectionEvent(code);
+  if (m_claimIds.empty() && m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CAchievementLayer::cfUpdate(float) {
@@ -172,13 +171,13 @@ void CAchievementLayer::onPlayerRecordReplaced() { updateAchieveItemLayer(m_pSel
 void CAchievementLayer::finishClaim(const CReplyInbox::Reply& reply) {
   if (reply.payloadType != pb::RECEIVE_ACHIEVEMENT_REWARD_MAIL_RESPONSE && reply.payloadType != pb::BAD_REQUEST_RESPONSE)
     return;
-  if (!m_claimIds.front()) {
+  // Only the answer to a claim still waited for (its ticket) credits.
+  const std::optional<int> asked = m_claimIds.take(reply.ticket);
+  if (!asked) {
     eng::log("CAchievementLayer::cfUpdate  reply %d (code %d) answers no claim", reply.payloadType, reply.code);
     return;
   }
-  // A claim given up at its time-out: its late answer credits nothing.
-  if (m_claimIds.takeGivenUp("CAchievementLayer::cfUpdate", "answer")) return;
-  const int achievementId = m_claimIds.take();
+  const int achievementId = *asked;
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   setMenuEnable(true);
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return tips("badRequest");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IAchievementOwner.h"
@@ -75,7 +75,7 @@ public:
   eng::ScrollView* getScrollView() const { return m_pItemScrollView; }
   eng::ScrollView* getCategoryScrollView() const { return m_pCategoryScrollView; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  bool claimPending() const { return m_claimIds.awaited() > 0; }
+  bool claimPending() const { return !m_claimIds.empty(); }
 
   void onEnter() override;
   void onExit() override;
@@ -97,7 +97,7 @@ private:
   std::vector<CMyAchieveItemButtonLayer*> m_pItemButtons;  // children of the row container
   eng::Layer* m_pItemContainer = nullptr;                  // child of the row scroll view
   eng::ScrollView* m_pItemScrollView = nullptr;            // child of the screen
-  CPendingRequests<int> m_claimIds;                        // the achievements claimed and not yet answered
+  CRequestTickets<int> m_claimIds;                         // the achievements claimed and not yet answered
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
 };

@@ -6,7 +6,8 @@
 // into the slot the list was opened from, which sends the player back to the sheet.
 //
 // One request at a time; what its answer changes is kept with it (the skill by id, the slot's
-// skill it replaces), so an answer changes only the skill it was asked for. A new player record
+// skill it replaces) under its ticket, so an answer changes only the skill it was asked for, and
+// only the answer to a request this list still waits for changes anything. A new player record
 // (a reconnect) builds the list again from the new record.
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@
 
 #include "CMyPersonalSkillButtonLayer.h"
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSkillPanelMembers.h"
 #include "CUiScreen.h"
@@ -81,7 +82,7 @@ public:
   _PlayerSkill* getCurrentSkill() const { return m_pCurrentSkill; }
   eng::ScrollView* getScrollView() const { return m_pScrollView; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  bool requestPending() const { return m_pending.awaited() > 0; }
+  bool requestPending() const { return !m_pending.empty(); }
   CDialogLayer* dialog() const { return m_pDialog; }
 
   void onEnter() override;
@@ -128,7 +129,7 @@ private:
   CDialogLayer* m_pDialog = nullptr;                  // the rune dialog, a child while shown
   int m_nOffsetY = 0;
   int m_nSelectedIndex = 0;
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
   static std::string s_strEquipped;  // the toast of the last equip, told on the sheet

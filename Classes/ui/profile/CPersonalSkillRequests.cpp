@@ -21,15 +21,6 @@ using uikit::tips;
 
 int runesHeld() { return CPbModel::sharedPbModel()->getItemQuantity(CPersonalSkillLayer::RUNE_ITEM); }
 
-// The answer each operation waits for.
-int answerOf(pb::PBSkillOperation operation) {
-  switch (operation) {
-    case pb::LEARN: return pb::PLAYER_SKILL_LEARN_RESPONSE;
-    case pb::EQUIP: return pb::PLAYER_SKILL_EQUIP_RESPONSE;
-    default: return pb::PLAYER_SKILL_UPGRADE_RESPONSE;
-  }
-}
-
 // Pays a step's coins and runes.
 void pay(_PlayerInfo& player, const _CharacterSkillDataCfg& step) {
   player.gold = statmath::addSaturated(player.gold, -static_cast<int64_t>(step.moneyCost));
@@ -71,10 +62,11 @@ void CPersonalSkillLayer::sendRequest(Operation operation, int oldSkillId) {
     return;
   }
   const Pending pending{operation, m_pSelectedSkill->skillId, oldSkillId};
-  if (!m_pending.push(pending, "CPersonalSkillLayer")) return;
+  if (!CRequestTickets<Pending>::roomFor("CPersonalSkillLayer")) return;
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  if (!m_pending.keep(client->playerSkillManage(pending.skillId, operation, oldSkillId), pending)) return;
   if (m_pScrollView) m_nOffsetY = static_cast<int>(m_pScrollView->getContentOffset().y);
   setMenuEnable(false);
-  CProtocolClient::sharedProtocolClient()->playerSkillManage(pending.skillId, operation, oldSkillId);
   m_popups.showSpinner();
 }
 
@@ -122,10 +114,8 @@ void CPersonalSkillLayer::update(PBResponseCode code, PBPayloadType payloadType)
 
 void CPersonalSkillLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    m_pending.clear();
-    if (m_popups.spinnerShown()) m_popups.removeSpinner();
-  }
+  m_pending.onConnectionEvent(code);
+  if (m_pending.empty() && m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CPersonalSkillLayer::cfUpdate(float) {
@@ -134,15 +124,15 @@ void CPersonalSkillLayer::cfUpdate(float) {
 
 void CPersonalSkillLayer::finish(const CReplyInbox::Reply& reply) {
   const bool refused = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
-  if (!m_pending.front() || (!refused && reply.payloadType != answerOf(m_pending.front()->operation))) {
+  // Only the answer to a request still waited for (its ticket) teaches, equips and takes.
+  const std::optional<Pending> asked = m_pending.take(reply.ticket);
+  if (!asked) {
     if (refused || reply.payloadType == pb::PLAYER_SKILL_LEARN_RESPONSE || reply.payloadType == pb::PLAYER_SKILL_EQUIP_RESPONSE ||
         reply.payloadType == pb::PLAYER_SKILL_UPGRADE_RESPONSE)
       eng::log("CPersonalSkillLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  // Given up at its time-out: its late answer teaches, equips and takes nothing.
-  if (m_pending.takeGivenUp("CPersonalSkillLayer::cfUpdate", "answer")) return;
-  const Pending pending = m_pending.take();
+  const Pending& pending = *asked;
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   setMenuEnable(true);
   if (refused) return tips("badRequest");

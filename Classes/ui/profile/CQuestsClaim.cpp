@@ -140,9 +140,9 @@ void CQuestsLayer::sendClaim(int questId, int spriteIndex) {
   claim.spriteIndex = spriteIndex;
   claim.rowIndex = m_pSelectedQuest ? m_pSelectedQuest->getTag() : 0;
   claim.offsetY = m_pScrollView ? static_cast<int>(m_pScrollView->getContentOffset().y) : 0;
-  if (!m_claims.push(claim, "CQuestsLayer")) return;
+  if (!CRequestTickets<Claim>::roomFor("CQuestsLayer")) return;
+  if (!m_claims.keep(CProtocolClient::sharedProtocolClient()->questManage(questId, spriteIndex), claim)) return;
   setMenuEnable(false);
-  CProtocolClient::sharedProtocolClient()->questManage(questId, spriteIndex);
   m_popups.showSpinner();
 }
 
@@ -157,10 +157,8 @@ void CQuestsLayer::notify(int code) {
     return;
   }
   // A claim sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    m_claims.clear();
-    if (m_popups.spinnerShown()) m_popups.removeSpinner();
-  }
+  m_claims.onConnectionEvent(code);
+  if (m_claims.empty() && m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CQuestsLayer::cfUpdate(float) {
@@ -169,13 +167,13 @@ void CQuestsLayer::cfUpdate(float) {
 
 void CQuestsLayer::finishClaim(const CReplyInbox::Reply& reply) {
   if (reply.payloadType != pb::RECEIVE_QUEST_REWARD_RESPONSE && reply.payloadType != pb::BAD_REQUEST_RESPONSE) return;
-  if (!m_claims.front()) {
+  // Only the answer to a claim still waited for (its ticket) credits and removes.
+  const std::optional<Claim> asked = m_claims.take(reply.ticket);
+  if (!asked) {
     eng::log("CQuestsLayer::cfUpdate  reply %d (code %d) answers no claim", reply.payloadType, reply.code);
     return;
   }
-  // A claim given up at its time-out: its late answer credits and removes nothing.
-  if (m_claims.takeGivenUp("CQuestsLayer::cfUpdate", "answer")) return;
-  const Claim claim = m_claims.take();
+  const Claim& claim = *asked;
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   setMenuEnable(true);
   if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) {

@@ -7,7 +7,8 @@
 //
 // The server's status of a quest is never overwritten: whether a quest is done is worked out for
 // the display (CQuestRules), and a rewarded quest is neither listed nor claimed again. A claim is
-// credited once, for the answer to it.
+// credited once, for the answer to its own ticket: a claim given up at its spinner's time-out, or
+// left owed by a screen closed since, credits nothing here.
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 #include "CConstants.h"
 #include "CMyQuestButtonLayer.h"
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -90,7 +91,7 @@ public:
   eng::SpriteNode* getNpc() const { return m_sNpc; }
   eng::SpriteNode* getRewardIcon(int slot) const { return m_sRewardIcons[static_cast<size_t>(slot)]; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  bool claimPending() const { return m_claims.awaited() > 0; }
+  bool claimPending() const { return !m_claims.empty(); }
 
   void onEnter() override;
   void onExit() override;
@@ -179,7 +180,7 @@ private:
   // Where a rebuilt list puts its selection and offset.
   int m_nSelectedIndex = 0;
   int m_nOffsetY = 0;
-  CPendingRequests<Claim> m_claims;                      // the claims sent and not yet answered
+  CRequestTickets<Claim> m_claims;                       // the claims sent and not yet answered
   CDialogLayer* m_pDialogLayer = nullptr;                // the bag-full dialog, a child while shown
   eng::Node* m_pChooser = nullptr;                       // the creature chooser, a child while shown
   CGuideSign* m_pGuideSign = nullptr;                    // child of the screen once made

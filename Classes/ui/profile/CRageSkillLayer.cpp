@@ -24,12 +24,6 @@ void show(eng::Node* node, bool visible) {
   if (node) node->setVisible(visible);
 }
 
-// The answer each operation waits for, by owner.
-int answerOf(pb::PBSkillOperation operation, bool forSprite) {
-  if (operation == pb::LEARN) return forSprite ? pb::SPRITE_SKILL_LEARN_RESPONSE : pb::PLAYER_SKILL_LEARN_RESPONSE;
-  return forSprite ? pb::SPRITE_SKILL_EQUIP_RESPONSE : pb::PLAYER_SKILL_EQUIP_RESPONSE;
-}
-
 // The creature panel's host the panel lies on: its parent, or the parent's parent for a panel laid
 // on a node of the host (the training tab).
 ISpriteInfoHost* spriteHostOf(eng::Node* panel) {
@@ -124,6 +118,8 @@ void CRageSkillLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
 
 void CRageSkillLayer::onEnter() {
   eng::Layer::onEnter();
+  // The time-out gives up what the spinner waited for: its late answer changes nothing here.
+  m_popups.givesUp(m_pending);
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
 }
@@ -212,16 +208,13 @@ void CRageSkillLayer::send(Operation operation, int slot, int oldSlot) {
     eng::log("CRageSkillLayer::send  a request is unanswered, not sending another");
     return;
   }
-  // No spinner while requests are owed: their spinner gave up on them.
-  m_givenUp = m_pending.size();
-  if (!m_pending.push(Pending{operation, slot, oldSlot}, "CRageSkillLayer")) return;
-  m_popups.showSpinner();
+  if (!CRequestTickets<Pending>::roomFor("CRageSkillLayer")) return;
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   const int oldId = oldSlot >= 0 ? skillIdOf(oldSlot) : -1;
-  if (m_bForSprite)
-    client->spriteSkillManage(m_iSpriteIndex, skillIdOf(slot), operation, oldId);
-  else
-    client->playerSkillManage(skillIdOf(slot), operation, oldId);
+  const int skillId = skillIdOf(slot);
+  const CProtocolClient::Ticket ticket = m_bForSprite ? client->spriteSkillManage(m_iSpriteIndex, skillId, operation, oldId)
+                                                      : client->playerSkillManage(skillId, operation, oldId);
+  if (m_pending.keep(ticket, Pending{operation, slot, oldSlot})) m_popups.showSpinner();
 }
 
 void CRageSkillLayer::returnCallback(eng::Ref*) {
@@ -256,8 +249,7 @@ void CRageSkillLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 void CRageSkillLayer::notify(int code) {
   // A request sent on a connection that ended is never answered.
   m_pending.onConnectionEvent(code);
-  m_givenUp = std::min(m_givenUp, m_pending.size());
-  if (m_pending.size() == 0 && m_popups.spinnerShown()) m_popups.removeSpinner();
+  if (m_pending.empty() && m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CRageSkillLayer::cfUpdate(float) {
@@ -265,17 +257,15 @@ void CRageSkillLayer::cfUpdate(float) {
 }
 
 void CRageSkillLayer::finish(const CReplyInbox::Reply& reply) {
-  const Pending* oldest = m_pending.front();
-  const bool refused = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
-  if (!oldest || (!refused && reply.payloadType != answerOf(oldest->ask, m_bForSprite))) return;
-  const Pending pending = m_pending.take();
-  // Older than the request sent after its spinner gave up: the newer one takes the next answer.
-  if (m_givenUp > 0) {
-    --m_givenUp;
-    eng::log("CRageSkillLayer::cfUpdate  reply %d (code %d) answers a request given up, nothing changes",
-             reply.payloadType, reply.code);
+  // Only the answer to a request still waited for (its ticket) changes the panel.
+  const std::optional<Pending> asked = m_pending.take(reply.ticket);
+  if (!asked) {
+    eng::log("CRageSkillLayer::cfUpdate  reply %d (code %d) answers no request of this panel", reply.payloadType,
+             reply.code);
     return;
   }
+  const Pending& pending = *asked;
+  const bool refused = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   // A refusal leaves the panel as it was and says why.
   if (refused || reply.code != pb::OK)

@@ -9,12 +9,13 @@
 // for (and the slot an equip replaces), so an answer changes only what it was asked for; the skills
 // are looked up in the player record by id each time, so a new record (a reconnect) is read as it is.
 // A player's skill above the player's level is not offered: the panel names the level it needs. A
-// refusal is told. A request whose spinner gave up stays owed: once another is sent its late answer
-// changes nothing, and the newer request takes the answer after it.
+// refusal is told. A request whose spinner gave up, or that a panel closed since left owed, stays
+// owed below the screens: its late answer changes nothing here, and each request is completed by
+// the answer to its own ticket only.
 #include <optional>
 #include <string>
 
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
@@ -106,7 +107,7 @@ private:
   eng::Retained<eng::SpriteNode> m_sEquipedIcon;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
 
   bool m_bForSprite = false;
   int m_iSpriteIndex = -1;
@@ -114,7 +115,6 @@ private:
   int m_iSelected = -1;
   int m_iEquipped = -1;
   int m_iLearning = -1;  // the slot whose learning is being confirmed
-  size_t m_givenUp = 0;  // the oldest requests whose spinner gave up; their answers change nothing
 };
 
 class CRageSkillLayerLoader : public CUiLoader<CRageSkillLayerLoader, CRageSkillLayer> {};

@@ -63,6 +63,7 @@ void CAccountLoginLayer::bindMembers(eng::MemberBinder& binder) {
 
 void CAccountLoginLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   CProtocolClient::sharedProtocolClient()->setObserver(this);
+  m_popups.givesUp(m_tickets);
   m_selectedAccount = 0;
   m_pAccountListToggle = eng::MenuItemToggle::createWithItems(
       {framePicture("btn_downpull.png", "btn_downpull_s.png"), framePicture("btn_uppull.png", "btn_uppull_s.png")});
@@ -211,6 +212,7 @@ std::string CAccountLoginLayer::passwordToSend(const std::string& account, const
 void CAccountLoginLayer::loginCallback(eng::Ref*) {
   eng::log("%s", "here is loginCallback.");
   if (!m_pEditAccount || !m_pEditPassword || m_popups.spinnerShown()) return;
+  if (!CLoginTickets::roomFor("CAccountLoginLayer")) return;
   const std::string account = m_pEditAccount->getText();
   const std::string digest = passwordToSend(account, m_pEditPassword->getText());
   if (!digest.empty()) sendLogin(account, digest);
@@ -221,7 +223,8 @@ void CAccountLoginLayer::sendLogin(const std::string& account, const std::string
   m_popups.showSpinner();
   CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
   if (!rt->getDataBool(CRunTimeData::RT_LOGGED_IN)) {
-    CProtocolClient::sharedProtocolClient()->login(account.c_str(), passwordMd5.c_str());
+    CLoginFlow::keep(m_tickets, CLoginAsk::LOGIN,
+                     CProtocolClient::sharedProtocolClient()->login(account.c_str(), passwordMd5.c_str()));
     return;
   }
   // A login already took place on this connection: reconnect first, log in on the update answer.
@@ -252,21 +255,25 @@ void CAccountLoginLayer::cfUpdate(float) {
 }
 
 void CAccountLoginLayer::onReply(const CReplyInbox::Reply& reply) {
-  const int code = reply.code;
-  if (m_bPendingLogin && code == 0) {
-    m_popups.showSpinner();
-    CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());
-    m_bPendingLogin = false;
-  } else if (code != 0) {
+  const std::optional<CLoginAsk> asked = CLoginFlow::take(m_tickets, reply, "CAccountLoginLayer::cfUpdate");
+  if (!asked) return;
+  if (reply.code != 0) {
     m_popups.removeSpinner();
     m_popups.showDialog(text("loginFail"));
+  } else if (asked->step == CLoginAsk::RECONNECT_UPDATE) {
+    if (!m_bPendingLogin) return;
+    m_popups.showSpinner();
+    CLoginFlow::keep(m_tickets, CLoginAsk::LOGIN,
+                     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str()));
+    m_bPendingLogin = false;
   } else {
-    CLoginFlow::continueLogin(m_popups);
+    CLoginFlow::continueLogin(m_tickets, m_popups, *asked);
   }
 }
 
 void CAccountLoginLayer::cfNotify(float) {
-  CLoginFlow::onLoginConnectEvent(m_popups, m_bPendingLogin);
+  cfUpdate(0);  // the answers that came before the event
+  CLoginFlow::onLoginConnectEvent(m_popups, m_bPendingLogin, m_tickets);
 }
 
 // ---- other buttons, spinner and dialog ----

@@ -3,6 +3,7 @@
 // device remembers (a remembered account logs in with its stored digest).
 #include <string>
 
+#include "CLoginFlow.h"
 #include "IObserver.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -70,6 +71,7 @@ private:
   eng::MenuItemToggle* m_pAccountListToggle = nullptr;
   int m_accountCount = 0;
   unsigned int m_selectedAccount = 0;
+  CLoginTickets m_tickets;
   bool m_bPendingLogin = false;
   std::string m_account;
   std::string m_passwordMd5;

@@ -44,6 +44,7 @@ void CAccountRegisterLayer::bindMembers(eng::MemberBinder& binder) {
 
 void CAccountRegisterLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   CProtocolClient::sharedProtocolClient()->setObserver(this);
+  m_popups.givesUp(m_tickets);
   genEditBoxAccount();
   genEditBoxPassword();
   genEditBoxPhone();
@@ -79,13 +80,8 @@ void CAccountRegisterLayer::genEditBoxPhone() {
 }
 
 void CAccountRegisterLayer::update(PBResponseCode code, PBPayloadType payloadType) {
-  if (payloadType == com::brisvale::vesko::zav::protocol::USERNAME_CHECK_RESPONSE) {
-    m_nameChecks.push(payloadType, code);
-    scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfCheckUsername), 0);
-  } else {
-    m_replies.push(payloadType, code);
-    scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfUpdate), 0);
-  }
+  m_replies.push(payloadType, code);
+  scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfUpdate), 0);
 }
 
 void CAccountRegisterLayer::notify(int) { scheduleOnce(ENG_SEL(CAccountRegisterLayer::cfNotify), 0); }
@@ -121,9 +117,10 @@ void CAccountRegisterLayer::accountConfirmCallback(eng::Ref*) {
     m_popups.showDialog(text(key));
     return;
   }
-  m_requestKind = REQUEST_NAME_CHECK;
+  if (!CLoginTickets::roomFor("CAccountRegisterLayer")) return;
   m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->checkUsername(m_pEditAccount->getText().c_str());
+  CLoginFlow::keep(m_tickets, CLoginAsk::NAME_CHECK,
+                   CProtocolClient::sharedProtocolClient()->checkUsername(m_pEditAccount->getText().c_str()));
 }
 
 void CAccountRegisterLayer::okCallback(eng::Ref*) {
@@ -133,7 +130,7 @@ void CAccountRegisterLayer::okCallback(eng::Ref*) {
     m_popups.showDialog(text(key));
     return;
   }
-  m_requestKind = REQUEST_REGIST;
+  if (!CLoginTickets::roomFor("CAccountRegisterLayer")) return;
   m_bPendingRegist = false;
   m_popups.showSpinner();
   const std::string password = m_pEditPassword->getText();
@@ -156,8 +153,9 @@ void CAccountRegisterLayer::okCallback(eng::Ref*) {
 
 void CAccountRegisterLayer::sendRegist(const std::string& account, const std::string& passwordMd5,
                                        const std::string& phone) {
-  CProtocolClient::sharedProtocolClient()->regist(account.c_str(), passwordMd5.c_str(), phone.c_str(),
-                                                   CConstants::MAC.c_str());
+  CLoginFlow::keep(m_tickets, CLoginAsk::LOGIN,
+                   CProtocolClient::sharedProtocolClient()->regist(account.c_str(), passwordMd5.c_str(), phone.c_str(),
+                                                                   CConstants::MAC.c_str()));
 }
 
 void CAccountRegisterLayer::cancelCallback(eng::Ref*) { eng::Director::get()->popScene(); }
@@ -168,10 +166,6 @@ void CAccountRegisterLayer::cfReconnectAndLogin(float) {
   if (CUiTools::connectEntryServer()) return;
   m_bPendingRegist = false;
   CLoginFlow::showCannotConnect(m_popups);
-}
-
-void CAccountRegisterLayer::cfCheckUsername(float) {
-  for (const CReplyInbox::Reply& reply : m_nameChecks.take()) onNameCheck(reply);
 }
 
 void CAccountRegisterLayer::onNameCheck(const CReplyInbox::Reply& reply) {
@@ -190,26 +184,36 @@ void CAccountRegisterLayer::cfUpdate(float) {
 }
 
 void CAccountRegisterLayer::onReply(const CReplyInbox::Reply& reply) {
-  const int code = reply.code;
-  if (m_bPendingRegist && code == 0) {
+  const std::optional<CLoginAsk> asked = CLoginFlow::take(m_tickets, reply, "CAccountRegisterLayer::cfUpdate");
+  if (!asked) return;
+  if (asked->step == CLoginAsk::NAME_CHECK &&
+      reply.payloadType == com::brisvale::vesko::zav::protocol::USERNAME_CHECK_RESPONSE) {
+    onNameCheck(reply);
+  } else if (reply.code != 0) {
+    onRefusal(*asked, reply.code);
+  } else if (asked->step == CLoginAsk::RECONNECT_UPDATE) {
+    if (!m_bPendingRegist) return;
     m_popups.showSpinner();
     sendRegist(m_account, m_passwordMd5, m_phone);
     m_bPendingRegist = false;
-  } else if (code != 0) {
-    m_popups.removeSpinner();
-    if (code != com::brisvale::vesko::zav::protocol::BAD_PARAMETER_USERNAME_EXIST) {
-      m_popups.showDialog(text("registerFail"));
-      return;
-    }
-    showCheckResult("accountExist");
-    if (m_requestKind == REQUEST_REGIST) m_popups.showDialog(text("userNameExist"));
   } else {
-    CLoginFlow::continueLogin(m_popups);
+    CLoginFlow::continueLogin(m_tickets, m_popups, *asked);
   }
 }
 
+void CAccountRegisterLayer::onRefusal(const CLoginAsk& asked, int code) {
+  m_popups.removeSpinner();
+  if (code != com::brisvale::vesko::zav::protocol::BAD_PARAMETER_USERNAME_EXIST) {
+    m_popups.showDialog(text("registerFail"));
+    return;
+  }
+  showCheckResult("accountExist");
+  if (asked.step != CLoginAsk::NAME_CHECK) m_popups.showDialog(text("userNameExist"));
+}
+
 void CAccountRegisterLayer::cfNotify(float) {
-  CLoginFlow::onLoginConnectEvent(m_popups, m_bPendingRegist);
+  cfUpdate(0);  // the answers that came before the event
+  CLoginFlow::onLoginConnectEvent(m_popups, m_bPendingRegist, m_tickets);
 }
 
 // ---- spinner, dialog and result label ----

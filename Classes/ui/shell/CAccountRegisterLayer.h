@@ -3,6 +3,7 @@
 // and an optional phone number. A registration is answered like a login.
 #include <string>
 
+#include "CLoginFlow.h"
 #include "IObserver.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -10,9 +11,6 @@
 class CAccountRegisterLayer : public CUiScreen<CAccountRegisterLayer>,
                               public IObserver {
 public:
-  // What the last request was, to tell a refused name check from a refused registration.
-  enum RequestKind { REQUEST_NAME_CHECK = 0, REQUEST_REGIST = 1 };
-
   void onEnter() override;
   void bindMembers(eng::MemberBinder& binder);
   static Callbacks callbacks();
@@ -27,7 +25,6 @@ public:
   void okCallback(eng::Ref* sender);
 
   void cfReconnectAndLogin(float elapsed);
-  void cfCheckUsername(float elapsed);
   void cfUpdate(float elapsed);
   void cfNotify(float elapsed);
   void genEditBoxAccount();
@@ -41,6 +38,7 @@ private:
   void sendRegist(const std::string& account, const std::string& passwordMd5, const std::string& phone);
   void onNameCheck(const CReplyInbox::Reply& reply);
   void onReply(const CReplyInbox::Reply& reply);
+  void onRefusal(const CLoginAsk& asked, int code);
 
   bool m_bShowPassword = false;
   eng::Retained<eng::MenuItemImage> m_mShowPass;
@@ -54,9 +52,8 @@ private:
   std::string m_account;
   std::string m_passwordMd5;
   std::string m_phone;
-  int m_requestKind = REQUEST_NAME_CHECK;
-  CReplyInbox m_nameChecks;  // the name check's answers
-  CReplyInbox m_replies;     // every other reply
+  CLoginTickets m_tickets;
+  CReplyInbox m_replies;
 };
 
 class CAccountRegisterLayerLoader : public CUiLoader<CAccountRegisterLayerLoader, CAccountRegisterLayer> {};

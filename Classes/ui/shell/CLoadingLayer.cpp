@@ -3,6 +3,7 @@
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CDialogLayer.h"
+#include "CLoginFlow.h"
 #include "CLoginModel.h"
 #include "CLoginScene.h"
 #include "CMusicManage.h"
@@ -84,7 +85,7 @@ void CLoadingLayer::cfNotify(float) {
     return;
   }
   if (!CRunTimeData::sharedRunTimeData()->getDataBool(CRunTimeData::RT_UPDATE_RECEIVED)) {
-    CUiTools::sendUpdateRequest(false);
+    m_updates.keep(CLoginFlow::askUpdate(false));
     return;
   }
   if (!m_pResUpdate) return;
@@ -118,6 +119,10 @@ void CLoadingLayer::cfUpdate(float) {
 }
 
 void CLoadingLayer::onReply(const CReplyInbox::Reply& reply) {
+  if (!m_updates.take(reply.ticket)) {
+    eng::log("CLoadingLayer  reply %d (code %d) answers no update request", reply.payloadType, reply.code);
+    return;
+  }
   const int code = reply.code;
   if (code != 0) {
     if (code == com::brisvale::vesko::zav::protocol::BAD_REQUEST_CLIENT_VERSION_LIMITED) {

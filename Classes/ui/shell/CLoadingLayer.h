@@ -4,6 +4,7 @@
 // hands over to the login scene. Every failure shows a dialog whose buttons end the client.
 #include <string>
 
+#include "CRequestTickets.h"
 #include "IObserver.h"
 #include "CUiScreen.h"
 
@@ -48,6 +49,7 @@ private:
   eng::Retained<eng::SpriteNode> m_pCursor;
   eng::Retained<eng::Label> m_pTtfVersion;
   std::string m_clientUrl;
+  CRequestTickets<CNoContext> m_updates;  // the update requests sent, till their answer
   CReplyInbox m_replies;
 };
 

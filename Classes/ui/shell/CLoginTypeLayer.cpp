@@ -73,6 +73,12 @@ void CLoginTypeLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   CLoginModel::sharedLoginModel()->setServerListResponse(nullptr);
   CMusicManage::playMusic(0);
   setKeypadEnabled(true);
+  // The spinner's time-out: what it waited for is given up (a registration still makes its
+  // account, which the next try waits for), and a wait for that registration ends.
+  m_popups.setOnTimeOut([this] {
+    m_tickets.giveUp();
+    unschedule(ENG_SEL(CLoginTypeLayer::cfAwaitRegistration));
+  });
 }
 
 void CLoginTypeLayer::onEnter() {
@@ -95,13 +101,25 @@ void CLoginTypeLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 void CLoginTypeLayer::notify(int) { scheduleOnce(ENG_SEL(CLoginTypeLayer::cfNotify), 0); }
 
 void CLoginTypeLayer::quickLoginCallback(eng::Ref*) {
-  if (m_popups.spinnerShown()) return;
+  if (m_popups.spinnerShown() || !CLoginTickets::roomFor("CLoginTypeLayer")) return;
   m_popups.showSpinner();
+  quickLogin();
+}
+
+void CLoginTypeLayer::quickLogin() {
   m_bPendingLogin = false;
+  CRequestLedger* ledger = CProtocolClient::existingLedger();
+  if (m_registration && ledger && ledger->owed(m_registration)) {
+    eng::log("CLoginTypeLayer  the registration of an earlier try is still owed: its account is waited for");
+    schedule(ENG_SEL(CLoginTypeLayer::cfAwaitRegistration), 0);
+    return;
+  }
+  m_registration = 0;
   const _UserInfo* user = CGameData::sharedGameData()->getUserInfo(0);
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   if (!user || user->userName.empty() || user->userPwd.empty()) {
-    client->regist(nullptr, nullptr, nullptr, CConstants::MAC.c_str());
+    const CRequestLedger::Ticket ticket = client->regist(nullptr, nullptr, nullptr, CConstants::MAC.c_str());
+    if (CLoginFlow::keep(m_tickets, CLoginAsk::LOGIN, ticket)) m_registration = ticket;
   } else if (CRunTimeData::sharedRunTimeData()->getDataBool(CRunTimeData::RT_LOGGED_IN)) {
     client->disconnectServer();
     scheduleOnce(ENG_SEL(CLoginTypeLayer::cfReconnectAndLogin), kReconnectDelay);
@@ -110,8 +128,16 @@ void CLoginTypeLayer::quickLoginCallback(eng::Ref*) {
     m_account = user->userName;
     m_passwordMd5 = user->userPwd;
   } else {
-    client->login(user->userName.c_str(), user->userPwd.c_str());
+    CLoginFlow::keep(m_tickets, CLoginAsk::LOGIN, client->login(user->userName.c_str(), user->userPwd.c_str()));
   }
+}
+
+void CLoginTypeLayer::cfAwaitRegistration(float) {
+  CRequestLedger* ledger = CProtocolClient::existingLedger();
+  if (ledger && ledger->owed(m_registration)) return;
+  unschedule(ENG_SEL(CLoginTypeLayer::cfAwaitRegistration));
+  // Its answer (the account it made, remembered by the save) or the end of its connection.
+  if (m_popups.spinnerShown()) quickLogin();
 }
 
 void CLoginTypeLayer::accountLoginCallback(eng::Ref*) {
@@ -125,23 +151,36 @@ void CLoginTypeLayer::cfReconnectAndLogin(float) {
   CLoginFlow::showCannotConnect(m_popups);
 }
 
-void CLoginTypeLayer::cfNotify(float) { CLoginFlow::onLoginConnectEvent(m_popups, m_bPendingLogin); }
+void CLoginTypeLayer::cfNotify(float) {
+  cfUpdate(0);  // the answers that came before the event
+  CLoginFlow::onLoginConnectEvent(m_popups, m_bPendingLogin, m_tickets);
+}
 
 void CLoginTypeLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
 }
 
 void CLoginTypeLayer::onReply(const CReplyInbox::Reply& reply) {
-  const int code = reply.code;
-  if (m_bPendingLogin && code == 0) {
+  const std::optional<CLoginAsk> asked = CLoginFlow::take(m_tickets, reply, "CLoginTypeLayer::cfUpdate");
+  if (!asked) return;
+  // Its registration answered (whichever way): a later try makes an account of its own.
+  if (asked->ticket == m_registration) m_registration = 0;
+  if (reply.code != 0) {
+    showRefusal(reply.code);
+  } else if (asked->step == CLoginAsk::RECONNECT_UPDATE) {
+    if (!m_bPendingLogin) return;
     m_popups.showSpinner();
-    CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str());
+    CLoginFlow::keep(m_tickets, CLoginAsk::LOGIN,
+                     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str()));
     m_bPendingLogin = false;
-  } else if (code == 0) {
-    if (CLoginFlow::continueLogin(m_popups) == CLoginFlow::LoginStep::SERVER_CHOICE_OPENED && m_mMenu) m_mMenu->setEnabled(true);
-  } else {
-    m_popups.removeSpinner();
-    const bool badParameter = code == com::brisvale::vesko::zav::protocol::BAD_PARAMETER_LOGIN;
-    m_popups.showDialog(CConfig::sharedConfig()->getString(badParameter ? "loginFailErrParam" : "loginFail"));
+  } else if (CLoginFlow::continueLogin(m_tickets, m_popups, *asked) == CLoginFlow::LoginStep::SERVER_CHOICE_OPENED &&
+             m_mMenu) {
+    m_mMenu->setEnabled(true);
   }
+}
+
+void CLoginTypeLayer::showRefusal(int code) {
+  m_popups.removeSpinner();
+  const bool badParameter = code == com::brisvale::vesko::zav::protocol::BAD_PARAMETER_LOGIN;
+  m_popups.showDialog(CConfig::sharedConfig()->getString(badParameter ? "loginFailErrParam" : "loginFail"));
 }

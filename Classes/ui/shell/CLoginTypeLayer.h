@@ -3,6 +3,7 @@
 // remembered last) and account login. Loads the game tables; the back key saves and quits.
 #include <string>
 
+#include "CLoginFlow.h"
 #include "IObserver.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -23,15 +24,23 @@ public:
   void accountLoginCallback(eng::Ref* sender);
 
   void cfReconnectAndLogin(float elapsed);
+  void cfAwaitRegistration(float elapsed);
   void cfUpdate(float elapsed);
   void cfNotify(float elapsed);
 
 private:
   static void loadGameTables();
   void onReply(const CReplyInbox::Reply& reply);
+  // The quick login under the spinner: a registration of an earlier try still owed is waited for
+  // (it makes the account, which is then logged in), else the device registers or the remembered
+  // account logs in.
+  void quickLogin();
+  void showRefusal(int code);
 
   eng::Retained<eng::Menu> m_mMenu;
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
+  CLoginTickets m_tickets;
+  CRequestLedger::Ticket m_registration = 0;  // the registration sent last, till its answer
   bool m_bPendingLogin = false;
   std::string m_account;
   std::string m_passwordMd5;

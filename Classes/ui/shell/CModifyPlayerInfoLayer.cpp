@@ -1,5 +1,9 @@
 #include "CModifyPlayerInfoLayer.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CGameData.h"
@@ -40,24 +44,80 @@ eng::EditBox* makeBox(const Field& field, const char* placeholderKey, int maxCha
 
 _UserInfo* lastAccount() { return CGameData::sharedGameData()->getUserInfo(0); }
 
-// Reply payload type and code -> the continuation that shows its result.
+typedef CModifyPlayerInfoLayer::Ask Ask;
+
+// Reply payload type and code -> what shows its result.
 struct ReplyRoute {
   int payloadType;
   int code;  // -1: any code not listed before it
-  eng::Sel<void (CModifyPlayerInfoLayer::*)(float)> continuation;
+  void (CModifyPlayerInfoLayer::*finish)(const Ask&);
 };
 const ReplyRoute kReplyRoutes[] = {
-    {pb::USERNAME_CHECK_RESPONSE, pb::OK, ENG_SEL(CModifyPlayerInfoLayer::cfAccountCheckSuccess)},
-    {pb::USERNAME_CHECK_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST, ENG_SEL(CModifyPlayerInfoLayer::cfAccountCheckFail)},
-    {pb::USERNAME_CHECK_RESPONSE, -1, ENG_SEL(CModifyPlayerInfoLayer::cfModifyFail)},
-    {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::OK, ENG_SEL(CModifyPlayerInfoLayer::cfModifySuccess)},
+    {pb::USERNAME_CHECK_RESPONSE, pb::OK, &CModifyPlayerInfoLayer::accountCheckSuccess},
+    {pb::USERNAME_CHECK_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST, &CModifyPlayerInfoLayer::accountCheckFail},
+    {pb::USERNAME_CHECK_RESPONSE, -1, &CModifyPlayerInfoLayer::modifyFail},
+    {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::OK, &CModifyPlayerInfoLayer::modifySuccess},
     {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST,
-     ENG_SEL(CModifyPlayerInfoLayer::cfModifyFailUserNameExist)},
+     &CModifyPlayerInfoLayer::modifyFailUserNameExist},
     {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_REQUEST_UPDATE_ACCOUNT_LIMITED,
-     ENG_SEL(CModifyPlayerInfoLayer::cfModifyFailAccountLimit)},
-    {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, -1, ENG_SEL(CModifyPlayerInfoLayer::cfModifyFail)},
-    {pb::BAD_REQUEST_RESPONSE, -1, ENG_SEL(CModifyPlayerInfoLayer::cfBadRequest)},
+     &CModifyPlayerInfoLayer::modifyFailAccountLimit},
+    {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, -1, &CModifyPlayerInfoLayer::modifyFail},
+    {pb::BAD_REQUEST_RESPONSE, -1, &CModifyPlayerInfoLayer::badRequest},
 };
+
+const ReplyRoute* routeOf(int payloadType, int code) {
+  for (const ReplyRoute& route : kReplyRoutes)
+    if (route.payloadType == payloadType && (route.code == -1 || route.code == code)) return &route;
+  return nullptr;
+}
+
+// Account changes whose spinner timed out, still owed by the server: they outlive the editor
+// that sent them. Their entries stay awaited, so that the editor open when the answer comes hears
+// it; an OK makes the change's name and password the remembered ones, a refusal changes nothing.
+std::vector<Ask>& changesOwed() {
+  static std::vector<Ask> owed;
+  return owed;
+}
+
+// Forgets the changes whose answer can no longer come (their connection ended) or went elsewhere.
+void forgetChangesAnswered() {
+  CRequestLedger* ledger = CProtocolClient::existingLedger();
+  std::vector<Ask>& owed = changesOwed();
+  owed.erase(std::remove_if(owed.begin(), owed.end(),
+                            [ledger](const Ask& change) { return !ledger || !ledger->owed(change.ticket); }),
+             owed.end());
+}
+
+std::optional<Ask> takeChangeOwed(CRequestLedger::Ticket ticket) {
+  std::vector<Ask>& owed = changesOwed();
+  for (auto it = owed.begin(); it != owed.end(); ++it)
+    if (it->ticket == ticket) {
+      Ask change = *it;
+      owed.erase(it);
+      return change;
+    }
+  return std::nullopt;
+}
+
+// The server took the change: its name, password and phone are the account's from now on.
+void rememberChange(const Ask& change) {
+  CGameData* save = CGameData::sharedGameData();
+  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
+  if (_UserInfo* last = lastAccount()) {
+    if (change.account != last->userName) {
+      save->modifyUserAccount(0, change.account.c_str());
+      rt->eraseBool(CRunTimeData::RT_ACCOUNT_AUTO_GENERATED);
+    }
+    last = lastAccount();
+    if (last && change.pwdDigest != last->userPwd) save->modifyUserPass(0, change.pwdDigest.c_str());
+  }
+  // A newer change still unanswered stays pending; this one is not any more.
+  const _AccountChange* pending = save->getPendingChange();
+  if (pending && pending->userName == change.account && pending->userPwd == change.pwdDigest)
+    save->clearPendingChange();
+  save->save();
+  rt->setDataString(CRunTimeData::RT_PHONE_NUMBER, change.phone);
+}
 }  // namespace
 
 void CModifyPlayerInfoLayer::setMenuEnable(bool enable) {
@@ -73,42 +133,54 @@ void CModifyPlayerInfoLayer::accountCheckCallback(eng::Ref*) {
     m_popups.showDialog(text(error), "onDialogCloseCallback");
     return;
   }
-  if (m_popups.spinnerShown()) return;
+  if (m_popups.spinnerShown() || !CRequestTickets<Ask>::roomFor("CModifyPlayerInfoLayer")) return;
+  Ask ask;
+  ask.requestType = pb::USERNAME_CHECK_REQUEST;
+  ask.account = account;
+  send(CProtocolClient::sharedProtocolClient()->checkUsername(account.c_str()), ask);
+}
+
+bool CModifyPlayerInfoLayer::send(CRequestLedger::Ticket ticket, Ask ask) {
+  ask.ticket = ticket;
+  if (!m_tickets.keep(ticket, ask)) {
+    setMenuEnable(true);
+    return false;
+  }
   setMenuEnable(false);
-  CProtocolClient::sharedProtocolClient()->checkUsername(account.c_str());
-  m_bAsked = true;
   m_popups.showSpinner();
+  return true;
 }
 
 void CModifyPlayerInfoLayer::modifyCallback(eng::Ref*) {
-  if (m_popups.spinnerShown()) return;
+  if (m_popups.spinnerShown() || !CRequestTickets<Ask>::roomFor("CModifyPlayerInfoLayer")) return;
   setMenuEnable(false);
   _UserInfo* last = lastAccount();
 
-  m_strAccount = m_pEditAccount ? m_pEditAccount->getText() : std::string();
-  if (m_strAccount.empty() && last) m_strAccount = last->userName;
+  Ask ask;
+  ask.requestType = pb::UPDATE_PROFILE_REQUEST;
+  ask.account = m_pEditAccount ? m_pEditAccount->getText() : std::string();
+  if (ask.account.empty() && last) ask.account = last->userName;
 
   const char* error = nullptr;
   const std::string password = m_pEditPassword ? m_pEditPassword->getText() : std::string();
   if (!password.empty()) {
     error = CUiTools::passwordCheckKey(password);
-    if (!error) m_strPassword = MD5_CTX::md5Text(password.data(), password.size());
+    if (!error) ask.pwdDigest = MD5_CTX::md5Text(password.data(), password.size());
   } else {
     // An empty box keeps the password: the remembered digest goes out again.
-    m_strPassword = last ? last->userPwd : std::string();
+    ask.pwdDigest = last ? last->userPwd : std::string();
   }
-  m_strPhone = m_pEditPhone ? m_pEditPhone->getText() : std::string();
-  if (!error && !m_strPhone.empty() && CTools::checkPhoneNumber(m_strPhone.c_str()) == 1) error = "phoneNumberSizeError";
+  ask.phone = m_pEditPhone ? m_pEditPhone->getText() : std::string();
+  if (!error && !ask.phone.empty() && CTools::checkPhoneNumber(ask.phone.c_str()) == 1) error = "phoneNumberSizeError";
 
   if (error) {
     m_popups.showDialog(text(error), "onDialogCloseCallback");
     return;
   }
-  keepPendingChange(m_strAccount, m_strPassword);
-  CProtocolClient::sharedProtocolClient()->playerInfoManage(pb::UPDATE_ACCOUNT, m_strAccount, m_strPassword, m_strPhone,
-                                                            std::string());
-  m_bAsked = true;
-  m_popups.showSpinner();
+  keepPendingChange(ask.account, ask.pwdDigest);
+  send(CProtocolClient::sharedProtocolClient()->playerInfoManage(pb::UPDATE_ACCOUNT, ask.account, ask.pwdDigest,
+                                                                 ask.phone, std::string()),
+       ask);
 }
 
 void CModifyPlayerInfoLayer::cancelCallback(eng::Ref*) {
@@ -122,25 +194,58 @@ void CModifyPlayerInfoLayer::cancelCallback(eng::Ref*) {
 // ---- replies ----
 
 void CModifyPlayerInfoLayer::update(PBResponseCode code, PBPayloadType payloadType) {
-  for (const ReplyRoute& route : kReplyRoutes) {
-    if (route.payloadType != payloadType || (route.code != -1 && route.code != code)) continue;
-    // Answers come in order: while requests given up are owed, this answer is the oldest one's.
-    if (m_iGivenUp > 0) {
-      --m_iGivenUp;
-      eng::log("CModifyPlayerInfoLayer::update  a late answer to a request given up at its time-out, nothing done");
-      return;
-    }
-    m_bAsked = false;
-    scheduleOnce(route.continuation, 0);
-    return;
+  m_replies.push(payloadType, code);
+  scheduleOnce(ENG_SEL(CModifyPlayerInfoLayer::cfUpdate), 0);
+}
+
+void CModifyPlayerInfoLayer::cfUpdate(float) {
+  for (const CReplyInbox::Reply& reply : m_replies.take()) {
+    if (!getParent()) return;  // a change taken closed the panel
+    onReply(reply);
   }
 }
 
+void CModifyPlayerInfoLayer::onReply(const CReplyInbox::Reply& reply) {
+  const ReplyRoute* route = routeOf(reply.payloadType, reply.code);
+  if (const std::optional<Ask> asked = m_tickets.take(reply.ticket)) {
+    if (route) (this->*route->finish)(*asked);
+    return;
+  }
+  // The late answer to a change of an editor whose spinner timed out: nothing shows.
+  if (const std::optional<Ask> late = takeChangeOwed(reply.ticket)) {
+    eng::log("CModifyPlayerInfoLayer  reply %d (code %d) answers a change given up at its time-out", reply.payloadType,
+             reply.code);
+    if (reply.payloadType == pb::UPDATE_AUTO_ACCOUNT_RESPONSE && reply.code == pb::OK) rememberChange(*late);
+    return;
+  }
+  if (route)
+    eng::log("CModifyPlayerInfoLayer  reply %d (code %d) answers no request of the panel", reply.payloadType,
+             reply.code);
+}
+
+void CModifyPlayerInfoLayer::onTimeOut() {
+  forgetChangesAnswered();
+  std::vector<CRequestLedger::Ticket> changes;
+  m_tickets.each([&changes](Ask& ask) {
+    if (ask.requestType == pb::UPDATE_PROFILE_REQUEST) changes.push_back(ask.ticket);
+  });
+  for (CRequestLedger::Ticket ticket : changes)
+    if (std::optional<Ask> change = m_tickets.take(ticket)) changesOwed().push_back(*change);
+  m_tickets.giveUp();
+}
+
 void CModifyPlayerInfoLayer::notify(int code) {
-  // What was sent on a connection that ended is never answered.
-  if (code != NOTIFY_CONNECTED && code != NOTIFY_CONNECT_TIMEOUT && code != NOTIFY_DISCONNECTED) return;
-  m_bAsked = false;
-  m_iGivenUp = 0;
+  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED)
+    scheduleOnce(ENG_SEL(CModifyPlayerInfoLayer::cfNotify), 0);
+}
+
+void CModifyPlayerInfoLayer::cfNotify(float) {
+  // The answers that came before the event first; then what was sent on a connection that ended
+  // is forgotten, never answered.
+  cfUpdate(0);
+  if (!getParent()) return;
+  m_tickets.onConnectionEvent(NOTIFY_CONNECTED);
+  forgetChangesAnswered();
 }
 
 // The change sent is kept in the save until the server answers it: the server may take a change
@@ -164,36 +269,26 @@ void CModifyPlayerInfoLayer::finishReply(const char* textKey) {
   CNotifyLayer::tips(text(textKey).c_str());
 }
 
-void CModifyPlayerInfoLayer::cfAccountCheckSuccess(float) { finishReply("accountOk"); }
-void CModifyPlayerInfoLayer::cfAccountCheckFail(float) { finishReply("accountExist"); }
-void CModifyPlayerInfoLayer::cfModifyFailUserNameExist(float) {
+void CModifyPlayerInfoLayer::accountCheckSuccess(const Ask&) { finishReply("accountOk"); }
+void CModifyPlayerInfoLayer::accountCheckFail(const Ask&) { finishReply("accountExist"); }
+void CModifyPlayerInfoLayer::modifyFailUserNameExist(const Ask&) {
   forgetPendingChange();
   finishReply("playerInfoModifyFailUserNameExist");
 }
-void CModifyPlayerInfoLayer::cfModifyFailAccountLimit(float) {
+void CModifyPlayerInfoLayer::modifyFailAccountLimit(const Ask&) {
   forgetPendingChange();
   finishReply("playerInfoModifyFailAccountLimit");
 }
-void CModifyPlayerInfoLayer::cfModifyFail(float) { finishReply("playerInfoModifyFail"); }
-void CModifyPlayerInfoLayer::cfBadRequest(float) { finishReply("badRequest"); }
+void CModifyPlayerInfoLayer::modifyFail(const Ask&) { finishReply("playerInfoModifyFail"); }
+void CModifyPlayerInfoLayer::badRequest(const Ask&) { finishReply("badRequest"); }
 
-void CModifyPlayerInfoLayer::cfModifySuccess(float) {
+void CModifyPlayerInfoLayer::modifySuccess(const Ask& asked) {
   finishReply("playerInfoModifySuccess");
-  CGameData* save = CGameData::sharedGameData();
-  CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
-  if (_UserInfo* last = lastAccount()) {
-    if (m_strAccount != last->userName) {
-      save->modifyUserAccount(0, m_strAccount.c_str());
-      rt->eraseBool(CRunTimeData::RT_ACCOUNT_AUTO_GENERATED);
-    }
-    last = lastAccount();
-    if (last && m_strPassword != last->userPwd) save->modifyUserPass(0, m_strPassword.c_str());
-  }
   // The server logs this account in with the new name and password only: they are on the disk
   // before anything else can end the game.
-  save->clearPendingChange();
-  save->save();
-  rt->setDataString(CRunTimeData::RT_PHONE_NUMBER, m_pEditPhone ? m_pEditPhone->getText() : std::string());
+  rememberChange(asked);
+  CGameData::sharedGameData()->clearPendingChange();
+  CGameData::sharedGameData()->save();
   cancelCallback(nullptr);
 }
 
@@ -202,7 +297,7 @@ void CModifyPlayerInfoLayer::cfModifySuccess(float) {
 void CModifyPlayerInfoLayer::onEnter() {
   eng::Layer::onEnter();
   CTools::scaleChild(this);
-  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bAsked, &m_iGivenUp); });
+  m_popups.setOnTimeOut([this] { onTimeOut(); });
   CProtocolClient::sharedProtocolClient()->setObserver(this);
 }
 

@@ -3,6 +3,7 @@
 // and for a quick account a real account name, checked with the server before it is taken.
 #include <string>
 
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -20,15 +21,26 @@ public:
   void modifyCallback(eng::Ref* sender);
   void cancelCallback(eng::Ref* sender);
 
+  // A request of the panel: the name check, or the change (its name, password digest and phone).
+  struct Ask {
+    int requestType = 0;
+    CRequestLedger::Ticket ticket = 0;
+    std::string account;
+    std::string pwdDigest;
+    std::string phone;
+  };
+
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int code) override;
-  void cfAccountCheckSuccess(float elapsed);
-  void cfAccountCheckFail(float elapsed);
-  void cfModifySuccess(float elapsed);
-  void cfModifyFailUserNameExist(float elapsed);
-  void cfModifyFailAccountLimit(float elapsed);
-  void cfModifyFail(float elapsed);
-  void cfBadRequest(float elapsed);
+  void cfUpdate(float elapsed);
+  void cfNotify(float elapsed);
+  void accountCheckSuccess(const Ask& asked);
+  void accountCheckFail(const Ask& asked);
+  void modifySuccess(const Ask& asked);
+  void modifyFailUserNameExist(const Ask& asked);
+  void modifyFailAccountLimit(const Ask& asked);
+  void modifyFail(const Ask& asked);
+  void badRequest(const Ask& asked);
 
   eng::EditBox* getAccountBox() const { return m_pEditAccount; }
   eng::EditBox* getPasswordBox() const { return m_pEditPassword; }
@@ -43,6 +55,12 @@ public:
 private:
   // The end of a reply: the spinner goes, the menu comes back, the text shows as a fixed toast.
   void finishReply(const char* textKey);
+  void onReply(const CReplyInbox::Reply& reply);
+  bool send(CRequestLedger::Ticket ticket, Ask ask);
+  // The spinner's time-out: the name check is given up; a change is handed to the changes owed
+  // past their editor (the server may still take it, and whichever editor hears its answer
+  // remembers what it took).
+  void onTimeOut();
   void keepPendingChange(const std::string& name, const std::string& pwdDigest);
   void forgetPendingChange();
 
@@ -52,12 +70,9 @@ private:
   eng::EditBox* m_pEditAccount = nullptr;
   eng::EditBox* m_pEditPassword = nullptr;
   eng::EditBox* m_pEditPhone = nullptr;
-  bool m_bAsked = false;  // a check or a change sent and not answered
-  int m_iGivenUp = 0;     // requests whose spinner timed out, still owed an answer
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
-  std::string m_strAccount;
-  std::string m_strPassword;
-  std::string m_strPhone;
+  CRequestTickets<Ask> m_tickets;
+  CReplyInbox m_replies;
 };
 
 class CModifyPlayerInfoLayerLoader : public CUiLoader<CModifyPlayerInfoLayerLoader, CModifyPlayerInfoLayer> {};

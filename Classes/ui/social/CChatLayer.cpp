@@ -155,10 +155,12 @@ void CChatLayer::toggleMute(int channel, bool* muted, eng::MenuItemImage* item) 
   Pending pending(Pending::SWITCH);
   pending.channel = channel;
   pending.on = *muted;  // muted now: the switch asked for turns the channel on
-  if (!sendRequest(pending)) return;
+  if (!roomForRequest()) return;
+  const auto ticket =
+      CProtocolClient::sharedProtocolClient()->manageChatChannel(static_cast<pb::PBChatMessageType>(channel), pending.on);
+  if (!keepRequest(ticket, pending)) return;
   *muted = !*muted;
   CUiTools::showSelected(item, *muted);
-  CProtocolClient::sharedProtocolClient()->manageChatChannel(static_cast<pb::PBChatMessageType>(channel), pending.on);
 }
 
 void CChatLayer::shieldWorldCallback(eng::Ref*) { toggleMute(pb::WORLD, &m_bWorldMuted, m_mShieldWorld); }
@@ -191,13 +193,15 @@ void CChatLayer::finishSwitch(const Pending& pending, int code) {
 
 // ---- requests and their answers ----
 
-bool CChatLayer::sendRequest(const Pending& pending) {
-  if (m_deqPending.size() >= PENDING_MAX) {
-    eng::log("CChatLayer::sendRequest  %zu requests unanswered, not sending another", m_deqPending.size());
-    tips("requestsOwed");
-    return false;
-  }
-  m_deqPending.push_back(pending);
+bool CChatLayer::roomForRequest() {
+  if (CRequestTickets<Pending>::roomFor("CChatLayer")) return true;
+  tips("requestsOwed");
+  return false;
+}
+
+// The request just sent, kept under its ticket with the spinner up; false when none went out.
+bool CChatLayer::keepRequest(CRequestLedger::Ticket ticket, const Pending& pending) {
+  if (!m_pending.keep(ticket, pending)) return false;
   m_popups.showSpinner();
   return true;
 }
@@ -215,20 +219,21 @@ void CChatLayer::notify(int code) {
     return;
   }
   // A request sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) forgetPending();
+  forgetPending(code);
 }
 
-void CChatLayer::forgetPending() {
-  if (m_deqPending.empty()) return;
-  m_deqPending.clear();
+void CChatLayer::forgetPending(int code) {
+  if (m_pending.empty()) return;
+  m_pending.onConnectionEvent(code);
+  if (!m_pending.empty()) return;
   showMutes();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
-// The spinner's wait is over: every request out is given up but kept, so that its late answer is
-// known as its own and changes nothing, while the next request gets its own answer.
+// The spinner's wait is over: every request out is given up (the ledger still owes it, and its
+// late answer reaches no screen), while the next request gets its own answer.
 void CChatLayer::giveUpPending() {
-  for (Pending& pending : m_deqPending) pending.givenUp = true;
+  m_pending.giveUp();
   showMutes();
   trumpetRefused();
 }
@@ -239,16 +244,14 @@ void CChatLayer::cfUpdate(float) {
 
 void CChatLayer::onReply(const CReplyInbox::Reply& reply) {
   const bool refused = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
-  if (m_deqPending.empty() || (!refused && reply.payloadType != answerOf(m_deqPending.front().kind))) {
+  // Only the answer to a request this window still waits for (its ticket) completes it.
+  const std::optional<Pending> asked = m_pending.take(reply.ticket);
+  if (!asked || (!refused && reply.payloadType != answerOf(asked->kind))) {
     if (reply.payloadType == pb::CHAT_SWITCH_RESPONSE) eng::log(reply.code == pb::OK ? "开关频道成功！" : "开关频道失败！");
     eng::log("CChatLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  const Pending pending = m_deqPending.front();
-  m_deqPending.pop_front();
-  if (pending.givenUp)
-    return eng::log("CChatLayer::cfUpdate  reply %d (code %d) answers a request given up, changes nothing",
-                    reply.payloadType, reply.code);
+  const Pending& pending = *asked;
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   if (refused) {
     tips("badRequest");
@@ -280,8 +283,9 @@ void CChatLayer::onChatItemClicked(const _ItemInfo& item) {
 }
 
 void CChatLayer::onChatPlayerClicked(int64_t playerId, int accountId) {
-  if (m_popups.spinnerShown() || !sendRequest(Pending(Pending::PLAYER_INFO))) return;
-  CProtocolClient::sharedProtocolClient()->playerManage(true, playerId, accountId);
+  if (m_popups.spinnerShown() || !roomForRequest()) return;
+  keepRequest(CProtocolClient::sharedProtocolClient()->playerManage(true, playerId, accountId),
+              Pending(Pending::PLAYER_INFO));
 }
 
 void CChatLayer::finishPlayerInfo(int code) {
@@ -300,9 +304,10 @@ void CChatLayer::onChatPlayerSendEmail(const std::string& nickName) {
 }
 
 void CChatLayer::onChatPlayerAddFriend(const _BriefPlayerInfo& player) {
-  if (m_popups.spinnerShown() || !sendRequest(Pending(Pending::ADD_FRIEND))) return;
-  CProtocolClient::sharedProtocolClient()->friendOpt(pb::ADD_FRIEND, false, nullptr, player.id,
-                                                     static_cast<pb::PBFriendApplicationOperation>(0), 0);
+  if (m_popups.spinnerShown() || !roomForRequest()) return;
+  keepRequest(CProtocolClient::sharedProtocolClient()->friendOpt(pb::ADD_FRIEND, false, nullptr, player.id,
+                                                                 static_cast<pb::PBFriendApplicationOperation>(0), 0),
+              Pending(Pending::ADD_FRIEND));
 }
 
 void CChatLayer::finishAddFriend(int code) {

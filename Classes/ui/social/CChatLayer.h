@@ -9,12 +9,12 @@
 // spinner and locks the window until its answer (or the spinner's time-out). What each answer
 // completes is kept with its request, so a mute switch updates the player record only when the
 // server took it, and shows its old look again when the server refused it.
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "CChatHistory.h"
 #include "CPbModel.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -40,7 +40,7 @@ public:
   // World messages are one every five minutes.
   static constexpr int WORLD_COOLDOWN_MS = 300000;
   // Requests sent and not yet answered, at most.
-  static constexpr size_t PENDING_MAX = 8;
+  static constexpr size_t PENDING_MAX = CRequestLedger::MAX_OWED;
 
   CChatLayer();
   ~CChatLayer() override;
@@ -105,7 +105,7 @@ public:
   const std::string& acceptedText() const { return m_strAccepted; }
   bool worldMuted() const { return m_bWorldMuted; }
   bool pmMuted() const { return m_bPmMuted; }
-  size_t pendingCount() const { return m_deqPending.size(); }
+  size_t pendingCount() const { return m_pending.size(); }
   bool spinnerShown() const { return m_popups.spinnerShown(); }
 
   void onEnter() override;
@@ -119,14 +119,13 @@ private:
   // A request sent: what its answer completes.
   struct Pending {
     enum Kind { SEND, SWITCH, PLAYER_INFO, ADD_FRIEND };
-    explicit Pending(Kind what) : kind(what) {}
+    explicit Pending(Kind what = SEND) : kind(what) {}
     Kind kind;
     int channel = 0;  // the channel sent in or switched
     std::string message;
     std::string receiver;
     std::vector<PBItemInfo> links;
     bool on = false;  // the switch asked for
-    bool givenUp = false;  // its spinner timed out: its answer changes nothing
   };
 
   // Building the list and taking chat in.
@@ -136,14 +135,15 @@ private:
   void recordMessage(const std::shared_ptr<_ChatMessage>& message);
   void showTab(int tab, eng::MenuItemImage* selected);
   // Requests and their answers.
-  bool sendRequest(const Pending& pending);
+  bool roomForRequest();
+  bool keepRequest(CRequestLedger::Ticket ticket, const Pending& pending);
   void onReply(const CReplyInbox::Reply& reply);
   void finishSend(const Pending& pending, int code);
   void finishSwitch(const Pending& pending, int code);
   void finishPlayerInfo(int code);
   void finishAddFriend(int code);
   void cfSendMessageSuccess(const Pending& pending);
-  void forgetPending();
+  void forgetPending(int code);
   void giveUpPending();
   void toggleMute(int channel, bool* muted, eng::MenuItemImage* item);
   void showMutes();
@@ -203,7 +203,7 @@ private:
   int m_iOpenTab = 1;  // WORLD (every channel) or WHISPER
   eng::Retained<eng::Node> m_pTrumpetPopup;  // a child while open
   CSpinnerDialog m_popups;
-  std::deque<Pending> m_deqPending;
+  CRequestTickets<Pending> m_pending;  // the requests out, under their tickets
   CReplyInbox m_replies;
 };
 

@@ -255,15 +255,18 @@ bool CChatLayer::sendMessage(const Pending& pending) {
   // A message with neither text nor item is not sent: the server takes none.
   const bool empty = pending.message.empty() && pending.links.empty();
   if (empty) tips("chatFail");
-  if (empty || !sendRequest(pending)) {
+  if (empty || !roomForRequest()) {
     setMenuEnable(true);
     return false;
   }
+  std::vector<PBItemInfo> items = pending.links;
   std::vector<PBItemInfo*> links;
-  for (PBItemInfo& link : m_deqPending.back().links) links.push_back(&link);
-  CProtocolClient::sharedProtocolClient()->sendChatMessage(static_cast<pb::PBChatMessageType>(pending.channel),
-                                                           pending.message, pending.receiver, links);
-  return true;
+  for (PBItemInfo& link : items) links.push_back(&link);
+  const auto ticket = CProtocolClient::sharedProtocolClient()->sendChatMessage(
+      static_cast<pb::PBChatMessageType>(pending.channel), pending.message, pending.receiver, links);
+  if (keepRequest(ticket, pending)) return true;
+  setMenuEnable(true);
+  return false;
 }
 
 void CChatLayer::finishSend(const Pending& pending, int code) {

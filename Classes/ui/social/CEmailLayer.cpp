@@ -165,9 +165,15 @@ void CEmailLayer::sendPick(const _PlayerEmail& mail) {
     if (item) pick.attachments.push_back(*item);
   pick.sendCoin = mail.sendCoin;
   pick.offer = mail.offer;
-  m_pick = pick;
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->emailManage(pb::PICK_MAIL_ATTACHMENT, mail.id);
+  if (!CRequestTickets<Ask>::roomFor("CEmailLayer")) return;
+  Ask asked;
+  asked.kind = Ask::PICK;
+  asked.pick = pick;
+  ask(CProtocolClient::sharedProtocolClient()->emailManage(pb::PICK_MAIL_ATTACHMENT, mail.id), asked);
+}
+
+void CEmailLayer::ask(CRequestLedger::Ticket ticket, const Ask& asked) {
+  if (m_asks.keep(ticket, asked) && !m_popups.spinnerShown()) m_popups.showSpinner();
 }
 
 void CEmailLayer::onBagFullOkCallback(eng::Ref*) {
@@ -184,9 +190,12 @@ void CEmailLayer::deleteEmail(CMyEmailItemLayer* row) {
   _PlayerEmail* mail = row ? row->getEmailInfo() : nullptr;
   if (m_popups.spinnerShown()) return;
   if (!mail) return setMenuEnable(true);
-  m_deleting = mail->id;
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->emailManage(pb::DELETE_MAIL, mail->id);
+  if (!CRequestTickets<Ask>::roomFor("CEmailLayer")) return setMenuEnable(true);
+  Ask asked;
+  asked.kind = Ask::DELETE;
+  asked.mailId = mail->id;
+  ask(CProtocolClient::sharedProtocolClient()->emailManage(pb::DELETE_MAIL, mail->id), asked);
+  if (!m_popups.spinnerShown()) setMenuEnable(true);
 }
 
 void CEmailLayer::readEmail(CMyEmailItemLayer* row) {
@@ -197,11 +206,20 @@ void CEmailLayer::clearEmail(int mailType) {
   const bool player = CMailList::isPlayer(mailType);
   const std::vector<pb::PBMailType> types =
       player ? std::vector<pb::PBMailType>{pb::MESSAGE, pb::TRADE} : std::vector<pb::PBMailType>{pb::SYSTEM};
-  if (!m_popups.spinnerShown()) m_popups.showSpinner();
   for (pb::PBMailType type : types) {
-    m_clears.push_back(type);
-    CProtocolClient::sharedProtocolClient()->clearEmail(type);
+    if (!CRequestTickets<Ask>::roomFor("CEmailLayer")) break;
+    Ask asked;
+    asked.kind = Ask::CLEAR;
+    asked.clearType = type;
+    ask(CProtocolClient::sharedProtocolClient()->clearEmail(type), asked);
   }
+  if (!m_popups.spinnerShown()) setMenuEnable(true);
+}
+
+size_t CEmailLayer::pendingClears() {
+  size_t clears = 0;
+  m_asks.each([&clears](const Ask& asked) { clears += asked.kind == Ask::CLEAR; });
+  return clears;
 }
 
 // ---- replies ----
@@ -223,36 +241,8 @@ void CEmailLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 void CEmailLayer::notify(int code) {
   if (code == pb::MAIL_NOTIFICATION) return scheduleOnce(ENG_SEL(CEmailLayer::cfNotify), 0);
   // Requests sent on a connection that ended are never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    forgetPending();
-    m_popups.removeSpinner();
-  }
-}
-
-void CEmailLayer::forgetPending() {
-  m_pick.reset();
-  m_deleting.reset();
-  m_clears.clear();
-  m_givenUp.clear();
-}
-
-void CEmailLayer::giveUpPending() {
-  if (m_pick) m_givenUp.push_back(pb::MAIL_PICK_ATTACHMENT_RESPONSE);
-  if (m_deleting) m_givenUp.push_back(pb::MAIL_DELETE_RESPONSE);
-  for (size_t i = 0; i < m_clears.size(); ++i) m_givenUp.push_back(pb::MAIL_BOX_CLEAR_RESPONSE);
-  m_pick.reset();
-  m_deleting.reset();
-  m_clears.clear();
-}
-
-// A plain refusal answers the oldest request given up; an answer of a type the one of that type.
-bool CEmailLayer::answersGivenUp(int payloadType) {
-  auto owed = payloadType == pb::BAD_REQUEST_RESPONSE ? m_givenUp.begin()
-                                                      : std::find(m_givenUp.begin(), m_givenUp.end(), payloadType);
-  if (owed == m_givenUp.end()) return false;
-  m_givenUp.erase(owed);
-  eng::log("CEmailLayer::cfUpdate  reply %d answers a request given up, changes nothing", payloadType);
-  return true;
+  m_asks.onConnectionEvent(code);
+  if (m_asks.empty()) m_popups.removeSpinner();
 }
 
 void CEmailLayer::cfUpdate(float) {
@@ -261,67 +251,51 @@ void CEmailLayer::cfUpdate(float) {
 
 void CEmailLayer::cfNotify(float) { rebuildTabs(); }
 
+// Only the answer to a request this mailbox still waits for (its ticket) acts, on what that
+// request named; a plain refusal refuses that request alone. A mail list changes the tabs however
+// it comes.
 void CEmailLayer::finish(const CReplyInbox::Reply& reply) {
-  if (reply.payloadType != pb::MAIL_GET_RESPONSE && answersGivenUp(reply.payloadType)) return;
-  switch (reply.payloadType) {
-    case pb::MAIL_PICK_ATTACHMENT_RESPONSE: return finishPick(reply.code);
-    case pb::MAIL_DELETE_RESPONSE: return finishDelete(reply.code);
-    case pb::MAIL_BOX_CLEAR_RESPONSE: return finishClear(reply.code);
-    case pb::MAIL_GET_RESPONSE:
-      m_popups.removeSpinner();
-      return rebuildTabs();
-    default:
-      // A refused request of any kind: nothing of what was pending will be answered.
-      forgetPending();
-      m_popups.removeSpinner();
+  const std::optional<Ask> asked = m_asks.take(reply.ticket);
+  if (m_asks.empty()) m_popups.removeSpinner();
+  if (reply.payloadType == pb::MAIL_GET_RESPONSE) return rebuildTabs();
+  if (!asked)
+    return eng::log("CEmailLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
+  const int code = reply.payloadType == pb::BAD_REQUEST_RESPONSE && reply.code == pb::OK ? pb::BAD_REQUEST : reply.code;
+  switch (asked->kind) {
+    case Ask::PICK: return finishPick(asked->pick, code);
+    case Ask::DELETE: return finishDelete(asked->mailId, code);
+    case Ask::CLEAR: return finishClear(asked->clearType, code);
+    case Ask::LIST: return;
   }
 }
 
-void CEmailLayer::finishPick(int code) {
-  const std::optional<Pick> pick = m_pick;
-  m_pick.reset();
-  m_popups.removeSpinner();
-  if (!pick) return eng::log("CEmailLayer::finishPick  an answer to no pick");
+void CEmailLayer::finishPick(const Pick& pick, int code) {
   if (code == pb::BAD_REQUEST_MAIL_INVALIDATED) return tips("emailGetAttachInvalid");
   if (code != pb::OK) return tips("emailGetAttachFail");
   tips("emailGetAttachSuccess");
   CPbModel* model = CPbModel::sharedPbModel();
-  for (const _ItemInfo& item : pick->attachments) model->addItem(item.itemId, item.itemCount, true);
+  for (const _ItemInfo& item : pick.attachments) model->addItem(item.itemId, item.itemCount, true);
   if (_PlayerInfo* player = model->player())
-    player->gold = statmath::addSaturated(player->gold, static_cast<int64_t>(pick->sendCoin) - pick->offer);
-  if (_PlayerEmail* mail = CMailList::find(pick->mailId)) mail->status = pb::PICKED;
+    player->gold = statmath::addSaturated(player->gold, static_cast<int64_t>(pick.sendCoin) - pick.offer);
+  if (_PlayerEmail* mail = CMailList::find(pick.mailId)) mail->status = pb::PICKED;
   CEmailPlayerLayer* tab = currentMailTab();
-  if (tab && tab->getChosenRow() && tab->getChosenRow()->getEmailId() == pick->mailId)
+  if (tab && tab->getChosenRow() && tab->getChosenRow()->getEmailId() == pick.mailId)
     tab->updateEmailContent(tab->getChosenRow());
 }
 
-void CEmailLayer::finishDelete(int code) {
-  const std::optional<int64_t> mailId = m_deleting;
-  m_deleting.reset();
-  m_popups.removeSpinner();
-  if (!mailId) return eng::log("CEmailLayer::finishDelete  an answer to no delete");
+void CEmailLayer::finishDelete(int64_t mailId, int code) {
   if (code != pb::OK) return tips("emailDeleteFail");
   tips("emailDeleteSuccess");
-  CMailList::removeId(*mailId);
+  CMailList::removeId(mailId);
   rebuildTabs();
 }
 
-// Each answer belongs to the oldest clear not yet answered; the menus come back with the last.
-void CEmailLayer::finishClear(int code) {
-  if (m_clears.empty()) {
-    m_popups.removeSpinner();
-    return eng::log("CEmailLayer::finishClear  an answer to no clear");
-  }
-  const int type = m_clears.front();
-  m_clears.pop_front();
-  if (code == pb::OK) {
-    tips("emailClearSuccess");
-    CMailList::removeType(type);
-    if (CEmailPlayerLayer* tab = getTab(CMailList::isSystem(type) ? TAB_SYSTEM : TAB_PLAYER)) tab->updateEmailList();
-  } else {
-    tips("emailClearFail");
-  }
-  if (m_clears.empty()) m_popups.removeSpinner();
+// Each answer removes the mails of its own clear's type; the menus come back with the last.
+void CEmailLayer::finishClear(int type, int code) {
+  if (code != pb::OK) return tips("emailClearFail");
+  tips("emailClearSuccess");
+  CMailList::removeType(type);
+  if (CEmailPlayerLayer* tab = getTab(CMailList::isSystem(type) ? TAB_SYSTEM : TAB_PLAYER)) tab->updateEmailList();
 }
 
 // ---- the scene file ----
@@ -346,9 +320,8 @@ void CEmailLayer::bindMembers(eng::MemberBinder& binder) {
 }
 
 void CEmailLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
-  m_popups.setOnTimeOut([this] { giveUpPending(); });
+  m_popups.givesUp(m_asks);
   selectTab(TAB_NOTICE);
-  if (CMailList::list()) return;
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->getEmailList();
+  if (CMailList::list() || !CRequestTickets<Ask>::roomFor("CEmailLayer")) return;
+  ask(CProtocolClient::sharedProtocolClient()->getEmailList(), Ask());
 }

@@ -4,15 +4,15 @@
 // and clear requests for the tabs, reads every mail reply, changes the game state after a
 // success and tells the current tab to redraw.
 //
-// What a reply acts on is remembered when its request goes out: the mail's id and what picking
-// it credits, and the type of each clear asked for, in order. A clear of the player tab asks for
-// two types; the menus stay locked until both answers are in, and each answer removes only the
-// mails of its own type.
+// What a reply acts on is remembered under its request's ticket when the request goes out: the
+// mail's id and what picking it credits, the type of each clear. A clear of the player tab asks
+// for two types; the menus stay locked until both answers are in, and each answer removes only
+// the mails of its own type.
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "ClientRecords.h"
@@ -71,7 +71,7 @@ public:
   CEmailNoticeLayer* getNoticeTab() const { return m_pNotice; }
   CDialogLayer* getDialog() const { return m_pDialog; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
-  size_t pendingClears() const { return m_clears.size(); }
+  size_t pendingClears();
 
   void onEnter() override;
   void bindMembers(eng::MemberBinder& binder);
@@ -86,21 +86,25 @@ private:
     int sendCoin = 0;
     int offer = 0;
   };
+  // A request sent and waited for: what its answer acts on.
+  struct Ask {
+    enum Kind { LIST, PICK, DELETE, CLEAR };
+    Kind kind = LIST;
+    Pick pick;           // PICK
+    int64_t mailId = 0;  // DELETE
+    int clearType = 0;   // CLEAR
+  };
   void selectTab(int tab);
   CEmailPlayerLayer* currentMailTab() const;
   void openDialog(const std::string& text, eng::Sel<void (CEmailLayer::*)(eng::Ref*)> onOk, const char* okFrame);
   void closeDialog();
   void checkBagAndPick(int64_t mailId);
   void sendPick(const _PlayerEmail& mail);
+  void ask(CRequestLedger::Ticket ticket, const Ask& asked);
   void finish(const CReplyInbox::Reply& reply);
-  void finishPick(int code);
-  void finishDelete(int code);
-  void finishClear(int code);
-  void forgetPending();
-  // The spinner's wait is over: what it waited for is given up, still owed an answer.
-  void giveUpPending();
-  // Whether the reply answers a request given up (then it changes nothing).
-  bool answersGivenUp(int payloadType);
+  void finishPick(const Pick& pick, int code);
+  void finishDelete(int64_t mailId, int code);
+  void finishClear(int type, int code);
   void rebuildTabs();
 
   eng::Retained<eng::Menu> m_mMenu;
@@ -114,10 +118,7 @@ private:
   CEmailPlayerLayer* m_pSystem = nullptr;
   int m_iCurrentTab = TAB_NOTICE;
   int64_t m_llActedMailId = 0;               // the mail of a pending price question or delete
-  std::optional<Pick> m_pick;                // the pick sent and not yet answered
-  std::optional<int64_t> m_deleting;         // the mail of the delete sent and not yet answered
-  std::deque<int> m_clears;                  // the type of each clear sent and not yet answered
-  std::deque<int> m_givenUp;                 // the answer types owed to requests given up, oldest first
+  CRequestTickets<Ask> m_asks;               // the requests sent and not yet answered
   CDialogLayer* m_pDialog = nullptr;         // the price or bag-full question, a child while open
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;

@@ -163,11 +163,11 @@ void CEmailNewLayer::sendCallback(eng::Ref*) {
     items[slot].set_itemcount(m_attachments[slot].count);
     given[slot] = &items[slot];
   }
-  m_bSending = true;
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->sendEmail(m_pReceiver->getText(), m_pTitle->getText(),
-                                                     m_pContent ? m_pContent->getText() : std::string(), given[0],
-                                                     given[1], m_iOffer, m_iSendCoin);
+  if (!CRequestTickets<CNoContext>::roomFor("CEmailNewLayer")) return;
+  const auto ticket = CProtocolClient::sharedProtocolClient()->sendEmail(
+      m_pReceiver->getText(), m_pTitle->getText(), m_pContent ? m_pContent->getText() : std::string(), given[0],
+      given[1], m_iOffer, m_iSendCoin);
+  if (m_sending.keep(ticket)) m_popups.showSpinner();
 }
 
 void CEmailNewLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -178,17 +178,20 @@ void CEmailNewLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 
 void CEmailNewLayer::notify(int code) {
   // A mail sent on a connection that ended is never answered.
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) {
-    m_bSending = false;
-    m_iGivenUp = 0;
-    m_popups.removeSpinner();
-  }
+  m_sending.onConnectionEvent(code);
+  if (m_sending.empty()) m_popups.removeSpinner();
 }
 
 void CEmailNewLayer::cfUpdate(float) {
-  const auto reply = m_replies.takeAnswer(pb::MAIL_SEND_RESPONSE, pb::BAD_REQUEST_RESPONSE, &m_bSending, &m_iGivenUp,
-                                          "CEmailNewLayer::cfUpdate");
-  if (reply) finishSend(reply->payloadType, reply->code);
+  // Only the answer to the mail this composer still waits for (its ticket) is told and paid.
+  for (const CReplyInbox::Reply& reply : m_replies.take()) {
+    if (!m_sending.take(reply.ticket)) {
+      eng::log("CEmailNewLayer::cfUpdate  reply %d (code %d) answers no mail", reply.payloadType, reply.code);
+      continue;
+    }
+    finishSend(reply.payloadType, reply.code);
+    return;  // a sent mail closes the composer
+  }
 }
 
 void CEmailNewLayer::finishSend(int payloadType, int code) {
@@ -226,7 +229,7 @@ void CEmailNewLayer::cancelCallback(eng::Ref*) {
 
 void CEmailNewLayer::onEnter() {
   eng::Layer::onEnter();
-  m_popups.setOnTimeOut([this] { CReplyInbox::giveUp(&m_bSending, &m_iGivenUp); });
+  m_popups.givesUp(m_sending);
   CTools::scaleChild(this);
   CProtocolClient::sharedProtocolClient()->setObserver(this);
 }

@@ -6,6 +6,7 @@
 // entry CCoinInputLayer asks for the amount.
 #include <string>
 
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -92,8 +93,7 @@ private:
   int m_iOffer = 0;
   int m_iSendCoin = 0;
   int m_iCoinChoice = NO_COIN;
-  bool m_bSending = false;
-  int m_iGivenUp = 0;  // mails whose spinner timed out, still owed an answer
+  CRequestTickets<CNoContext> m_sending;  // the mail sent, while its answer is waited for
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
 };

@@ -7,15 +7,15 @@
 // what to redraw. It also starts a friend fight's battle, opens the mail composer for a friend and
 // hands a whisper to the chat ticker of the screen below.
 //
-// Every request is kept with what its answer acts on (the friend deleted, the applier answered,
-// the switch value asked, the page asked and the friends held then), so an answer acts on its own
-// request, whatever row is selected when it comes. Paging stops when a page adds no friend or the
+// Every request is kept under its ticket with what its answer acts on (the friend deleted, the
+// applier answered, the switch value asked, the page asked and the friends held then), so an
+// answer acts on its own request, whatever row is selected when it comes. Paging stops when a page adds no friend or the
 // pages asked cover the total.
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -130,7 +130,7 @@ private:
   CFriendAddLayer* m_pFriendAdd = nullptr;
   CFriendApplyLayer* m_pFriendApply = nullptr;
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
-  CPendingRequests<Ask> m_pending;
+  CRequestTickets<Ask> m_pending;
   CReplyInbox m_replies;
   bool m_bClosing = false;
 };

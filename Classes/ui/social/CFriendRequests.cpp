@@ -54,19 +54,21 @@ CPbModel* model() { return CPbModel::sharedPbModel(); }
 
 bool CFriendLayer::sendRequest(const Ask& ask) {
   // A panel on its way out no longer observes: its answer would reach the screen below.
-  if (m_bClosing || !model()->isConnect() || answerOf(ask.operation) < 0 || !m_pending.push(ask, "CFriendLayer")) return false;
+  if (m_bClosing || !model()->isConnect() || answerOf(ask.operation) < 0 || !CRequestTickets<Ask>::roomFor("CFriendLayer"))
+    return false;
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
-  if (ask.operation == FIGHT) {
-    client->battle(pb::FRIEND_FIGHT, 0, 0, ask.playerId);
-    return true;
-  }
-  client->friendOpt(static_cast<pb::PBFriendOperation>(ask.operation), ask.switchValue, ask.keyword.c_str(), ask.playerId,
-                    static_cast<pb::PBFriendApplicationOperation>(ask.answer), ask.page);
-  return true;
+  const CRequestLedger::Ticket ticket =
+      ask.operation == FIGHT
+          ? client->battle(pb::FRIEND_FIGHT, 0, 0, ask.playerId)
+          : client->friendOpt(static_cast<pb::PBFriendOperation>(ask.operation), ask.switchValue, ask.keyword.c_str(),
+                              ask.playerId, static_cast<pb::PBFriendApplicationOperation>(ask.answer), ask.page);
+  return m_pending.keep(ticket, ask);
 }
 
+// The tab's requests are given up (the ledger owes them on; their late answers reach no screen),
+// the other tabs' still waited for.
 void CFriendLayer::giveUpTab(int tab) {
-  m_pending.giveUpThrough([tab](const Ask& ask) { return tabOf(ask.operation) == tab; });
+  m_pending.giveUpWhere([tab](const Ask& ask) { return tabOf(ask.operation) == tab; });
 }
 
 void CFriendLayer::update(PBResponseCode code, PBPayloadType payloadType) {
@@ -113,15 +115,14 @@ void CFriendLayer::cfUpdate(float) {
 }
 
 void CFriendLayer::finish(const CReplyInbox::Reply& reply) {
-  const Ask* front = m_pending.front();
   const bool refusedRequest = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
-  if (!front || (!refusedRequest && reply.payloadType != answerOf(front->operation))) {
+  // Only the answer to a request the panel still waits for (its ticket) acts, on what it named.
+  const std::optional<Ask> asked = m_pending.take(reply.ticket);
+  if (!asked || (!refusedRequest && reply.payloadType != answerOf(asked->operation))) {
     eng::log("CFriendLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  // Asked before a tab's time-out: nothing is added, removed, paid or opened.
-  if (m_pending.takeGivenUp("CFriendLayer::cfUpdate", "answer")) return;
-  const Ask ask = m_pending.take();
+  const Ask& ask = *asked;
   // Only the tab that asked stops waiting, once nothing else it asked is unanswered.
   const int tab = tabOf(ask.operation);
   if (!m_pending.any([tab](const Ask& other) { return tabOf(other.operation) == tab; })) removeTabSpinner(tab);

@@ -7,10 +7,13 @@
 //
 // Every call is safe from any thread: the settings are guarded, and a read runs on the caller's
 // thread (the decoding hook too).
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -76,6 +79,13 @@ public:
   // Back to the defaults (the engine reset calls it).
   void reset();
 
+  // A lookup that a caller keeps (the texture cache keeps where each picture was found) holds
+  // while this number stays the same: it moves with every change of the folders above and with
+  // every noteFilesChanged.
+  uint64_t lookupGeneration() const { return m_uGeneration.load(std::memory_order_acquire); }
+  // Files appeared or were replaced below the roots (the resource update gives each its name).
+  void noteFilesChanged() { m_uGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 private:
   FileUtils();
   bool findCandidate(const std::string& path, std::string* found) const;
@@ -88,6 +98,24 @@ private:
   bool m_bWritableMade = false;
   bool m_bNotifyMissing = true;
   DecodeHook m_fnDecode;
+  std::atomic<uint64_t> m_uGeneration{1};
+};
+
+// Where names were found by FileUtils::fullPath, or that no file was there, kept while the lookup
+// generation stays the same, so that a name asked for again costs no look at the disk. For one
+// thread (the caches of the main thread keep one each); at most kMax names, then it starts again.
+class KeptLookups {
+public:
+  struct Found {
+    std::string full;  // FileUtils::fullPath of the name
+    bool exists = false;
+  };
+  static constexpr size_t kMax = 8192;
+  const Found& find(const std::string& name);
+
+private:
+  std::unordered_map<std::string, Found> m_mapFound;
+  uint64_t m_uGeneration = 0;
 };
 
 }  // namespace eng

@@ -1,9 +1,11 @@
 #pragma once
 // Picture frames (named rectangles of a texture) and the frame cache loaded from sheets.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "eng/FileUtils.h"
 #include "eng/Geometry.h"
 #include "eng/Ref.h"
 
@@ -78,7 +80,8 @@ private:
   std::vector<std::string> m_vecSheetOrder;
   std::map<std::string, PictureFrame*> m_mapPlaceholders;
   std::vector<std::string> m_vecMissing;
-  std::vector<std::string> m_vecMissingSheets;  // reported once each
+  std::set<std::string> m_setMissingSheets;  // reported once each
+  KeptLookups m_lookups;  // where each sheet named was found
 };
 
 }  // namespace eng

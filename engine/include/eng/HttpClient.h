@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "eng/Ref.h"
@@ -27,6 +28,17 @@ class HttpClient;
 class HttpResponse;
 
 using HttpHandler = Handler<HttpClient*, HttpResponse*>;
+
+// What a receiver may hang on its requests to hold its downloads back while it has not used up
+// what it received: a worker waits in awaitRoom before it starts the transfer (returning early
+// once the transfer is abandoned), and tells received the size of the body it got. Both run on
+// the worker's thread; the receiver gives the room back as it uses the bodies up.
+class HttpTransferGate {
+public:
+  virtual ~HttpTransferGate() = default;
+  virtual void awaitRoom(const std::atomic<bool>& abandoned) = 0;
+  virtual void received(size_t bytes) = 0;
+};
 
 enum class HttpRequestType { Get };
 
@@ -47,12 +59,15 @@ public:
   }
   void setResponseCallback(HttpHandler handler) { m_handler = std::move(handler); }
   const HttpHandler& getResponseCallback() const { return m_handler; }
+  void setTransferGate(std::shared_ptr<HttpTransferGate> gate) { m_pGate = std::move(gate); }
+  const std::shared_ptr<HttpTransferGate>& transferGate() const { return m_pGate; }
 
 private:
   std::string m_strUrl;
   std::string m_strTag;
   HttpRequestType m_type = HttpRequestType::Get;
   HttpHandler m_handler;
+  std::shared_ptr<HttpTransferGate> m_pGate;
 };
 
 class HttpResponse : public Ref {
@@ -68,6 +83,8 @@ public:
   // libcurl's text for a failed transfer, or "HTTP status N".
   const std::string& getErrorBuffer() const { return m_strError; }
   const std::vector<char>& getResponseData() const { return m_vecData; }
+  // Moves the body out, leaving it empty: a receiver that keeps the body spares a copy.
+  std::vector<char> takeResponseData() { return std::exchange(m_vecData, {}); }
 
 private:
   friend class HttpClient;
@@ -118,6 +135,7 @@ private:
   struct Job {
     uint64_t id = 0;
     std::string url;
+    std::shared_ptr<HttpTransferGate> gate;
     std::atomic<bool> cancelled{false};
   };
   struct Result {

@@ -1,9 +1,12 @@
 #pragma once
 // Textures (a path and a pixel size read from the file's header) and the texture cache.
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "eng/FileUtils.h"
 #include "eng/Geometry.h"
 #include "eng/Ref.h"
 #include "eng/Selector.h"
@@ -38,7 +41,9 @@ class TextureCache {
 public:
   static TextureCache* get();
 
-  // The cached texture for the file's full path, or a new one; null for a missing file.
+  // The cached texture for the file's full path, or a new one; null for a missing file. Where a
+  // name was found (or that it was not) is kept, so a picture asked for again is not looked for
+  // on the disk until the folders or files change (FileUtils::lookupGeneration).
   Texture* addImage(const std::string& path);
   // Completes in the next frame's system phase; the handler gets the texture or null.
   void addImageAsync(const std::string& path, const TextureHandler& handler = TextureHandler());
@@ -75,7 +80,8 @@ private:
   std::map<std::string, Texture*> m_mapTextures;
   std::vector<AsyncLoad> m_vecPending;
   std::vector<std::string> m_vecAsyncRequests;
-  std::vector<std::string> m_vecReportedMissing;
+  std::set<std::string> m_setReportedMissing;
+  KeptLookups m_lookups;
   Texture* m_pPlaceholder = nullptr;
   int m_iRemoved = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "eng/Geometry.h"
@@ -90,7 +91,8 @@ private:
   void began(int id, const Point& p);
   void deliver(TouchPhase phase, int id, const Point& p);
 
-  std::vector<Registration> m_vecRegs;
+  std::vector<Registration> m_vecRegs;  // in serving order
+  std::unordered_set<TouchHandler*> m_setRegistered;  // the handlers of m_vecRegs
   std::map<int, ActiveTouch> m_mapTouches;
   uint64_t m_uNextOrder = 0;
   bool m_bEnabled = true;

@@ -202,6 +202,7 @@ TEST_F(Adventure, ARequestRetriedAfterTheTimeOutOpensItsOwnAnswerNotTheLateOne) 
     settle(10);
     EXPECT_EQ(screen(), "CHomeLayer");
     EXPECT_EQ(battle(), nullptr);
+    ASSERT_NE(chooser(), nullptr) << "the late answer opened a battle, which closed the chooser";
     EXPECT_TRUE(chooser()->spinnerShown());
     // The second's own answer opens, as the battle it asked for.
     pb::PBBattleResponse own = battleOf(pb::VICTORY, 0, 0);
@@ -317,6 +318,7 @@ TEST_F(Adventure, AChooserOpenedAgainKnowsTheLateAnswerOfARequestAskedBeforeItCl
   settle(10);
   EXPECT_EQ(screen(), "CHomeLayer");
   EXPECT_EQ(battle(), nullptr);
+  ASSERT_NE(chooser(), nullptr) << "the late answer opened a battle, which closed the chooser";
   EXPECT_TRUE(chooser()->spinnerShown());
   EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_TYPE), pb::CAPTURE);
   EXPECT_TRUE(logged("which no screen waits for: nothing is opened"));

@@ -366,7 +366,7 @@ TEST_F(Capture, TheLateAnswerOfACaptureGivenUpChangesNothingAndTheNextGetsItsOwn
     EXPECT_EQ(ring(), nullptr);
     EXPECT_EQ(cages(kWoodenCage), 2);
     EXPECT_EQ(toasts().size(), toastsBefore);
-    EXPECT_TRUE(logged("CCaptureLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done"));
+    EXPECT_TRUE(logged("which no screen waits for: nothing is opened"));
     replyAndSettle(m_game, *second, pb::CAPTURE_RESPONSE, &granted, pb::OK);
     EXPECT_TRUE(pump([&] { return ring() != nullptr; }, 60));
     EXPECT_EQ(cages(kWoodenCage), 1);

@@ -192,6 +192,7 @@ TEST_F(NpcList, AChallengeGivenUpAtItsTimeOutStaysOwedAndItsLateAnswerOpensNothi
   settle(10);
   EXPECT_EQ(screen(), "CChooseNpcLayer");
   EXPECT_EQ(battle(), nullptr);
+  ASSERT_NE(list(), nullptr) << "the late answer opened a battle, which closed the list";
   EXPECT_TRUE(list()->spinnerShown());
   EXPECT_TRUE(list()->waitingForBattle());
   EXPECT_EQ(CRunTimeData::sharedRunTimeData()->getDataInt(CRunTimeData::RT_BATTLE_NPC_ID), 12);

@@ -226,7 +226,7 @@ TEST_F(AttributeStrengthen, AnAnswerAfterANewRecordChangesNothing) {
   EXPECT_EQ(tab()->pendingCount(), 0u);
   EXPECT_EQ(tab()->cells().size(), 3u);
   answer(*request, pb::SPRITE_ENFORCE_RESPONSE);
-  EXPECT_TRUE(logged("CSpriteStrengthenLayer::cfUpdate  reply 12 (code 0) answers no request"));
+  EXPECT_TRUE(logged("SPRITE_ENFORCE_RESPONSE answers ticket 2, which no screen waits for"));
   EXPECT_EQ(me().sprites.at(0)->enforceLevelAtk, 0);
   EXPECT_EQ(me().gold, 600);
   EXPECT_EQ(held(kRune), 2);

@@ -1,6 +1,7 @@
 // The research hub's tabs as the screen pattern gives them: a request whose spinner timed out is
-// given up but owed, the tab's buttons work again, the late answer changes nothing, and the
-// request asked after the time-out is changed by its own answer alone. One table over the tabs.
+// given up but owed, the tab's buttons work again, the late answer reaches no screen and changes
+// nothing, and the request asked after the time-out is changed by its own answer alone. One table
+// over the tabs.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,7 +31,6 @@ struct TabCase {
   // What the answer changes, read from the game state.
   std::function<std::vector<int>()> state;
   std::vector<int> before, after;
-  const char* owner;  // whose log line the late answer has
 };
 
 TEST_F(GivenUp, EachTabsLateAnswerToARequestGivenUpChangesNothingAndTheNextGetsItsOwn) {
@@ -42,8 +42,7 @@ TEST_F(GivenUp, EachTabsLateAnswerToARequestGivenUpChangesNothingAndTheNextGetsI
          return trainRequest();
        },
        pb::SPRITE_TRAINING_HARD_RESPONSE, [this] { return train()->isWaiting(); },
-       [this] { return std::vector<int>{creature(1).exp, held(kRune)}; }, {1040, 3}, {1290, 2},
-       "CTrainLayer"},
+       [this] { return std::vector<int>{creature(1).exp, held(kRune)}; }, {1040, 3}, {1290, 2}},
       {"attribute strengthening",
        [this] {
          pb::PBPlayerInfo info = researchPlayer(25, kTeam, 2, 300, {{kRune, 2}});
@@ -61,7 +60,7 @@ TEST_F(GivenUp, EachTabsLateAnswerToARequestGivenUpChangesNothingAndTheNextGetsI
        [this] {
          return std::vector<int>{creature(0).enforceLevelAtk, static_cast<int>(me().gold), held(kRune)};
        },
-       {0, 600, 2}, {1, 100, 1}, "CSpriteStrengthenLayer::cfUpdate"},
+       {0, 600, 2}, {1, 100, 1}},
   };
   for (const TabCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +77,9 @@ TEST_F(GivenUp, EachTabsLateAnswerToARequestGivenUpChangesNothingAndTheNextGetsI
     answer(*first, c.answer);
     EXPECT_EQ(c.state(), c.before);
     EXPECT_TRUE(c.waiting());
-    EXPECT_TRUE(logged(std::string(c.owner) + "  a late answer to a request given up at its time-out, nothing done"));
+    // The dispatch knows the answer's entry as given up: no screen is told of it.
+    EXPECT_TRUE(logged(pb::PBPayloadType_Name(c.answer) + " answers ticket"));
+    EXPECT_TRUE(logged("which no screen waits for: nothing is opened"));
     answer(*second, c.answer);
     EXPECT_EQ(c.state(), c.after);
     EXPECT_FALSE(c.waiting());

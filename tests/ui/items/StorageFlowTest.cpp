@@ -200,7 +200,7 @@ TEST_F(Storage, ASaleWhileEightAreOwedSendsNothingGivesTheMenusBackAndSaysWhy) {
   for (size_t owed = 1; owed <= CStorageLayer::PENDING_MAX; ++owed) {
     ASSERT_TRUE(press("sellCallback", pb::ITEM_MANAGEMENT_REQUEST));
     advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
-    ASSERT_EQ(bag()->pendingCount(), owed);
+    ASSERT_EQ(CProtocolClient::sharedProtocolClient()->ledger().size(), owed);
     ASSERT_TRUE(menuEnabled("m_mMenu", bag()));
   }
   const int sent = m_game.countRequests(pb::ITEM_MANAGEMENT_REQUEST);
@@ -223,7 +223,7 @@ TEST_F(Storage, ASaleWhileEightAreOwedSendsNothingGivesTheMenusBackAndSaysWhy) {
       settle(2);
     }
     EXPECT_EQ(m_game.countRequests(pb::ITEM_MANAGEMENT_REQUEST), sent);
-    EXPECT_EQ(bag()->pendingCount(), CStorageLayer::PENDING_MAX);
+    EXPECT_EQ(CProtocolClient::sharedProtocolClient()->ledger().size(), CStorageLayer::PENDING_MAX);
     EXPECT_TRUE(menuEnabled("m_mMenu", bag()));
     EXPECT_FALSE(bag()->isWaiting());
     EXPECT_EQ(toasts().back(), text("requestsOwed"));

@@ -1,10 +1,11 @@
-// The bag's sales and uses whose spinner timed out: the request is given up but still owed, the
-// buttons work again, the late answer sells, uses and credits nothing, and the request asked
+// The bag's sales and uses whose spinner timed out: the request is given up (the bag waits for
+// it no more) but still owed in the connection's ledger, the buttons work again, the late answer sells, uses and credits nothing, and the request asked
 // after the time-out is changed by its own answer alone.
 #include <algorithm>
 #include <optional>
 
 #include "BagTestKit.h"
+#include "CProtocolClient.h"
 #include "CTools.h"
 
 using namespace bagtest;
@@ -13,6 +14,8 @@ namespace {
 
 class StorageGivenUp : public BagFlowTest {
 protected:
+  // Requests the connection's ledger still owes, given up or not.
+  static size_t owed() { return CProtocolClient::sharedProtocolClient()->ledger().size(); }
   // One tap of the bag on the cell of an item: its request.
   std::optional<RecordedRequest> act(const char* callback, int itemId) {
     const std::vector<std::pair<int, int>> cells = strip();
@@ -69,8 +72,8 @@ TEST_F(StorageGivenUp, TheLateAnswerOfASaleOrUseGivenUpChangesNothingAndTheNextG
     // The time-out: the buttons work again, and the request is still owed.
     EXPECT_FALSE(bag()->isWaiting());
     EXPECT_TRUE(menuEnabled("m_mMenu", bag()));
-    EXPECT_EQ(bag()->pendingCount(), 1u);
-    EXPECT_EQ(bag()->givenUpCount(), 1u);
+    EXPECT_EQ(bag()->pendingCount(), 0u);
+    EXPECT_EQ(owed(), 1u);
     std::optional<RecordedRequest> second = act(c.second.callback, c.second.itemId);
     ASSERT_TRUE(second.has_value());
     EXPECT_TRUE(bag()->isWaiting());
@@ -84,7 +87,7 @@ TEST_F(StorageGivenUp, TheLateAnswerOfASaleOrUseGivenUpChangesNothingAndTheNextG
     EXPECT_TRUE(bag()->isWaiting());
     EXPECT_FALSE(menuEnabled("m_mMenu", bag()));
     EXPECT_EQ(bag()->pendingCount(), 1u);
-    EXPECT_TRUE(logged("CStorageLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done"));
+    EXPECT_TRUE(logged("which no screen waits for: nothing is opened"));
     // The second's own answer.
     reply(*second, c.second.answer, 0);
     EXPECT_EQ(me().gold, c.goldAfter);
@@ -101,10 +104,10 @@ TEST_F(StorageGivenUp, AGivenUpSaleEndsWithItsConnection) {
   openBag(10, {{{kGoods, 5}}, {}, {}, {}, {}, {}});
   ASSERT_TRUE(act("sellCallback", kGoods).has_value());
   advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
-  ASSERT_EQ(bag()->givenUpCount(), 1u);
-  bag()->notify(NOTIFY_DISCONNECTED);
+  ASSERT_EQ(owed(), 1u);
+  m_game.closeConnection();
+  ASSERT_TRUE(pump([&] { return owed() == 0u; }));
   EXPECT_EQ(bag()->pendingCount(), 0u);
-  EXPECT_EQ(bag()->givenUpCount(), 0u);
 }
 
 }  // namespace

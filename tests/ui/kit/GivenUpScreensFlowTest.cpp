@@ -1,7 +1,7 @@
 // Screens with one request out at a time, as the screen pattern gives them: a request whose spinner
-// timed out is given up but owed, the screen's buttons work again, its late answer changes nothing
-// (no panel, no credit, no save, no toast) and is logged once, and the request asked after the
-// time-out is changed by its own answer alone. One table over the egg draw, the mail composer,
+// timed out is given up but owed, the screen's buttons work again, its late answer opens and tells
+// nothing (no panel, no credit, no toast; a profile change the server made is still remembered)
+// and is logged once, and the request asked after the time-out is changed by its own answer alone. One table over the egg draw, the mail composer,
 // the profile change and the rankings.
 #include <functional>
 #include <optional>
@@ -126,7 +126,7 @@ struct ScreenCase {
   const char* menu;
   bool asksAgain;  // false: the screen asks once (the draw), only its close button is left
   std::function<std::vector<std::string>()> state;
-  std::vector<std::string> before, after;
+  std::vector<std::string> before, after;  // after the late answer; after the own answer
   const char* owner;  // the late answer's log line, or the name it is under (a screen's inbox)
 };
 
@@ -149,12 +149,12 @@ TEST_F(ScreensGivenUp, EachScreensLateAnswerToARequestGivenUpChangesNothingAndTh
          return std::vector<std::string>{look(firstOf<CLotteryResultLayer>(scene()) != nullptr),
                                          look(lottery() != nullptr)};
        },
-       {"gone", "shown"}, {}, "CLotteryLayer::cfUpdate"},
+       {"gone", "shown"}, {}, "CProtocolClient::dispatchQueued  RECEIVE_EGG_LUCKY_RESPONSE answers ticket"},
       {"mail composer", [this] { openComposer(); }, [this] { return sendMail(); },
        pb::MAIL_SEND_RESPONSE, 0, pb::MAIL_SEND_RESPONSE, false,
        [this]() -> eng::Node* { return composer(); }, "m_mMenu", true,
        [this] { return std::vector<std::string>{look(composer() != nullptr)}; }, {"shown"},
-       {"gone"}, "CEmailNewLayer::cfUpdate"},
+       {"gone"}, "CProtocolClient::dispatchQueued  MAIL_SEND_RESPONSE answers ticket"},
       {"profile change", [this] { openProfile(); },
        [this] { return changeAccount(); }, pb::UPDATE_AUTO_ACCOUNT_RESPONSE, 0,
        pb::UPDATE_AUTO_ACCOUNT_RESPONSE, false, [this]() -> eng::Node* { return profile(); }, "m_mMenu",
@@ -163,13 +163,14 @@ TEST_F(ScreensGivenUp, EachScreensLateAnswerToARequestGivenUpChangesNothingAndTh
          return std::vector<std::string>{CGameData::sharedGameData()->getUserInfo(0)->userName,
                                          look(profile() != nullptr)};
        },
-       {"dev501", "shown"}, {"ann_2", "gone"},
-       "CModifyPlayerInfoLayer::update  a late answer to a request given up at its time-out, nothing done"},
+       // The server made the change: its late answer still becomes the remembered account.
+       {"ann_2", "shown"}, {"ann_2", "gone"},
+       "CModifyPlayerInfoLayer  reply 78 (code 0) answers a change given up at its time-out"},
       {"rankings, refused late", [this] { openRankings(); },
        [this] { return askLevels(); }, pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST,
        pb::RANKINGS_LEVEL_RESPONSE, true, [this]() -> eng::Node* { return ranks(); }, "m_pMenu", true,
        [this] { return std::vector<std::string>{look(ranks()->isBuilt(CRankLayer::TAB_LEVEL))}; },
-       {"gone"}, {"shown"}, "CRankLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done"},
+       {"gone"}, {"shown"}, "CRankLayer::cfUpdate  ranking 1 (code 100) answers a request whose spinner timed out"},
   };
   for (const ScreenCase& c : cases) {
     SCOPED_TRACE(c.name);

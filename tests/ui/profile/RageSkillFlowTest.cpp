@@ -233,9 +233,10 @@ TEST_F(RageSkills, ASkillAboveThePlayersLevelNamesTheLevelItNeedsAndSendsNothing
   EXPECT_EQ(dialogText(), CTools::formatString("learnrageskill", "雷神之锤", 300));
 }
 
-// A learn whose spinner gave up stays owed: learned again, the first answer pays nothing and the
-// second is the one that counts, so the ingots go once.
-TEST_F(RageSkills, ALearnGivenUpAfterTheSpinnersWaitIsPaidOnce) {
+// A learn whose spinner gave up stays owed below the panel: the panel asks for another skill, the
+// late answer to the first changes nothing here (its skill is not shown learnt, its ingots not
+// taken, the second's spinner stays), and the second's own answer is the one that counts.
+TEST_F(RageSkills, ALearnGivenUpAfterTheSpinnersWaitLeavesThePanelToTheNextLearnsOwnAnswer) {
   openFromSheet(ragePlayer({0, 0, 0, 0}, -1));
   tapItem("m_mFirstLearn");
   confirm();
@@ -244,19 +245,24 @@ TEST_F(RageSkills, ALearnGivenUpAfterTheSpinnersWaitIsPaidOnce) {
   advance(46);
   EXPECT_FALSE(panel()->spinnerShown());
   EXPECT_TRUE(menuEnabled("m_mMenu", panel()));
-  tapItem("m_mFirstLearn");
+  EXPECT_EQ(panel()->requestsUnanswered(), 0u);
+  tapItem("m_mSecondLearn");
   confirm();
   auto second = nextRequest(m_game, pb::PLAYER_SKILL_MANAGEMENT_REQUEST);
   ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(panel()->requestsUnanswered(), 2u);
+  EXPECT_EQ(second->as<pb::PBPlayerSkillManagementRequest>().skillid(), 741);
+  EXPECT_EQ(panel()->requestsUnanswered(), 1u);
   answer(*first, pb::PLAYER_SKILL_LEARN_RESPONSE);
-  EXPECT_TRUE(logged("answers a request given up"));
+  EXPECT_TRUE(logged("which no screen waits for"));
   EXPECT_EQ(me().ingots, 300);
+  EXPECT_FALSE(panel()->learned(0));
   EXPECT_TRUE(panel()->spinnerShown());  // the second still waits
   answer(*second, pb::PLAYER_SKILL_LEARN_RESPONSE);
   EXPECT_FALSE(panel()->spinnerShown());
-  EXPECT_EQ(me().ingots, 200);
-  EXPECT_EQ(playerSkill(740)->level, 1);
+  EXPECT_EQ(me().ingots, 100);
+  EXPECT_TRUE(panel()->learned(1));
+  EXPECT_FALSE(panel()->learned(0));
+  EXPECT_EQ(playerSkill(741)->level, 1);
   EXPECT_EQ(panel()->requestsUnanswered(), 0u);
 }
 

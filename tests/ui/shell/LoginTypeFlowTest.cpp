@@ -263,7 +263,9 @@ TEST_F(LoginTypeFlow, TwoRepliesInOneFrameRunOneContinuation) {
   EXPECT_EQ(m_entry.countRequests(pb::SERVER_LIST_REQUEST), 1);
 }
 
-TEST_F(LoginTypeFlow, AReplyAfterTheTimeOutIsStillShown) {
+// A registration given up at its time-out: its late answer makes the account (remembered) and
+// carries no login on; the screen waits for the next tap.
+TEST_F(LoginTypeFlow, AReplyAfterTheTimeOutRemembersTheAccountAndCarriesNoLoginOn) {
   startAtLogin();
   tapQuick();
   auto regist = nextRequest(pb::REGIST_REQUEST);
@@ -272,8 +274,17 @@ TEST_F(LoginTypeFlow, AReplyAfterTheTimeOutIsStillShown) {
   EXPECT_FALSE(spinnerShown());
   EXPECT_TRUE(menu()->isEnabled());
   pb::PBLoginResponse answer = loginAnswer(9, "tok");
+  answer.set_generatedusername("guest10001");
+  answer.set_generatedpassword("pw10001");
   replyAndSettle(*regist, pb::LOGIN_RESPONSE, &answer, 0);
-  EXPECT_TRUE(nextRequest(pb::SERVER_LIST_REQUEST));
+  settle(10);
+  ASSERT_TRUE(heartbeatArrived(m_entry));
+  EXPECT_EQ(m_entry.countRequests(pb::SERVER_LIST_REQUEST), 0);
+  EXPECT_FALSE(spinnerShown());
+  EXPECT_EQ(dialogCount(), 0);
+  EXPECT_TRUE(menu()->isEnabled());
+  ASSERT_EQ(savedAccounts().size(), 1u);
+  EXPECT_EQ(savedAccounts()[0].first, "guest10001");
 }
 
 TEST_F(LoginTypeFlow, EachSpinnerKeepsItsOwnTimeOut) {

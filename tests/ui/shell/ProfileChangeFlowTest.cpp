@@ -44,27 +44,39 @@ protected:
   }
 };
 
+// Each answer to the request it answers; an answer no request of the panel waits for shows nothing.
 TEST_F(ProfileChange, RepliesAreShownByPayloadTypeAndCode) {
   open(true);
   const struct {
+    const char* ask;  // the button pressed first; null: nothing asked
     pb::PBPayloadType type;
     int code;
     const char* key;  // null: ignored
   } cases[] = {
-      {pb::USERNAME_CHECK_RESPONSE, pb::OK, "accountOk"},
-      {pb::USERNAME_CHECK_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST, "accountExist"},
-      {pb::USERNAME_CHECK_RESPONSE, pb::SERVER_ERROR, "playerInfoModifyFail"},
-      {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST, "playerInfoModifyFailUserNameExist"},
-      {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_REQUEST_UPDATE_ACCOUNT_LIMITED, "playerInfoModifyFailAccountLimit"},
-      {pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::SERVER_ERROR, "playerInfoModifyFail"},
-      {pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST, "badRequest"},
-      {pb::UPDATE_NICKNAME_RESPONSE, pb::OK, nullptr},
+      {"accountCheckCallback", pb::USERNAME_CHECK_RESPONSE, pb::OK, "accountOk"},
+      {"accountCheckCallback", pb::USERNAME_CHECK_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST, "accountExist"},
+      {"accountCheckCallback", pb::USERNAME_CHECK_RESPONSE, pb::SERVER_ERROR, "playerInfoModifyFail"},
+      {"modifyCallback", pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_PARAMETER_USERNAME_EXIST,
+       "playerInfoModifyFailUserNameExist"},
+      {"modifyCallback", pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::BAD_REQUEST_UPDATE_ACCOUNT_LIMITED,
+       "playerInfoModifyFailAccountLimit"},
+      {"modifyCallback", pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::SERVER_ERROR, "playerInfoModifyFail"},
+      {"modifyCallback", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST, "badRequest"},
+      {"accountCheckCallback", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST, "badRequest"},
+      {nullptr, pb::UPDATE_NICKNAME_RESPONSE, pb::OK, nullptr},
+      {nullptr, pb::UPDATE_AUTO_ACCOUNT_RESPONSE, pb::SERVER_ERROR, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     harness().advance(2.1f);  // the previous toast has gone
+    if (c.ask) {
+      profile()->getAccountBox()->setText("ann_2");
+      press(c.ask);
+      ASSERT_TRUE(profile()->isWaiting());
+    }
     EXPECT_EQ(answer(c.type, c.code), c.key ? text(c.key) : std::string());
     EXPECT_NE(profile(), nullptr);
+    EXPECT_FALSE(profile()->isWaiting());
   }
 }
 

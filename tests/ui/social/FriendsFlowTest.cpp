@@ -524,6 +524,7 @@ TEST_F(Friends, AnApplicationGoesToTheSelectedPlayerAfterTheLocalChecks) {
   EXPECT_EQ(request->as<pb::PBFriendRequest>().operation(), pb::ADD_FRIEND);
   EXPECT_EQ(request->as<pb::PBFriendRequest>().playerid(), 502);
   answer(*request, pb::ADD_FRIEND_RESPONSE, nullptr, pb::BAD_REQUEST_APPLICATION_SENT);
+  ASSERT_FALSE(toasts().empty());
   EXPECT_EQ(toasts().back(), text("applyHasSent"));
   // Typed and searched: the keyword goes out.
   tab->getEditBoxNickname()->setText("Hal");
@@ -707,8 +708,9 @@ TEST_F(Friends, ATabWaitsForTheAnswerToItsOwnRequestNotToAnotherTabs) {
   EXPECT_EQ(label(list(), "m_pTtfOlCount"), "1/2");
 }
 
-// A request whose tab spinner timed out is given up but owed: the tab's buttons work again, the
-// late answer removes, lists and tells nothing, and the request asked since gets its own answer.
+// A request whose tab spinner timed out is given up but owed (the connection's, no longer the
+// panel's): the tab's buttons work again, the late answer reaches no screen and removes, lists and
+// tells nothing, and the request asked since gets its own answer.
 TEST_F(Friends, TheLateAnswerOfATabsRequestGivenUpChangesNothingAndTheNextGetsItsOwn) {
   const struct {
     const char* name;
@@ -733,7 +735,7 @@ TEST_F(Friends, TheLateAnswerOfATabsRequestGivenUpChangesNothingAndTheNextGetsIt
     advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
     EXPECT_FALSE(list()->isWaiting());
     EXPECT_TRUE(menuEnabled("m_pMenu", list()));
-    EXPECT_EQ(panel()->pendingCount(), 1u);
+    EXPECT_EQ(panel()->pendingCount(), 0u);
     auto second = remove(2);  // Dot
     ASSERT_TRUE(second);
     EXPECT_EQ(second->as<pb::PBFriendRequest>().playerid(), 203);
@@ -742,7 +744,7 @@ TEST_F(Friends, TheLateAnswerOfATabsRequestGivenUpChangesNothingAndTheNextGetsIt
     EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 202, 203}));
     EXPECT_EQ(toasts().size(), toastsBefore);
     EXPECT_TRUE(list()->isWaiting());
-    EXPECT_TRUE(logged("CFriendLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done"));
+    EXPECT_TRUE(logged("which no screen waits for"));
     answer(*second, pb::DELETE_FRIEND_RESPONSE);
     EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 202}));
     EXPECT_FALSE(list()->isWaiting());

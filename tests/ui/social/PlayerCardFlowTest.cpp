@@ -42,6 +42,7 @@ void writePicture(const std::string& file) {
   const std::string path = eng::FileUtils::get()->downloadPath() + file;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << pngHeader();
+  eng::FileUtils::get()->noteFilesChanged();  // as the update does for each file it writes
 }
 
 // The icon pictures of these pieces, and the default head.

@@ -1,0 +1,192 @@
+// Each items screen with a spinner: a request whose spinner timed out, the screen closed and
+// opened again, the same request asked again. The first's late answer completes nothing of the
+// second (no toast, no coins or items from it, the second's spinner stays); the second's own
+// answer completes it, and the player is told once.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BagTestKit.h"
+#include "CEquipInfoLayer.h"
+#include "CGiftRecvLayer.h"
+#include "CRotateLoadingLayer.h"
+#include "CTools.h"
+
+using namespace bagtest;
+
+namespace {
+
+const int kGoods = 2;      // sells for 50 coins
+const int kHelmet = 101;   // a piece in the bag, put on from its details
+
+class ItemReopen;
+typedef std::function<void(ItemReopen&)> Step;
+
+struct ReopenCase {
+  const char* name;
+  Entries entries;
+  Step open, close;  // the screen opened (from the home or the bag) and closed again
+  std::function<std::optional<RecordedRequest>(ItemReopen&)> ask;
+  std::function<bool(ItemReopen&)> waiting;  // the screen's spinner is up
+  pb::PBPayloadType answer;
+  int code;  // of both answers
+  std::function<std::vector<long long>(ItemReopen&)> record;  // what the answer changes
+  std::vector<long long> recordAfter;                         // once the second's own answer came
+  const char* told;                                           // what that answer tells, once
+};
+
+class ItemReopen : public BagFlowTest {
+public:
+  // A screen the home's button opens, and its return button closes.
+  void openFromHome(const char* homeCallback, const std::string& name) {
+    tap(homeCallback);
+    ASSERT_TRUE(pump([&] { return screen() == name; }));
+    settle(2);
+  }
+  void backHome() {
+    tap("returnCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+    settle(2);
+  }
+
+  // What the player is told: the toasts, then the dialog up.
+  std::vector<std::string> shown() const {
+    std::vector<std::string> out = toasts();
+    if (dialogCount() > 0) out.push_back(dialogText());
+    return out;
+  }
+
+  // The gift centre and its coupon panel, over the home.
+  CGiftRecvLayer* centre() const { return firstOf<CGiftRecvLayer>(scene()); }
+  CCouponLayer* coupons() const { return firstOf<CCouponLayer>(scene()); }
+  void openCentre() {
+    tap("giftCenterCallback");
+    settle(2);
+    ASSERT_NE(centre(), nullptr);
+  }
+  void closeCentre() {
+    tapNode(findCallback(centre(), "closeCallback"));
+    settle(2);
+    ASSERT_EQ(centre(), nullptr);
+  }
+  std::optional<RecordedRequest> receiveGift() {
+    tapNode(findCallback(centre(), "recvGiftCallback"));
+    return nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
+  }
+  bool centreWaits() const { return centre() && !menuEnabled("m_pMenu", centre()); }
+  std::vector<long long> giftReceived() const { return {me().newbieGiftBagReceived ? 1 : 0}; }
+  void openCoupons() {
+    openCentre();
+    tapNode(findCallback(centre(), "exchangeCallback"));
+    settle(2);
+    ASSERT_NE(coupons(), nullptr);
+  }
+  void closeCoupons() {
+    tapNode(findCallback(coupons(), "closeCallback"));
+    settle(2);
+    ASSERT_EQ(coupons(), nullptr);
+    closeCentre();
+  }
+  std::optional<RecordedRequest> redeem() {
+    coupons()->getCodeBox()->setText("GIFT5");
+    tapNode(findCallback(coupons(), "okCallback"));
+    return nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
+  }
+  // The panel's spinner is up (a refusal's dialog disables its menu too).
+  bool couponsWait() const { return coupons() && firstOf<CRotateLoadingLayer>(coupons()) != nullptr; }
+  std::vector<long long> nothing() const { return {}; }
+
+  // The bag.
+  std::optional<RecordedRequest> sellFirst() {
+    choose(0);
+    return press("sellCallback", pb::ITEM_MANAGEMENT_REQUEST);
+  }
+  bool bagWaits() const { return bag() && bag()->isWaiting(); }
+  std::vector<long long> goldAndGoods() const { return {me().gold, held(kGoods)}; }
+
+  // The details of the bag's first piece, over the bag.
+  CEquipInfoLayer* details() const { return firstOf<CEquipInfoLayer>(scene()); }
+  void openDetails() {
+    if (screen() != "CStorageLayer") openFromHome("storageCallback", "CStorageLayer");
+    choose(0);
+    choose(0);
+    ASSERT_NE(details(), nullptr);
+  }
+  void closeDetails() {
+    tapNode(findCallback(details(), "closeCallback"));
+    settle(2);
+    ASSERT_EQ(details(), nullptr);
+  }
+  std::optional<RecordedRequest> putOn() {
+    tapNode(findMember(details(), "m_mEquip"));
+    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
+  }
+  bool detailsWait() const { return details() && details()->isWaiting(); }
+  std::vector<long long> helmetWorn() const {
+    for (_PlayerEquipment* each : me().equipments)
+      if (each->itemId == kHelmet) return {each->equipped ? 1 : 0, static_cast<long long>(strip().size())};
+    return {-1};
+  }
+
+  void run(const ReopenCase& c) {
+    SCOPED_TRACE(c.name);
+    restart();
+    pb::PBPlayerInfo info = bagPlayer(10, c.entries);
+    info.set_newbiegiftbagreceived(false);  // the gift centre offers the starter gift
+    enterHome(info);
+    c.open(*this);
+    const std::vector<long long> before = c.record(*this);
+    std::optional<RecordedRequest> first = c.ask(*this);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(c.waiting(*this));
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_FALSE(c.waiting(*this));
+    c.close(*this);
+    c.open(*this);
+    std::optional<RecordedRequest> second = c.ask(*this);
+    ASSERT_TRUE(second.has_value());
+    ASSERT_TRUE(c.waiting(*this));
+    // The first's late answer: the screen takes nothing from it, tells nothing, and the second
+    // still waits.
+    const std::vector<std::string> told = shown();
+    answer(*first, c.answer, c.code);
+    EXPECT_EQ(shown(), told);
+    EXPECT_EQ(c.record(*this), before);
+    EXPECT_TRUE(c.waiting(*this));
+    EXPECT_TRUE(logged("which no screen waits for: nothing is opened"));
+    // The second's own answer completes it, told once.
+    answer(*second, c.answer, c.code);
+    EXPECT_FALSE(c.waiting(*this));
+    EXPECT_EQ(c.record(*this), c.recordAfter);
+    std::vector<std::string> toldAfter = told;
+    toldAfter.push_back(text(c.told));
+    EXPECT_EQ(shown(), toldAfter);
+  }
+};
+
+const Step kOpenBag = [](ItemReopen& t) { t.openFromHome("storageCallback", "CStorageLayer"); };
+const Step kCloseBag = [](ItemReopen& t) { t.backHome(); };
+
+TEST_F(ItemReopen, ALateAnswerToARequestOfAScreenClosedSinceCompletesNothingOfTheNewOne) {
+  const ReopenCase cases[] = {
+      {"bag: a sale", {{{kGoods, 5}}, {}, {}, {}, {}, {}}, kOpenBag, kCloseBag,
+       [](ItemReopen& t) { return t.sellFirst(); }, [](ItemReopen& t) { return t.bagWaits(); },
+       pb::ITEM_SELL_RESPONSE, 0, [](ItemReopen& t) { return t.goldAndGoods(); }, {1250, 4}, "itemSellSuccess"},
+      {"equipment details: a piece put on", {{}, {}, {}, {}, {{kHelmet, 0}, {102, 0}}, {}},
+       [](ItemReopen& t) { t.openDetails(); }, [](ItemReopen& t) { t.closeDetails(); }, [](ItemReopen& t) { return t.putOn(); },
+       [](ItemReopen& t) { return t.detailsWait(); }, pb::EQUIPT_EQUIP_RESPONSE, 0,
+       [](ItemReopen& t) { return t.helmetWorn(); }, {1, 1}, "equipSuccess"},
+      {"gift centre: the starter gift, refused", {}, [](ItemReopen& t) { t.openCentre(); },
+       [](ItemReopen& t) { t.closeCentre(); }, [](ItemReopen& t) { return t.receiveGift(); },
+       [](ItemReopen& t) { return t.centreWaits(); }, pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE,
+       pb::BAD_REQUEST_GIFTBAG_RECEIVED, [](ItemReopen& t) { return t.giftReceived(); }, {0}, "getRewardFail"},
+      {"coupons: a code, refused", {}, [](ItemReopen& t) { t.openCoupons(); },
+       [](ItemReopen& t) { t.closeCoupons(); }, [](ItemReopen& t) { return t.redeem(); },
+       [](ItemReopen& t) { return t.couponsWait(); }, pb::RECEIVE_COUPON_GIFTBAG_RESPONSE,
+       pb::BAD_REQUEST_BAD_COUPON, [](ItemReopen& t) { return t.nothing(); }, {}, "exchangeCodeError"},
+  };
+  for (const ReopenCase& c : cases) run(c);
+}
+
+}  // namespace

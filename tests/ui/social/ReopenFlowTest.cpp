@@ -1,0 +1,261 @@
+// The social screens closed with a request given up and opened again: a request asked at the
+// spinner's time-out stays owed by the connection, not by the screen, so its late answer changes
+// nothing of the request the new screen asks, and that request's own answer completes it, once.
+// One row per screen: the mail composer, the chat window, the mailbox and the friends panel.
+#include "CChatFrameLayer.h"
+#include "CChatHistory.h"
+#include "CChatLayer.h"
+#include "CDialogLayer.h"
+#include "CFriendLayer.h"
+#include "CFriendListLayer.h"
+#include "CUiTools.h"
+#include "MailTestKit.h"
+
+using namespace mailtest;
+
+namespace {
+
+pb::PBBriefPlayerInfo friendCard(int64_t id, const std::string& nick, bool online) {
+  pb::PBBriefPlayerInfo out;
+  out.set_id(id);
+  out.set_nickname(nick);
+  out.set_level(10);
+  out.set_online(online);
+  out.set_friendaddswitch(true);
+  out.set_friendfightswitch(true);
+  return out;
+}
+
+class SocialReopen : public MailFlowTest {
+public:
+  static constexpr int kGold = 1200;
+
+  // ---- the mail composer: a mail to Bob given up, then 300 coins to a player who does not exist ----
+  void openComposer() {
+    pb::PBPlayerInfo info = player(10);
+    info.set_gold(kGold);
+    openMailbox(info, {{12, pb::MESSAGE, "Cid", "Hello", {}}});
+    if (HasFatalFailure()) return;
+    showTab(CEmailLayer::TAB_PLAYER);
+    press(tab(CEmailLayer::TAB_PLAYER), "newMailCallback");
+  }
+  std::optional<RecordedRequest> sendMail(int which) {
+    if (!composer()) return std::nullopt;
+    composer()->getReceiverBox()->setText(which == 0 ? "Bob" : "Nobody1");
+    composer()->getTitleBox()->setText(which == 0 ? "First" : "Second");
+    if (which == 1) {
+      press(composer(), "sendCoinCallback");
+      CCoinInputLayer* entry = firstOf<CCoinInputLayer>(scene());
+      if (!entry) return std::nullopt;
+      entry->getBox()->typeText("300");
+      press(entry, "okCallback");
+    }
+    press(composer(), "sendCallback");
+    return nextMail(pb::SEND_MAIL);
+  }
+  void reopenComposer() {
+    press(composer(), "cancelCallback");
+    EXPECT_EQ(composer(), nullptr);
+    press(tab(CEmailLayer::TAB_PLAYER), "newMailCallback");
+  }
+  bool composerWaits() const { return composer() && composer()->isWaiting(); }
+  void composerUnchanged() {
+    EXPECT_EQ(me().gold, kGold);
+    ASSERT_NE(composer(), nullptr);
+    EXPECT_EQ(composer()->getSendCoin(), 300);
+  }
+  void composerRefused() {
+    EXPECT_EQ(me().gold, kGold);
+    ASSERT_NE(composer(), nullptr);
+    EXPECT_EQ(composer()->getReceiverBox()->getText(), "Nobody1");
+  }
+
+  // ---- the chat window: a whisper to Bob given up, then one to a player who does not exist ----
+  CChatFrameLayer* ticker() const { return firstOf<CChatFrameLayer>(scene()); }
+  CChatLayer* window() const { return firstOf<CChatLayer>(scene()); }
+  void openChat() {
+    CChatHistory::history().clear();
+    pb::PBPlayerInfo info = player(12);
+    info.set_worldchatswitch(true);
+    info.set_privatechatswitch(true);
+    enterHome(info);
+    if (HasFatalFailure()) return;
+    press(ticker(), "chatCallback");
+    advance(0.6f);
+    press(ticker(), "chatSelectCallback");
+  }
+  std::optional<RecordedRequest> whisper(int which) {
+    if (!window()) return std::nullopt;
+    press(window(), "typeSelectCallback");
+    press(window(), "tsPmCallback");
+    window()->getReceiverInput()->setText(which == 0 ? "Bob" : "Nobody1");
+    window()->getPmInput()->setText(which == 0 ? "first" : "second");
+    press(window(), "sendCallback");
+    return nextRequest(m_game, pb::CHAT_REQUEST);
+  }
+  void reopenChat() {
+    press(window(), "closeCallback");
+    EXPECT_EQ(window(), nullptr);
+    press(ticker(), "chatSelectCallback");
+  }
+  bool chatWaits() const { return window() && window()->spinnerShown(); }
+  void chatUnsent() {
+    EXPECT_TRUE(CChatHistory::history().empty());
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->getPmInput()->getText(), "second");
+  }
+
+  // ---- the mailbox: the delete of mail 21 given up, then the delete of mail 22 ----
+  void openTwoMails() {
+    openMailbox(player(10), {{21, pb::MESSAGE, "Ann", "First", {}}, {22, pb::MESSAGE, "Ben", "Second", {}}});
+    if (HasFatalFailure()) return;
+    showTab(CEmailLayer::TAB_PLAYER);
+  }
+  std::optional<RecordedRequest> deleteMail(int which) {
+    CEmailPlayerLayer* players = tab(CEmailLayer::TAB_PLAYER);
+    if (!players || players->getRows().size() <= static_cast<size_t>(which)) return std::nullopt;
+    tapNode(players->getRows()[which]->getButton());
+    settle(1);
+    press(players, "deleteCallback");
+    tapNode(findMember(players->getConfirmation(), "m_pMenuItemOk"));
+    return nextMail(pb::DELETE_MAIL);
+  }
+  void reopenMailbox() {
+    tap("returnCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+    tap("emailCallback");
+    ASSERT_TRUE(pump([&] { return screen() == "CEmailLayer"; }));
+    settle(2);
+    showTab(CEmailLayer::TAB_PLAYER);
+  }
+  bool mailboxWaits() const { return mailbox() && mailbox()->isWaiting(); }
+  void bothMailsHeld() { EXPECT_EQ(heldIds(), (std::vector<int64_t>{21, 22})); }
+  void secondMailGone() { EXPECT_EQ(heldIds(), std::vector<int64_t>{21}); }
+
+  // ---- the friends panel: the delete of Cal given up, then the delete of Dot (Bea offline, last) ----
+  CFriendLayer* panel() const { return firstOf<CFriendLayer>(scene()); }
+  CFriendListLayer* list() const { return panel() ? panel()->getFriendListLayer() : nullptr; }
+  void openFriends() {
+    pb::PBPlayerInfo info = player(12);
+    info.set_friendaddswitch(true);
+    info.set_friendfightswitch(true);
+    enterHome(info);
+    if (HasFatalFailure()) return;
+    tap("socialCallback");
+    advance(0.6f);
+    tap("friendCallback");
+    advance(0.8f);
+    std::optional<RecordedRequest> first = nextRequest(m_game, pb::FRIEND_REQUEST);
+    ASSERT_TRUE(first);
+    pb::PBPlayerListResponse page;
+    *page.add_player() = friendCard(201, "Bea", false);
+    *page.add_player() = friendCard(202, "Cal", true);
+    *page.add_player() = friendCard(203, "Dot", true);
+    page.set_totalcount(3);
+    page.set_onlinecount(2);
+    replyAndSettle(m_game, *first, pb::FRIEND_LIST_RESPONSE, &page, 0);
+  }
+  std::optional<RecordedRequest> deleteFriend(int which) {
+    if (!list() || !list()->rows().row(which + 1)) return std::nullopt;
+    tapNode(list()->rows().row(which + 1)->getButton());
+    settle(1);
+    press(list(), "deleteFriendCallback");
+    CDialogLayer* question = firstOf<CDialogLayer>(scene());
+    if (!question) return std::nullopt;
+    tapNode(findMember(question, "m_pMenuItemOk"));
+    settle(1);
+    return nextRequest(m_game, pb::FRIEND_REQUEST);
+  }
+  void reopenFriends() {
+    press(panel(), "hideCallback");
+    advance(0.8f);
+    EXPECT_EQ(panel(), nullptr);
+    tap("friendCallback");
+    advance(0.8f);
+  }
+  bool friendsWait() const { return list() && list()->isWaiting(); }
+  std::vector<int64_t> friendIds() const {
+    std::vector<int64_t> out;
+    if (auto* cards = static_cast<BriefPlayerList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_FRIEND_LIST)))
+      for (const _BriefPlayerInfo* card : *cards) out.push_back(card->id);
+    return out;
+  }
+  void threeFriendsHeld() { EXPECT_EQ(friendIds(), (std::vector<int64_t>{201, 202, 203})); }
+  void dotGone() {
+    EXPECT_EQ(friendIds(), (std::vector<int64_t>{201, 202}));
+    EXPECT_TRUE(menuEnabled("m_pMenu", list()));
+  }
+
+  size_t countOf(const std::string& toast, size_t from) {
+    const std::vector<std::string> now = toasts();
+    return static_cast<size_t>(std::count(now.begin() + static_cast<long>(std::min(from, now.size())), now.end(), toast));
+  }
+};
+
+// Per screen: it opens, asks (0 the request given up, 1 the one asked after the reopen), closes and
+// opens again, waits; the late answer to the first and the second's own answer, and what the
+// player sees after each.
+struct Row {
+  const char* name;
+  void (SocialReopen::*open)();
+  std::optional<RecordedRequest> (SocialReopen::*ask)(int which);
+  void (SocialReopen::*reopen)();
+  bool (SocialReopen::*waits)() const;
+  pb::PBPayloadType lateType;
+  int lateCode;
+  pb::PBPayloadType ownType;
+  int ownCode;
+  const char* ownToast;         // told once after the own answer
+  void (SocialReopen::*afterLate)();  // nothing of the second request done
+  void (SocialReopen::*afterOwn)();
+};
+
+const Row kRows[] = {
+    {"the mail composer: a refused mail takes no coins", &SocialReopen::openComposer, &SocialReopen::sendMail,
+     &SocialReopen::reopenComposer, &SocialReopen::composerWaits, pb::MAIL_SEND_RESPONSE, 0, pb::MAIL_SEND_RESPONSE,
+     pb::BAD_REQUEST_RECEIVER_NOTEXIST, "emailSendFailPlayerNotExist", &SocialReopen::composerUnchanged,
+     &SocialReopen::composerRefused},
+    {"the chat window: a refused whisper is not shown as sent", &SocialReopen::openChat, &SocialReopen::whisper,
+     &SocialReopen::reopenChat, &SocialReopen::chatWaits, pb::CHAT_SEND_RESPONSE, 0, pb::CHAT_SEND_RESPONSE,
+     pb::BAD_PARAMETER_USER_NICKNAME, "chatReceiveNoExist", &SocialReopen::chatUnsent, &SocialReopen::chatUnsent},
+    {"the mailbox: the second delete removes its own mail", &SocialReopen::openTwoMails, &SocialReopen::deleteMail,
+     &SocialReopen::reopenMailbox, &SocialReopen::mailboxWaits, pb::MAIL_DELETE_RESPONSE, 0, pb::MAIL_DELETE_RESPONSE, 0,
+     "emailDeleteSuccess", &SocialReopen::bothMailsHeld, &SocialReopen::secondMailGone},
+    {"the friends panel: the second delete removes its own friend", &SocialReopen::openFriends, &SocialReopen::deleteFriend,
+     &SocialReopen::reopenFriends, &SocialReopen::friendsWait, pb::DELETE_FRIEND_RESPONSE, 0, pb::DELETE_FRIEND_RESPONSE, 0,
+     nullptr, &SocialReopen::threeFriendsHeld, &SocialReopen::dotGone},
+};
+
+TEST_F(SocialReopen, ALateAnswerToARequestOfAScreenClosedSinceCompletesNothingOfTheNewScreensRequest) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    restart();
+    (this->*row.open)();
+    if (HasFatalFailure()) return;
+    std::optional<RecordedRequest> first = (this->*row.ask)(0);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE((this->*row.waits)());
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_FALSE((this->*row.waits)());
+    (this->*row.reopen)();
+    if (HasFatalFailure()) return;
+    std::optional<RecordedRequest> second = (this->*row.ask)(1);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE((this->*row.waits)());
+    const size_t toastsBefore = toasts().size();
+
+    replyAndSettle(m_game, *first, row.lateType, nullptr, row.lateCode);
+    EXPECT_EQ(toasts().size(), toastsBefore);
+    EXPECT_TRUE((this->*row.waits)());
+    (this->*row.afterLate)();
+
+    replyAndSettle(m_game, *second, row.ownType, nullptr, row.ownCode);
+    EXPECT_FALSE((this->*row.waits)());
+    if (row.ownToast) {
+      EXPECT_EQ(countOf(text(row.ownToast), toastsBefore), 1u);
+    }
+    (this->*row.afterOwn)();
+  }
+}
+
+}  // namespace
