@@ -9,6 +9,7 @@
 #include "CItemKinds.h"
 #include "CMessageHandler.h"
 #include "CPbModel.h"
+#include "CProtocolClient.h"
 #include "CStatMath.h"
 #include "ConfigRows.h"
 #include "eng/Log.h"
@@ -78,6 +79,14 @@ bool onPlayerInfo(const PBServerPacket& packet) {
   _PlayerInfo* player = model()->player();
   if (!player || !response->has_playerinfo() || response->playerinfo().playerid() != player->playerId) return true;
   const PBPlayerInfo& record = response->playerinfo();
+  // The record asked again after an answer no screen waited for replaces the client's whole, as a
+  // re-entry's does, and every screen that shows it redraws.
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  if (client->resync().answersRecord(client->ledger().answering().ticket)) {
+    eng::log("onPlayerInfo  the record asked again replaces the client's");
+    parsePlayerInfo(&record);
+    return true;
+  }
   player->ingots = std::max(0, record.ingots());
   player->gold = std::max(0, record.gold());
   for (const PBPlayerEquipment& piece : record.playerequipments()) {

@@ -390,6 +390,9 @@ void CProtocolClient::dispatchPacket(QueueItem& item) {
   m_ledger.setAnswering(answer);
   m_pMessageHandler->messageProc(*item.packet, awaited);
   m_ledger.setAnswering(CRequestLedger::Answer());
+  // The server carried out a request whose screen no longer follows it: the client asks for what
+  // it changed, so its record is the server's again.
+  if (!awaited) m_resync.afterUnawaited(*this, answer);
 }
 
 int CProtocolClient::creatureRequestsOutstanding() const {

@@ -18,6 +18,7 @@
 
 #include "CFrameCutter.h"
 #include "CNetwork.h"
+#include "CRecordResync.h"
 #include "CRequestGate.h"
 #include "CRequestLedger.h"
 #include "IObserver.h"
@@ -106,6 +107,13 @@ public:
   // The requests owed, by ticket, and the answer being dispatched now (see CRequestLedger).
   CRequestLedger& ledger() { return m_ledger; }
   const CRequestLedger& ledger() const { return m_ledger; }
+  // The record and lists asked again after answers no screen waited for.
+  CRecordResync& resync() { return m_resync; }
+  const CRecordResync& resync() const { return m_resync; }
+  // Whether the client's record may be behind the server's (asked again, not come yet).
+  bool recordBehind() const { return m_resync.behind(m_ledger); }
+  // Whether a request naming a creature by its place may go out now (logged under `what` when not).
+  bool placesInStep(const char* what) const;
   // Whether a screen may send one more request on the current connection (logged when not).
   bool hasRoom() const { return m_ledger.hasRoom(m_gate.connection()); }
   Ticket spriteManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBSpriteOperation operation,
@@ -215,6 +223,7 @@ private:
 
   CRequestGate m_gate;                 // main thread only
   CRequestLedger m_ledger;             // main thread only
+  CRecordResync m_resync;              // main thread only
   CFrameCutter m_cutter;               // receive thread only
   uint64_t m_uStreamConnection = 0;    // receive thread only
   bool m_bStreamBroken;                // receive thread only

@@ -131,8 +131,18 @@ CProtocolClient::Ticket CProtocolClient::capture(int itemId) {
   return sendRequest(request, CAPTURE_REQUEST);
 }
 
+// A request naming a creature by its place in the list goes out only while the client's list is
+// the server's: not while the record asked again after a late answer is still to come.
+bool CProtocolClient::placesInStep(const char* what) const {
+  if (!recordBehind()) return true;
+  eng::log("CProtocolClient::%s  the record asked again has not come: a creature's place may name another, not sent",
+           what);
+  return false;
+}
+
 CProtocolClient::Ticket CProtocolClient::spriteManage(int spriteIndex, PBSpriteOperation operation, int targetBattleIndex,
                                    int secondSpriteIndex) {
+  if (!placesInStep("spriteManage")) return 0;
   PBSpriteManagementRequest request;
   request.set_spriteindex(spriteIndex);
   request.set_operation(operation);
@@ -143,6 +153,7 @@ CProtocolClient::Ticket CProtocolClient::spriteManage(int spriteIndex, PBSpriteO
 }
 
 CProtocolClient::Ticket CProtocolClient::spriteStrengthenManage(int spriteIndex, PBAttributeType attributeType) {
+  if (!placesInStep("spriteStrengthenManage")) return 0;
   PBSpriteManagementRequest request;
   request.set_spriteindex(spriteIndex);
   request.set_operation(ENFORCE);
@@ -151,6 +162,7 @@ CProtocolClient::Ticket CProtocolClient::spriteStrengthenManage(int spriteIndex,
 }
 
 CProtocolClient::Ticket CProtocolClient::spriteEvolveManage(int spriteIndex) {
+  if (!placesInStep("spriteEvolveManage")) return 0;
   PBSpriteManagementRequest request;
   request.set_spriteindex(spriteIndex);
   request.set_operation(EVOLVE);
@@ -158,6 +170,7 @@ CProtocolClient::Ticket CProtocolClient::spriteEvolveManage(int spriteIndex) {
 }
 
 CProtocolClient::Ticket CProtocolClient::spriteSkillManage(int spriteIndex, int skillId, PBSkillOperation operation, int oldSkillId) {
+  if (!placesInStep("spriteSkillManage")) return 0;
   PBSpriteSkillManagementRequest request;
   request.set_spriteindex(spriteIndex);
   request.set_skillid(skillId);
@@ -177,6 +190,7 @@ CProtocolClient::Ticket CProtocolClient::playerSkillManage(int skillId, PBSkillO
 }
 
 CProtocolClient::Ticket CProtocolClient::spriteTrainManage(int spriteIndex, PBTrainingOperation operation) {
+  if (!placesInStep("spriteTrainManage")) return 0;
   PBSpriteTrainingRequest request;
   request.set_spriteindex(spriteIndex);
   request.set_operation(operation);
@@ -234,6 +248,7 @@ CProtocolClient::Ticket CProtocolClient::equipManage(PBEquiptOperation operation
 }
 
 CProtocolClient::Ticket CProtocolClient::questManage(int questId, int spriteIndex) {
+  if (spriteIndex != -1 && !placesInStep("questManage")) return 0;
   PBReceiveQuestRewardRequest request;
   request.set_questid(questId);
   if (spriteIndex != -1) request.set_spriteindex(spriteIndex);

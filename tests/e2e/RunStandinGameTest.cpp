@@ -4,6 +4,9 @@
 // pushes between them, and a refusal for every rule it applies, which changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "CMD5.h"
 #include "StandinPlayer.h"
 
@@ -265,6 +268,45 @@ TEST_F(RunStandinGame, AFriendshipIsAskedAnsweredAndShownOnline) {
   ASSERT_EQ(list.player_size(), 1);
   EXPECT_EQ(list.onlinecount(), 0);
   EXPECT_FALSE(list.player(0).online());
+}
+
+// Two players who apply to each other: the second application answers the first, and each is
+// told the other approved.
+TEST_F(RunStandinGame, ApplyingToAPlayerWhoAppliedMakesTheTwoFriendsAtOnce) {
+  StandinPlayer ann(m_server), bob(m_server);
+  ASSERT_TRUE(ann.join());
+  ASSERT_TRUE(bob.join());
+  ASSERT_EQ(ann.call(pb::FRIEND_REQUEST, friendRequest(pb::ADD_FRIEND, bob.login.userid()))->code(), pb::OK);
+  ASSERT_TRUE(bob.awaitPacket(pb::FRIEND_APPLICATION_NOTIFICATION));
+  const pb::PBFriendRequest back = friendRequest(pb::ADD_FRIEND, ann.login.userid());
+  ASSERT_TRUE(bob.game.send(pb::FRIEND_REQUEST, &back));
+  // Bob's answer and his own notice, in either order.
+  std::vector<pb::PBServerPacket> bobs;
+  for (int i = 0; i < 2; ++i)
+    if (auto packet = bob.game.receive()) bobs.push_back(*packet);
+  ASSERT_EQ(bobs.size(), 2u);
+  const auto answer = std::find_if(bobs.begin(), bobs.end(),
+                                   [](const pb::PBServerPacket& p) { return p.payloadtype() == pb::ADD_FRIEND_RESPONSE; });
+  ASSERT_NE(answer, bobs.end());
+  EXPECT_EQ(answer->code(), pb::OK);
+  for (StandinPlayer* each : {&ann, &bob}) {
+    std::optional<pb::PBServerPacket> told;
+    if (each == &bob) {
+      for (const pb::PBServerPacket& p : bobs)
+        if (p.payloadtype() == pb::FRIEND_APPLICATION_RESULT_NOTIFICATION) told = p;
+    } else {
+      told = each->awaitPacket(pb::FRIEND_APPLICATION_RESULT_NOTIFICATION);
+    }
+    ASSERT_TRUE(told);
+    EXPECT_EQ(bodyOf<pb::PBFriendApplicationResultNotification>(*told).operation(), pb::APPROVE);
+    pb::PBFriendRequest page = friendRequest(pb::FRIEND_LIST);
+    page.set_page(0);
+    auto list = bodyOf<pb::PBPlayerListResponse>(*each->call(pb::FRIEND_REQUEST, page));
+    ASSERT_EQ(list.player_size(), 1);
+    EXPECT_EQ(list.player(0).id(), (each == &ann ? bob : ann).login.userid());
+    auto held = bodyOf<pb::PBPlayerListResponse>(*each->call(pb::FRIEND_REQUEST, friendRequest(pb::FRIEND_APPLICATION_LIST)));
+    EXPECT_EQ(held.player_size(), 0);
+  }
 }
 
 TEST_F(RunStandinGame, AFriendFightIsAgainstTheFriendsBattleTeamOncePerFightLeftAndPaysNothing) {

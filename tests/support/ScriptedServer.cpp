@@ -370,6 +370,7 @@ int ScriptedServer::countRequests(pb::PBClientRequestType type) const {
 std::optional<RecordedRequest> ScriptedServer::awaitRequest(pb::PBClientRequestType type, int timeoutMs) {
   std::unique_lock<std::mutex> lock(m_mutex);
   size_t& cursor = m_awaitCursor[type];
+  if (cursor < m_awaitFloor) cursor = m_awaitFloor;
   std::optional<RecordedRequest> found;
   m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
     for (size_t i = cursor; i < m_requests.size(); ++i) {
@@ -381,6 +382,11 @@ std::optional<RecordedRequest> ScriptedServer::awaitRequest(pb::PBClientRequestT
     return false;
   });
   return found;
+}
+
+void ScriptedServer::passOverRecorded() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_awaitFloor = m_requests.size();
 }
 
 bool ScriptedServer::awaitRequestCount(pb::PBClientRequestType type, int count, int timeoutMs) {

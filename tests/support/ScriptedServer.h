@@ -98,6 +98,8 @@ public:
   int countRequests(pb::PBClientRequestType type) const;
   // The next request of the type that no earlier await returned, waiting for it.
   std::optional<RecordedRequest> awaitRequest(pb::PBClientRequestType type, int timeoutMs = DEFAULT_TIMEOUT_MS);
+  // Later awaits pass over every request recorded so far (a test that starts the game again).
+  void passOverRecorded();
   // Until count requests of the type have arrived in all.
   bool awaitRequestCount(pb::PBClientRequestType type, int count, int timeoutMs = DEFAULT_TIMEOUT_MS);
   // Every byte received on a connection so far, as it came.
@@ -176,6 +178,7 @@ private:
   std::vector<std::shared_ptr<Connection>> m_connections;
   std::vector<RecordedRequest> m_requests;
   std::map<int, size_t> m_awaitCursor;  // request type -> index of the next request to hand out
+  size_t m_awaitFloor = 0;  // awaits start here at the earliest
   std::map<int, RequestHandler> m_handlers;
   std::mutex m_writeMutex;
   int m_iBadFrames = 0;

@@ -57,6 +57,25 @@ void search(CRequest& r, const pb::PBFriendRequest& request) {
   r.reply(pb::SEARCH_PLAYER_RESPONSE, pb::OK, &answer);
 }
 
+// Each is told that the other approved: both clients add the friend as for an approval.
+void tellApproved(CRequest& r, const PBGameRecord& to, const PBGameRecord& by) {
+  pb::PBFriendApplicationResultNotification result;
+  *result.mutable_player() = briefOf(r, by);
+  result.set_operation(pb::APPROVE);
+  r.pushTo(to.userid(), makePacket(pb::FRIEND_APPLICATION_RESULT_NOTIFICATION, pb::OK, &result));
+}
+
+// Applying to a player who has applied already answers that application: the two are friends.
+void befriendApplicant(CRequest& r, PBGameRecord* own, PBGameRecord* other) {
+  if (other->friends_size() >= CGameStore::MAX_FRIENDS) return r.reply(pb::ADD_FRIEND_RESPONSE, pb::BAD_REQUEST_STATE);
+  drop(own->mutable_friendapplications(), other->userid());
+  own->add_friends(other->userid());
+  if (!holds(other->friends(), own->userid())) other->add_friends(own->userid());
+  tellApproved(r, *other, *own);
+  r.reply(pb::ADD_FRIEND_RESPONSE, pb::OK);
+  tellApproved(r, *own, *other);  // behind the answer it follows
+}
+
 void apply(CRequest& r, const pb::PBFriendRequest& request) {
   PBGameRecord* own = r.game();
   PBGameRecord* other = request.playerid() != own->userid() ? r.gameOf(request.playerid()) : nullptr;
@@ -69,6 +88,7 @@ void apply(CRequest& r, const pb::PBFriendRequest& request) {
   if (holds(other->friendapplications(), own->userid())) {
     return r.reply(pb::ADD_FRIEND_RESPONSE, pb::BAD_REQUEST_APPLICATION_SENT);
   }
+  if (holds(own->friendapplications(), other->userid())) return befriendApplicant(r, own, other);
   other->add_friendapplications(own->userid());
   pb::PBFriendApplicationNotification notification;
   *notification.add_applier() = briefOf(r, *own);

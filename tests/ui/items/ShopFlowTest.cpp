@@ -264,7 +264,10 @@ TEST_F(Shop, AnswersToNothingAndOtherRepliesCreditNothing) {
 
 // A purchase whose spinner timed out is given up but owed: the shop works again, the late answer
 // pays and adds nothing, and the purchase made since is paid by its own answer alone.
-TEST_F(Shop, APurchaseGivenUpAtItsTimeOutIsPaidByNoLateAnswerAndTheNextGetsItsOwn) {
+// A purchase given up at its time-out: its late answer tells and pays nothing by itself, and the
+// next purchase gets its own answer. The server carried the first one out, so the client asks for
+// its record again, and the server's (both purchases paid) replaces what the client counted.
+TEST_F(Shop, APurchaseGivenUpAtItsTimeOutTellsNothingAndTheServersRecordFollows) {
   openShop(35, 1200);
   chooseGoods(2);
   auto request = buy();
@@ -281,9 +284,28 @@ TEST_F(Shop, APurchaseGivenUpAtItsTimeOutIsPaidByNoLateAnswerAndTheNextGetsItsOw
   EXPECT_TRUE(toasts().empty());
   EXPECT_FALSE(menuEnabled("m_pMenu", shop()));
   EXPECT_EQ(shop()->pendingCount(), 1u);
+  auto again = nextRequest(m_game, pb::PLAYER_INFO_REQUEST);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->as<pb::PBPlayerInfoRequest>().isbriefinfo());
   replyAndSettle(m_game, *next, pb::COMMODITY_BUY_RESPONSE, nullptr, 0);
   EXPECT_EQ(me().gold, 700);
   EXPECT_EQ(held(2), 1);
+  EXPECT_TRUE(menuEnabled("m_pMenu", shop()));
+  EXPECT_EQ(toasts(), std::vector<std::string>{text("buysuccess")});
+
+  pb::PBPlayerInfoResponse record;
+  pb::PBPlayerInfo& server = *record.mutable_playerinfo();
+  server = player(10);
+  server.set_ingots(35);
+  server.set_gold(200);
+  pb::PBItemInfo* bought = server.add_playercommodities();
+  bought->set_itemid(2);
+  bought->set_itemcount(2);
+  replyAndSettle(m_game, *again, pb::PLAYER_INFO_RESPONSE, &record, 0);
+  EXPECT_EQ(me().gold, 200);
+  EXPECT_EQ(held(2), 2);
+  EXPECT_EQ(label("m_pTtfCoin"), text("coin") + ":200");
+  EXPECT_EQ(toasts(), std::vector<std::string>{text("buysuccess")});
   EXPECT_TRUE(menuEnabled("m_pMenu", shop()));
 }
 

@@ -62,6 +62,7 @@ void HomeFlowTest::SetUp() {
 
 void HomeFlowTest::restart() {
   m_pHarness.reset();
+  m_game.passOverRecorded();  // what the game before asked is never answered now
   startHarness();
   loadScreenText();
   connectGame();

@@ -180,6 +180,15 @@ bool UiFlowTest::heartbeatArrived(ScriptedServer& server) {
   return pump([&] { return server.countRequests(pb::DUMMY_REQUEST) > before; });
 }
 
+void UiFlowTest::answerRecordAskedAgain(ScriptedServer& server, const pb::PBPlayerInfo* record) {
+  const std::optional<RecordedRequest> asked = nextRequest(server, pb::PLAYER_INFO_REQUEST);
+  ASSERT_TRUE(asked.has_value()) << "the record was not asked again";
+  EXPECT_FALSE(asked->as<pb::PBPlayerInfoRequest>().isbriefinfo());
+  pb::PBPlayerInfoResponse answer;
+  if (record) *answer.mutable_playerinfo() = *record;
+  replyAndSettle(server, *asked, pb::PLAYER_INFO_RESPONSE, &answer, 0);
+}
+
 void UiFlowTest::replyAndSettle(ScriptedServer& from, const RecordedRequest& request, pb::PBPayloadType type,
                                 const google::protobuf::Message* body, int code) {
   CPbModel* model = CPbModel::sharedPbModel();

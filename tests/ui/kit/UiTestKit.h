@@ -86,6 +86,9 @@ protected:
   // not there by then was never sent, with no wait for one that does not come.
   bool heartbeatArrived(ScriptedServer& server);
   // Sends the packet on the request's connection and steps frames until the screen has read it.
+  // The record the client asks for again after an answer no screen waited for, answered with the
+  // server's record, or without one (what the client holds is the server's already).
+  void answerRecordAskedAgain(ScriptedServer& server, const pb::PBPlayerInfo* record = nullptr);
   void replyAndSettle(ScriptedServer& from, const RecordedRequest& request, pb::PBPayloadType type,
                       const google::protobuf::Message* body = nullptr, int code = -1);
   void replyAndSettle(const RecordedRequest& request, pb::PBPayloadType type,

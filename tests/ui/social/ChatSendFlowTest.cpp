@@ -194,6 +194,7 @@ TEST_F(ChatSend, TheLateAnswerOfASendGivenUpRecordsNothingAndTheNextAnswerIsTheN
     EXPECT_EQ(second->as<pb::PBChatRequest>().message(), "second");
     const size_t toastsBefore = toasts().size();
     replyAndSettle(m_game, *first, c.type, nullptr, c.code);
+    if (c.code == 0) answerRecordAskedAgain(m_game);  // the server sent it: its record follows
     EXPECT_TRUE(historyTexts().empty());
     EXPECT_EQ(toasts().size(), toastsBefore);
     EXPECT_TRUE(window()->spinnerShown());

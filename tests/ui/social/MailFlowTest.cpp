@@ -362,8 +362,9 @@ TEST_F(Mail, TheDeleteQuestionActsOnTheMailItAskedAboutWhateverIsRedrawnUnderIt)
 }
 
 // A delete whose spinner timed out is given up but owed: the mailbox works again, another mail is
-// deleted, and the late answer of the first changes nothing (both mails stay, the second delete's
-// spinner stays); the next answer removes the second mail.
+// deleted, and the late answer of the first removes nothing by itself (both mails stay, the second
+// delete's spinner stays); the next answer removes the second mail, and the mail list asked again
+// after the late success is the server's.
 TEST_F(Mail, TheLateAnswerOfADeleteGivenUpChangesNothingAndTheNextIsTheNextDeletes) {
   const struct {
     const char* name;
@@ -398,6 +399,15 @@ TEST_F(Mail, TheLateAnswerOfADeleteGivenUpChangesNothingAndTheNextIsTheNextDelet
     EXPECT_TRUE(toastShows(text("emailDeleteSuccess")));
     EXPECT_EQ(heldIds(), std::vector<int64_t>{21});
     EXPECT_FALSE(mailbox()->isWaiting());
+    if (c.code != 0) continue;
+    // The server deleted the first mail too: the client asks for its record and its mails again,
+    // and holds the server's.
+    answerRecordAskedAgain(m_game);
+    std::optional<RecordedRequest> list = nextMail(pb::GET_MAIL_LIST);
+    ASSERT_TRUE(list.has_value());
+    const pb::PBMailGetResponse none = mailList({});
+    replyAndSettle(m_game, *list, pb::MAIL_GET_RESPONSE, &none, 0);
+    EXPECT_TRUE(heldIds().empty());
   }
 }
 

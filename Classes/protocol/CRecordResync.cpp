@@ -1,0 +1,81 @@
+#include "CRecordResync.h"
+
+#include "CPbModel.h"
+#include "CProtocolClient.h"
+#include "eng/Log.h"
+
+using namespace com::brisvale::vesko::zav::protocol;
+
+namespace {
+
+constexpr int kAny = -1;
+
+// Requests whose answer changes more than the record, or nothing of it. Every other request of
+// the game changes the record only; the login phase's requests come before there is one.
+const struct {
+  int requestType;
+  int operation;  // kAny: every operation
+  int lists;
+} kChanges[] = {
+    {MAIL_REQUEST, GET_MAIL_LIST, CRecordResync::NONE},
+    {MAIL_REQUEST, OPEN_MAIL, CRecordResync::MAILS},
+    {MAIL_REQUEST, kAny, CRecordResync::RECORD | CRecordResync::MAILS},
+    {RECEIVE_ACHIEVEMENT_REWARD_MAIL_REQUEST, kAny, CRecordResync::RECORD | CRecordResync::MAILS},
+    {FRIEND_REQUEST, SEARCH_PLAYER, CRecordResync::NONE},
+    {FRIEND_REQUEST, FRIEND_LIST, CRecordResync::NONE},
+    {FRIEND_REQUEST, FRIEND_APPLICATION_LIST, CRecordResync::NONE},
+    {FRIEND_REQUEST, FRIEND_FIGHT_SWITCH, CRecordResync::RECORD},
+    {FRIEND_REQUEST, FRIEND_ADD_SWITCH, CRecordResync::RECORD},
+    {FRIEND_REQUEST, kAny, CRecordResync::RECORD | CRecordResync::FRIENDS},
+    {ARENA_REQUEST, ARENA_INFO, CRecordResync::NONE},
+    {ARENA_REQUEST, kAny, CRecordResync::RECORD | CRecordResync::ARENA},
+    {BATTLE_REQUEST, kAny, CRecordResync::RECORD | CRecordResync::ARENA},
+    {RANKING_REQUEST, kAny, CRecordResync::NONE},
+    {CHALLENGE_RECORDS_REQUEST, kAny, CRecordResync::NONE},
+    {PLAYER_INFO_REQUEST, kAny, CRecordResync::NONE},
+    {USERNAME_CHECK_REQUEST, kAny, CRecordResync::NONE},
+    {NICKNAME_CHECK_REQUEST, kAny, CRecordResync::NONE},
+    {DUMMY_REQUEST, kAny, CRecordResync::NONE},
+    {UPDATE_REQUEST, kAny, CRecordResync::NONE},
+    {REGIST_REQUEST, kAny, CRecordResync::NONE},
+    {LOGIN_REQUEST, kAny, CRecordResync::NONE},
+    {SERVER_LIST_REQUEST, kAny, CRecordResync::NONE},
+    {ENTER_GAME_REQUEST, kAny, CRecordResync::NONE},  // its answer is the whole record
+    {QUIT_GAME_REQUEST, kAny, CRecordResync::NONE},
+};
+
+// Sends the re-ask of one kind unless one is owed already; the ticket kept.
+template <typename Ask>
+void askOnce(CProtocolClient& client, CRequestLedger::Ticket& kept, Ask ask) {
+  if (kept != 0 && client.ledger().owed(kept)) return;
+  kept = ask();
+}
+
+}  // namespace
+
+int CRecordResync::changedBy(int requestType, int operation) {
+  for (const auto& row : kChanges)
+    if (row.requestType == requestType && (row.operation == kAny || row.operation == operation)) return row.lists;
+  return RECORD;
+}
+
+void CRecordResync::afterUnawaited(CProtocolClient& client, const CRequestLedger::Answer& answer) {
+  // A refusal says the server did nothing; what the client holds is still the server's.
+  const int lists = answer.code == OK ? changedBy(answer.requestType, answer.operation) : NONE;
+  if (lists == NONE) return;
+  askAgain(client, lists,
+           PBClientRequestType_Name(static_cast<PBClientRequestType>(answer.requestType)).c_str());
+}
+
+void CRecordResync::askAgain(CProtocolClient& client, int lists, const char* why) {
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player || lists == NONE) return;
+  eng::log("CRecordResync::askAgain  after %s:%s%s%s%s asked again", why, lists & RECORD ? " the record" : "",
+           lists & MAILS ? " the mails" : "",
+           lists & FRIENDS ? " the friends" : "", lists & ARENA ? " the arena's" : "");
+  if (lists & RECORD) askOnce(client, m_record, [&] { return client.playerManage(false, player->playerId, 0); });
+  if (lists & MAILS) askOnce(client, m_mails, [&] { return client.getEmailList(); });
+  if (lists & FRIENDS)
+    askOnce(client, m_friends, [&] { return client.friendOpt(FRIEND_LIST, false, "", 0, IGNORE, 0); });
+  if (lists & ARENA) askOnce(client, m_arena, [&] { return client.arenaOpt(ARENA_INFO); });
+}
