@@ -12,6 +12,7 @@
 #include "CConstants.h"
 #include "CMessageHandler.h"
 #include "CPbModel.h"
+#include "CProtocolClient.h"
 #include "CStatMath.h"
 #include "CTools.h"
 #include "eng/Log.h"
@@ -268,8 +269,12 @@ bool onTrainingFinished(const PBServerPacket& packet) {
     }
     _SpriteInfo* sprite = player->sprites[static_cast<size_t>(index)];
     // A creature no longer training (its training was finished at once) was paid already.
+    // The client may have counted the training down itself and ended it unpaid: the record is
+    // asked again, which holds what the server paid.
     if (!sprite || !sprite->inTraining) {
       eng::log("CMessageHandler::notifySuccess  creature %d is not training, its training end changes nothing", index);
+      CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+      client->resync().askAgain(*client, CRecordResync::RECORD, "a training end the client had counted");
       continue;
     }
     const _PetTrainingExperienceCfg* row = CConfig::sharedConfig()->getPetTrainingExperienceCfg(sprite->level);

@@ -201,7 +201,14 @@ void CArenaLayer::startBattle(const Payment& pay) {
 
 void CArenaLayer::fightAnswered(const Payment& pay, int code) {
   _PlayerInfo* player = model()->player();
-  if (code != 0) tellRefusal(code);
+  // A fight refused while the server's cool-down runs: the client's arena record was behind.
+  if (code == pb::BAD_REQUEST_STATE) {
+    m_popups.showDialog(text("arenaCoolingDown"));
+    CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+    client->resync().askAgain(*client, CRecordResync::ARENA, "an arena fight refused in the cool-down");
+  } else if (code != 0) {
+    tellRefusal(code);
+  }
   if (code != 0 || !player) return updateProp();
   if (pay.challengeProps > 0) model()->subItem(challengePropId(), pay.challengeProps);
   if (pay.quickProps > 0) model()->subItem(quickPropId(), pay.quickProps);

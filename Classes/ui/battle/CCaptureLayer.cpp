@@ -290,7 +290,14 @@ void CCaptureLayer::finishCapture(int code) {
     if (m_pMenu) m_pMenu->setEnabled(false);
     return;
   }
-  if (code != pb::OK || !CPbModel::sharedPbModel()->getData(CPbModel::MODEL_CAPTURE_RESPONSE)) return;
+  if (code != pb::OK) {
+    // Every refusal is told; one of the state (a cage the client still counts) brings the record.
+    CNotifyLayer::tips(text("captureFail").c_str());
+    CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+    if (code == pb::BAD_REQUEST_STATE) client->resync().askAgain(*client, CRecordResync::RECORD, "a capture refused");
+    return;
+  }
+  if (!CPbModel::sharedPbModel()->getData(CPbModel::MODEL_CAPTURE_RESPONSE)) return;
   updateProp();
   eng::Node* battle = getParent();
   if (!battle) return;

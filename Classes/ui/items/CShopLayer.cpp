@@ -321,6 +321,9 @@ void CShopLayer::finishPurchase(const CReplyInbox::Reply& reply) {
   }
   if (purchase.count > 0) model->addItem(purchase.goodsId, purchase.count, false);
   model->tellBalancesChanged();
+  // An egg hatches in the rest pen, and the answer does not say as what: the record is asked again.
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  if (purchase.count == 0) client->resync().askAgain(*client, CRecordResync::RECORD, "an egg bought");
 }
 
 // ---- dialog and spinner ----

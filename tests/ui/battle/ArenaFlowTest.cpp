@@ -363,8 +363,9 @@ TEST_F(Arena, APaidFightPaysOnlyWhenTheServerAcceptsIt) {
       EXPECT_EQ(arena().todayArenaFightCount, (c.coolDown ? 3 : 20) + (paid ? 1 : 0));
       EXPECT_FALSE(tab()->pendingFight().has_value());
       if (!paid) {
-        // The refusal is told; closing it gives the buttons back.
-        EXPECT_EQ(dialogText(), text("badRequest"));
+        // The refusal is told (a refused state is the server's cool-down); closing it gives the
+        // buttons back.
+        EXPECT_EQ(dialogText(), text("arenaCoolingDown"));
         pressDialogOk();
         EXPECT_EQ(dialogCount(), 0);
         EXPECT_TRUE(menuEnabled("m_pMenu", tab()));

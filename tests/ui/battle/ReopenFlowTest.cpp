@@ -132,7 +132,10 @@ TEST_F(BattleReopen, AnArenaFightGivenUpThenTheArenaOpenedAgainShowsOnlyTheSecon
     }
     EXPECT_EQ(screen(), "CArenaBgLayer");
     EXPECT_EQ(dialogCount(), 1);
-    EXPECT_EQ(dialogText(), CConfig::sharedConfig()->getString(CUiTools::refusalKey(c.code)));
+    // A fight refused in a state the client did not know is the server's cool-down.
+    EXPECT_EQ(dialogText(), CConfig::sharedConfig()->getString(c.code == pb::BAD_REQUEST_STATE
+                                                                   ? "arenaCoolingDown"
+                                                                   : CUiTools::refusalKey(c.code)));
     EXPECT_FALSE(tab()->isWaiting());
     EXPECT_EQ(arena()->todayArenaFightCount, 0);
   }

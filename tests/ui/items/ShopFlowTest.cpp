@@ -183,7 +183,7 @@ TEST_F(Shop, AnAnsweredPurchaseTakesThePriceAndPutsTheGoodsInTheBagOnce) {
   EXPECT_EQ(label("m_pTtfIngot"), text("ingot") + ":10");
 }
 
-TEST_F(Shop, AnEggLeavesTheBagAndVipGoodsEnterItAtOnce) {
+TEST_F(Shop, AnEggHatchesInTheRestPenWithTheRecordAskedAgainAndVipGoodsEnterTheBagAtOnce) {
   openShop(500, 0);
   chooseTab(2);
   settle(1);
@@ -193,6 +193,14 @@ TEST_F(Shop, AnEggLeavesTheBagAndVipGoodsEnterItAtOnce) {
   replyAndSettle(m_game, *request, pb::COMMODITY_BUY_RESPONSE, nullptr, 0);
   EXPECT_EQ(me().ingots, 450);
   EXPECT_EQ(me().bagUsed, 0);
+  // The creature hatched in the rest pen comes with the record asked again.
+  pb::PBPlayerInfo server = player(10, {{11, 1, 0}});
+  server.set_ingots(450);
+  server.set_gold(0);
+  answerRecordAskedAgain(m_game, &server);
+  ASSERT_EQ(me().sprites.size(), 1u);
+  EXPECT_EQ(me().sprites[0]->creatureId, 11);
+  EXPECT_EQ(me().ingots, 450);
   // The VIP shelf: a money bag, as the server puts it into the bag.
   chooseTab(3);
   settle(1);
