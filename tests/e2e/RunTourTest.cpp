@@ -311,7 +311,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   // again; the late answer is the first try's and shows nothing, the second try's refusal shows once.
   EXPECT_EQ(countOf(log, "the answer to ITEM_MANAGEMENT_REQUEST is held for 47 s"), 1u) << log;
   EXPECT_EQ(countOf(log, "RECEIVE_COUPON_GIFTBAG_RESPONSE BAD_REQUEST_BAD_COUPON"), 2u) << log;
-  EXPECT_EQ(countOf(tourOut, "answers a request given up, changes nothing"), 1u) << tourOut;
+  EXPECT_EQ(countOf(tourOut, "RECEIVE_COUPON_GIFTBAG_RESPONSE answers ticket"), 1u) << tourOut;
   EXPECT_EQ(countOf(tourOut, "text=\"兑换码无效。\""), 1u) << tourOut;
   // After the three logouts (the gifts road's, the agree road's and the logout road's), with the new
   // password.
