@@ -1,5 +1,7 @@
 #include "CFSDialogLayers.h"
 
+#include <optional>
+
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CGuideSign.h"
@@ -71,10 +73,11 @@ void CFSSuccessDialogLayer::equipCallback(eng::Ref*) {
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
   if (!row || !player) return;
   if (player->level < row->requiredLevel) return tips(CTools::formatString("equipLevelLimit", row->requiredLevel));
-  if (m_popups.spinnerShown()) return;
-  if (!m_pending.push(m_pEquip->equipId, "CFSSuccessDialogLayer")) return;
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->equipManage(pb::EQUIP_EQUIPMENT, m_pEquip->equipId, -1, -1);
+  if (m_popups.spinnerShown() || !CRequestTickets<int64_t>::roomFor("CFSSuccessDialogLayer")) return;
+  const int64_t instance = m_pEquip->equipId;
+  if (m_pending.keep(CProtocolClient::sharedProtocolClient()->equipManage(pb::EQUIP_EQUIPMENT, instance, -1, -1),
+                     instance))
+    m_popups.showSpinner();
 }
 
 void CFSSuccessDialogLayer::okCallback(eng::Ref*) {
@@ -110,34 +113,42 @@ void CFSSuccessDialogLayer::update(PBResponseCode code, PBPayloadType payloadTyp
 }
 
 void CFSSuccessDialogLayer::notify(int code) {
-  if (code != NOTIFY_CONNECTED && code != NOTIFY_CONNECT_TIMEOUT && code != NOTIFY_DISCONNECTED) return;
-  m_pending.clear();
+  // A put-on sent on a connection that ended is never answered: the dialog is usable again.
+  m_pending.onConnectionEvent(code);
+  if (m_pending.empty()) stopWaiting();
+}
+
+void CFSSuccessDialogLayer::stopWaiting() {
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CFSSuccessDialogLayer::cfUpdate(float) {
-  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply.payloadType, reply.code);
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
 }
 
-// Only the answer to the put-on sent counts.
-void CFSSuccessDialogLayer::onReply(int payloadType, int code) {
-  if (!m_pending.front() || (payloadType != pb::EQUIPT_EQUIP_RESPONSE && payloadType != pb::BAD_REQUEST_RESPONSE)) return;
-  // A put-on given up at its time-out: its late answer puts nothing on.
-  if (m_pending.takeGivenUp("CFSSuccessDialogLayer::cfUpdate", "answer")) return;
-  m_pending.take();
-  m_popups.removeSpinner();
-  if (payloadType == pb::BAD_REQUEST_RESPONSE) return tips(text("badRequest"));
-  if (code != pb::OK) return tips(text("equipFail"));
+// Only the answer to a put-on still waited for (its ticket) puts the piece on, and only the piece
+// it asked for.
+void CFSSuccessDialogLayer::onReply(const CReplyInbox::Reply& reply) {
+  const std::optional<int64_t> instance = m_pending.take(reply.ticket);
+  if (!instance) return;
+  stopWaiting();
+  if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return tips(text("badRequest"));
+  if (reply.code != pb::OK) return tips(text("equipFail"));
+  if (!m_pEquip || m_pEquip->equipId != *instance) {
+    eng::log("CFSSuccessDialogLayer::cfUpdate  piece %lld is no longer shown", static_cast<long long>(*instance));
+    return;
+  }
   if (inGuide()) rt()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 7);
   CPbModel::sharedPbModel()->putOnEquip(m_pEquip);
   tips(text("equipSuccess"));
   okCallback(nullptr);
 }
 
+// The put-ons sent are given up: their late answers reach no screen.
 void CFSSuccessDialogLayer::onPlayerRecordReplaced() {
   m_pEquip = nullptr;
-  m_pending.clear();
-  if (m_popups.spinnerShown()) m_popups.removeSpinner();
+  m_pending.giveUp();
+  stopWaiting();
   if (const _PlayerInfo* player = CPbModel::sharedPbModel()->player())
     for (_PlayerEquipment* piece : player->equipments)
       if (piece && piece->equipId == m_llEquipId) {

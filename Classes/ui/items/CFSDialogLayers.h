@@ -3,10 +3,10 @@
 // forged or strengthened and offers to wear it at once; it observes the connection while open and
 // hands it back to its tab when it closes. The failure dialog says a strengthening failed. The
 // progress layer (a turning wheel with a piece's icon) is laid by whoever wants it; no screen does.
-#include <deque>
+#include <cstdint>
 
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
@@ -49,7 +49,8 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
-  void onReply(int payloadType, int code);
+  void onReply(const CReplyInbox::Reply& reply);
+  void stopWaiting();
   void removeSelf();
 
   eng::Retained<eng::Menu> m_mMenu;
@@ -65,7 +66,7 @@ private:
   int64_t m_llEquipId = -1;              // its instance id, to find it again in a new record
   int m_iOperate = FORGED;
   int m_iLevel = 0;
-  CPendingRequests<int64_t> m_pending;  // the pieces put-on requests wait for an answer for
+  CRequestTickets<int64_t> m_pending;  // the instance id of the piece each put-on asks to wear
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_mMenu)};
   CReplyInbox m_replies;
 };

@@ -7,12 +7,11 @@
 // short opens the list of what is missing instead. Each forge request is kept with the piece it
 // forges, and its answer acts on that piece only.
 #include <array>
-#include <deque>
 #include <vector>
 
 #include "CMySuitButtonLayer.h"
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -91,8 +90,7 @@ private:
   void showSlot(int slot, const Material& material);
   void hideSlot(int slot);
   void openRequirements();
-  void onReply(int payloadType, int code);
-  void forgetPending();
+  void onReply(const CReplyInbox::Reply& reply);
   void cfForeSuccess(unsigned pieceId);
   void cfForeFail();
   void cfBadRequest();
@@ -128,7 +126,7 @@ private:
 
   const _EquipmentDataCfg* m_pChosen = nullptr;  // table rows
   CMySuitSubButtonLayer* m_pChosenSub = nullptr;  // a row of the list
-  CPendingRequests<unsigned> m_pending;           // the piece each forge sent asks for
+  CRequestTickets<unsigned> m_pending;            // the piece each forge sent asks for
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
 };

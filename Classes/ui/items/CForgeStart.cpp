@@ -1,4 +1,6 @@
 // The forge's start button, its request and the answers to it.
+#include <optional>
+
 #include "CConfig.h"
 #include "CFSDialogLayers.h"
 #include "CForgeLayer.h"
@@ -37,9 +39,12 @@ void CForgeLayer::startCallback(eng::Ref*) {
   if (!player) return;
   if (player->bagCapacity <= player->bagUsed) return tips("storageFullCannotForge");
   CMusicManage::playSoundEffect(CMusicManage::SE_FORGE);
-  if (!m_pending.push(m_pChosen->id, "CForgeLayer")) return;
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->equipManage(pb::FORGE_EQUIPMENT, -1, static_cast<int>(m_pChosen->id), -1);
+  if (!CRequestTickets<unsigned>::roomFor("CForgeLayer")) return;
+  const unsigned pieceId = m_pChosen->id;
+  if (m_pending.keep(
+          CProtocolClient::sharedProtocolClient()->equipManage(pb::FORGE_EQUIPMENT, -1, static_cast<int>(pieceId), -1),
+          pieceId))
+    m_popups.showSpinner();
 }
 
 void CForgeLayer::openRequirements() {
@@ -60,28 +65,23 @@ void CForgeLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 }
 
 void CForgeLayer::notify(int code) {
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) forgetPending();
-}
-
-// A forge whose answer can no longer come: its spinner goes and the tab is usable again.
-void CForgeLayer::forgetPending() {
-  m_pending.clear();
-  if (m_popups.spinnerShown()) m_popups.removeSpinner();
+  // A forge sent on a connection that ended is never answered: the tab is usable again.
+  m_pending.onConnectionEvent(code);
+  if (m_pending.empty() && m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CForgeLayer::cfUpdate(float) {
-  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply.payloadType, reply.code);
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
 }
 
-// Only an answer to a forge sent counts: the forge's own answer or the server's refusal of it.
-void CForgeLayer::onReply(int payloadType, int code) {
-  if (!m_pending.front()) return;
-  if (payloadType != pb::EQUIPT_FORGE_RESPONSE && payloadType != pb::BAD_REQUEST_RESPONSE) return;
-  if (m_pending.takeGivenUp("CForgeLayer::cfUpdate", "answer")) return;
-  const unsigned pieceId = m_pending.take();
-  if (payloadType == pb::BAD_REQUEST_RESPONSE) return cfBadRequest();
-  if (code != pb::OK) return cfForeFail();
-  cfForeSuccess(pieceId);
+// Only the answer to a forge still waited for (its ticket) counts: the forge's own answer or the
+// server's refusal of it.
+void CForgeLayer::onReply(const CReplyInbox::Reply& reply) {
+  const std::optional<unsigned> pieceId = m_pending.take(reply.ticket);
+  if (!pieceId) return;
+  if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return cfBadRequest();
+  if (reply.code != pb::OK) return cfForeFail();
+  cfForeSuccess(*pieceId);
 }
 
 void CForgeLayer::cfForeSuccess(unsigned pieceId) {
@@ -118,7 +118,9 @@ void CForgeLayer::cfBadRequest() {
   tips("badRequest");
 }
 
+// The forges sent are given up: their late answers reach no screen and take no materials.
 void CForgeLayer::onPlayerRecordReplaced() {
-  forgetPending();
+  m_pending.giveUp();
+  if (m_popups.spinnerShown()) m_popups.removeSpinner();
   updateForgeLayer(m_pChosenSub);
 }

@@ -13,8 +13,6 @@
 #include "CStatMath.h"
 #include "CTools.h"
 
-namespace pb = com::brisvale::vesko::zav::protocol;
-
 namespace {
 enum { CURRENCY_INGOTS = 0, CURRENCY_COINS = 1 };
 const int kOrderNumberMax = 999999999;
@@ -122,6 +120,7 @@ void CRechargeLayer::buySuccess(int orderNumber) {
     m_credit.currency = offer->currency;
     m_credit.before = creditBalance();
     unschedule(ENG_SEL(CRechargeLayer::cfAskCreditAgain));
+    m_asks.giveUp();  // the asks of an earlier credit are not this one's
     askRecord();
   } else {
     eng::log("CRechargeLayer::buySuccess  order %d is no purchase under way", orderNumber);
@@ -132,8 +131,9 @@ void CRechargeLayer::buySuccess(int orderNumber) {
 }
 
 void CRechargeLayer::askRecord() {
-  if (const _PlayerInfo* player = CPbModel::sharedPbModel()->player())
-    CProtocolClient::sharedProtocolClient()->playerManage(false, player->playerId, 0);
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player || !CRequestTickets<CNoContext>::roomFor("CRechargeLayer")) return;
+  m_asks.keep(CProtocolClient::sharedProtocolClient()->playerManage(false, player->playerId, 0));
 }
 
 int CRechargeLayer::creditBalance() const {
@@ -172,10 +172,16 @@ void CRechargeLayer::update(PBResponseCode code, PBPayloadType payloadType) {
   scheduleOnce(ENG_SEL(CRechargeLayer::cfUpdate), 0);
 }
 
+void CRechargeLayer::notify(int code) {
+  // A record ask sent on a connection that ended is never answered.
+  m_asks.onConnectionEvent(code);
+}
+
 void CRechargeLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
     if (reply.code != 0) hideWaitingLayer();
-    if (reply.payloadType == pb::PLAYER_INFO_RESPONSE) creditAnswered();
+    // Only the answer to a record ask of the credit watched (its ticket) counts, or its refusal.
+    if (m_asks.take(reply.ticket)) creditAnswered();
   }
 }
 

@@ -8,9 +8,11 @@
 // (CREDIT_RETRY_DELAYS), until the credit shows or the tries end, which the player is told too. When shown it is the
 // running scene's child with tag TAG, where the host's natives look for it; no screen of the game
 // opens it (the runner does). It is modal over the screen under it (nothing there can be tapped) and
-// observes the connection until it closes, when the observer goes back to that screen.
+// observes the connection until it closes, when the observer goes back to that screen. Only the
+// answers to its own record asks (their tickets) count for the credit; closing gives them up.
 #include <string>
 
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
@@ -54,7 +56,7 @@ public:
   void closeCallback(eng::Ref* sender);
 
   void update(PBResponseCode code, PBPayloadType payloadType) override;
-  void notify(int) override {}
+  void notify(int code) override;
   void cfUpdate(float elapsed);
   void cfAskCreditAgain(float elapsed);
   // Whether a confirmed purchase's credit is still awaited.
@@ -78,8 +80,8 @@ public:
 private:
   // A number the host cannot guess, different from the one given.
   static int drawOrderNumber(int other);
-  // Asks for the player's own record, which brings the credit.
-  static void askRecord();
+  // Asks for the player's own record, which brings the credit; its ticket is kept.
+  void askRecord();
   // A record answer (or its refusal) while a credit is awaited: done when the balance rose, else
   // asked again later, or given up with a word after the last try.
   void creditAnswered();
@@ -99,6 +101,7 @@ private:
   bool m_arrMarked[MAX_OFFERS] = {};
   CSpinnerDialog m_popups{this, CSpinnerDialog::menuOf(m_pMenu)};
   CReplyInbox m_replies;
+  CRequestTickets<CNoContext> m_asks;  // the record asks of the credit watched
   int m_iOrderNumber;
   int m_iPendingOffer = -1;
   CreditWatch m_credit;

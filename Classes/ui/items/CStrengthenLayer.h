@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CPbModel.h"
-#include "CPendingRequests.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IFrameHooks.h"
@@ -115,8 +115,8 @@ private:
   void openBuyDialog(const char* key);
   void closeBuyDialog();
   void openShop(const char* caller);
-  void onReply(int payloadType, int code);
-  void forgetPending();
+  void onReply(const CReplyInbox::Reply& reply);
+  void stopWaiting();
   void cfStrengthenSuccess(const Pending& sent);
   void cfStrengthenFail();
   void cfBadRequest();
@@ -147,7 +147,7 @@ private:
 
   int64_t m_llChosenId = -1;  // the instance id of the piece chosen
   int m_iLuckyPlaced = 0;
-  CPendingRequests<Pending> m_pending;
+  CRequestTickets<Pending> m_pending;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
 };

@@ -1,5 +1,6 @@
 // The strengthening tab's attempt, its buy-more dialogs and the shop, and the answers.
 #include <algorithm>
+#include <optional>
 
 #include "CConfig.h"
 #include "CDialogLayer.h"
@@ -46,13 +47,13 @@ void CStrengthenLayer::strengthenCallback(eng::Ref*) {
   if (model->getItemQuantity(LUCKY_RUNE) < m_iLuckyPlaced) return openBuyDialog("lackLuckyRunes");
   if (player->gold < row->coinCost) return tips("coinlack");
   guideTo(5);
-  if (m_popups.spinnerShown()) return;
-  if (!m_pending.push({piece->equipId, m_iLuckyPlaced, static_cast<int>(row->level), row->runeCost, row->coinCost},
-                      "CStrengthenLayer"))
-    return;
+  if (m_popups.spinnerShown() || !CRequestTickets<Pending>::roomFor("CStrengthenLayer")) return;
+  const Pending pending{piece->equipId, m_iLuckyPlaced, static_cast<int>(row->level), row->runeCost, row->coinCost};
   CMusicManage::playSoundEffect(CMusicManage::SE_STRENGTH);
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->equipManage(pb::ENFORCE_EQUIPMENT, piece->equipId, -1, m_iLuckyPlaced);
+  if (m_pending.keep(
+          CProtocolClient::sharedProtocolClient()->equipManage(pb::ENFORCE_EQUIPMENT, pending.equipId, -1, pending.lucky),
+          pending))
+    m_popups.showSpinner();
 }
 
 void CStrengthenLayer::cfRemoveWaitingLayer(float) { m_popups.removeSpinner(); }
@@ -97,31 +98,30 @@ void CStrengthenLayer::update(PBResponseCode code, PBPayloadType payloadType) {
 }
 
 void CStrengthenLayer::notify(int code) {
-  if (code == NOTIFY_CONNECTED || code == NOTIFY_CONNECT_TIMEOUT || code == NOTIFY_DISCONNECTED) forgetPending();
+  // An attempt sent on a connection that ended is never answered: the tab is usable again.
+  m_pending.onConnectionEvent(code);
+  if (m_pending.empty()) stopWaiting();
 }
 
-// An attempt whose answer can no longer come: its spinner goes and the tab is usable again.
-void CStrengthenLayer::forgetPending() {
-  m_pending.clear();
+void CStrengthenLayer::stopWaiting() {
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
 }
 
 void CStrengthenLayer::cfUpdate(float) {
-  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply.payloadType, reply.code);
+  for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
 }
 
-// Only an answer to an attempt sent counts: the attempt's own answer or the server's refusal.
-void CStrengthenLayer::onReply(int payloadType, int code) {
-  if (!m_pending.front()) return;
-  if (payloadType != pb::EQUIPT_ENFORCE_RESPONSE && payloadType != pb::BAD_REQUEST_RESPONSE) return;
-  if (m_pending.takeGivenUp("CStrengthenLayer::cfUpdate", "answer")) return;
-  const Pending sent = m_pending.take();
-  if (payloadType == pb::BAD_REQUEST_RESPONSE)
+// Only the answer to an attempt still waited for (its ticket) counts: the attempt's own answer or
+// the server's refusal.
+void CStrengthenLayer::onReply(const CReplyInbox::Reply& reply) {
+  const std::optional<Pending> sent = m_pending.take(reply.ticket);
+  if (!sent) return;
+  if (reply.payloadType == pb::BAD_REQUEST_RESPONSE)
     cfBadRequest();
-  else if (code != pb::OK)
+  else if (reply.code != pb::OK)
     cfStrengthenFail();
   else
-    cfStrengthenSuccess(sent);
+    cfStrengthenSuccess(*sent);
 }
 
 void CStrengthenLayer::cfStrengthenSuccess(const Pending& sent) {
@@ -178,7 +178,9 @@ void CStrengthenLayer::cfBadRequest() {
   tips("badRequest");
 }
 
+// The attempts sent are given up: their late answers reach no screen and take no costs.
 void CStrengthenLayer::onPlayerRecordReplaced() {
-  forgetPending();
+  m_pending.giveUp();
+  stopWaiting();
   updatePanel();
 }

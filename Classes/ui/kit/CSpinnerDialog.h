@@ -12,7 +12,6 @@
 #include <string>
 
 #include "CDialogLayer.h"
-#include "CPendingRequests.h"
 #include "CRequestTickets.h"
 
 class CRotateLoadingLayer;
@@ -50,10 +49,6 @@ public:
   // The screen's own requests are what its spinner waits for: the time-out gives them all up. One
   // line of the screen (the list outlives the spinner: both are members of the screen, or the list
   // is shared).
-  template <typename Pending>
-  void givesUp(CPendingRequests<Pending>& pending) {
-    setOnTimeOut([&pending] { pending.giveUp(); });
-  }
   template <typename Pending>
   void givesUp(CRequestTickets<Pending>& tickets) {
     setOnTimeOut([&tickets] { tickets.giveUp(); });

@@ -3,7 +3,6 @@
 // binding assertion and the login-phase requests.
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,40 +55,6 @@ public:
     std::vector<Reply> out;
     out.swap(m_replies);
     return out;
-  }
-  // For a screen with one request at a time (*asked while it waits): takes every reply held and
-  // gives the first that answers it, of the answer's payload type or the plain refusal, clearing
-  // *asked. Every other reply is logged under the caller and dropped.
-  std::optional<Reply> takeAnswer(int answerType, int refusalType, bool* asked, const char* caller) {
-    return takeAnswer(answerType, refusalType, asked, nullptr, caller);
-  }
-  // A spinner's time-out for such a screen: the request asked is given up but still owed (counted
-  // in *givenUp), and the screen may ask again.
-  static void giveUp(bool* asked, int* givenUp) {
-    if (!*asked) return;
-    *asked = false;
-    ++*givenUp;
-  }
-  // The same after requests given up (*givenUp of them, their spinner timed out, still owed): the
-  // first answers are theirs, each logged and dropped, so the request waited for now gets its own.
-  std::optional<Reply> takeAnswer(int answerType, int refusalType, bool* asked, int* givenUp, const char* caller) {
-    std::optional<Reply> found;
-    for (const Reply& reply : take()) {
-      const bool answers = reply.payloadType == answerType || (reply.code != 0 && reply.payloadType == refusalType);
-      if (answers && givenUp && *givenUp > 0) {
-        --*givenUp;
-        eng::log("%s  reply %d (code %d) answers a request given up, changes nothing", caller, reply.payloadType,
-                 reply.code);
-        continue;
-      }
-      if (answers && *asked && !found) {
-        found = reply;
-        *asked = false;
-        continue;
-      }
-      eng::log("%s  reply %d (code %d) answers no request", caller, reply.payloadType, reply.code);
-    }
-    return found;
   }
 
 private:

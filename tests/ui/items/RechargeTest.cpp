@@ -373,6 +373,36 @@ TEST_F(RechargeOverShop, ACreditThatNeverShowsIsAskedForThreeTimesMoreAndThenTol
   expectCreditAskedAgain(0, "rechargeNotCredited");
 }
 
+// Only the answers to its own record asks count: a refused ask is a record without the credit yet
+// (asked again 2 s later), and an ask still out when the screen closes is given up, its late
+// answer reaching no screen and asking nothing more.
+TEST_F(RechargeOverShop, ARefusedAskIsAskedAgainAndClosingGivesUpTheAskOut) {
+  openShop(1000);
+  tapNode(findCallback(allOf<CRechargeItem>(m_pLayer).at(0), "buyCallback"));
+  Java_com_brisvale_ShopHandler_nativeHideWaitingLayer(nullptr, nullptr);
+  Java_com_brisvale_ShopHandler_nativeBuySuccess(nullptr, nullptr, m_iOrder);
+  auto refused = nextRequest(m_game, pb::PLAYER_INFO_REQUEST);
+  ASSERT_TRUE(refused);
+  replyAndSettle(m_game, *refused, pb::BAD_REQUEST_RESPONSE, nullptr, pb::BAD_REQUEST);
+  EXPECT_TRUE(m_pLayer->awaitingCredit());
+  EXPECT_EQ(toasts(), std::vector<std::string>{CConfig::sharedConfig()->getString("rechargeCrediting")});
+  advance(2.1f);
+  auto out = nextRequest(m_game, pb::PLAYER_INFO_REQUEST, 30);
+  ASSERT_TRUE(out);
+  tap("CRechargeLayer::closeCallback");
+  settle(1);
+  ASSERT_EQ(jnibridge::shownRechargeLayer(), nullptr);
+  pb::PBPlayerInfoResponse record;
+  *record.mutable_playerinfo() = hometest::player(10);
+  record.mutable_playerinfo()->set_playerid(CPbModel::sharedPbModel()->player()->playerId);
+  record.mutable_playerinfo()->set_ingots(1000);
+  record.mutable_playerinfo()->set_gold(300);
+  replyAndSettle(m_game, *out, pb::PLAYER_INFO_RESPONSE, &record);
+  EXPECT_TRUE(logged("PLAYER_INFO_RESPONSE answers ticket"));
+  advance(9.0f);
+  EXPECT_FALSE(nextRequest(m_game, pb::PLAYER_INFO_REQUEST, 10).has_value());
+}
+
 // The home's coin and ingot labels follow the record while it shows, without re-entering it.
 TEST_F(RechargeOverShop, TheHomesLabelsFollowTheServersRecord) {
   enterHome(hometest::player(10));

@@ -1,7 +1,7 @@
 // Each items screen with a spinner: a request whose spinner timed out, the screen closed and
 // opened again, the same request asked again. The first's late answer completes nothing of the
-// second (no toast, no coins or items from it, the second's spinner stays); the second's own
-// answer completes it, and the player is told once.
+// second (no toast or pop-up, no coins, items or levels from it, the second's spinner stays); the
+// second's own answer completes it, and the player is told once.
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,8 +9,13 @@
 
 #include "BagTestKit.h"
 #include "CEquipInfoLayer.h"
+#include "CFSDialogLayers.h"
+#include "CForgeLayer.h"
 #include "CGiftRecvLayer.h"
+#include "CMySuitButtonLayer.h"
 #include "CRotateLoadingLayer.h"
+#include "CSmithyLayer.h"
+#include "CStrengthenLayer.h"
 #include "CTools.h"
 
 using namespace bagtest;
@@ -19,6 +24,14 @@ namespace {
 
 const int kGoods = 2;      // sells for 50 coins
 const int kHelmet = 101;   // a piece in the bag, put on from its details
+// The helmet is forged from a badge, five ores and two hides; the bag holds two forges' worth.
+const int kBadge = 10;
+const int kOre = 70;
+const int kHide = 72;
+const Entries kTwoForges{{{kBadge, 2}}, {{kOre, 10}, {kHide, 4}}, {}, {}, {}, {}};
+// The leather armour at +0 goes to +1 for a rune and 1000 coins (the player has 1200).
+const int kRune = 6;
+const int kArmour = 134;
 
 class ItemReopen;
 typedef std::function<void(ItemReopen&)> Step;
@@ -33,8 +46,24 @@ struct ReopenCase {
   int code;  // of both answers
   std::function<std::vector<long long>(ItemReopen&)> record;  // what the answer changes
   std::vector<long long> recordAfter;                         // once the second's own answer came
-  const char* told;                                           // what that answer tells, once
+  const char* told;  // what that answer tells, once (a toast or a dialog); null: a pop-up in record
+  // The bodies of the first's late answer and of the second's own; null: none.
+  const google::protobuf::Message* lateBody = nullptr;
+  const google::protobuf::Message* ownBody = nullptr;
 };
+
+pb::PBEquiptForgeResponse forged(int64_t instance) {
+  pb::PBEquiptForgeResponse body;
+  body.set_equiptid(instance);
+  body.set_itemid(kHelmet);
+  return body;
+}
+
+pb::PBEquiptEnforceResponse enforced() {
+  pb::PBEquiptEnforceResponse body;
+  body.set_success(true);
+  return body;
+}
 
 class ItemReopen : public BagFlowTest {
 public:
@@ -129,6 +158,76 @@ public:
     return {-1};
   }
 
+  // The smithy over the home: its forging tab with the helmet chosen, the forge's success dialog
+  // (after a forge answered), and its strengthening tab with the armour chosen.
+  CSmithyLayer* smithy() const { return firstOf<CSmithyLayer>(scene()); }
+  CForgeLayer* forge() const { return firstOf<CForgeLayer>(scene()); }
+  CFSSuccessDialogLayer* success() const { return firstOf<CFSSuccessDialogLayer>(scene()); }
+  CStrengthenLayer* strengthening() const { return firstOf<CStrengthenLayer>(scene()); }
+  void openForge() {
+    openFromHome("smithyCallback", "CSmithyLayer");
+    CMySuitButtonLayer* suit = forge()->getSuitRows().at(0);
+    tapNode(suit->getButton());
+    settle(1);
+    tapNode(suit->getSubRow(0)->getButton());
+    settle(1);
+    ASSERT_NE(forge()->getChosenRow(), nullptr);
+  }
+  std::optional<RecordedRequest> startForge() {
+    tapNode(findCallback(forge(), "startCallback"));
+    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
+  }
+  bool forgeWaits() const { return forge() && forge()->waiting(); }
+  // The materials held, the success dialogs up and the piece the dialog shows.
+  std::vector<long long> materialsAndDialog() const {
+    const CFSSuccessDialogLayer* dialog = success();
+    return {held(kBadge), held(kOre), held(kHide), static_cast<long long>(allOf<CFSSuccessDialogLayer>(scene()).size()),
+            dialog && dialog->getEquipInfo() ? dialog->getEquipInfo()->equipId : 0};
+  }
+  void openSuccess() {
+    if (!forge()) openForge();
+    std::optional<RecordedRequest> request = startForge();
+    ASSERT_TRUE(request.has_value());
+    const pb::PBEquiptForgeResponse body = forged(++m_llForged);
+    answer(*request, pb::EQUIPT_FORGE_RESPONSE, 0, &body);
+    ASSERT_NE(success(), nullptr);
+  }
+  void closeSuccess() {
+    tapNode(findCallback(success(), "okCallback"));
+    settle(1);
+    ASSERT_EQ(success(), nullptr);
+  }
+  std::optional<RecordedRequest> wear() {
+    tapNode(findMember(success(), "m_pMiiEquip"));
+    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
+  }
+  bool successWaits() const { return success() && firstOf<CRotateLoadingLayer>(success()) != nullptr; }
+  // The pieces worn and the success dialogs up.
+  std::vector<long long> wornAndDialogs() const {
+    long long worn = 0;
+    for (_PlayerEquipment* each : me().equipments) worn += each->equipped ? 1 : 0;
+    return {worn, static_cast<long long>(allOf<CFSSuccessDialogLayer>(scene()).size())};
+  }
+  void openStrengthening() {
+    openFromHome("smithyCallback", "CSmithyLayer");
+    tapNode(findCallback(smithy(), "strengthenCallback"));
+    settle(1);
+    ASSERT_NE(strengthening(), nullptr);
+    tapNode(strengthening()->getCells().at(0)->getButton());
+    settle(1);
+    ASSERT_NE(strengthening()->getChosenEquip(), nullptr);
+  }
+  std::optional<RecordedRequest> strengthen() {
+    tapNode(findCallback(strengthening(), "strengthenCallback"));
+    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
+  }
+  bool strengtheningWaits() const { return strengthening() && strengthening()->waiting(); }
+  // Runes and coins held, the armour's level and the success dialogs up.
+  std::vector<long long> costsAndLevel() const {
+    return {held(kRune), me().gold, me().equipments.empty() ? -1 : me().equipments.front()->reinforceLevel,
+            static_cast<long long>(allOf<CFSSuccessDialogLayer>(scene()).size())};
+  }
+
   void run(const ReopenCase& c) {
     SCOPED_TRACE(c.name);
     restart();
@@ -150,27 +249,32 @@ public:
     // The first's late answer: the screen takes nothing from it, tells nothing, and the second
     // still waits.
     const std::vector<std::string> told = shown();
-    answer(*first, c.answer, c.code);
+    answer(*first, c.answer, c.code, c.lateBody);
     EXPECT_EQ(shown(), told);
     EXPECT_EQ(c.record(*this), before);
     EXPECT_TRUE(c.waiting(*this));
     EXPECT_TRUE(logged("which no screen waits for: nothing is opened"));
     // The second's own answer completes it, told once.
-    answer(*second, c.answer, c.code);
+    answer(*second, c.answer, c.code, c.ownBody);
     EXPECT_FALSE(c.waiting(*this));
     EXPECT_EQ(c.record(*this), c.recordAfter);
     std::vector<std::string> toldAfter = told;
-    toldAfter.push_back(text(c.told));
+    if (c.told) toldAfter.push_back(text(c.told));
     EXPECT_EQ(shown(), toldAfter);
   }
+
+  int64_t m_llForged = 7000;  // the instance id of the piece the last forge answered made
 };
 
 const Step kOpenBag = [](ItemReopen& t) { t.openFromHome("storageCallback", "CStorageLayer"); };
-const Step kCloseBag = [](ItemReopen& t) { t.backHome(); };
+const Step kBackHome = [](ItemReopen& t) { t.backHome(); };
+const pb::PBEquiptForgeResponse kLateForge = forged(7101);
+const pb::PBEquiptForgeResponse kOwnForge = forged(7102);
+const pb::PBEquiptEnforceResponse kEnforced = enforced();
 
 TEST_F(ItemReopen, ALateAnswerToARequestOfAScreenClosedSinceCompletesNothingOfTheNewOne) {
   const ReopenCase cases[] = {
-      {"bag: a sale", {{{kGoods, 5}}, {}, {}, {}, {}, {}}, kOpenBag, kCloseBag,
+      {"bag: a sale", {{{kGoods, 5}}, {}, {}, {}, {}, {}}, kOpenBag, kBackHome,
        [](ItemReopen& t) { return t.sellFirst(); }, [](ItemReopen& t) { return t.bagWaits(); },
        pb::ITEM_SELL_RESPONSE, 0, [](ItemReopen& t) { return t.goldAndGoods(); }, {1250, 4}, "itemSellSuccess"},
       {"equipment details: a piece put on", {{}, {}, {}, {}, {{kHelmet, 0}, {102, 0}}, {}},
@@ -185,6 +289,18 @@ TEST_F(ItemReopen, ALateAnswerToARequestOfAScreenClosedSinceCompletesNothingOfTh
        [](ItemReopen& t) { t.closeCoupons(); }, [](ItemReopen& t) { return t.redeem(); },
        [](ItemReopen& t) { return t.couponsWait(); }, pb::RECEIVE_COUPON_GIFTBAG_RESPONSE,
        pb::BAD_REQUEST_BAD_COUPON, [](ItemReopen& t) { return t.nothing(); }, {}, "exchangeCodeError"},
+      {"forge: the helmet", kTwoForges, [](ItemReopen& t) { t.openForge(); }, kBackHome,
+       [](ItemReopen& t) { return t.startForge(); }, [](ItemReopen& t) { return t.forgeWaits(); },
+       pb::EQUIPT_FORGE_RESPONSE, 0, [](ItemReopen& t) { return t.materialsAndDialog(); }, {1, 5, 2, 1, 7102}, nullptr,
+       &kLateForge, &kOwnForge},
+      {"forge's success dialog: the piece put on", kTwoForges, [](ItemReopen& t) { t.openSuccess(); },
+       [](ItemReopen& t) { t.closeSuccess(); }, [](ItemReopen& t) { return t.wear(); },
+       [](ItemReopen& t) { return t.successWaits(); }, pb::EQUIPT_EQUIP_RESPONSE, 0,
+       [](ItemReopen& t) { return t.wornAndDialogs(); }, {1, 0}, "equipSuccess"},
+      {"strengthening: the armour raised", {{{kRune, 2}}, {}, {}, {}, {{kArmour, 0}}, {}},
+       [](ItemReopen& t) { t.openStrengthening(); }, kBackHome, [](ItemReopen& t) { return t.strengthen(); },
+       [](ItemReopen& t) { return t.strengtheningWaits(); }, pb::EQUIPT_ENFORCE_RESPONSE, 0,
+       [](ItemReopen& t) { return t.costsAndLevel(); }, {1, 200, 1, 1}, nullptr, &kEnforced, &kEnforced},
   };
   for (const ReopenCase& c : cases) run(c);
 }

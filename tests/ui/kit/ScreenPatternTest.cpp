@@ -1,14 +1,16 @@
 // The pattern every screen follows: a screen is its members, its callbacks and its continuations.
 // A probe screen written that way stands in for the about panel through the loader registry, and
-// the binding, the buttons, the spinner and dialog part and the release of what the binding
-// retained are checked on it.
+// the binding, the buttons, the spinner and dialog part, the tickets it keeps of its requests and
+// the release of what the binding retained are checked on it.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CAboutLayer.h"
 #include "CConfig.h"
 #include "CDialogLayer.h"
-#include "CPendingRequests.h"
+#include "CProtocolClient.h"
+#include "CRequestTickets.h"
 #include "CRotateLoadingLayer.h"
 #include "CSpinnerDialog.h"
 #include "CUiKit.h"
@@ -45,6 +47,31 @@ class CPatternWrongLayerLoader : public CUiLoader<CPatternWrongLayerLoader, CPat
 
 namespace {
 
+namespace pb = com::brisvale::vesko::zav::protocol;
+typedef CRequestLedger::Ticket Ticket;
+
+// The probe's requests go in the client's own ledger, on a connection of the probe's own.
+constexpr uint64_t kProbeConnection = 0x7e57;
+CRequestLedger& ledger() { return CProtocolClient::sharedProtocolClient()->ledger(); }
+
+// Two kinds of request, each with its own answer: 1 puts a piece on, 2 takes it off.
+Ticket sendAsk(int ask) {
+  return ledger().enter(kProbeConnection, pb::EQUIPT_MANAGEMENT_REQUEST,
+                        ask == 1 ? pb::EQUIP_EQUIPMENT : pb::UNEQUIP_EQUIPMENT);
+}
+
+// An answer on the probe's connection as the client dispatches it: the entry it completes, then
+// the reply as the screen's inbox holds it, with that entry's ticket (0: it completed none).
+CReplyInbox::Reply answerWith(int payloadType, bool* awaited = nullptr) {
+  const CRequestLedger::Answer answer = ledger().complete(kProbeConnection, payloadType, 0);
+  if (awaited) *awaited = answer.awaited;
+  CReplyInbox inbox;
+  ledger().setAnswering(answer);
+  inbox.push(payloadType, 0);
+  ledger().setAnswering(CRequestLedger::Answer());
+  return inbox.take().at(0);
+}
+
 class ScreenPattern : public UiFlowTest {
 protected:
   void SetUp() override {
@@ -52,6 +79,7 @@ protected:
     runScene(eng::Scene::create());
   }
   void TearDown() override {
+    ledger().connectionEnded(kProbeConnection);
     CUiKit::registerLoaderMaker("CAboutLayer", nullptr);
     UiFlowTest::TearDown();
   }
@@ -138,38 +166,65 @@ TEST_F(ScreenPattern, TheSpinnerLocksTheMenusUntilItsTimeOutUnderTheScreensName)
 TEST_F(ScreenPattern, ARequestGivenUpAtTheTimeOutStaysOwedAndItsLateAnswerIsKnownAsItsOwn) {
   CPatternProbeLayer* probe = openProbe();
   ASSERT_NE(probe, nullptr);
-  CPendingRequests<int> pending;
-  probe->m_popups.setOnTimeOut([&pending] { pending.giveUp(); });
-  ASSERT_TRUE(pending.push(1, "CPatternProbeLayer"));
-  ASSERT_TRUE(pending.push(2, "CPatternProbeLayer"));
+  CRequestTickets<int> tickets;
+  probe->m_popups.givesUp(tickets);
+  const Ticket first = sendAsk(1);
+  const Ticket second = sendAsk(1);
+  ASSERT_TRUE(tickets.keep(first, 1));
+  ASSERT_TRUE(tickets.keep(second, 2));
+  EXPECT_FALSE(tickets.keep(0, 9));  // nothing went out: nothing is kept
   probe->m_popups.showSpinner();
   harness().advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
   EXPECT_FALSE(probe->m_popups.spinnerShown());
-  EXPECT_EQ(pending.givenUp(), 2u);
-  EXPECT_EQ(pending.awaited(), 0u);
-  // The request asked after the time-out queues behind the two still owed.
-  ASSERT_TRUE(pending.push(3, "CPatternProbeLayer"));
-  EXPECT_EQ(pending.awaited(), 1u);
-  EXPECT_TRUE(pending.takeGivenUp("CPatternProbeLayer::cfUpdate", "answer"));
-  EXPECT_TRUE(pending.takeGivenUp("CPatternProbeLayer::cfUpdate", "answer"));
-  EXPECT_TRUE(harness().log().contains(
-      "CPatternProbeLayer::cfUpdate  a late answer to a request given up at its time-out, nothing done"));
-  EXPECT_FALSE(pending.takeGivenUp("CPatternProbeLayer::cfUpdate", "answer"));
-  ASSERT_NE(pending.front(), nullptr);
-  EXPECT_EQ(pending.take(), 3);
+  EXPECT_TRUE(tickets.empty());
+  EXPECT_TRUE(ledger().owed(first) && ledger().owed(second));
+  EXPECT_FALSE(ledger().awaited(first) || ledger().awaited(second));
+  // The request asked after the time-out queues behind the two still owed; their late answers
+  // carry their own tickets, and the screen holds neither.
+  const Ticket third = sendAsk(1);
+  ASSERT_TRUE(tickets.keep(third, 3));
+  for (Ticket late : {first, second}) {
+    bool awaited = true;
+    const CReplyInbox::Reply reply = answerWith(pb::EQUIPT_EQUIP_RESPONSE, &awaited);
+    EXPECT_EQ(reply.ticket, late);
+    EXPECT_FALSE(awaited);
+    EXPECT_FALSE(tickets.take(reply.ticket).has_value());
+  }
+  bool awaited = false;
+  const CReplyInbox::Reply own = answerWith(pb::EQUIPT_EQUIP_RESPONSE, &awaited);
+  EXPECT_TRUE(awaited);
+  EXPECT_EQ(tickets.take(own.ticket), std::optional<int>(3));
+  EXPECT_TRUE(tickets.empty());
   // A spinner removed by an answer gives nothing up; a connection that ends takes everything.
-  ASSERT_TRUE(pending.push(4, "CPatternProbeLayer"));
+  const Ticket fourth = sendAsk(1);
+  ASSERT_TRUE(tickets.keep(fourth, 4));
   probe->m_popups.showSpinner();
   probe->m_popups.removeSpinner();
-  EXPECT_EQ(pending.givenUp(), 0u);
-  pending.giveUp();
-  pending.onConnectionEvent(NOTIFY_DISCONNECTED);
-  EXPECT_EQ(pending.size(), 0u);
-  EXPECT_EQ(pending.givenUp(), 0u);
+  EXPECT_TRUE(ledger().awaited(fourth));
+  EXPECT_EQ(tickets.size(), 1u);
+  ledger().connectionEnded(kProbeConnection);
+  tickets.onConnectionEvent(NOTIFY_DISCONNECTED);
+  EXPECT_TRUE(tickets.empty());
+  EXPECT_FALSE(ledger().owed(fourth));
+  probe->m_popups.setOnTimeOut(nullptr);
 }
 
-// The screen pattern's default: one line binds the spinner's time-out to the screen's list, and
-// the answer table takes a late answer of a given-up request as its own, whatever it is.
+// A screen that closes gives up what it still waits for: the entry stays owed, no screen waits.
+TEST_F(ScreenPattern, TheTicketsOfAClosedScreenAreGivenUp) {
+  Ticket kept = 0;
+  {
+    CRequestTickets<CNoContext> tickets;
+    kept = sendAsk(2);
+    ASSERT_TRUE(tickets.keep(kept));
+    EXPECT_TRUE(ledger().awaited(kept));
+  }
+  EXPECT_TRUE(ledger().owed(kept));
+  EXPECT_FALSE(ledger().awaited(kept));
+}
+
+// The screen pattern's default: one line binds the spinner's time-out to the screen's tickets;
+// the late answer of a given-up request, whatever it is, completes that request and none of the
+// screen's, and the answer table reads the new request's own answer.
 TEST_F(ScreenPattern, TheSpinnerGivesUpTheScreensListAndTheAnswerTableKnowsTheLateAnswer) {
   CPatternProbeLayer* probe = openProbe();
   ASSERT_NE(probe, nullptr);
@@ -180,54 +235,67 @@ TEST_F(ScreenPattern, TheSpinnerGivesUpTheScreensListAndTheAnswerTableKnowsTheLa
     int payloadType;
     int ask;
   };
-  static const Row kAnswers[] = {{10, 1}, {20, 2}};
-  const int kRefusal = 99;
+  static const Row kAnswers[] = {{pb::EQUIPT_EQUIP_RESPONSE, 1}, {pb::EQUIPT_UNEQUIP_RESPONSE, 2}};
   const struct {
     const char* name;
     int first, lateAnswer, second, ownAnswer;
-  } cases[] = {{"its own answer late", 1, 10, 1, 10},
-               {"a plain refusal late", 1, kRefusal, 2, 20},
-               {"asked again as another kind", 1, 10, 2, 20}};
+  } cases[] = {{"its own answer late", 1, pb::EQUIPT_EQUIP_RESPONSE, 1, pb::EQUIPT_EQUIP_RESPONSE},
+               {"a plain refusal late", 1, pb::BAD_REQUEST_RESPONSE, 2, pb::EQUIPT_UNEQUIP_RESPONSE},
+               {"asked again as another kind", 1, pb::EQUIPT_EQUIP_RESPONSE, 2, pb::EQUIPT_UNEQUIP_RESPONSE}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CPendingRequests<Ask> pending;
-    probe->m_popups.givesUp(pending);
-    ASSERT_TRUE(pending.push({c.first}, "CPatternProbeLayer"));
+    CRequestTickets<Ask> tickets;
+    probe->m_popups.givesUp(tickets);
+    const Ticket first = sendAsk(c.first);
+    ASSERT_TRUE(tickets.keep(first, {c.first}));
     probe->m_popups.showSpinner();
     harness().advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
-    EXPECT_EQ(pending.givenUp(), 1u);
-    ASSERT_TRUE(pending.push({c.second}, "CPatternProbeLayer"));
+    EXPECT_TRUE(tickets.empty());
+    const Ticket second = sendAsk(c.second);
+    ASSERT_TRUE(tickets.keep(second, {c.second}));
+    // An answer that completes nothing is no late answer: the given-up request stays owed.
+    EXPECT_EQ(answerWith(pb::COMMODITY_BUY_RESPONSE).ticket, 0u);
+    EXPECT_EQ(ledger().owedOn(kProbeConnection), 2u);
+    const CReplyInbox::Reply late = answerWith(c.lateAnswer);
+    EXPECT_EQ(late.ticket, first);
+    EXPECT_FALSE(tickets.take(late.ticket).has_value());
+    EXPECT_EQ(ledger().owedOn(kProbeConnection), 1u);
+    const CReplyInbox::Reply own = answerWith(c.ownAnswer);
+    EXPECT_EQ(own.ticket, second);
+    const std::optional<Ask> asked = tickets.take(own.ticket);
+    ASSERT_TRUE(asked.has_value());
     bool refusal = true;
-    // An answer that completes nothing is no late answer: the given-up one stays.
-    EXPECT_EQ(pending.answeredBy(kAnswers, 55, kRefusal, &refusal), nullptr);
+    const Row* row = CRequestTickets<Ask>::rowFor(kAnswers, *asked, own.payloadType, pb::BAD_REQUEST_RESPONSE, &refusal);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->ask, c.second);
     EXPECT_FALSE(refusal);
-    EXPECT_EQ(pending.size(), 2u);
-    EXPECT_EQ(pending.answeredBy(kAnswers, c.lateAnswer, kRefusal, &refusal), nullptr);
-    EXPECT_FALSE(refusal);
-    EXPECT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending.givenUp(), 0u);
-    const Row* own = pending.answeredBy(kAnswers, c.ownAnswer, kRefusal, &refusal);
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->ask, c.second);
-    EXPECT_EQ(pending.take().ask, c.second);
   }
-  EXPECT_TRUE(harness().log().contains(
-      "CPatternProbeLayer  a late answer to a request given up at its time-out, nothing done"));
   probe->m_popups.setOnTimeOut(nullptr);
 }
 
-// Spinners that share one list (the tabs of a panel): one's time-out gives up its newest request
-// and every older one, never a newer one of another tab.
-TEST_F(ScreenPattern, ATabsTimeOutGivesUpItsRequestsAndTheOlderOnesOnly) {
-  CPendingRequests<int> pending;
-  for (int tab : {0, 1, 0, 2}) ASSERT_TRUE(pending.push(tab, "CPatternProbeLayer"));
-  pending.giveUpThrough([](int tab) { return tab == 1; });
-  EXPECT_EQ(pending.givenUp(), 2u);
-  pending.giveUpThrough([](int tab) { return tab == 0; });
-  EXPECT_EQ(pending.givenUp(), 3u);
-  pending.giveUpThrough([](int tab) { return tab == 1; });  // nothing newer of it: no change
-  EXPECT_EQ(pending.givenUp(), 3u);
-  EXPECT_EQ(pending.awaited(), 1u);
+// Spinners that share one list (the tabs of a panel): one's time-out gives up its own requests,
+// never another tab's, older or newer; the answers that come in order reach the tab still waiting.
+TEST_F(ScreenPattern, ATabsTimeOutGivesUpItsOwnRequestsOnly) {
+  CRequestTickets<int> tickets;
+  std::vector<Ticket> sent;
+  for (int tab : {0, 1, 0, 2}) {
+    sent.push_back(sendAsk(1));
+    ASSERT_TRUE(tickets.keep(sent.back(), tab));
+  }
+  auto awaited = [&sent] {
+    std::vector<bool> out;
+    for (Ticket ticket : sent) out.push_back(ledger().awaited(ticket));
+    return out;
+  };
+  tickets.giveUpWhere([](int tab) { return tab == 1; });
+  EXPECT_EQ(tickets.size(), 3u);
+  EXPECT_EQ(awaited(), (std::vector<bool>{true, false, true, true}));
+  tickets.giveUpWhere([](int tab) { return tab == 0; });
+  EXPECT_EQ(awaited(), (std::vector<bool>{false, false, false, true}));
+  tickets.giveUpWhere([](int tab) { return tab == 1; });  // none of it left: no change
+  EXPECT_EQ(tickets.size(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(tickets.take(answerWith(pb::EQUIPT_EQUIP_RESPONSE).ticket).has_value());
+  EXPECT_EQ(tickets.take(answerWith(pb::EQUIPT_EQUIP_RESPONSE).ticket), std::optional<int>(2));
 }
 
 TEST_F(ScreenPattern, TheDialogClosesThroughTheScreensCallbackName) {
