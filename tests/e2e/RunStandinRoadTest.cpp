@@ -84,43 +84,60 @@ bool awaitText(const std::string& file, const std::function<bool(const std::stri
   return true;
 }
 
-TEST(RunStandinRoad, AfterTheGameServerIsLostTheNextLoginGoesToTheEntryServer) {
-  TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  fs::create_directories(dir / "first");
-  fs::create_directories(dir / "second");
-  Standin first;
-  ASSERT_TRUE(first.start(dir / "state", dir / "first"));
-
-  // The runner reads its commands from a pipe, so that the test decides when each step comes (a
-  // runner that has ended leaves a write to the pipe failing, not ending the test).
-  signal(SIGPIPE, SIG_IGN);
-  const std::string pipe = dir / "commands";
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  const std::string out = dir / "runner.out";
-  Child runner;
-  ASSERT_TRUE(runner.start({runnerBinary(), "--script", pipe, "--resources", resourcesFor(dir, first.entry),
-                            "--writable", dir / "writable", "--log"},
-                           out));
-  std::ofstream commands(pipe);
+// The runner on the main road against a first stand-in, reading its commands from a pipe, so that
+// the test decides when each step comes (a runner that has ended leaves a write to the pipe
+// failing, not ending the test).
+class PipedRoad : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.path().empty());
+    fs::create_directories(dir / "first");
+    fs::create_directories(dir / "second");
+    ASSERT_TRUE(first.start(dir / "state", dir / "first"));
+    signal(SIGPIPE, SIG_IGN);
+    const std::string pipe = dir / "commands";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    out = dir / "runner.out";
+    ASSERT_TRUE(runner.start({runnerBinary(), "--script", pipe, "--resources", resourcesFor(dir, first.entry),
+                              "--writable", dir / "writable", "--log"},
+                             out));
+    commands.open(pipe);
+    home = play(readFile(mainRoad()), 300);
+    ASSERT_NE(home, std::string::npos);
+    ASSERT_NE(readFile(out).find("screen CHomeLayer"), std::string::npos);
+  }
   // Sends the commands and a mark of the test's own, and waits until the runner has printed it:
   // every command before it has run then. The position just after the mark, or npos.
-  int marks = 0;
-  auto play = [&](const std::string& lines, double maxSeconds) {
-    const std::string mark = "mark step " + std::to_string(++marks) + "\n";
+  size_t play(const std::string& lines, double maxSeconds) {
+    const std::string mark = "mark step " + std::to_string(++m_iMarks) + "\n";
     commands << lines << "\n" << mark << std::flush;
     size_t after = std::string::npos;
     awaitText(out, [&](const std::string& t) { return (after = t.find(mark)) != std::string::npos || !runner.running(); },
               maxSeconds);
     return after == std::string::npos ? after : after + mark.size();
-  };
-  const size_t home = play(readFile(mainRoad()), 300);
-  ASSERT_NE(home, std::string::npos);
-  ASSERT_NE(readFile(out).find("screen CHomeLayer"), std::string::npos);
+  }
+  // The second stand-in on the first's state folder and ports.
+  bool startSecond(Standin& second) {
+    return second.start(dir / "state", dir / "second", standinDataFile(),
+                        {"--fixed-ports", "--entry-port", std::to_string(first.entry), "--game-port",
+                         std::to_string(first.game), "--http-port", std::to_string(first.http)});
+  }
 
+  TempDir dir;
+  Standin first;
+  Child runner;
+  std::string out;
+  std::ofstream commands;
+  size_t home = std::string::npos;  // where the runner's output stood at the home
+
+private:
+  int m_iMarks = 0;
+};
+
+TEST_F(PipedRoad, AfterTheGameServerIsLostTheNextLoginGoesToTheEntryServer) {
   // The stand-in goes away under the player: the one reconnect fails and the loss is reported.
   EXPECT_EQ(first.stop(), 0);
-  ASSERT_TRUE(awaitText(out, [home](const std::string& t) { return t.find("log close socket", home) != std::string::npos; },
+  ASSERT_TRUE(awaitText(out, [this](const std::string& t) { return t.find("log close socket", home) != std::string::npos; },
                         60));
   // The game handles the loss in its frames: frames until it is reported.
   const auto reported = [&] { return readFile(out).find("CPbCallback::onDisconnectServer", home) != std::string::npos; };
@@ -131,9 +148,7 @@ TEST(RunStandinRoad, AfterTheGameServerIsLostTheNextLoginGoesToTheEntryServer) {
 
   // It comes back on the same ports; the player logs out and logs in again.
   Standin second;
-  ASSERT_TRUE(second.start(dir / "state", dir / "second", standinDataFile(),
-                           {"--fixed-ports", "--entry-port", std::to_string(first.entry), "--game-port",
-                            std::to_string(first.game), "--http-port", std::to_string(first.http)}));
+  ASSERT_TRUE(startSecond(second));
   commands << "until menuCallback 30\ntap menuCallback\nuntil setCallback 30\ntap setCallback\n"
               "until logoutCallback 30\ntap logoutCallback\nuntil-screen CLoginScene 60\n"
               "until quickLoginCallback 30\nwait 2.5\ntap quickLoginCallback\nuntil-screen CServerChooseLayer 60\n"
@@ -168,42 +183,11 @@ std::vector<std::string> dumpedTexts(const std::string& output, const std::strin
 // the session it held is gone. The next tap that asks the server something shows the
 // disconnection dialog; its OK leads to the login, which fetches a new token, and to the home,
 // whose coins are the saved game's.
-TEST(RunStandinRoad, AStandinRestartedUnderTheHomeEndsTheSessionAtTheNextTap) {
-  TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  fs::create_directories(dir / "first");
-  fs::create_directories(dir / "second");
-  Standin first;
-  ASSERT_TRUE(first.start(dir / "state", dir / "first"));
-
-  signal(SIGPIPE, SIG_IGN);
-  const std::string pipe = dir / "commands";
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  const std::string out = dir / "runner.out";
-  Child runner;
-  ASSERT_TRUE(runner.start({runnerBinary(), "--script", pipe, "--resources", resourcesFor(dir, first.entry),
-                            "--writable", dir / "writable", "--log"},
-                           out));
-  std::ofstream commands(pipe);
-  int marks = 0;
-  auto play = [&](const std::string& lines, double maxSeconds) {
-    const std::string mark = "mark step " + std::to_string(++marks) + "\n";
-    commands << lines << "\n" << mark << std::flush;
-    size_t after = std::string::npos;
-    awaitText(out, [&](const std::string& t) { return (after = t.find(mark)) != std::string::npos || !runner.running(); },
-              maxSeconds);
-    return after == std::string::npos ? after : after + mark.size();
-  };
-  const size_t home = play(readFile(mainRoad()), 300);
-  ASSERT_NE(home, std::string::npos);
-  ASSERT_NE(readFile(out).find("screen CHomeLayer"), std::string::npos);
-
+TEST_F(PipedRoad, AStandinRestartedUnderTheHomeEndsTheSessionAtTheNextTap) {
   // Stopped and started again at once, on the same state folder and ports.
   EXPECT_EQ(first.stop(), 0);
   Standin second;
-  ASSERT_TRUE(second.start(dir / "state", dir / "second", standinDataFile(),
-                           {"--fixed-ports", "--entry-port", std::to_string(first.entry), "--game-port",
-                            std::to_string(first.game), "--http-port", std::to_string(first.http)}));
+  ASSERT_TRUE(startSecond(second));
   // The game has met the loss (its reconnect failed, or its re-entry was refused).
   const auto ended = [&] {
     const std::string t = readFile(out);

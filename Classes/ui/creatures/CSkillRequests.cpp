@@ -160,16 +160,12 @@ void CSkillLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::SPRITE_SKILL_UPGRADE_RESPONSE, Ask::UPGRADE, &CSkillLayer::upgradeSuccess, "spriteSkillStrenFail"},
   };
   // Only the answer to a request still waited for (its ticket) does what was asked.
-  const Pending* asked = m_pending.find(reply.ticket);
-  bool badRequest = false;
-  const Answer* answer = asked ? CRequestTickets<Pending>::rowFor(kAnswers, *asked, reply.payloadType,
-                                                                  pb::BAD_REQUEST_RESPONSE, &badRequest)
-                               : nullptr;
-  if (!answer && !badRequest) {
-    eng::log("CSkillLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
-    return;
-  }
-  const Pending pending = *m_pending.take(reply.ticket);
+  const auto completed = m_pending.complete(kAnswers, reply.ticket, reply.payloadType, reply.code,
+                                            pb::BAD_REQUEST_RESPONSE, "CSkillLayer::cfUpdate");
+  if (!completed) return;
+  const Pending pending = completed->pending;
+  const Answer* answer = completed->row;
+  const bool badRequest = answer == nullptr;
   endRequest();
   if (badRequest) return tips("badRequest");
   if (reply.code != pb::OK) return tips(answer->failKey);

@@ -132,16 +132,12 @@ void CSpriteFightColumnLayer::finish(const CReplyInbox::Reply& reply) {
        &CSpriteFightColumnLayer::columnExpandFail},
   };
   // Only the answer to a request still waited for (its ticket) does what was asked.
-  const Pending* asked = m_pending.find(reply.ticket);
-  bool refusal = false;
-  const Answer* answer = asked ? CRequestTickets<Pending>::rowFor(kAnswers, *asked, reply.payloadType,
-                                                                  pb::BAD_REQUEST_RESPONSE, &refusal)
-                               : nullptr;
-  if (!answer && !refusal) {
-    eng::log("CSpriteFightColumnLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
-    return;
-  }
-  const Pending pending = *m_pending.take(reply.ticket);
+  const auto completed = m_pending.complete(kAnswers, reply.ticket, reply.payloadType, reply.code,
+                                            pb::BAD_REQUEST_RESPONSE, "CSpriteFightColumnLayer::cfUpdate");
+  if (!completed) return;
+  const Pending pending = completed->pending;
+  const Answer* answer = completed->row;
+  const bool refusal = answer == nullptr;
   if (refusal) return badRequest(pending);
   (this->*(reply.code == pb::OK ? answer->ok : answer->refused))(pending);
 }

@@ -141,16 +141,12 @@ void CSpriteRestColumnLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::EXPAND_SPRITE_REST_RESPONSE, Ask::EXPAND, &CSpriteRestColumnLayer::expandSuccess},
   };
   // Only the answer to a request still waited for (its ticket) does what was asked.
-  const Pending* asked = m_pending.find(reply.ticket);
-  bool badRequest = false;
-  const Answer* answer = asked ? CRequestTickets<Pending>::rowFor(kAnswers, *asked, reply.payloadType,
-                                                                  pb::BAD_REQUEST_RESPONSE, &badRequest)
-                               : nullptr;
-  if (!answer && !badRequest) {
-    eng::log("CSpriteRestColumnLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
-    return;
-  }
-  const Pending pending = *m_pending.take(reply.ticket);
+  const auto completed = m_pending.complete(kAnswers, reply.ticket, reply.payloadType, reply.code,
+                                            pb::BAD_REQUEST_RESPONSE, "CSpriteRestColumnLayer::cfUpdate");
+  if (!completed) return;
+  const Pending pending = completed->pending;
+  const Answer* answer = completed->row;
+  const bool badRequest = answer == nullptr;
   if (badRequest) return endRequest("badRequest");
   if (reply.code != pb::OK) return refused(pending);
   (this->*(answer->ok))(pending);

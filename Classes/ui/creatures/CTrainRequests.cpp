@@ -178,16 +178,12 @@ void CTrainLayer::finish(const CReplyInbox::Reply& reply) {
       {pb::EXPAND_SPRITE_TRAINING_RESPONSE, Ask::EXPAND, &CTrainLayer::expandSuccess},
   };
   // Only the answer to a request still waited for (its ticket) does what was asked.
-  const Pending* asked = m_pending.find(reply.ticket);
-  bool badRequest = false;
-  const Answer* answer = asked ? CRequestTickets<Pending>::rowFor(kAnswers, *asked, reply.payloadType,
-                                                                  pb::BAD_REQUEST_RESPONSE, &badRequest)
-                               : nullptr;
-  if (!answer && !badRequest) {
-    eng::log("CTrainLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
-    return;
-  }
-  const Pending pending = *m_pending.take(reply.ticket);
+  const auto completed = m_pending.complete(kAnswers, reply.ticket, reply.payloadType, reply.code,
+                                            pb::BAD_REQUEST_RESPONSE, "CTrainLayer::cfUpdate");
+  if (!completed) return;
+  const Pending pending = completed->pending;
+  const Answer* answer = completed->row;
+  const bool badRequest = answer == nullptr;
   if (pending.ask == Ask::EXPAND) closeDialog(m_pColumnDialog);
   if (badRequest) return endRequest("badRequest");
   if (reply.code != pb::OK) return refused(pending);

@@ -76,6 +76,27 @@ public:
     return nullptr;
   }
 
+  // What a reply completes of the request kept under its ticket: that request, taken out, and its
+  // row of `answers` (null: the plain refusal, which completes it whatever it asked).
+  template <typename Row>
+  struct Completed {
+    Pending pending;
+    const Row* row;
+  };
+  // None, logged under the owner, when the reply answers no request kept here.
+  template <typename Row, size_t N>
+  std::optional<Completed<Row>> complete(const Row (&answers)[N], Ticket ticket, int payloadType, int code,
+                                         int refusalType, const char* owner) {
+    const Pending* asked = find(ticket);
+    bool refusal = false;
+    const Row* row = asked ? rowFor(answers, *asked, payloadType, refusalType, &refusal) : nullptr;
+    if (!row && !refusal) {
+      eng::log("%s  reply %d (code %d) answers no request", owner, payloadType, code);
+      return std::nullopt;
+    }
+    return Completed<Row>{*take(ticket), row};
+  }
+
   // The spinner's time-out, or the screen gone: every request kept is given up.
   void giveUp() {
     if (CRequestLedger* ledger = CProtocolClient::existingLedger())
