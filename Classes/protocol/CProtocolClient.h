@@ -106,6 +106,8 @@ public:
   // The requests owed, by ticket, and the answer being dispatched now (see CRequestLedger).
   CRequestLedger& ledger() { return m_ledger; }
   const CRequestLedger& ledger() const { return m_ledger; }
+  // The enter-game the connection handler sent when the current connection opened; 0: none.
+  Ticket connectEnterGame() const;
   // Whether a screen may send one more request on the current connection (logged when not).
   bool hasRoom() const { return m_ledger.hasRoom(m_gate.connection()); }
   Ticket spriteManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBSpriteOperation operation,
