@@ -33,11 +33,12 @@ void CPbCallback::onConnectServer() {
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   model->connect();
   m_iFailedReconnects = 0;
+  m_uEnterGame = 0;
   int64_t userId = runTime->getDataInt64(CRunTimeData::RT_USER_ID);
   if (userId >= 0) {
     client->startHeartBeat();
     std::string token = runTime->getDataString(CRunTimeData::RT_LOGIN_TOKEN);
-    client->enterGame(userId, token.c_str(), model->getData(CPbModel::MODEL_PLAYER_INFO) != nullptr);
+    m_uEnterGame = client->enterGame(userId, token.c_str(), model->getData(CPbModel::MODEL_PLAYER_INFO) != nullptr);
   } else if (runTime->getDataBool(CRunTimeData::RT_UPDATE_RECEIVED)) {
     eng::Size window = eng::Director::get()->winSize();
     client->update(CConstants::VERSION.c_str(), CConstants::RES_VER, CConstants::PLATFORM, CConstants::CUR_LANG,

@@ -402,6 +402,10 @@ int CProtocolClient::creatureRequestsOutstanding() const {
   }));
 }
 
+CProtocolClient::Ticket CProtocolClient::connectEnterGame() const {
+  return m_pCallback ? m_pCallback->enterGameTicket() : 0;
+}
+
 CRequestLedger* CProtocolClient::existingLedger() { return s_pProtocolClient ? &s_pProtocolClient->m_ledger : nullptr; }
 
 // ---- observer ----

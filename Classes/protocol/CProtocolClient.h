@@ -114,6 +114,8 @@ public:
   bool recordBehind() const { return m_resync.behind(m_ledger); }
   // Whether a request naming a creature by its place may go out now (logged under `what` when not).
   bool placesInStep(const char* what) const;
+  // The enter-game the connection handler sent when the current connection opened; 0: none.
+  Ticket connectEnterGame() const;
   // Whether a screen may send one more request on the current connection (logged when not).
   bool hasRoom() const { return m_ledger.hasRoom(m_gate.connection()); }
   Ticket spriteManage(int spriteIndex, com::brisvale::vesko::zav::protocol::PBSpriteOperation operation,

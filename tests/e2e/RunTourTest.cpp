@@ -308,7 +308,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(log.find("UPDATE_PROFILE_REQUEST -> UPDATE_AUTO_ACCOUNT_RESPONSE OK"), std::string::npos) << log;
   EXPECT_NE(log.find("QUIT_GAME_REQUEST (no answer)"), std::string::npos) << log;
   // The slow answer road: the first coupon answer held past the spinner's time-out, the code tried
-  // again; the late answer is the first try's and shows nothing, the second try's refusal shows once.
+  // again; the late answer is the first try's, given up, and reaches no screen; the second try's
+  // refusal shows once.
   EXPECT_EQ(countOf(log, "the answer to ITEM_MANAGEMENT_REQUEST is held for 47 s"), 1u) << log;
   EXPECT_EQ(countOf(log, "RECEIVE_COUPON_GIFTBAG_RESPONSE BAD_REQUEST_BAD_COUPON"), 2u) << log;
   EXPECT_EQ(countOf(tourOut, "RECEIVE_COUPON_GIFTBAG_RESPONSE answers ticket"), 1u) << tourOut;

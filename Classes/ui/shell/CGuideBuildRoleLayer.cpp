@@ -1,7 +1,6 @@
 // The nickname panel of the role creation.
 #include "CConfig.h"
 #include "CGuideLayer.h"
-#include "CProtocolClient.h"
 #include "CRotateLoadingLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
@@ -63,10 +62,11 @@ void CGuideBuildRoleLayer::checkNameCallback(eng::Ref*) {
     showCheckResult(kCheckKeys[result]);
     return;
   }
+  auto* guide = CUiKit::ancestorOf<CGuideLayer>(this);
+  if (!guide) return;
   m_bNicknameOk = false;
   m_strCheckedNickname = name;
-  m_popups.showSpinner();
-  CProtocolClient::sharedProtocolClient()->checkNickname(name.c_str());
+  if (guide->askNicknameCheck(name)) m_popups.showSpinner();
 }
 
 void CGuideBuildRoleLayer::okCallback(eng::Ref* sender) {
@@ -80,8 +80,9 @@ void CGuideBuildRoleLayer::okCallback(eng::Ref* sender) {
   guide->nextStep();
 }
 
-void CGuideBuildRoleLayer::checkNicknameResult(bool accepted, int code) {
+void CGuideBuildRoleLayer::checkNicknameResult(const std::string& nickName, bool accepted, int code) {
   if (CTools::checkNickName(nickname().c_str()) == kEmptyNickname) return;
+  m_strCheckedNickname = nickName;
   m_bNicknameOk = accepted;
   showCheckResult(accepted ? "nicknameOk" : refusalKey(code));
 }

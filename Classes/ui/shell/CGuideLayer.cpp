@@ -11,6 +11,8 @@
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 namespace {
+// The answer each kind of request waits for, in the order of CGuideLayer::Ask::Kind.
+const int kAnswers[] = {pb::NICKNAME_CHECK_RESPONSE, pb::INIT_PLAYER_RESPONSE};
 const char* const kConfirmKeys[] = {"guideConfirmChoosePet1", "guideConfirmChoosePet2", "guideConfirmChoosePet3"};
 
 void loadTable(void (CConfig::*load)(const char*), const char* file) {
@@ -125,41 +127,72 @@ bool CGuideLayer::ccTouchBegan(eng::Touch* touch) {
   return false;
 }
 
-// ---- replies ----
+// ---- requests and replies ----
+
+bool CGuideLayer::askNicknameCheck(const std::string& nickName) {
+  Ask ask;
+  ask.kind = Ask::CHECK;
+  ask.nickName = nickName;
+  return send(ask);
+}
+
+bool CGuideLayer::askRoleCreation(int creatureId) {
+  Ask ask;
+  ask.kind = Ask::CREATE;
+  ask.nickName = m_strNickname;
+  ask.creatureId = creatureId;
+  return send(ask);
+}
+
+bool CGuideLayer::send(const Ask& ask) {
+  if (!CRequestTickets<Ask>::roomFor("CGuideLayer")) return false;
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  const CRequestLedger::Ticket ticket = ask.kind == Ask::CHECK
+                                            ? client->checkNickname(ask.nickName.c_str())
+                                            : client->initPlayer(ask.nickName.c_str(), ask.creatureId);
+  return m_pending.keep(ticket, ask);
+}
+
+CSpinnerDialog* CGuideLayer::popupsOf(Ask::Kind kind) const {
+  if (kind == Ask::CHECK) return m_pBuildRoleLayer ? &m_pBuildRoleLayer->popups() : nullptr;
+  return m_pPetChooseLayer ? &m_pPetChooseLayer->popups() : nullptr;
+}
 
 void CGuideLayer::update(PBResponseCode code, PBPayloadType payloadType) {
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CGuideLayer::cfUpdate), 0);
 }
 
-void CGuideLayer::notify(int) {}
+// A request sent on a connection that ended is never answered.
+void CGuideLayer::notify(int code) { m_pending.onConnectionEvent(code); }
 
 void CGuideLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) onReply(reply);
 }
 
 void CGuideLayer::onReply(const CReplyInbox::Reply& reply) {
-  CPbModel* model = CPbModel::sharedPbModel();
-  if (reply.code != 0) {
-    if (m_pBuildRoleLayer) {
-      m_pBuildRoleLayer->checkNicknameResult(false, reply.code);
-      m_pBuildRoleLayer->popups().removeSpinner();
-    }
-    // The refusal is the answer the confirmation waited for.
-    if (m_pPetChooseLayer) m_pPetChooseLayer->popups().removeSpinner();
-    m_nStep = STEP_NICKNAME;
-    updateStep();
+  const bool plainRefusal = reply.payloadType == pb::BAD_REQUEST_RESPONSE;
+  // Only the answer to a request the guide still waits for (its ticket) acts, on what it named.
+  const std::optional<Ask> asked = m_pending.take(reply.ticket);
+  if (!asked || (!plainRefusal && reply.payloadType != kAnswers[asked->kind])) {
+    eng::log("CGuideLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
     return;
   }
-  if (reply.payloadType == pb::NICKNAME_CHECK_RESPONSE) {
-    if (m_pBuildRoleLayer) {
-      m_pBuildRoleLayer->popups().removeSpinner();
-      m_pBuildRoleLayer->checkNicknameResult(true);
-    }
-  } else if (reply.payloadType == pb::INIT_PLAYER_RESPONSE) {
-    model->erase(CPbModel::MODEL_ENTER_GAME_RESPONSE);
-    eng::Director::get()->popScene();
+  if (CSpinnerDialog* popups = popupsOf(asked->kind)) popups->removeSpinner();
+  if (plainRefusal || reply.code != 0) return refused(*asked, reply.code != 0 ? reply.code : pb::BAD_REQUEST);
+  if (asked->kind == Ask::CHECK) {
+    if (m_pBuildRoleLayer) m_pBuildRoleLayer->checkNicknameResult(asked->nickName, true);
+    return;
   }
+  CPbModel::sharedPbModel()->erase(CPbModel::MODEL_ENTER_GAME_RESPONSE);
+  eng::Director::get()->popScene();
+}
+
+// A refused check or creation: the name panel says why, and the guide is back at the nickname.
+void CGuideLayer::refused(const Ask& ask, int code) {
+  if (m_pBuildRoleLayer) m_pBuildRoleLayer->checkNicknameResult(ask.nickName, false, code);
+  m_nStep = STEP_NICKNAME;
+  updateStep();
 }
 
 // ---- scene-file hooks ----
@@ -194,6 +227,15 @@ void CGuideLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
   CProtocolClient::sharedProtocolClient()->setObserver(this);
   loadTable(&CConfig::loadNpcDataCfg, "NpcData.csv");
   loadTable(&CConfig::loadPetDataCfg, "PetData.csv");
+  // A panel's spinner timing out gives up what it waited for: its late answer changes nothing.
+  if (m_pBuildRoleLayer)
+    m_pBuildRoleLayer->popups().setOnTimeOut([this] {
+      m_pending.giveUpWhere([](const Ask& ask) { return ask.kind == Ask::CHECK; });
+    });
+  if (m_pPetChooseLayer)
+    m_pPetChooseLayer->popups().setOnTimeOut([this] {
+      m_pending.giveUpWhere([](const Ask& ask) { return ask.kind == Ask::CREATE; });
+    });
   m_nStep = STEP_NICKNAME;
   updateStep();
 }

@@ -2,8 +2,13 @@
 // The role creation of a new player, pushed by the home over itself: the guide NPC welcomes the
 // player, who picks a nickname (checked locally, then by the server), touches one of three
 // starter creatures, looks at its three forms and confirms; the server then creates the role.
+//
+// The panels ask through the guide, which keeps each request under its ticket with the nickname
+// (and starter) it names: only a request's own answer gives a verdict or creates the role. A
+// panel's spinner timing out gives its request up; its late answer changes nothing.
 #include <string>
 
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 #include "IObserver.h"
@@ -32,6 +37,12 @@ public:
   void nextStep();
   void updateStep();
 
+  // ---- what the panels ask; false when nothing went out ----
+  bool askNicknameCheck(const std::string& nickName);
+  bool askRoleCreation(int creatureId);
+  // Requests waited for (tests).
+  size_t pendingCount() const { return m_pending.size(); }
+
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int code) override;
   void cfUpdate(float elapsed);
@@ -43,7 +54,18 @@ public:
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
 
 private:
+  // A request of a panel and what its answer acts on.
+  struct Ask {
+    enum Kind { CHECK, CREATE };
+    Kind kind = CHECK;
+    std::string nickName;  // the nickname checked, or the role's
+    int creatureId = 0;    // the starter of the role
+  };
+  bool send(const Ask& ask);
+  // The spinner of the panel that asks requests of the kind; null without that panel.
+  CSpinnerDialog* popupsOf(Ask::Kind kind) const;
   void onReply(const CReplyInbox::Reply& reply);
+  void refused(const Ask& ask, int code);
   void showStarters(bool visible);
   void showNicknameStep();
   void showChooseStep();
@@ -64,6 +86,7 @@ private:
   std::string m_strNickname;
   int m_nPetId = 0;
   int m_nPetIndex = 0;
+  CRequestTickets<Ask> m_pending;
   CReplyInbox m_replies;
 };
 
@@ -82,9 +105,9 @@ public:
 
   void checkNameCallback(eng::Ref* sender);
   void okCallback(eng::Ref* sender);
-  // The server's verdict on the nickname last sent for checking.
-  // The server's verdict on the nickname (or the role creation); a refusal's code chooses its text.
-  void checkNicknameResult(bool accepted, int code = 0);
+  // The server's verdict on the nickname its request named (or on the role creation); a
+  // refusal's code chooses its text.
+  void checkNicknameResult(const std::string& nickName, bool accepted, int code = 0);
   void genEditBoxNickname();
   void removeEditBoxNickname();
   CSpinnerDialog& popups() { return m_popups; }

@@ -1,6 +1,5 @@
 // The confirmation panel of the role creation: the chosen starter's three forms.
 #include "CGuideLayer.h"
-#include "CProtocolClient.h"
 #include "CRotateLoadingLayer.h"
 #include "CTools.h"
 #include "CUiKit.h"
@@ -28,9 +27,8 @@ void CGuidePetChooseLayer::returnCallback(eng::Ref*) {
 void CGuidePetChooseLayer::okCallback(eng::Ref*) {
   auto* guide = CUiKit::ancestorOf<CGuideLayer>(this);
   if (!guide || m_popups.spinnerShown()) return;
-  m_popups.showSpinner();
   // The base form's id, whatever form the preview shows.
-  CProtocolClient::sharedProtocolClient()->initPlayer(guide->getNickname().c_str(), m_nPetId);
+  if (guide->askRoleCreation(m_nPetId)) m_popups.showSpinner();
 }
 
 void CGuidePetChooseLayer::onEnter() {

@@ -103,7 +103,9 @@ CServerButtonLayer::PBServer* CServerButtonLayer::getPBServer() { return &m_serv
 CServerChooseLayer::CServerChooseLayer()
     : m_lastServerPos{320, 150},
       m_recommendServerPos{{150, 120}, {235, 120}, {320, 120}},
-      m_serverPos{{150, 90}, {235, 90}, {320, 90}, {150, 63}, {235, 63}, {320, 63}} {}
+      m_serverPos{{150, 90}, {235, 90}, {320, 90}, {150, 63}, {235, 63}, {320, 63}} {
+  m_popups.setOnTimeOut([this] { giveUpChoice(); });
+}
 
 CServerChooseLayer::Callbacks CServerChooseLayer::callbacks() {
   return {ENG_SEL(CServerChooseLayer::returnCallback), ENG_SEL(CServerChooseLayer::okCallback)};
@@ -200,6 +202,7 @@ void CServerChooseLayer::okCallback(eng::Ref*) {
     return;
   }
   m_bConnecting = false;
+  m_entries.giveUp();
   m_popups.showSpinner();
   CProtocolClient::sharedProtocolClient()->disconnectServer();
   scheduleOnce(ENG_SEL(CServerChooseLayer::cfDelayConnect), kConnectDelay);
@@ -210,6 +213,7 @@ void CServerChooseLayer::cfDelayConnect(float) {
   m_bConnecting = true;
   const std::string host = m_pSelectedServer->host();
   const int port = m_pSelectedServer->port();
+  m_strChosen = m_pSelectedServer->name() + " " + host + ":" + std::to_string(port);
   eng::log("server host:%s   port:%d", host.c_str(), port);
   CRunTimeData* rt = CRunTimeData::sharedRunTimeData();
   rt->setDataString(CRunTimeData::RT_SERVER_HOST, host);
@@ -225,32 +229,59 @@ void CServerChooseLayer::cfOnConnect(float) {
   // under the screens that point into it, so the screen sends none of its own.
 }
 
+// The connection handler has sent this connection's enter-game just before it told the screen
+// (a reconnect of the handler's own sends another): the screen waits for that one.
+void CServerChooseLayer::keepEnterGame() {
+  if (!m_bConnecting) return;
+  if (!m_entries.keep(CProtocolClient::sharedProtocolClient()->connectEnterGame(), {m_strChosen}))
+    eng::log("CServerChooseLayer  no enter-game went out on the connection to %s", m_strChosen.c_str());
+}
+
+void CServerChooseLayer::giveUpChoice() {
+  eng::log("CServerChooseLayer  no answer from %s: the choice is given up and its connection closed",
+           m_strChosen.c_str());
+  m_bConnecting = false;
+  m_entries.giveUp();
+  CProtocolClient::sharedProtocolClient()->disconnectServer();
+}
+
 void CServerChooseLayer::update(PBResponseCode code, PBPayloadType payloadType) {
-  if (payloadType != pb::ENTER_GAME_RESPONSE) return;
+  if (payloadType != pb::ENTER_GAME_RESPONSE && payloadType != pb::BAD_REQUEST_RESPONSE) return;
   m_replies.push(payloadType, code);
   scheduleOnce(ENG_SEL(CServerChooseLayer::cfUpdate), 0);
 }
 
 void CServerChooseLayer::notify(int event) {
-  if (event == NOTIFY_CONNECTED)
+  // What went out on a connection that ended is never answered.
+  m_entries.onConnectionEvent(event);
+  if (event == NOTIFY_CONNECTED) {
+    keepEnterGame();
     scheduleOnce(ENG_SEL(CServerChooseLayer::cfOnConnect), kEnterGameDelay);
-  else
+  } else {
     scheduleOnce(ENG_SEL(CServerChooseLayer::cfNotify), 0);
+  }
 }
 
 void CServerChooseLayer::cfUpdate(float) {
   for (const CReplyInbox::Reply& reply : m_replies.take()) {
-    m_popups.removeSpinner();
-    // The first accepted answer leads into the game; the stack is replaced, so nothing follows.
-    if (reply.code == 0 && CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ENTER_GAME_RESPONSE)) {
-      enterHome();
-      return;
+    // Only the answer to the enter-game of the choice waited for acts.
+    const std::optional<Choice> choice = m_entries.take(reply.ticket);
+    if (!choice) {
+      eng::log("CServerChooseLayer::cfUpdate  reply %d (code %d) answers no request", reply.payloadType, reply.code);
+      continue;
     }
-    if (reply.code != 0) {
-      showRefusal();
-      return;
-    }
+    eng::log("CServerChooseLayer::cfUpdate  %s answers the enter-game (reply %d, code %d)", choice->server.c_str(),
+             reply.payloadType, reply.code);
+    // The answer leads into the game or back to login; the stack is replaced, so nothing follows.
+    return onReply(reply);
   }
+}
+
+void CServerChooseLayer::onReply(const CReplyInbox::Reply& reply) {
+  m_popups.removeSpinner();
+  const bool entered = reply.payloadType == pb::ENTER_GAME_RESPONSE && reply.code == 0;
+  if (entered && CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ENTER_GAME_RESPONSE)) return enterHome();
+  showRefusal();
 }
 
 // The game server does not take the login's token: it says why, and the way on is a new login.

@@ -1,8 +1,16 @@
 #pragma once
 // Choosing a game server from the server list (the last one entered, up to three recommended
 // ones and the first six of the list), connecting to it and entering the game.
+//
+// The connection handler sends the enter-game when the chosen server's connection opens; the
+// screen keeps that request's ticket, so only its own answer enters the game (or is refused). The
+// spinner's time-out gives the choice up: its enter-game is given up and its connection closed,
+// so a late answer opens nothing and the next choice enters as the first one would have.
+#include <string>
+
 #include "IObserver.h"
 #include "commons.pb.h"
+#include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
 
@@ -67,7 +75,19 @@ public:
   void cfUpdate(float elapsed);
   void cfNotify(float elapsed);
 
+  // The enter-game requests the screen waits for (tests).
+  size_t pendingCount() const { return m_entries.size(); }
+
 private:
+  // The server an enter-game was sent to, for the log.
+  struct Choice {
+    std::string server;
+  };
+  // A connection opened for the choice: its enter-game is kept under its ticket.
+  void keepEnterGame();
+  // The spinner timed out: the choice is given up and its connection closed.
+  void giveUpChoice();
+  void onReply(const CReplyInbox::Reply& reply);
   CServerButtonLayer* addServerButton(const PBServer& server, _Pos pos);
   void buildServerButtons();
   void preselect();
@@ -86,9 +106,11 @@ private:
   CServerButtonLayer* m_pRecommendServerButtons[RECOMMEND_SLOTS] = {};
   CServerButtonLayer* m_pServerButtons[LIST_SLOTS] = {};
   bool m_bConnecting = false;
+  std::string m_strChosen;  // "name host:port" of the server being connected to
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }, CSpinnerDialog::Form::REPLACES};
   PBServer* m_pSelectedServer = nullptr;
   eng::Retained<eng::Menu> m_pMenu;
+  CRequestTickets<Choice> m_entries;
   CReplyInbox m_replies;
 };
 

@@ -262,8 +262,8 @@ void CChatLayer::onReply(const CReplyInbox::Reply& reply) {
   switch (pending.kind) {
     case Pending::SEND: return finishSend(pending, reply.code);
     case Pending::SWITCH: return finishSwitch(pending, reply.code);
-    case Pending::PLAYER_INFO: return finishPlayerInfo(reply.code);
-    case Pending::ADD_FRIEND: return finishAddFriend(reply.code);
+    case Pending::PLAYER_INFO: return finishPlayerInfo(pending, reply.code);
+    case Pending::ADD_FRIEND: return finishAddFriend(pending, reply.code);
   }
 }
 
@@ -284,12 +284,17 @@ void CChatLayer::onChatItemClicked(const _ItemInfo& item) {
 
 void CChatLayer::onChatPlayerClicked(int64_t playerId, int accountId) {
   if (m_popups.spinnerShown() || !roomForRequest()) return;
-  keepRequest(CProtocolClient::sharedProtocolClient()->playerManage(true, playerId, accountId),
-              Pending(Pending::PLAYER_INFO));
+  Pending pending(Pending::PLAYER_INFO);
+  pending.playerId = playerId;
+  keepRequest(CProtocolClient::sharedProtocolClient()->playerManage(true, playerId, accountId), pending);
 }
 
-void CChatLayer::finishPlayerInfo(int code) {
-  if (code != pb::OK) return tips("chatGetPlayerInfoFail");
+void CChatLayer::finishPlayerInfo(const Pending& pending, int code) {
+  if (code != pb::OK) {
+    eng::log("CChatLayer  the record of player %lld is refused (code %d)", static_cast<long long>(pending.playerId),
+             code);
+    return tips("chatGetPlayerInfoFail");
+  }
   auto* player = static_cast<_BriefPlayerInfo*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_BRIEF_PLAYER_INFO));
   if (!player) return;
   eng::Node* card = openPopup("CChatLayer::cfGetPlayerInfoSuccess", "ccbi/CChatPlayerInfoLayer.ccbi",
@@ -305,13 +310,17 @@ void CChatLayer::onChatPlayerSendEmail(const std::string& nickName) {
 
 void CChatLayer::onChatPlayerAddFriend(const _BriefPlayerInfo& player) {
   if (m_popups.spinnerShown() || !roomForRequest()) return;
+  Pending pending(Pending::ADD_FRIEND);
+  pending.playerId = player.id;
   keepRequest(CProtocolClient::sharedProtocolClient()->friendOpt(pb::ADD_FRIEND, false, nullptr, player.id,
                                                                  static_cast<pb::PBFriendApplicationOperation>(0), 0),
-              Pending(Pending::ADD_FRIEND));
+              pending);
 }
 
-void CChatLayer::finishAddFriend(int code) {
+void CChatLayer::finishAddFriend(const Pending& pending, int code) {
   if (code == pb::OK) return CNotifyLayer::notify(text("sendRequestSuccess").c_str());
+  eng::log("CChatLayer  the application to player %lld is refused (code %d)", static_cast<long long>(pending.playerId),
+           code);
   tips(addFriendRefusal(code));
 }
 

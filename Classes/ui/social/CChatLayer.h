@@ -125,7 +125,8 @@ private:
     std::string message;
     std::string receiver;
     std::vector<PBItemInfo> links;
-    bool on = false;  // the switch asked for
+    bool on = false;        // the switch asked for
+    int64_t playerId = 0;   // the player whose record or friendship is asked
   };
 
   // Building the list and taking chat in.
@@ -140,8 +141,8 @@ private:
   void onReply(const CReplyInbox::Reply& reply);
   void finishSend(const Pending& pending, int code);
   void finishSwitch(const Pending& pending, int code);
-  void finishPlayerInfo(int code);
-  void finishAddFriend(int code);
+  void finishPlayerInfo(const Pending& pending, int code);
+  void finishAddFriend(const Pending& pending, int code);
   void cfSendMessageSuccess(const Pending& pending);
   void forgetPending(int code);
   void giveUpPending();

@@ -1,5 +1,6 @@
 // The role creation of a new player: the nickname checked locally and by the server, the three
-// starters, their forms, the creation request and what the server's answers do.
+// starters, their forms, the creation request and what the server's answers do, and requests
+// given up at their spinner's time-out.
 #include "CConfig.h"
 #include "CConstants.h"
 #include "CGuideLayer.h"
@@ -7,6 +8,7 @@
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CTools.h"
+#include "CUiTools.h"
 #include "ConfigRows.h"
 #include "HomeTestKit.h"
 #include "eng/FileUtils.h"
@@ -224,6 +226,82 @@ TEST_F(RoleCreation, ARefusedCreationGoesBackToTheNickname) {
   EXPECT_FALSE(petPanel()->isVisible());
   // The answer came, so the confirmation is usable again when the player gets back to it.
   EXPECT_TRUE(menuEnabled("m_pMenu", petPanel()));
+}
+
+// A check given up at its spinner's time-out: its late verdict (taken, free or refused plainly)
+// gives none and leaves the next check waiting, and the next check's own verdict is the one shown.
+TEST_F(RoleCreation, ANicknameCheckGivenUpGivesNoVerdictAndTheNextCheckGetsItsOwn) {
+  const struct {
+    const char* name;
+    pb::PBPayloadType type;
+    int code;
+  } cases[] = {{"free late", pb::NICKNAME_CHECK_RESPONSE, 0},
+               {"taken late", pb::NICKNAME_CHECK_RESPONSE, pb::BAD_PARAMETER_USER_NICKNAME},
+               {"refused plainly late", pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    deliverEnterGame(nullptr, true, false);
+    runHome();
+    settle(2);
+    ASSERT_EQ(screen(), "CGuideLayer");
+    typeName("Ann");
+    tapIn(namePanel(), "checkNameCallback");
+    auto first = nextRequest(m_game, pb::NICKNAME_CHECK_REQUEST);
+    ASSERT_TRUE(first);
+    advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+    EXPECT_TRUE(menuEnabled("m_pMenu", namePanel()));
+    EXPECT_EQ(guide()->pendingCount(), 0u);
+    namePanel()->getEditBox()->setText("");
+    typeName("Bea");
+    tapIn(namePanel(), "checkNameCallback");
+    auto second = nextRequest(m_game, pb::NICKNAME_CHECK_REQUEST);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->as<pb::PBNickNameCheckRequest>().nickname(), "Bea");
+    const std::string before = checkResult();
+
+    replyAndSettle(m_game, *first, c.type, nullptr, c.code);
+    EXPECT_EQ(checkResult(), before);
+    EXPECT_FALSE(namePanel()->isNicknameOk());
+    EXPECT_FALSE(menuEnabled("m_pMenu", namePanel()));
+    EXPECT_EQ(guide()->pendingCount(), 1u);
+
+    replyAndSettle(m_game, *second, pb::NICKNAME_CHECK_RESPONSE, nullptr, 0);
+    EXPECT_EQ(checkResult(), text("nicknameOk"));
+    EXPECT_TRUE(namePanel()->isNicknameOk());
+    EXPECT_TRUE(menuEnabled("m_pMenu", namePanel()));
+    tapIn(namePanel(), "okCallback");
+    settle(1);
+    EXPECT_EQ(guide()->getStep(), 1);
+    EXPECT_EQ(content(), CTools::formatString("guideChoosePet", "Bea"));
+  }
+}
+
+// A creation given up at its spinner's time-out: its late refusal leaves the confirmation as it
+// is, still waiting for the creation asked since, whose own answer makes the role.
+TEST_F(RoleCreation, ACreationGivenUpChangesNothingOnItsLateRefusalAndTheNextCreationMakesTheRole) {
+  toStarters("Ann");
+  harness().tapNode(pet(1));
+  tapIn(petPanel(), "okCallback");
+  auto first = nextRequest(m_game, pb::INIT_PLAYER_REQUEST);
+  ASSERT_TRUE(first);
+  advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  EXPECT_TRUE(menuEnabled("m_pMenu", petPanel()));
+  tapIn(petPanel(), "okCallback");
+  auto second = nextRequest(m_game, pb::INIT_PLAYER_REQUEST);
+  ASSERT_TRUE(second);
+
+  replyAndSettle(m_game, *first, pb::INIT_PLAYER_RESPONSE, nullptr, pb::BAD_PARAMETER);
+  EXPECT_EQ(guide()->getStep(), 2);
+  EXPECT_TRUE(petPanel()->isVisible());
+  EXPECT_FALSE(menuEnabled("m_pMenu", petPanel()));
+  EXPECT_EQ(checkResult(), text("nicknameOk"));
+
+  pb::PBInitPlayerResponse made;
+  *made.mutable_playerinfo() = player(1, {{pet(1)->getTag(), 1, 1}});
+  replyAndSettle(m_game, *second, pb::INIT_PLAYER_RESPONSE, &made, 0);
+  EXPECT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  EXPECT_EQ(harness().stackDepth(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The server choice: the three groups of buttons and the preselection, server states, connecting
-// to the chosen game server with one enter-game, refusals and the connection failure dialog.
+// to the chosen game server with one enter-game, refusals and the connection failure dialog, and
+// a choice given up at the spinner's time-out.
 #include "CConfig.h"
 #include "CDialogLayer.h"
 #include "CLoginFlow.h"
@@ -10,6 +11,7 @@
 #include "CRotateLoadingLayer.h"
 #include "CRunTimeData.h"
 #include "CServerChooseLayer.h"
+#include "CUiTools.h"
 #include "UiTestKit.h"
 #include "eng/SpriteNode.h"
 
@@ -238,6 +240,63 @@ TEST_F(ServerChooseFlow, ARefusedEnterGameShowsItsTextAndLeadsBackToLogin) {
     EXPECT_EQ(dialogCount(), 0);
     EXPECT_NE(dynamic_cast<CLoginTypeLayer*>(CProtocolClient::sharedProtocolClient()->getObserver()), nullptr);
   }
+}
+
+// The spinner's time-out gives the choice up and closes its connection: the late answer of its
+// enter-game opens nothing, and the next choice enters as the first would have (no re-entry) on
+// its own answer.
+TEST_F(ServerChooseFlow, TheEnterGameAnswerOfAChoiceGivenUpOpensNothingAndTheNextChoicesOwnAnswerEnters) {
+  openWith(plain(1));
+  CServerChooseLayer* choice = firstOf<CServerChooseLayer>(scene());
+  auto first = connectAndEnter();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(choice->pendingCount(), 1u);
+  harness().advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  EXPECT_EQ(firstOf<CRotateLoadingLayer>(scene()), nullptr);
+  EXPECT_TRUE(dynamic_cast<eng::Menu*>(findMember(scene(), "m_pMenu"))->isEnabled());
+  EXPECT_EQ(choice->pendingCount(), 0u);
+  EXPECT_TRUE(m_game.awaitClosed(first->connection));
+  pb::PBEnterGameResponse late;
+  late.set_initplayerguideneeded(true);
+  m_game.sendPacket(pb::ENTER_GAME_RESPONSE, &late, 0, first->connection);  // on the connection closed
+  settle(10);
+  EXPECT_EQ(screen(), "CServerChooseLayer");
+  EXPECT_EQ(dialogCount(), 0);
+  EXPECT_EQ(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ENTER_GAME_RESPONSE), nullptr);
+  EXPECT_EQ(CPbModel::sharedPbModel()->player(), nullptr);
+
+  auto second = connectAndEnter();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->connection, first->connection);
+  EXPECT_FALSE(second->as<pb::PBEnterGameRequest>().has_reenter());
+  EXPECT_EQ(choice->pendingCount(), 1u);
+  pb::PBEnterGameResponse own;
+  own.set_initplayerguideneeded(true);
+  replyAndSettle(m_game, *second, pb::ENTER_GAME_RESPONSE, &own, 0);
+  EXPECT_TRUE(harness().log().contains("home screen missing") ||
+              pump([&] { return screen() == "CHomeLayer" || screen() == "CGuideLayer"; }));
+}
+
+// The game server drops the connection before it answers: the connection handler opens it again
+// and sends another enter-game, which the screen waits for instead; its answer enters.
+TEST_F(ServerChooseFlow, AReconnectOfTheConnectionHandlerEntersOnItsOwnEnterGame) {
+  openWith(plain(1));
+  CServerChooseLayer* choice = firstOf<CServerChooseLayer>(scene());
+  auto first = connectAndEnter();
+  ASSERT_TRUE(first);
+  m_game.closeConnection(first->connection);
+  auto second = nextRequest(m_game, pb::ENTER_GAME_REQUEST);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->connection, first->connection);
+  EXPECT_NE(firstOf<CRotateLoadingLayer>(scene()), nullptr);
+  EXPECT_EQ(choice->pendingCount(), 1u);
+  pb::PBEnterGameResponse own;
+  own.set_initplayerguideneeded(true);
+  replyAndSettle(m_game, *second, pb::ENTER_GAME_RESPONSE, &own, 0);
+  EXPECT_EQ(firstOf<CRotateLoadingLayer>(scene()), nullptr);
+  EXPECT_EQ(dialogCount(), 0);
+  EXPECT_TRUE(harness().log().contains("home screen missing") ||
+              pump([&] { return screen() == "CHomeLayer" || screen() == "CGuideLayer"; }));
 }
 
 TEST_F(ServerChooseFlow, AnUnreachableServerShowsTheFailureDialogOnce) {

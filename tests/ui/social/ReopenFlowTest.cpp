@@ -1,11 +1,15 @@
 // The social screens closed with a request given up and opened again: a request asked at the
 // spinner's time-out stays owed by the connection, not by the screen, so its late answer changes
 // nothing of the request the new screen asks, and that request's own answer completes it, once.
-// One row per screen: the mail composer, the chat window, the mailbox and the friends panel.
+// One row per screen: the mail composer, the chat window, the mailbox, the friends panel's three
+// tabs and a sender's card from the chat window.
 #include "CChatFrameLayer.h"
 #include "CChatHistory.h"
 #include "CChatLayer.h"
+#include "CChatPlayerInfoLayer.h"
 #include "CDialogLayer.h"
+#include "CFriendAddLayer.h"
+#include "CFriendApplyLayer.h"
 #include "CFriendLayer.h"
 #include "CFriendListLayer.h"
 #include "CUiTools.h"
@@ -185,6 +189,123 @@ public:
     EXPECT_EQ(friendIds(), (std::vector<int64_t>{201, 202}));
     EXPECT_TRUE(menuEnabled("m_pMenu", list()));
   }
+  std::vector<int64_t> idsOf(CPbModel::Model_Data_Type slot) const {
+    std::vector<int64_t> out;
+    if (auto* cards = static_cast<BriefPlayerList*>(CPbModel::sharedPbModel()->getData(slot)))
+      for (const _BriefPlayerInfo* card : *cards) out.push_back(card->id);
+    return out;
+  }
+  std::optional<RecordedRequest> pressRowAndAsk(const CPlayerRows* rows, eng::Node* tab, int which,
+                                                const char* button) {
+    if (!tab || !rows || !rows->row(which)) return std::nullopt;
+    tapNode(rows->row(which)->getButton());
+    settle(1);
+    press(tab, button);
+    return nextRequest(m_game, pb::FRIEND_REQUEST);
+  }
+
+  // ---- the search tab: the application to Gus given up, then the one to Hal ----
+  CFriendAddLayer* search() const { return panel() ? panel()->getFriendAddLayer() : nullptr; }
+  // The tab shown; it searches with the empty keyword, answered with Gus and Hal.
+  void showSearch() {
+    press(panel(), "addFriendCallback");
+    std::optional<RecordedRequest> found = nextRequest(m_game, pb::FRIEND_REQUEST);
+    ASSERT_TRUE(found);
+    pb::PBPlayerListResponse players;
+    *players.add_player() = friendCard(501, "Gus", true);
+    *players.add_player() = friendCard(502, "Hal", true);
+    replyAndSettle(m_game, *found, pb::SEARCH_PLAYER_RESPONSE, &players, 0);
+  }
+  void openSearch() {
+    openFriends();
+    if (!HasFatalFailure()) showSearch();
+  }
+  std::optional<RecordedRequest> applyTo(int which) {
+    return pressRowAndAsk(search() ? &search()->rows() : nullptr, search(), which, "addFriendCallback");
+  }
+  void reopenSearch() {
+    reopenFriends();
+    if (!HasFatalFailure()) showSearch();
+  }
+  bool searchWaits() const { return search() && search()->isWaiting(); }
+  void searchUnchanged() { EXPECT_EQ(idsOf(CPbModel::MODEL_SEARCH_PLAYER_LIST), (std::vector<int64_t>{501, 502})); }
+  void searchFree() {
+    searchUnchanged();
+    EXPECT_TRUE(menuEnabled("m_pMenu", search()));
+  }
+
+  // ---- the applications tab: Eve's approval given up, then Fay's ----
+  CFriendApplyLayer* applications() const { return panel() ? panel()->getFriendApplyLayer() : nullptr; }
+  // Held since a notification: the tab asks nothing.
+  void showApplications() { press(panel(), "applyListCallback"); }
+  void openApplications() {
+    openFriends();
+    if (HasFatalFailure()) return;
+    pb::PBPlayerListResponse appliers;
+    *appliers.add_player() = friendCard(401, "Eve", true);
+    *appliers.add_player() = friendCard(402, "Fay", false);
+    ASSERT_TRUE(m_game.sendPacket(pb::FRIEND_APPLICATION_NOTIFICATION, appliers));
+    ASSERT_TRUE(pump([&] { return idsOf(CPbModel::MODEL_FRIEND_APPLICATION_LIST).size() == 2; }));
+    showApplications();
+  }
+  std::optional<RecordedRequest> approve(int which) {
+    return pressRowAndAsk(applications() ? &applications()->rows() : nullptr, applications(), which, "agreeCallback");
+  }
+  void reopenApplications() {
+    reopenFriends();
+    if (!HasFatalFailure()) showApplications();
+  }
+  bool applicationsWait() const { return applications() && applications()->isWaiting(); }
+  void bothApplicationsHeld() {
+    EXPECT_EQ(idsOf(CPbModel::MODEL_FRIEND_APPLICATION_LIST), (std::vector<int64_t>{401, 402}));
+    threeFriendsHeld();
+  }
+  void fayAFriend() {
+    EXPECT_EQ(idsOf(CPbModel::MODEL_FRIEND_APPLICATION_LIST), std::vector<int64_t>{401});
+    EXPECT_EQ(friendIds(), (std::vector<int64_t>{201, 202, 203, 402}));
+    EXPECT_TRUE(menuEnabled("m_pMenu", applications()));
+  }
+
+  // ---- a sender's card from the chat window: Bob's given up, then Cid's ----
+  CChatPlayerInfoLayer* card() const { return firstOf<CChatPlayerInfoLayer>(scene()); }
+  void openSenders() {
+    openChat();
+    if (HasFatalFailure()) return;
+    pb::PBChatNotification chat;
+    const std::pair<int64_t, const char*> senders[] = {{88, "Bob"}, {89, "Cid"}};
+    for (const auto& sender : senders) {
+      pb::PBChatMessage* message = chat.add_message();
+      message->set_messagetype(pb::WORLD);
+      message->set_message(std::string("from ") + sender.second);
+      message->set_sender(sender.second);
+      message->set_senderid(sender.first);
+    }
+    ASSERT_TRUE(m_game.sendNotification(pb::CHAT_NOTIFICATION, chat));
+    ASSERT_TRUE(pump([&] { return window() && window()->lines().size() == 2; }));
+  }
+  std::optional<RecordedRequest> askCard(int which) {
+    const std::string sender = which == 0 ? "Bob" : "Cid";
+    const CChatLineStack* lines = window() ? &window()->lines() : nullptr;
+    for (size_t i = 0; lines && i < lines->size(); ++i) {
+      if (!lines->messageAt(i) || lines->messageAt(i)->sender != sender) continue;
+      tapNode(lines->lineAt(i)->getHeader());
+      return nextRequest(m_game, pb::PLAYER_INFO_REQUEST);
+    }
+    return std::nullopt;
+  }
+  const google::protobuf::Message* cardOf(int which) {
+    m_record.Clear();
+    *m_record.mutable_briefplayerinfo() = friendCard(which == 0 ? 88 : 89, which == 0 ? "Bob" : "Cid", true);
+    return &m_record;
+  }
+  void noCard() { EXPECT_EQ(card(), nullptr); }
+  void cidsCard() {
+    EXPECT_EQ(allOf<CChatPlayerInfoLayer>(scene()).size(), 1u);
+    ASSERT_NE(card(), nullptr);
+    ASSERT_NE(card()->player(), nullptr);
+    EXPECT_EQ(card()->player()->nickName, "Cid");
+  }
+  pb::PBPlayerInfoResponse m_record;
 
   size_t countOf(const std::string& toast, size_t from) {
     const std::vector<std::string> now = toasts();
@@ -208,6 +329,8 @@ struct Row {
   const char* ownToast;         // told once after the own answer
   void (SocialReopen::*afterLate)();  // nothing of the second request done
   void (SocialReopen::*afterOwn)();
+  // The answers' bodies (0 the late one, 1 the own one); none when null.
+  const google::protobuf::Message* (SocialReopen::*body)(int which) = nullptr;
 };
 
 const Row kRows[] = {
@@ -224,6 +347,17 @@ const Row kRows[] = {
     {"the friends panel: the second delete removes its own friend", &SocialReopen::openFriends, &SocialReopen::deleteFriend,
      &SocialReopen::reopenFriends, &SocialReopen::friendsWait, pb::DELETE_FRIEND_RESPONSE, 0, pb::DELETE_FRIEND_RESPONSE, 0,
      nullptr, &SocialReopen::threeFriendsHeld, &SocialReopen::dotGone},
+    {"the friends panel's search: the second application is told as sent", &SocialReopen::openSearch,
+     &SocialReopen::applyTo, &SocialReopen::reopenSearch, &SocialReopen::searchWaits, pb::ADD_FRIEND_RESPONSE, 0,
+     pb::ADD_FRIEND_RESPONSE, 0, "sendRequestSuccess", &SocialReopen::searchUnchanged, &SocialReopen::searchFree},
+    {"the friends panel's applications: the second approval makes its own applier a friend",
+     &SocialReopen::openApplications, &SocialReopen::approve, &SocialReopen::reopenApplications,
+     &SocialReopen::applicationsWait, pb::HANDLE_FRIEND_APPLICATION_RESPONSE, 0,
+     pb::HANDLE_FRIEND_APPLICATION_RESPONSE, 0, nullptr, &SocialReopen::bothApplicationsHeld,
+     &SocialReopen::fayAFriend},
+    {"a sender's card: the second sender's card opens, the first one's never", &SocialReopen::openSenders,
+     &SocialReopen::askCard, &SocialReopen::reopenChat, &SocialReopen::chatWaits, pb::PLAYER_INFO_RESPONSE, 0,
+     pb::PLAYER_INFO_RESPONSE, 0, nullptr, &SocialReopen::noCard, &SocialReopen::cidsCard, &SocialReopen::cardOf},
 };
 
 TEST_F(SocialReopen, ALateAnswerToARequestOfAScreenClosedSinceCompletesNothingOfTheNewScreensRequest) {
@@ -244,12 +378,12 @@ TEST_F(SocialReopen, ALateAnswerToARequestOfAScreenClosedSinceCompletesNothingOf
     ASSERT_TRUE((this->*row.waits)());
     const size_t toastsBefore = toasts().size();
 
-    replyAndSettle(m_game, *first, row.lateType, nullptr, row.lateCode);
+    replyAndSettle(m_game, *first, row.lateType, row.body ? (this->*row.body)(0) : nullptr, row.lateCode);
     EXPECT_EQ(toasts().size(), toastsBefore);
     EXPECT_TRUE((this->*row.waits)());
     (this->*row.afterLate)();
 
-    replyAndSettle(m_game, *second, row.ownType, nullptr, row.ownCode);
+    replyAndSettle(m_game, *second, row.ownType, row.body ? (this->*row.body)(1) : nullptr, row.ownCode);
     EXPECT_FALSE((this->*row.waits)());
     if (row.ownToast) {
       EXPECT_EQ(countOf(text(row.ownToast), toastsBefore), 1u);
