@@ -1,8 +1,11 @@
 // The stand-in as a slow server (--hold-answers): the answer to the request type and operation
 // named is held back while pushes to the player still arrive, the answers to later requests on the
 // same connection wait behind it and keep their order, a hold with a count holds no more than that,
-// and a hold that names nothing the protocol has stops the server at its start.
+// several holds each hold with their own delay and count, and a hold that names nothing the
+// protocol has, or one beyond the bound of holds, stops the server at its start.
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "StandinPlayer.h"
 
@@ -67,6 +70,98 @@ TEST(RunStandinHold, AHeldAnswerLetsPushesByAndTheAnswersBehindItKeepTheirOrder)
     ++held;
   EXPECT_EQ(held, 1u) << log;
   EXPECT_EQ(server.stop(), 0) << log;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+pb::PBItemManagementRequest purchase(int goodsId) {
+  pb::PBItemManagementRequest out;
+  out.set_operation(pb::BUY_COMMODITY);
+  out.set_itemid(goodsId);
+  return out;
+}
+
+// A request takes the first hold that names it and still holds answers: the coupon hold holds one,
+// the two player-record holds one each, the second taking the record the first no longer holds;
+// a request of the coupon's type with another operation, and every request past the counts, is
+// answered at once.
+TEST(RunStandinHold, SeveralHoldsEachHoldWithTheirOwnDelayAndCount) {
+  TempDir dir;
+  Standin server;
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), standinDataFile(),
+                           {"--hold-answers", "ITEM_MANAGEMENT_REQUEST/RECEIVE_COUPON_GIFTBAG=3s,1", "--hold-answers",
+                            "PLAYER_INFO_REQUEST=2s,1", "--hold-answers", "PLAYER_INFO_REQUEST=3s,1"}))
+      << server.log();
+  StandinPlayer ann(server);
+  ASSERT_TRUE(ann.join());
+  pb::PBPlayerInfoRequest record;
+  record.set_isbriefinfo(false);
+  const pb::PBItemManagementRequest coupons[] = {coupon("NOPE1"), coupon("NOPE2")};
+  const pb::PBItemManagementRequest buy = purchase(9999);
+  const struct {
+    const char* what;
+    pb::PBClientRequestType type;
+    const google::protobuf::Message* body;
+    pb::PBPayloadType answer;
+    int heldSeconds;  // 0: answered at once
+  } requests[] = {
+      {"the first coupon", pb::ITEM_MANAGEMENT_REQUEST, &coupons[0], pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, 3},
+      {"the second coupon", pb::ITEM_MANAGEMENT_REQUEST, &coupons[1], pb::RECEIVE_COUPON_GIFTBAG_RESPONSE, 0},
+      {"a purchase, named by no hold", pb::ITEM_MANAGEMENT_REQUEST, &buy, pb::COMMODITY_BUY_RESPONSE, 0},
+      {"the first record", pb::PLAYER_INFO_REQUEST, &record, pb::PLAYER_INFO_RESPONSE, 2},
+      {"the second record", pb::PLAYER_INFO_REQUEST, &record, pb::PLAYER_INFO_RESPONSE, 3},
+      {"the third record", pb::PLAYER_INFO_REQUEST, &record, pb::PLAYER_INFO_RESPONSE, 0},
+  };
+  for (const auto& r : requests) {
+    SCOPED_TRACE(r.what);
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ann.game.send(r.type, r.body));
+    ASSERT_TRUE(ann.awaitPacket(r.answer));
+    const auto waited = std::chrono::steady_clock::now() - sent;
+    if (r.heldSeconds > 0)
+      EXPECT_GE(waited, std::chrono::seconds(r.heldSeconds));
+    else
+      EXPECT_LT(waited, std::chrono::seconds(2));  // below the shortest hold
+  }
+  const std::string log = server.log();
+  EXPECT_NE(log.find("answers held back: ITEM_MANAGEMENT_REQUEST/RECEIVE_COUPON_GIFTBAG for 3 s, 1 more; "
+                     "PLAYER_INFO_REQUEST for 2 s, 1 more; PLAYER_INFO_REQUEST for 3 s, 1 more"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(countOf(log, "the answer to ITEM_MANAGEMENT_REQUEST is held for 3 s"), 1u) << log;
+  EXPECT_EQ(countOf(log, "the answer to PLAYER_INFO_REQUEST is held for 2 s"), 1u) << log;
+  EXPECT_EQ(countOf(log, "the answer to PLAYER_INFO_REQUEST is held for 3 s"), 1u) << log;
+  EXPECT_EQ(server.stop(), 0) << log;
+}
+
+// At most 16 holds: the sixteenth is taken, a seventeenth stops the server and says why.
+TEST(RunStandinHold, HoldsBeyondTheirBoundStopTheServer) {
+  const struct {
+    int holds;
+    bool starts;
+  } cases[] = {{16, true}, {17, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holds);
+    std::vector<std::string> options;
+    for (int i = 0; i < c.holds; ++i) {
+      options.push_back("--hold-answers");
+      options.push_back("CHAT_REQUEST=" + std::to_string(i + 1) + "s");
+    }
+    TempDir dir;
+    Standin server;
+    EXPECT_EQ(server.start(dir / "state", dir.path(), standinDataFile(), options), c.starts) << server.log();
+    const std::string log = server.log();
+    if (c.starts) {
+      EXPECT_NE(log.find("CHAT_REQUEST for 16 s, every one"), std::string::npos) << log;
+      EXPECT_EQ(server.stop(), 0) << log;
+    } else {
+      EXPECT_NE(log.find("standin: at most 16 holds (--hold-answers), not CHAT_REQUEST=17s"), std::string::npos) << log;
+    }
+  }
 }
 
 TEST(RunStandinHold, AHoldThatNamesNothingOfTheProtocolStopsTheServer) {

@@ -314,6 +314,18 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(countOf(log, "RECEIVE_COUPON_GIFTBAG_RESPONSE BAD_REQUEST_BAD_COUPON"), 2u) << log;
   EXPECT_EQ(countOf(tourOut, "RECEIVE_COUPON_GIFTBAG_RESPONSE answers ticket"), 1u) << tourOut;
   EXPECT_EQ(countOf(tourOut, "text=\"兑换码无效。\""), 1u) << tourOut;
+  // The reopen road: the tour's first purchase held past the spinner's time-out, the shop left and
+  // opened again, and the second purchase sent while the first answer is still held; that late
+  // answer comes first and opens nothing (the road expects the second one's toast).
+  EXPECT_EQ(countOf(log, "the answer to ITEM_MANAGEMENT_REQUEST is held for 50 s"), 1u) << log;
+  EXPECT_TRUE(inOrder(screens(tourOut), {"CServerChooseLayer", "CHomeLayer", "CShopLayer", "CHomeLayer", "CShopLayer",
+                                         "CHomeLayer", "CStorageLayer", "CHomeLayer", "CShopLayer"}))
+      << tourOut;
+  const std::string lateBuy = "COMMODITY_BUY_RESPONSE answers ticket", buySent = "operation: BUY_COMMODITY";
+  EXPECT_EQ(countOf(tourOut, lateBuy), 1u) << tourOut;
+  const size_t firstBuy = tourOut.find(buySent);
+  ASSERT_NE(firstBuy, std::string::npos) << tourOut;
+  EXPECT_LT(tourOut.find(buySent, firstBuy + 1), tourOut.find(lateBuy)) << tourOut;
   // After the three logouts (the gifts road's, the agree road's and the logout road's), with the new
   // password.
   EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 3u) << log;
@@ -483,20 +495,20 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
 }
 
 // ./run --script tools/scripts/tour.txt alone: no second player stands beside it and its stand-in
-// holds no answer back and fails no strengthening, so the slow answer road, the strengthening
-// failure road, the friends road and the cards road (the end of the growth road) are skipped with
-// their reason, and every other road plays to the end.
+// holds no answer back and fails no strengthening, so the slow answer road, the reopen road, the
+// strengthening failure road, the friends road and the cards road (the end of the growth road) are
+// skipped with their reason, and every other road plays to the end.
 TEST(RunTour, AloneTheRoadsThatNeedTheSecondPlayerAreSkippedAndTheRestPass) {
   TempDir dir;
   const GameRun tour = playTour(dir, {"--free-ports", "--script", roadScript("tour.txt")});
   EXPECT_EQ(tour.status, 0) << tour.output;
   const std::string why = ": needs second-player, which is not beside this game (the runner's --with second-player)";
-  const std::string slow = "skipped slow_answer_road.txt: needs held-answers, which is not beside this game "
-                           "(the runner's --with held-answers)";
+  const std::string held = ": needs held-answers, which is not beside this game (the runner's --with held-answers)";
   const std::string failing = "skipped strengthen_fail_road.txt: needs failing-strengthening, which is not beside "
                               "this game (the runner's --with failing-strengthening)";
-  EXPECT_EQ(linesFrom(tour.output, "skipped "), (std::vector<std::string>{slow, "skipped cards_road.txt" + why, failing,
-                                                                          "skipped friends_road.txt" + why}))
+  EXPECT_EQ(linesFrom(tour.output, "skipped "),
+            (std::vector<std::string>{"skipped slow_answer_road.txt" + held, "skipped reopen_road.txt" + held,
+                                      "skipped cards_road.txt" + why, failing, "skipped friends_road.txt" + why}))
       << tour.output;
   EXPECT_EQ(tour.output.find("error "), std::string::npos) << tour.output;
   EXPECT_EQ(tour.output.find("timeout "), std::string::npos) << tour.output;

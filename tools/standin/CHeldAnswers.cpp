@@ -46,62 +46,85 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
+// "SECONDS[s][,COUNT]": the delay, and the count (left as it is without one).
+bool parseWhen(const std::string& when, long maxSeconds, long* delay, long* count, std::string* error) {
+  const size_t comma = when.find(',');
+  std::string seconds = when.substr(0, comma);
+  if (!seconds.empty() && seconds.back() == 's') seconds.pop_back();
+  if (!parseNumber(seconds, 1, maxSeconds, delay))
+    return fail(error, "a hold of 1 to " + std::to_string(maxSeconds) + " seconds");
+  if (comma != std::string::npos && !parseNumber(when.substr(comma + 1), 1, 1000000, count))
+    return fail(error, "a count of held answers from 1 on");
+  return true;
+}
+
 }  // namespace
 
 bool CHeldAnswers::parse(const std::string& spec, std::string* error) {
+  if (m_vecHolds.size() >= MAX_HOLDS)
+    return fail(error, "at most " + std::to_string(MAX_HOLDS) + " holds (--hold-answers), not " + spec);
   const size_t equals = spec.find('=');
   if (equals == std::string::npos) return fail(error, "--hold-answers wants TYPE[/OPERATION]=SECONDS[,COUNT]");
   std::string what = spec.substr(0, equals), when = spec.substr(equals + 1);
   const size_t slash = what.find('/');
-  const std::string operation = slash == std::string::npos ? "" : what.substr(slash + 1);
-  const std::string typeName = what.substr(0, slash);
+  _Hold hold;
+  hold.operation = slash == std::string::npos ? "" : what.substr(slash + 1);
+  hold.typeName = what.substr(0, slash);
   pb::PBClientRequestType type;
-  if (!pb::PBClientRequestType_Parse(typeName, &type)) return fail(error, "no request type " + typeName);
-  const std::string bodyType = bodyTypeOf(typeName);
-  if (!operation.empty()) {
-    const gp::FieldDescriptor* field = operationField(bodyType);
-    if (!field || !field->enum_type()->FindValueByName(operation))
-      return fail(error, typeName + " has no operation " + operation);
+  if (!pb::PBClientRequestType_Parse(hold.typeName, &type)) return fail(error, "no request type " + hold.typeName);
+  hold.type = type;
+  hold.bodyType = bodyTypeOf(hold.typeName);
+  if (!hold.operation.empty()) {
+    const gp::FieldDescriptor* field = operationField(hold.bodyType);
+    if (!field || !field->enum_type()->FindValueByName(hold.operation))
+      return fail(error, hold.typeName + " has no operation " + hold.operation);
   }
-  const size_t comma = when.find(',');
-  std::string seconds = when.substr(0, comma);
-  if (!seconds.empty() && seconds.back() == 's') seconds.pop_back();
   long delay = 0, count = -1;
-  if (!parseNumber(seconds, 1, MAX_SECONDS, &delay)) return fail(error, "a hold of 1 to 3600 seconds");
-  if (comma != std::string::npos && !parseNumber(when.substr(comma + 1), 1, 1000000, &count))
-    return fail(error, "a count of held answers from 1 on");
-  m_iType = type;
-  m_strTypeName = typeName;
-  m_strBodyType = bodyType;
-  m_strOperation = operation;
-  m_delay = std::chrono::seconds(delay);
-  m_iLeft = static_cast<int>(count);
+  if (!parseWhen(when, MAX_SECONDS, &delay, &count, error)) return false;
+  hold.delay = std::chrono::seconds(delay);
+  hold.left = static_cast<int>(count);
+  m_vecHolds.push_back(hold);
   return true;
 }
 
-bool CHeldAnswers::operationMatches(const pb::PBClientPacket& packet) const {
-  if (m_strOperation.empty()) return true;
-  const gp::Descriptor* body = gp::DescriptorPool::generated_pool()->FindMessageTypeByName(m_strBodyType);
+bool CHeldAnswers::active() const {
+  for (const _Hold& hold : m_vecHolds)
+    if (hold.left != 0) return true;
+  return false;
+}
+
+bool CHeldAnswers::operationMatches(const _Hold& hold, const pb::PBClientPacket& packet) {
+  if (hold.operation.empty()) return true;
+  const gp::Descriptor* body = gp::DescriptorPool::generated_pool()->FindMessageTypeByName(hold.bodyType);
   const gp::Message* prototype = body ? gp::MessageFactory::generated_factory()->GetPrototype(body) : nullptr;
   if (!prototype) return false;
   std::unique_ptr<gp::Message> request(prototype->New());
   if (!request->ParsePartialFromString(packet.requestdata())) return false;
-  const gp::FieldDescriptor* field = operationField(m_strBodyType);
+  const gp::FieldDescriptor* field = operationField(hold.bodyType);
   const gp::EnumValueDescriptor* value = field ? request->GetReflection()->GetEnum(*request, field) : nullptr;
-  return value && value->name() == m_strOperation;
+  return value && value->name() == hold.operation;
 }
 
-bool CHeldAnswers::takeHold(const pb::PBClientPacket& packet) {
-  if (!active() || packet.clientrequesttype() != m_iType || !operationMatches(packet)) return false;
-  if (m_iLeft > 0) --m_iLeft;
-  return true;
+std::chrono::milliseconds CHeldAnswers::takeHold(const pb::PBClientPacket& packet) {
+  for (_Hold& hold : m_vecHolds) {
+    if (hold.left == 0 || packet.clientrequesttype() != hold.type || !operationMatches(hold, packet)) continue;
+    if (hold.left > 0) --hold.left;
+    return hold.delay;
+  }
+  return std::chrono::milliseconds(0);
+}
+
+std::string CHeldAnswers::describe(const _Hold& hold) {
+  std::string out = hold.typeName + (hold.operation.empty() ? "" : "/" + hold.operation) + " for " +
+                    std::to_string(hold.delay.count() / 1000) + " s";
+  return hold.left < 0 ? out + ", every one" : out + ", " + std::to_string(hold.left) + " more";
 }
 
 std::string CHeldAnswers::describe() const {
-  if (m_iType < 0) return "none";
-  std::string out = m_strTypeName + (m_strOperation.empty() ? "" : "/" + m_strOperation) + " for " +
-                    std::to_string(m_delay.count() / 1000) + " s";
-  return m_iLeft < 0 ? out + ", every one" : out + ", " + std::to_string(m_iLeft) + " more";
+  if (m_vecHolds.empty()) return "none";
+  std::string out;
+  for (const _Hold& hold : m_vecHolds) out += (out.empty() ? "" : "; ") + describe(hold);
+  return out;
 }
 
 }  // namespace standin

@@ -1,12 +1,15 @@
 #pragma once
-// Answers held back, to play a slow server: the answers to one request type (and, when named, one
-// value of its body's `operation` field) leave only after a delay, for every such request or for
-// the first few. A held answer keeps the order of its connection: the answers to later requests on
-// the same connection wait behind it, as a slow server's would; pushes to a player never wait.
+// Answers held back, to play a slow server: each hold names one request type (and, when named, one
+// value of its body's `operation` field) whose answers leave only after its own delay, for every
+// such request or for the first few. A request takes the first hold that names it and still holds
+// answers. A held answer keeps the order of its connection: the answers to later requests on the
+// same connection wait behind it, as a slow server's would; pushes to a player never wait.
 //
 //   --hold-answers ITEM_MANAGEMENT_REQUEST/RECEIVE_COUPON_GIFTBAG=47s,1
+//   --hold-answers ITEM_MANAGEMENT_REQUEST/BUY_COMMODITY=50s,1
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "client.pb.h"
 
@@ -17,25 +20,32 @@ namespace pb = com::brisvale::vesko::zav::protocol;
 class CHeldAnswers {
 public:
   static constexpr int MAX_SECONDS = 3600;
+  static constexpr size_t MAX_HOLDS = 16;
 
-  // Reads "TYPE[/OPERATION]=SECONDS[s][,COUNT]"; false (and an error text) when it names no
-  // request type, an operation its body has not, a delay outside 1..MAX_SECONDS or a bad count.
+  // Adds the hold "TYPE[/OPERATION]=SECONDS[s][,COUNT]"; false (and an error text, nothing added)
+  // when it names no request type, an operation its body has not, a delay outside 1..MAX_SECONDS
+  // or a bad count, or when MAX_HOLDS are there already.
   bool parse(const std::string& spec, std::string* error);
-  bool active() const { return m_iType >= 0 && m_iLeft != 0; }
-  // Whether the answer to this request is held; a hold with a count uses one up.
-  bool takeHold(const pb::PBClientPacket& packet);
-  std::chrono::milliseconds delay() const { return m_delay; }
+  bool active() const;
+  size_t size() const { return m_vecHolds.size(); }
+  // How long the answer to this request is held (zero: not held); a hold with a count uses one up.
+  std::chrono::milliseconds takeHold(const pb::PBClientPacket& packet);
+  // Every hold, in the order given: "CHAT_REQUEST for 5 s, every one; ..."; "none" without one.
   std::string describe() const;
 
 private:
-  bool operationMatches(const pb::PBClientPacket& packet) const;
+  struct _Hold {
+    int type = -1;
+    std::string typeName;
+    std::string bodyType;   // the full name of the request's body message
+    std::string operation;  // empty: any
+    std::chrono::milliseconds delay{0};
+    int left = -1;  // negative: every answer
+  };
+  static bool operationMatches(const _Hold& hold, const pb::PBClientPacket& packet);
+  static std::string describe(const _Hold& hold);
 
-  int m_iType = -1;
-  std::string m_strTypeName;
-  std::string m_strBodyType;   // the full name of the request's body message
-  std::string m_strOperation;  // empty: any
-  std::chrono::milliseconds m_delay{0};
-  int m_iLeft = -1;  // negative: every answer
+  std::vector<_Hold> m_vecHolds;
 };
 
 }  // namespace standin

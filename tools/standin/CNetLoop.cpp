@@ -297,20 +297,20 @@ void CNetLoop::answerOne(Connection& c) {
     queue(c, frame(refusal(pb::BAD_PROTOCOL)));
     return;
   }
-  const bool hold = m_hold.takeHold(packet);
-  if (hold)
+  const std::chrono::milliseconds delay = m_hold.takeHold(packet);
+  if (delay.count() > 0)
     eng::log("standin: connection %d: the answer to %s is held for %lld s", c.session.connection,
              pb::PBClientRequestType_Name(packet.clientrequesttype()).c_str(),
-             static_cast<long long>(m_hold.delay().count() / 1000));
-  for (const pb::PBServerPacket& reply : m_service.handle(c.session, packet)) answer(c, frame(reply), hold);
+             static_cast<long long>(delay.count() / 1000));
+  for (const pb::PBServerPacket& reply : m_service.handle(c.session, packet)) answer(c, frame(reply), delay);
   c.lastActive = Clock::now();
 }
 
-void CNetLoop::answer(Connection& c, const std::string& bytes, bool hold) {
-  if (!hold && c.held.empty()) return queue(c, bytes);
+void CNetLoop::answer(Connection& c, const std::string& bytes, std::chrono::milliseconds delay) {
+  if (delay.count() <= 0 && c.held.empty()) return queue(c, bytes);
   if (c.held.size() >= MAX_HELD_ANSWERS) return close(c, "too many answers held back");
   Clock::time_point due = c.held.empty() ? Clock::now() : c.held.back().first;
-  if (hold) due = std::max(due, Clock::now() + m_hold.delay());
+  if (delay.count() > 0) due = std::max(due, Clock::now() + delay);
   c.held.emplace_back(due, bytes);
 }
 

@@ -60,7 +60,7 @@ public:
   // Listens on host:port (0: a free port). When the port is taken and fallback is set, a free port
   // is used instead. The port listened on, or -1.
   int listenOn(Kind kind, const std::string& name, const std::string& host, int port, bool fallback);
-  // Holds back the answers the hold names (CHeldAnswers); set before run().
+  // Holds back the answers the holds name (CHeldAnswers); set before run().
   void holdAnswers(const CHeldAnswers& hold) { m_hold = hold; }
   // Serves until *stop becomes non-zero.
   void run(volatile std::sig_atomic_t* stop);
@@ -108,8 +108,9 @@ private:
   bool requestWaiting(const Connection& c) const;
   void answerHttp(Connection& c);
   void queue(Connection& c, const std::string& bytes);
-  // Queues the answer now, or behind the connection's held answers (held itself when hold says so).
-  void answer(Connection& c, const std::string& bytes, bool hold);
+  // Queues the answer now, or behind the connection's held answers (held itself so long when the
+  // delay is above zero).
+  void answer(Connection& c, const std::string& bytes, std::chrono::milliseconds delay);
   void releaseHeld();
   void sendTo(int connection, const pb::PBServerPacket& packet);
   void close(Connection& c, const char* why);

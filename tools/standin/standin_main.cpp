@@ -52,7 +52,9 @@ const char* kUsage =
     "  --exit-with-parent stop when the process that started the server ends\n"
     "  --hold-answers TYPE[/OPERATION]=SECONDS[,COUNT]\n"
     "                     hold the answers to that request type (with that operation) back so long, every\n"
-    "                     one or the first COUNT; later answers on the connection wait behind them\n";
+    "                     one or the first COUNT; later answers on the connection wait behind them. Given\n"
+    "                     again (at most 16), each hold keeps its own delay and count, and a request takes\n"
+    "                     the first one that names it and still holds answers\n";
 
 struct Options {
   std::string data = STANDIN_DATA_FILE;
