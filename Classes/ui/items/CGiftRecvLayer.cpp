@@ -68,10 +68,18 @@ void CGiftRecvLayer::cfUpdate(float) {
                                           pb::BAD_REQUEST_RESPONSE, "CGiftRecvLayer::cfUpdate");
   if (!reply) return;
   m_popups.removeSpinner();
-  if (reply->code == pb::OK && reply->payloadType == pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE)
+  if (reply->code == pb::OK && reply->payloadType == pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE) {
     received();
-  else
+  } else if (reply->code == pb::BAD_REQUEST_GIFTBAG_RECEIVED) {
+    // The gift bag came already (an answer given up at its time-out): it is told as done, and the
+    // receive button goes.
+    if (_PlayerInfo* player = CPbModel::sharedPbModel()->player()) player->newbieGiftBagReceived = true;
+    if (m_pMiiRecfGift) m_pMiiRecfGift->setEnabled(false);
+    if (auto* home = dynamic_cast<IHomeScreen*>(getParent())) home->updateGiftCenter();
+    CNotifyLayer::tips(text("giftBagReceived").c_str());
+  } else {
     CNotifyLayer::tips(text("getRewardFail").c_str());
+  }
 }
 
 void CGiftRecvLayer::received() {

@@ -87,20 +87,30 @@ TEST_F(GiftCentre, TheNewPlayersGiftBagIsReceivedOnce) {
   EXPECT_EQ(observer(), static_cast<IObserver*>(home()));
 }
 
-TEST_F(GiftCentre, ARefusalShowsTheFailureAndChangesNothing) {
-  // A refusal of the receipt's own type, and the plain refusal.
-  for (pb::PBPayloadType type : {pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE, pb::BAD_REQUEST_RESPONSE}) {
-    SCOPED_TRACE(type);
+// A refusal shows the failure and changes nothing; "already received" (the server gave the bag to
+// an answer given up at its time-out) tells it is done, and the receive button goes.
+TEST_F(GiftCentre, ARefusalShowsTheFailureAndAlreadyReceivedTellsItIsDone) {
+  const struct {
+    pb::PBPayloadType type;
+    int code;
+    const char* told;
+    bool received;
+  } cases[] = {{pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE, pb::BAD_REQUEST, "getRewardFail", false},
+               {pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST, "getRewardFail", false},
+               {pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE, pb::BAD_REQUEST_GIFTBAG_RECEIVED, "giftBagReceived", true},
+               {pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST_GIFTBAG_RECEIVED, "giftBagReceived", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.code));
     restart();
     openGiftCentre();
     tapIn(centre(), "recvGiftCallback");
     auto request = nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
     ASSERT_TRUE(request);
-    replyAndSettle(m_game, *request, type, nullptr, pb::BAD_REQUEST_GIFTBAG_RECEIVED);
+    replyAndSettle(m_game, *request, c.type, nullptr, c.code);
     settle(2);
-    EXPECT_EQ(toasts(), std::vector<std::string>{text("getRewardFail")});
-    EXPECT_FALSE(CPbModel::sharedPbModel()->player()->newbieGiftBagReceived);
-    EXPECT_TRUE(receiveEnabled());
+    EXPECT_EQ(toasts(), std::vector<std::string>{text(c.told)});
+    EXPECT_EQ(CPbModel::sharedPbModel()->player()->newbieGiftBagReceived, c.received);
+    EXPECT_EQ(receiveEnabled(), !c.received);
     EXPECT_TRUE(menuEnabled("m_pMenu", centre()));
   }
 }
@@ -139,11 +149,12 @@ TEST_F(GiftCentre, AfterATimeOutTheButtonAsksAgainAndTheLateAnswerIsTheFirstRequ
     EXPECT_FALSE(CPbModel::sharedPbModel()->player()->newbieGiftBagReceived);
     EXPECT_FALSE(menuEnabled("m_pMenu", centre()));  // the new request's spinner stays
     answer(*second, c.secondCode);
-    EXPECT_EQ(CPbModel::sharedPbModel()->player()->newbieGiftBagReceived, c.secondCode == 0);
-    EXPECT_EQ(receiveEnabled(), c.secondCode != 0);
+    // Taken, or refused as received already: either way the bag is the player's and the button goes.
+    EXPECT_TRUE(CPbModel::sharedPbModel()->player()->newbieGiftBagReceived);
+    EXPECT_FALSE(receiveEnabled());
     EXPECT_TRUE(menuEnabled("m_pMenu", centre()));
     if (c.secondCode != 0) {
-      EXPECT_EQ(toasts(), std::vector<std::string>{text("getRewardFail")});
+      EXPECT_EQ(toasts(), std::vector<std::string>{text("giftBagReceived")});
     }
   }
 }

@@ -284,7 +284,7 @@ TEST_F(ItemReopen, ALateAnswerToARequestOfAScreenClosedSinceCompletesNothingOfTh
       {"gift centre: the starter gift, refused", {}, [](ItemReopen& t) { t.openCentre(); },
        [](ItemReopen& t) { t.closeCentre(); }, [](ItemReopen& t) { return t.receiveGift(); },
        [](ItemReopen& t) { return t.centreWaits(); }, pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE,
-       pb::BAD_REQUEST_GIFTBAG_RECEIVED, [](ItemReopen& t) { return t.giftReceived(); }, {0}, "getRewardFail"},
+       pb::BAD_REQUEST, [](ItemReopen& t) { return t.giftReceived(); }, {0}, "getRewardFail"},
       {"coupons: a code, refused", {}, [](ItemReopen& t) { t.openCoupons(); },
        [](ItemReopen& t) { t.closeCoupons(); }, [](ItemReopen& t) { return t.redeem(); },
        [](ItemReopen& t) { return t.couponsWait(); }, pb::RECEIVE_COUPON_GIFTBAG_RESPONSE,
