@@ -83,8 +83,7 @@ bool onPlayerInfo(const PBServerPacket& packet) {
   // re-entry's does, and every screen that shows it redraws.
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   if (client->resync().answersRecord(client->ledger().answering().ticket)) {
-    eng::log("onPlayerInfo  the record asked again replaces the client's");
-    parsePlayerInfo(&record);
+    client->resync().replaceAfterContinuations(record);
     return true;
   }
   player->ingots = std::max(0, record.ingots());

@@ -2,7 +2,10 @@
 
 #include "CPbModel.h"
 #include "CProtocolClient.h"
+#include "ClientRecords.h"
+#include "eng/Director.h"
 #include "eng/Log.h"
+#include "eng/Scheduler.h"
 
 using namespace com::brisvale::vesko::zav::protocol;
 
@@ -52,6 +55,34 @@ void askOnce(CProtocolClient& client, CRequestLedger::Ticket& kept, Ask ask) {
 }
 
 }  // namespace
+
+CRecordResync::CRecordResync() = default;
+
+CRecordResync::~CRecordResync() {
+  if (!m_pTimerTarget) return;
+  if (eng::Director* director = eng::Director::existing()) director->scheduler()->unscheduleAllForTarget(m_pTimerTarget);
+  m_pTimerTarget->release();
+}
+
+void CRecordResync::replaceAfterContinuations(const PBPlayerInfo& record) {
+  m_pRecord = std::make_unique<PBPlayerInfo>(record);
+  eng::Director* director = eng::Director::existing();
+  if (!director) return replaceNow();
+  if (!m_pTimerTarget) m_pTimerTarget = new eng::Ref();
+  // One entry at a time: a second record before it fires is the one it applies.
+  director->scheduler()->scheduleOnce(
+      eng::TimerHandler::lambda("CRecordResync::replaceNow", [this](float) { replaceNow(); }), m_pTimerTarget, 0, false);
+}
+
+void CRecordResync::replaceNow() {
+  if (!m_pRecord) return;
+  const std::unique_ptr<PBPlayerInfo> record = std::move(m_pRecord);
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  // A record of another player (a new login meanwhile) is none of this one's.
+  if (!player || player->playerId != record->playerid()) return;
+  eng::log("CRecordResync::replaceNow  the record asked again replaces the client's");
+  parsePlayerInfo(record.get());
+}
 
 int CRecordResync::changedBy(int requestType, int operation) {
   for (const auto& row : kChanges)

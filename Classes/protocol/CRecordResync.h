@@ -6,10 +6,17 @@
 // mails, the friends, the arena's) and replaces what it holds with the answer, the way a
 // reconnect's re-entry does. One re-ask of each kind is out at a time. Main thread only.
 #include <cstdint>
+#include <memory>
 
 #include "CRequestLedger.h"
 
 class CProtocolClient;
+namespace eng {
+class Ref;
+}
+namespace com::brisvale::vesko::zav::protocol {
+class PBPlayerInfo;
+}
 
 class CRecordResync {
 public:
@@ -24,12 +31,26 @@ public:
   // The same for an answer or notice that says too little for the client to follow.
   void askAgain(CProtocolClient& client, int lists, const char* why);
 
+  CRecordResync();
+  ~CRecordResync();
+  CRecordResync(const CRecordResync&) = delete;
+  CRecordResync& operator=(const CRecordResync&) = delete;
+
   // Whether the answer being dispatched is the record asked again (it replaces the record whole).
   bool answersRecord(Ticket ticket) const { return ticket != 0 && ticket == m_record; }
+  // The record asked again came. Screens apply their answers in a continuation a frame after the
+  // dispatch, so the record replaces the client's once the continuations of the answers dispatched
+  // before it have run (the scheduler fires in the order entries were made): an answer the record
+  // holds already is never counted on top of it.
+  void replaceAfterContinuations(const com::brisvale::vesko::zav::protocol::PBPlayerInfo& record);
   // Whether the client's record may be behind the server's: a record asked again and not come.
   bool behind(const CRequestLedger& ledger) const { return m_record != 0 && ledger.owed(m_record); }
 
 private:
+  void replaceNow();
+
+  std::unique_ptr<com::brisvale::vesko::zav::protocol::PBPlayerInfo> m_pRecord;  // came, not applied yet
+  eng::Ref* m_pTimerTarget = nullptr;  // what the scheduler keys the replacement under
   Ticket m_record = 0;
   Ticket m_mails = 0;
   Ticket m_friends = 0;
