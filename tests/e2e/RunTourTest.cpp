@@ -401,8 +401,9 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(dumpTexts(tourOut), {"Wa10001", "Wa10001", "Wa10002"})) << tourOut;
   // The cards road's player record, the own record the gifts road's and the agree road's recharges
   // ask for once paid, the one the agree road's gift bag asks for with its extra piece, and the
-  // one each egg bought (the fusion road's and the gifts road's) asks for with its hatchling.
-  EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 6u) << log;
+  // one each egg bought (the fusion road's and the gifts road's) asks for with its hatchling, and
+  // the one the reopen road's late purchase asks for.
+  EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 7u) << log;
   EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> ADD_FRIEND_RESPONSE OK"), 2u) << log;  // the cards road's and the second player's
   size_t heraldApplications = 0;
   for (const auto& file : fs::directory_iterator(games)) {
