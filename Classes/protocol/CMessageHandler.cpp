@@ -102,7 +102,9 @@ void CMessageHandler::malformedReply(const PBServerPacket& packet) {
 }
 
 void CMessageHandler::callUpdate(int code, int payloadType) {
-  if (m_pObserver && m_bTellObserver) m_pObserver->update(static_cast<PBResponseCode>(code), static_cast<PBPayloadType>(payloadType));
+  if (!m_pObserver || !m_bTellObserver) return;
+  ++m_uUpdatesTold;
+  m_pObserver->update(static_cast<PBResponseCode>(code), static_cast<PBPayloadType>(payloadType));
 }
 
 void CMessageHandler::loginModuleSuccess(PBServerPacket& packet) {

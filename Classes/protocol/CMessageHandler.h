@@ -42,6 +42,8 @@ public:
   void notifySuccess(PBServerPacket& packet);
   // Every other reply.
   void requestSuccess(PBServerPacket& packet);
+  // How many times the observer's update() was called: a screen heard an answer.
+  unsigned long long updatesTold() const { return m_uUpdatesTold; }
 
 private:
   void apply(PBServerPacket& packet);
@@ -51,4 +53,5 @@ private:
 
   IObserver* m_pObserver;
   bool m_bTellObserver = true;  // while a packet is applied
+  unsigned long long m_uUpdatesTold = 0;
 };

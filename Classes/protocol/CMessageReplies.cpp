@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "CCardListListeners.h"
 #include "CConfig.h"
 #include "CGameData.h"
 #include "CItemKinds.h"
@@ -135,6 +136,7 @@ void replaceCardList(Slot slot, const google::protobuf::RepeatedPtrField<PBBrief
   BriefPlayerList* list = new BriefPlayerList();
   addBriefPlayer(players, list);
   model()->setData(slot, list);
+  cardlists::tellReplaced(slot);
 }
 
 bool onSearchPlayer(const PBServerPacket& packet) {

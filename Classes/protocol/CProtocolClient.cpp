@@ -77,6 +77,9 @@ CProtocolClient::CProtocolClient()
       m_uHeartbeatStart(0),
       m_bStreamBroken(false),
       m_bDrainPosted(false),
+      m_noticeHold([] {
+        if (s_pProtocolClient) s_pProtocolClient->noticesSettled();
+      }),
       m_mainThreadPoster([](std::function<void()> work) {
         eng::Director* director = eng::Director::existing();
         if (!director) return false;
@@ -350,24 +353,45 @@ void CProtocolClient::dispatchQueued() {
     batch.swap(m_queue);
     m_bDrainPosted = false;
   }
-  for (QueueItem& item : batch) {
-    switch (item.kind) {
-      case QueueItem::PACKET:
-        dispatchPacket(item);
-        break;
-      case QueueItem::NET_EVENT: {
-        // A connection that ended or never opened answers none of what went out on it.
-        if (item.event->kind != CNetwork::EVENT_CONNECTED) m_ledger.connectionEnded(item.event->connectionId);
-        m_bDeliveringEvent = true;
-        const bool delivered = CNetwork::sharedNetwork()->deliverEvent(*item.event);
-        m_bDeliveringEvent = false;
-        if (delivered) afterConnectionEvent(item.event->kind);
-        break;
-      }
-      case QueueItem::OBSERVER_NOTIFY:
-        if (IObserver* observer = getObserver()) observer->notify(item.notifyCode);
-        break;
+  m_bNoticeHeld = false;
+  for (; !batch.empty(); batch.pop_front()) {
+    QueueItem& item = batch.front();
+    if (item.kind == QueueItem::PACKET && m_noticeHold.holds(item.packet->payloadtype())) return holdBack(batch);
+    dispatchItem(item);
+  }
+}
+
+void CProtocolClient::holdBack(std::deque<QueueItem>& batch) {
+  if (!m_bNoticeHeld)
+    eng::log("CProtocolClient::dispatchQueued  %s waits for the screens of the answers before it",
+             PBPayloadType_Name(static_cast<PBPayloadType>(batch.front().packet->payloadtype())).c_str());
+  m_bNoticeHeld = true;
+  std::lock_guard<std::mutex> lock(m_queueMutex);
+  for (QueueItem& later : m_queue) batch.push_back(std::move(later));
+  m_queue.swap(batch);
+}
+
+void CProtocolClient::noticesSettled() {
+  if (m_bNoticeHeld) dispatchQueued();
+}
+
+void CProtocolClient::dispatchItem(QueueItem& item) {
+  switch (item.kind) {
+    case QueueItem::PACKET:
+      dispatchPacket(item);
+      break;
+    case QueueItem::NET_EVENT: {
+      // A connection that ended or never opened answers none of what went out on it.
+      if (item.event->kind != CNetwork::EVENT_CONNECTED) m_ledger.connectionEnded(item.event->connectionId);
+      m_bDeliveringEvent = true;
+      const bool delivered = CNetwork::sharedNetwork()->deliverEvent(*item.event);
+      m_bDeliveringEvent = false;
+      if (delivered) afterConnectionEvent(item.event->kind);
+      break;
     }
+    case QueueItem::OBSERVER_NOTIFY:
+      if (IObserver* observer = getObserver()) observer->notify(item.notifyCode);
+      break;
   }
 }
 
@@ -388,8 +412,11 @@ void CProtocolClient::dispatchPacket(QueueItem& item) {
              PBPayloadType_Name(static_cast<PBPayloadType>(payloadType)).c_str(),
              static_cast<unsigned long long>(answer.ticket));
   m_ledger.setAnswering(answer);
+  const unsigned long long told = m_pMessageHandler->updatesTold();
   m_pMessageHandler->messageProc(*item.packet, awaited);
   m_ledger.setAnswering(CRequestLedger::Answer());
+  // A screen that heard it applies it in a continuation: notices naming creatures by place wait.
+  if (m_pMessageHandler->updatesTold() != told) m_noticeHold.answerHeard();
   // The server carried out a request whose screen no longer follows it: the client asks for what
   // it changed, so its record is the server's again.
   if (!awaited) m_resync.afterUnawaited(*this, answer);

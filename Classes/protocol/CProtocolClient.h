@@ -18,6 +18,7 @@
 
 #include "CFrameCutter.h"
 #include "CNetwork.h"
+#include "CPlaceNoticeHold.h"
 #include "CRecordResync.h"
 #include "CRequestGate.h"
 #include "CRequestLedger.h"
@@ -78,7 +79,9 @@ public:
   CMessageHandler* getMessageHandler() const { return m_pMessageHandler; }
 
   // Hands everything queued to the dispatcher, the connection handler and the observer, in order.
-  // Runs on the main thread: posted there whenever the queue stops being empty.
+  // Runs on the main thread: posted there whenever the queue stops being empty. A notice naming
+  // creatures by place stops it while an answer's screen has yet to apply it (CPlaceNoticeHold):
+  // the notice and what came after it go on once the screens' continuations have run.
   void dispatchQueued();
   // Queues an IObserver::notify for the main thread (any thread; the resource updater's events).
   void postObserverNotify(int code);
@@ -193,6 +196,11 @@ private:
   void transmit(const std::vector<unsigned char>& frame, int requestType);
   // Dispatches one packet: the ledger's entry it completes, then the game state and the observer.
   void dispatchPacket(QueueItem& item);
+  void dispatchItem(QueueItem& item);
+  // A notice naming creatures by place waits, with what is behind it, at the queue's front.
+  void holdBack(std::deque<QueueItem>& batch);
+  // The screens' continuations of the answers dispatched so far have run.
+  void noticesSettled();
   // A request that cannot go out: the game's open the disconnection dialog, others are dropped.
   void refuse(int requestType, CRequestGate::Phase phase);
   // Keeps the request for the connection being opened, entered in the ledger as held.
@@ -233,6 +241,8 @@ private:
   std::mutex m_queueMutex;
   std::deque<QueueItem> m_queue;
   bool m_bDrainPosted;
+  CPlaceNoticeHold m_noticeHold;  // main thread only
+  bool m_bNoticeHeld = false;     // main thread: a notice waits in the queue for m_noticeHold
   bool m_bDeliveringEvent = false;  // main thread: a connection event's callbacks are running
   MainThreadPoster m_mainThreadPoster;
 };

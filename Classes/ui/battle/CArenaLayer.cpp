@@ -2,10 +2,13 @@
 // props and the cool-down are in CArenaFight.cpp.
 #include "CArenaLayer.h"
 
+#include <algorithm>
+
 #include "CConfig.h"
 #include "CGameData.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
+#include "CRunTimeData.h"
 #include "CTools.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
@@ -58,31 +61,71 @@ void CArenaLayer::updateArenaInfo(_ArenaInfo* arena) {
 // ---- rivals ----
 
 _BriefPlayerInfo* CArenaLayer::selectedRival() const {
+  const int place = selectedIndex();
+  return place < 0 ? nullptr : (*rivals())[static_cast<size_t>(place)];
+}
+
+int CArenaLayer::selectedIndex() const {
   const BriefPlayerList* list = rivals();
-  if (!list || m_selectedIndex < 0 || static_cast<size_t>(m_selectedIndex) >= list->size() ||
-      static_cast<size_t>(m_selectedIndex) >= CPlayerRows::ROWS_MAX)
-    return nullptr;
-  return (*list)[static_cast<size_t>(m_selectedIndex)];
+  if (!list || !m_rivalId) return -1;
+  const size_t shown = std::min(list->size(), CPlayerRows::ROWS_MAX);
+  for (size_t i = 0; i < shown; ++i)
+    if ((*list)[i] && (*list)[i]->id == *m_rivalId) return static_cast<int>(i);
+  return -1;
 }
 
 void CArenaLayer::updatePlayerList() {
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
+  showRivals();
+}
+
+void CArenaLayer::showRivals() {
   const BriefPlayerList* list = rivals();
-  if (!list || list->empty()) return;
+  m_pShownRivals = list;
+  if (!list || list->empty()) return choose(nullptr);
+  if (!m_bListBuilt && !m_rivalId && list->front()) m_rivalId = list->front()->id;
   m_bListBuilt = true;
   m_rows.build(this, CPlayerRows::inOrder(list), list->size());
   if (m_popups.dialog() || m_popups.spinnerShown()) m_rows.setMenuEnable(false);  // still under it
-  m_selectedIndex = 0;
-  setPlayerInfo(selectedRival());
+  choose(selectedRival());
+}
+
+void CArenaLayer::choose(const _BriefPlayerInfo* rival) {
+  CRunTimeData* runTime = CRunTimeData::sharedRunTimeData();
+  if (!rival) {
+    if (m_rivalId) eng::log("CArenaLayer::showRivals  rival %lld is no longer listed", static_cast<long long>(*m_rivalId));
+    m_rivalId.reset();
+    m_rows.selectOnly(nullptr);
+    runTime->erasePoint(CRunTimeData::RT_BATTLE_RIVAL);
+    return clearPlayerInfo();
+  }
+  m_rivalId = rival->id;
+  m_rows.selectOnly(m_rows.row(selectedIndex()));
+  runTime->setDataPoint(CRunTimeData::RT_BATTLE_RIVAL, const_cast<_BriefPlayerInfo*>(rival));
+  setPlayerInfo(rival);
+}
+
+void CArenaLayer::onCardListReplaced(int slot) {
+  if (slot == CPbModel::MODEL_ARENA_RIVAL_LIST && isRunning()) showRivals();
 }
 
 void CArenaLayer::onPlayerItemSelected(CPlayerItemButtonLayer* row) {
   // Nothing under a dialog or the spinner is chosen.
   if (!m_rows.holds(row) || m_popups.dialog() || m_popups.spinnerShown()) return;
   m_rows.selectOnly(row);
-  if (row->getIndex() == m_selectedIndex) return;
-  m_selectedIndex = row->getIndex();
-  setPlayerInfo(selectedRival());
+  if (row->getIndex() == selectedIndex()) return;
+  const BriefPlayerList* list = rivals();
+  if (!list || row->getIndex() < 0 || static_cast<size_t>(row->getIndex()) >= list->size()) return;
+  choose((*list)[static_cast<size_t>(row->getIndex())]);
+}
+
+void CArenaLayer::clearPlayerInfo() {
+  for (eng::Label* label : {m_pTtfPlayerName.get(), m_pTtfPlayerRecord.get(), m_pTtfPlayerScore.get(),
+                            m_pTtfPlayerRank.get()})
+    show(label, "");
+  static const std::vector<_SpriteInfo*> kNone;
+  const float x = m_pRivalPetTitle ? m_pRivalPetTitle->getPositionX() : 0.0f;
+  m_sprites.fill(this, kNone, eng::Point(x, kRivalSpritesY));
 }
 
 void CArenaLayer::setPlayerInfo(const _BriefPlayerInfo* rival) {
@@ -169,14 +212,27 @@ void CArenaLayer::addFriendCallback(eng::Ref*) {
 
 // ---- scene-file hooks ----
 
+CArenaLayer::~CArenaLayer() { cardlists::unlisten(this); }
+
+void CArenaLayer::onExit() {
+  cardlists::unlisten(this);
+  eng::Layer::onExit();
+}
+
 void CArenaLayer::onEnter() {
   eng::Layer::onEnter();
+  cardlists::listen(this);
   // The time-out gives up what the spinner waited for: its late answer changes nothing.
   m_popups.givesUp(m_asks);
   _ArenaInfo* arena = static_cast<_ArenaInfo*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ARENA_INFO));
   if (arena) {
     updateArenaInfo(arena);
-    if (!m_bListBuilt) updatePlayerList();
+    // A list replaced while the tab was away is shown again, the choice kept by the rival's id.
+    if (!m_bListBuilt) {
+      updatePlayerList();
+    } else if (rivals() != m_pShownRivals) {
+      showRivals();
+    }
   } else {
     ask(pb::ARENA_INFO, pb::ARENA_INFO_RESPONSE);
   }

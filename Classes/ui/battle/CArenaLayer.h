@@ -6,9 +6,11 @@
 // server accepts it. A quick-challenge prop the player agrees to pay for is bought first, and the
 // fight follows the purchase the server accepted; a refused fight or purchase is told. The tab sends its requests but is no observer: the arena frame hears every
 // answer and calls back into the tab.
+#include <cstdint>
 #include <optional>
 
 #include "CArenaCards.h"
+#include "CCardListListeners.h"
 #include "CPlayerItemButtonLayer.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
@@ -19,7 +21,10 @@
 struct _ArenaInfo;
 struct _GoodsShelvesCfg;
 
-class CArenaLayer : public CUiScreen<CArenaLayer>, public IPlayerItemOwner, public ISpriteCellOwner {
+class CArenaLayer : public CUiScreen<CArenaLayer>,
+                    public IPlayerItemOwner,
+                    public ISpriteCellOwner,
+                    public ICardListListener {
 public:
   static constexpr const char* CCBI = "ccbi/CArenaLayer.ccbi";
   static constexpr float COOL_DOWN = 600.0f;  // seconds between two fights
@@ -56,6 +61,8 @@ public:
   // ---- rows and cells ----
   void onPlayerItemSelected(CPlayerItemButtonLayer* row) override;
   void onSpriteSelected(CMySpriteButtonLayer*) override {}
+  // The rival list was replaced: the rows are built again while the tab shows.
+  void onCardListReplaced(int slot) override;
 
   // ---- buttons ----
   void helpCallback(eng::Ref* sender);
@@ -67,7 +74,8 @@ public:
   void cfCountDown(float elapsed);
 
   // ---- what the tab shows (tests, the runner) ----
-  int selectedIndex() const { return m_selectedIndex; }
+  // The chosen rival's place in the list; -1 when none is chosen.
+  int selectedIndex() const;
   int quickChallengeCount() const { return m_quickChallengeCount; }
   const CPlayerRows& rivalRows() const { return m_rows; }
   const arenacards::CSpriteStrip& rivalSprites() const { return m_sprites; }
@@ -77,7 +85,9 @@ public:
   std::optional<Payment> pendingFight() const;
   bool purchasePending() const;
 
+  ~CArenaLayer() override;
   void onEnter() override;
+  void onExit() override;
   void bindMembers(eng::MemberBinder& binder);
   static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
@@ -85,7 +95,12 @@ public:
 private:
   // The rival chosen, or null.
   _BriefPlayerInfo* selectedRival() const;
+  // The rows of the list held now; the rival chosen stays chosen while listed (the first one on
+  // the first build), and is the rival the next fight and the versus card go to.
+  void showRivals();
+  void choose(const _BriefPlayerInfo* rival);
   void setPlayerInfo(const _BriefPlayerInfo* rival);
+  void clearPlayerInfo();
   // Cool-down: the seconds since the player's last fight (nothing without a player record).
   std::optional<float> elapsedSinceFight();
   void showCoolDown(bool restartCountdown);
@@ -118,7 +133,8 @@ private:
   eng::Retained<eng::Label> m_pTtfMyBattleAmount, m_pTtfMyReward, m_pTtfMyRemainTime, m_pTtfQuickChallengeProp;
   eng::Retained<eng::MenuItemImage> m_pMiiAcceptReward, m_pMiiChallenge, m_pMiiChallengeNow, m_pMiiRefreash;
 
-  int m_selectedIndex = 0;
+  std::optional<int64_t> m_rivalId;      // the chosen rival's player id
+  const void* m_pShownRivals = nullptr;  // the list the rows were built from
   int m_quickChallengeCount = 0;
   int m_buyGoodsId = 0;
   bool m_bListBuilt = false;

@@ -1,5 +1,8 @@
 #include "CArenaVsLayer.h"
 
+#include <algorithm>
+
+#include "CRunTimeData.h"
 #include "CTools.h"
 
 namespace {
@@ -14,6 +17,15 @@ std::vector<int> equippedIds(const _PlayerInfo& player) {
   for (const _PlayerEquipment* piece : player.equipments)
     if (piece && piece->equipped) ids.push_back(piece->itemId);
   return ids;
+}
+// The rival the arena's fight goes to: the one the arena chose, while it is listed; else the first.
+const _BriefPlayerInfo* fightRival() {
+  const auto* rivals =
+      static_cast<const BriefPlayerList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ARENA_RIVAL_LIST));
+  if (!rivals || rivals->empty()) return nullptr;
+  const void* chosen = CRunTimeData::sharedRunTimeData()->getDataPoint(CRunTimeData::RT_BATTLE_RIVAL);
+  auto it = std::find(rivals->begin(), rivals->end(), chosen);
+  return it != rivals->end() ? *it : rivals->front();
 }
 }  // namespace
 
@@ -34,8 +46,7 @@ CArenaVsLayer* CArenaVsLayer::openOnRunningScene(const char* caller) {
   }
   CPbModel* model = CPbModel::sharedPbModel();
   card->setMyInfo(model->player());
-  const auto* rivals = static_cast<const BriefPlayerList*>(model->getData(CPbModel::MODEL_ARENA_RIVAL_LIST));
-  if (rivals && !rivals->empty()) card->setRivalInfo(rivals->front());
+  card->setRivalInfo(fightRival());
   return card;
 }
 

@@ -606,6 +606,61 @@ TEST_F(Arena, LongListsFromTheServerAreBuiltBounded) {
   EXPECT_EQ(rankTab()->rows().size(), static_cast<size_t>(CRankLayer::ROWS_MAX));
 }
 
+// A refresh given up by the spinner's time-out: its late answer replaces the list while the tab
+// shows. The rows show the new list, the rival chosen stays chosen at its new place, and the
+// versus card and the fight both go to that rival; a rival no longer listed clears the choice.
+TEST_F(Arena, ALateRefreshKeepsTheChosenRivalForTheCardAndTheFight) {
+  openArena(arenaPlayer(0, 0));
+  tapNode(tab()->rivalRows().row(1)->getButton());
+  settle(1);
+  ASSERT_EQ(label(tab(), "m_pTtfPlayerName"), "Cy");
+  tap("refreshPlayerListCallback");
+  auto refresh = nextRequest(m_game, pb::ARENA_REQUEST);
+  ASSERT_TRUE(refresh);
+  EXPECT_EQ(refresh->as<pb::PBArenaRequest>().operation(), pb::REFRESH_RIVAL_LIST);
+  advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+  ASSERT_FALSE(tab()->isWaiting());
+  const auto listOf = [](const std::vector<RivalSpec>& specs) {
+    pb::PBPlayerListResponse list;
+    for (const RivalSpec& spec : specs) *list.add_player() = rival(spec);
+    return list;
+  };
+  const pb::PBPlayerListResponse late = listOf({{203, "Dee"}, {204, "Eve"}, {202, "Cy", 60, false, {31}}});
+  ASSERT_TRUE(m_game.sendPacket(pb::REFRESH_RIVAL_LIST_RESPONSE, &late, 0));
+  ASSERT_TRUE(pump([&] { return tab()->rivalRows().rows().size() == 3u; }));
+  EXPECT_EQ(tab()->selectedIndex(), 2);
+  EXPECT_TRUE(tab()->rivalRows().row(2)->isSelected());
+  EXPECT_FALSE(tab()->rivalRows().row(0)->isSelected());
+  EXPECT_EQ(label(tab(), "m_pTtfPlayerName"), "Cy");
+  EXPECT_EQ(tab()->rivalSprites().cells().size(), 1u);
+  CArenaVsLayer* card = CArenaVsLayer::openOnRunningScene("test");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(label(card, "m_pTtfRivalName"), "Cy");
+  EXPECT_EQ(card->rivalStrip().cells().size(), 1u);
+  EXPECT_TRUE(CArenaVsLayer::closeOnRunningScene());
+  tap("challengeCallback");
+  auto fight = fightRequest();
+  ASSERT_TRUE(fight);
+  EXPECT_EQ(fight->as<pb::PBBattleRequest>().rivalplayerid(), 202);
+  answerFight(*fight, 0);
+  const auto* fought = static_cast<const _BriefPlayerInfo*>(
+      CRunTimeData::sharedRunTimeData()->getDataPoint(CRunTimeData::RT_BATTLE_RIVAL));
+  ASSERT_NE(fought, nullptr);
+  EXPECT_EQ(fought->id, 202);
+  leaveBattle();
+  EXPECT_EQ(label(tab(), "m_pTtfPlayerScore"), "61");
+  // A list without the chosen rival: nothing is chosen, and a challenge asks nothing.
+  const pb::PBPlayerListResponse without = listOf({{205, "Fay"}});
+  ASSERT_TRUE(m_game.sendPacket(pb::REFRESH_RIVAL_LIST_RESPONSE, &without, 0));
+  ASSERT_TRUE(pump([&] { return tab()->rivalRows().rows().size() == 1u; }));
+  EXPECT_EQ(tab()->selectedIndex(), -1);
+  EXPECT_FALSE(tab()->rivalRows().row(0)->isSelected());
+  EXPECT_EQ(label(tab(), "m_pTtfPlayerName"), "");
+  EXPECT_TRUE(tab()->rivalSprites().cells().empty());
+  tap("challengeCallback");
+  EXPECT_FALSE(fightRequest(20));
+}
+
 TEST_F(Arena, TheVersusCardShowsThePlayerAndTheFirstRival) {
   openArena(arenaPlayer(0, 0), {}, {{201, "Bo", 100, true, {11, 21, 31}}});
   CArenaVsLayer* card = CArenaVsLayer::openOnRunningScene("test");

@@ -238,6 +238,42 @@ TEST_F(RestPen, AReleasedCreatureLeavesTheListAndTheBattleSlotsNameTheirCreature
   expectIdle();
 }
 
+// The server names the creatures of a training end by their places after what it answered
+// before: a notice that comes right behind a release (in the same read) waits until the pen has
+// taken the creature out, and finishes the creature the server means.
+TEST_F(RestPen, ATrainingEndRightBehindAReleaseFinishesTheCreatureTheServerNames) {
+  pb::PBPlayerInfo info = teamPlayer(12, {{41, 5, 0}, {11, 12, 1}, {31, 8, 0}, {51, 7, 0}}, 3, 10);
+  info.mutable_sprites(2)->set_intraining(true);
+  openPen(info);
+  const int fighterExp = me().sprites[1]->exp;
+  pick(0);
+  pressPen("freeCaptiveCallback");
+  dialogButton("m_pMenuItemOk");
+  auto request = spriteRequest();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->as<pb::PBSpriteManagementRequest>().spriteindex(), 0);
+  pb::PBSpriteTrainingFinishedNotification finished;
+  finished.add_spriteindex(1);  // the trained creature's place once the first one is gone
+  ASSERT_TRUE(m_game.sendRaw(ScriptedServer::framedPacket(pb::SPRITE_ABANDON_RESPONSE, nullptr, 0) +
+                             ScriptedServer::framedPacket(pb::SPRITE_TRAINING_FINISHED_NOTIFICATION, &finished)));
+  ASSERT_TRUE(pump([&] { return logged("SPRITE_TRAINING_FINISHED_NOTIFICATION waits for the screens"); }));
+  settle(2);
+  ASSERT_EQ(me().sprites.size(), 3u);
+  EXPECT_EQ(me().sprites[1]->creatureId, 31);
+  EXPECT_FALSE(me().sprites[1]->inTraining);
+  _SpriteInfo paid;  // what one training pays a creature of level 8
+  paid.level = 8;
+  paid.exp = CConfig::sharedConfig()->getPetTrainingExperienceCfg(8)->trainExp;
+  CTools::calcPetLevel(&paid);
+  EXPECT_EQ(me().sprites[1]->level, paid.level);
+  EXPECT_EQ(me().sprites[1]->exp, paid.exp);
+  EXPECT_EQ(me().sprites[0]->creatureId, 11);
+  EXPECT_EQ(me().sprites[0]->exp, fighterExp);
+  EXPECT_FALSE(logged("is not training"));
+  EXPECT_TRUE(toastShown("spriteFreeCaptiveSuccess"));
+  expectIdle();
+}
+
 TEST_F(RestPen, ThePenGrowsOnePlaceForAHundredIngotsUpToTen) {
   openPen(teamPlayer(12, {{11, 12, 1}, {41, 5, 0}}, 3, 9, 150));
   pressPen("expandCallback");
