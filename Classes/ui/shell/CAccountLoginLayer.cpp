@@ -261,11 +261,7 @@ void CAccountLoginLayer::onReply(const CReplyInbox::Reply& reply) {
     m_popups.removeSpinner();
     m_popups.showDialog(text("loginFail"));
   } else if (asked->step == CLoginAsk::RECONNECT_UPDATE) {
-    if (!m_bPendingLogin) return;
-    m_popups.showSpinner();
-    CLoginFlow::keep(m_tickets, CLoginAsk::LOGIN,
-                     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str()));
-    m_bPendingLogin = false;
+    CLoginFlow::loginAfterReconnect(m_tickets, m_popups, m_bPendingLogin, m_account, m_passwordMd5);
   } else {
     CLoginFlow::continueLogin(m_tickets, m_popups, *asked);
   }

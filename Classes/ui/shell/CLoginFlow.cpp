@@ -63,6 +63,14 @@ std::optional<CLoginAsk> CLoginFlow::take(CLoginTickets& tickets, const CReplyIn
   return std::nullopt;
 }
 
+void CLoginFlow::loginAfterReconnect(CLoginTickets& tickets, CSpinnerDialog& popups, bool& loginWaiting,
+                                     const std::string& account, const std::string& passwordMd5) {
+  if (!loginWaiting) return;
+  popups.showSpinner();
+  keep(tickets, CLoginAsk::LOGIN, CProtocolClient::sharedProtocolClient()->login(account.c_str(), passwordMd5.c_str()));
+  loginWaiting = false;
+}
+
 CLoginFlow::LoginStep CLoginFlow::continueLogin(CLoginTickets& tickets, CSpinnerDialog& popups,
                                                 const CLoginAsk& asked) {
   if (asked.step == CLoginAsk::SERVER_LIST) {

@@ -2,6 +2,7 @@
 // The last steps that every way of logging in shares: the login reply asks for the server list,
 // and the list opens the server choice over the login background.
 #include <optional>
+#include <string>
 
 #include "CRequestTickets.h"
 #include "CUiTools.h"
@@ -34,6 +35,10 @@ public:
   // A login the client tried again by itself (a refused account with a change pending) answers
   // the login of the screen that the refusal completed.
   static std::optional<CLoginAsk> take(CLoginTickets& tickets, const CReplyInbox::Reply& reply, const char* owner);
+  // A re-login's new connection answered its update: the login that waited for it goes out (once,
+  // under the spinner), when one waits.
+  static void loginAfterReconnect(CLoginTickets& tickets, CSpinnerDialog& popups, bool& loginWaiting,
+                                  const std::string& account, const std::string& passwordMd5);
   // The last steps of every login screen once its own OK has come: the login's asks for the
   // server list with the spinner up, and the list opens the server choice.
   enum class LoginStep { NONE, SERVER_LIST_ASKED, SERVER_CHOICE_OPENED };

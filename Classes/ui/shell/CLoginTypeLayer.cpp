@@ -168,11 +168,7 @@ void CLoginTypeLayer::onReply(const CReplyInbox::Reply& reply) {
   if (reply.code != 0) {
     showRefusal(reply.code);
   } else if (asked->step == CLoginAsk::RECONNECT_UPDATE) {
-    if (!m_bPendingLogin) return;
-    m_popups.showSpinner();
-    CLoginFlow::keep(m_tickets, CLoginAsk::LOGIN,
-                     CProtocolClient::sharedProtocolClient()->login(m_account.c_str(), m_passwordMd5.c_str()));
-    m_bPendingLogin = false;
+    CLoginFlow::loginAfterReconnect(m_tickets, m_popups, m_bPendingLogin, m_account, m_passwordMd5);
   } else if (CLoginFlow::continueLogin(m_tickets, m_popups, *asked) == CLoginFlow::LoginStep::SERVER_CHOICE_OPENED &&
              m_mMenu) {
     m_mMenu->setEnabled(true);
