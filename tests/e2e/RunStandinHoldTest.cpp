@@ -1,7 +1,8 @@
 // The stand-in as a slow server (--hold-answers): the answer to the request type and operation
 // named is held back while pushes to the player still arrive, the answers to later requests on the
 // same connection wait behind it and keep their order, a hold with a count holds no more than that,
-// several holds each hold with their own delay and count, and a hold that names nothing the
+// several holds each hold with their own delay and count, a hold from the Nth request on lets the
+// ones before it by, and a hold that names nothing the
 // protocol has, or one beyond the bound of holds, stops the server at its start.
 #include <gtest/gtest.h>
 
@@ -138,6 +139,44 @@ TEST(RunStandinHold, SeveralHoldsEachHoldWithTheirOwnDelayAndCount) {
   EXPECT_EQ(server.stop(), 0) << log;
 }
 
+// A hold from the Nth request on (",COUNT,FROM") lets the ones before it by, on to the holds after
+// it: the first record is held by the second hold, the second by none, the third by the first.
+TEST(RunStandinHold, AHoldFromTheNthRequestLetsTheOnesBeforeItBy) {
+  TempDir dir;
+  Standin server;
+  ASSERT_TRUE(server.start(dir / "state", dir.path(), standinDataFile(),
+                           {"--hold-answers", "PLAYER_INFO_REQUEST=2s,1,3", "--hold-answers",
+                            "PLAYER_INFO_REQUEST=3s,1"}))
+      << server.log();
+  StandinPlayer ann(server);
+  ASSERT_TRUE(ann.join());
+  pb::PBPlayerInfoRequest record;
+  record.set_isbriefinfo(false);
+  const struct {
+    const char* what;
+    int heldSeconds;  // 0: answered at once
+  } requests[] = {{"the first record", 3}, {"the second record", 0}, {"the third record", 2}, {"the fourth record", 0}};
+  for (const auto& r : requests) {
+    SCOPED_TRACE(r.what);
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ann.game.send(pb::PLAYER_INFO_REQUEST, &record));
+    ASSERT_TRUE(ann.awaitPacket(pb::PLAYER_INFO_RESPONSE));
+    const auto waited = std::chrono::steady_clock::now() - sent;
+    if (r.heldSeconds > 0)
+      EXPECT_GE(waited, std::chrono::seconds(r.heldSeconds));
+    else
+      EXPECT_LT(waited, std::chrono::seconds(2));  // below the shortest hold
+  }
+  const std::string log = server.log();
+  EXPECT_NE(log.find("answers held back: PLAYER_INFO_REQUEST for 2 s, 1 more after 2 let by; "
+                     "PLAYER_INFO_REQUEST for 3 s, 1 more"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(countOf(log, "the answer to PLAYER_INFO_REQUEST is held for 2 s"), 1u) << log;
+  EXPECT_EQ(countOf(log, "the answer to PLAYER_INFO_REQUEST is held for 3 s"), 1u) << log;
+  EXPECT_EQ(server.stop(), 0) << log;
+}
+
 // At most 16 holds: the sixteenth is taken, a seventeenth stops the server and says why.
 TEST(RunStandinHold, HoldsBeyondTheirBoundStopTheServer) {
   const struct {
@@ -167,7 +206,7 @@ TEST(RunStandinHold, HoldsBeyondTheirBoundStopTheServer) {
 TEST(RunStandinHold, AHoldThatNamesNothingOfTheProtocolStopsTheServer) {
   const char* const refused[] = {"NOPE_REQUEST=5s",     "MAIL_REQUEST/NOPE=5s", "CHAT_REQUEST=0s",
                                  "CHAT_REQUEST=5s,0",   "CHAT_REQUEST=9999s",   "CHAT_REQUEST",
-                                 "DUMMY_REQUEST/X=5s"};
+                                 "DUMMY_REQUEST/X=5s",  "CHAT_REQUEST=5s,1,0",  "CHAT_REQUEST=5s,,2"};
   for (const char* spec : refused) {
     SCOPED_TRACE(spec);
     TempDir dir;

@@ -99,6 +99,37 @@ std::vector<SavedTeam> teamsOf(const std::string& gamesFolder) {
   return out;
 }
 
+// What the runner printed while a road of the tour played: from the end of the road before to the
+// road's own end line.
+std::string roadOutput(const std::string& out, const std::string& road) {
+  const size_t end = out.find("\nroad " + road + ".txt ");
+  if (end == std::string::npos || end == 0) return "";
+  const size_t before = out.rfind("\nroad ", end - 1);
+  const size_t from = before == std::string::npos ? 0 : before;
+  return out.substr(from, end - from);
+}
+
+// The number a dump shows after the prefix ("金币: 2605" -> 2605), -1 without one.
+long numberAfter(const std::string& dump, const std::string& prefix) {
+  const size_t at = dump.find(prefix);
+  return at == std::string::npos ? -1 : std::strtol(dump.c_str() + at + prefix.size(), nullptr, 10);
+}
+
+// A creature cell of a strip: its species and its level.
+using Cell = std::pair<int, int>;
+
+// The cells of a dumped creature strip, in order: each picture of a species and the level under it.
+std::vector<Cell> cellsOf(const std::string& dump) {
+  std::vector<Cell> cells;
+  const std::string picture = "file=sprite/pet_", level = "BitmapLabel ", text = "text=\"";
+  for (size_t at = dump.find(picture); at != std::string::npos; at = dump.find(picture, at + 1)) {
+    const size_t label = dump.find(level, at), shown = label == std::string::npos ? label : dump.find(text, label);
+    if (shown == std::string::npos) break;
+    cells.emplace_back(std::atoi(dump.c_str() + at + picture.size()), std::atoi(dump.c_str() + shown + text.size()));
+  }
+  return cells;
+}
+
 // The roads of the tour, in its order, by their file names without ".txt".
 std::vector<std::string> tourRoads() {
   std::vector<std::string> roads;
@@ -176,9 +207,10 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   // challenged from its list
   EXPECT_EQ(countOf(log, "BATTLE_REQUEST -> BATTLE_RESPONSE OK"), 8u) << log;
   EXPECT_NE(tourOut.find("member=m_pTtfRewardExp"), std::string::npos) << tourOut;  // the result of a battle
-  // The quest road claims a main quest's reward, then hands a creature in for the next quest.
+  // The quest road claims a main quest's reward, then hands a creature in for the next quest (the
+  // late answers road claims a daily quest's, below).
   EXPECT_TRUE(inOrder(screens(tourOut), {"CHomeLayer", "CQuestsLayer", "CHomeLayer"})) << tourOut;
-  EXPECT_EQ(countOf(log, "RECEIVE_QUEST_REWARD_REQUEST -> RECEIVE_QUEST_REWARD_RESPONSE OK"), 2u) << log;
+  EXPECT_EQ(countOf(log, "RECEIVE_QUEST_REWARD_REQUEST -> RECEIVE_QUEST_REWARD_RESPONSE OK"), 3u) << log;
   EXPECT_NE(tourOut.find("宠物符合任务要求"), std::string::npos) << tourOut;
   // The battle road's creature team: one creature dragged from slot 2 onto slot 3, then sent from
   // there to the rest pen; the rest pen road sends the first resting creature into the first free
@@ -194,8 +226,9 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(std::count(teams.begin(), teams.end(), SavedTeam{{1, 2, 0}, 6}), 2) << log;
   // The capture road: a capture battle won, the missing silver cage bought through the capture
   // screen's price dialog and spent on the creature, which the stand-in catches; the ring traced,
-  // the result shows it caught. The rest pen then sends it into the third battle slot (the
-  // saved game keeps it there, fifth of the list) and the pen grows once more.
+  // the result shows it caught. The rest pen then sends it into the third battle slot and the pen
+  // grows once more; the saved game keeps it there, last of the list once the late answers road
+  // (below) has fused the coin egg's fox away and released the level-5 fox.
   EXPECT_TRUE(inOrder(screens(tourOut), {"CPersonalInfoLayer", "CHomeLayer", "CMapOneLayer", "CBattleLayer", "CShopLayer",
                                          "CBattleLayer", "CMapOneLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer"}))
       << tourOut;
@@ -208,9 +241,8 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_EQ(std::count_if(players.begin(), players.end(),
                           [](const Json::Value& p) {
                             const Json::Value& sprites = p["sprites"];
-                            // The gifts road's fox rests after the creature caught.
-                            return sprites.size() == 6 && sprites[4]["position"].asInt() == 3 &&
-                                   sprites[5]["creatureId"].asInt() == 41 && sprites[5]["position"].asInt() == 0;
+                            return sprites.size() == 4 && sprites[3]["position"].asInt() == 3 &&
+                                   sprites[3]["creatureId"].asInt() == 11;
                           }),
             1)
       << log;
@@ -326,10 +358,10 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   const size_t firstBuy = tourOut.find(buySent);
   ASSERT_NE(firstBuy, std::string::npos) << tourOut;
   EXPECT_LT(tourOut.find(buySent, firstBuy + 1), tourOut.find(lateBuy)) << tourOut;
-  // After the three logouts (the gifts road's, the agree road's and the logout road's), with the new
-  // password.
-  EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 3u) << log;
-  EXPECT_EQ(countOf(log, entered), 6u) << log;  // the tour four times, the second player and the herald
+  // After the four logouts (the gifts road's, the late answers road's, the agree road's and the
+  // logout road's), with the new password.
+  EXPECT_EQ(countOf(log, "LOGIN_REQUEST -> LOGIN_RESPONSE OK"), 4u) << log;
+  EXPECT_EQ(countOf(log, entered), 7u) << log;  // the tour five times, the second player and the herald
   // The gifts road: the gift bag, a coupon redeemed and refused, a fox hatched into the handbook,
   // a recharge handed to the host, and the egg draw the gift bag brought, played out.
   EXPECT_EQ(countOf(log, "ITEM_MANAGEMENT_REQUEST -> RECEIVE_NEWBIE_GIFTBAG_RESPONSE OK"), 1u) << log;
@@ -346,12 +378,13 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   // The fusion road: the gifts road's fox fused into the level-20 green vine (the fox of the coin
   // egg bought before takes its place at the end of the list), the result pop-up shown; the evolution road: the vine's silhouette of its next species drawn by a
   // program of its own, the missing stone bought through the evolve button's dialog, and the vine
-  // evolved (the tour player's saved game keeps the new species, fourth of the list).
+  // evolved (the tour player's saved game keeps the new species, third of the list once the late
+  // answers road has released the fox before it).
   EXPECT_TRUE(inOrder(screens(tourOut), {"CBattleLayer", "CHomeLayer", "CShopLayer", "CHomeLayer", "CResearchLayer",
                                          "CHomeLayer", "CResearchLayer", "CShopLayer", "CResearchLayer", "CHomeLayer",
                                          "CLoginScene"}))
       << tourOut;
-  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_FUSE_RESPONSE OK"), 1u) << log;
+  EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_FUSE_RESPONSE OK"), 2u) << log;  // and the late one
   EXPECT_NE(tourOut.find("member=m_pFuseContent text="), std::string::npos) << tourOut;
   EXPECT_EQ(countOf(log, "SPRITE_MANAGEMENT_REQUEST -> SPRITE_EVOLVE_RESPONSE OK"), 1u) << log;
   const size_t silhouette = tourOut.find("CShaderSprite @");
@@ -360,7 +393,7 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_NE(silhouetteLine.find("file=sprite/pet_22.png"), std::string::npos) << silhouetteLine;
   EXPECT_NE(silhouetteLine.find(" shader"), std::string::npos) << silhouetteLine;
   EXPECT_EQ(std::count_if(players.begin(), players.end(),
-                          [](const Json::Value& p) { return p["sprites"][3]["creatureId"].asInt() == 22; }),
+                          [](const Json::Value& p) { return p["sprites"][2]["creatureId"].asInt() == 22; }),
             1)
       << log;
 
@@ -401,9 +434,10 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   EXPECT_TRUE(inOrder(dumpTexts(tourOut), {"Wa10001", "Wa10001", "Wa10002"})) << tourOut;
   // The cards road's player record, the own record the gifts road's and the agree road's recharges
   // ask for once paid, the one the agree road's gift bag asks for with its extra piece, and the
-  // one each egg bought (the fusion road's and the gifts road's) asks for with its hatchling, and
-  // the one the reopen road's late purchase asks for.
-  EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 7u) << log;
+  // one each egg bought (the fusion road's and the gifts road's) asks for with its hatchling, the
+  // one the reopen road's late purchase asks for, and the two the late answers road's late fusion
+  // and late claim ask for.
+  EXPECT_EQ(countOf(log, "PLAYER_INFO_REQUEST -> PLAYER_INFO_RESPONSE OK"), 9u) << log;
   EXPECT_EQ(countOf(log, "FRIEND_REQUEST -> ADD_FRIEND_RESPONSE OK"), 2u) << log;  // the cards road's and the second player's
   size_t heraldApplications = 0;
   for (const auto& file : fs::directory_iterator(games)) {
@@ -493,12 +527,67 @@ TEST(RunTour, EveryRoadPlaysBesideASecondPlayerWhoIsPushedTo) {
   }
   EXPECT_EQ(strengthened, 1) << log;
   EXPECT_EQ(quick, 1) << log;
+  // The late answers road: the run's second fusion and third quest claim held past the spinner's
+  // time-out; each late answer, given up, opens nothing and brings the record asked again. The
+  // claim tried again is refused, its quest paid by then.
+  EXPECT_EQ(countOf(log, "the answer to SPRITE_MANAGEMENT_REQUEST is held for 50 s"), 1u) << log;
+  EXPECT_EQ(countOf(log, "the answer to RECEIVE_QUEST_REWARD_REQUEST is held for 47 s"), 1u) << log;
+  EXPECT_EQ(countOf(log, "RECEIVE_QUEST_REWARD_RESPONSE BAD_REQUEST_STATE"), 1u) << log;
+  for (const char* late : {"SPRITE_FUSE_RESPONSE answers ticket", "RECEIVE_QUEST_REWARD_RESPONSE answers ticket"})
+    EXPECT_EQ(countOf(tourOut, late), 1u) << late << "\n" << tourOut;
+  const std::string late = roadOutput(tourOut, "late_answers_road");
+  ASSERT_FALSE(late.empty()) << tourOut;
+  EXPECT_TRUE(inOrder(screens(late), {"CResearchLayer", "CHomeLayer", "CSpriteLayer", "CHomeLayer", "CQuestsLayer",
+                                      "CHomeLayer", "CLoginScene", "CServerChooseLayer", "CHomeLayer", "CSpriteLayer"}))
+      << late;
+  // The hub's strip after the late fusion answer: the saved game's creatures, with the level-5
+  // fox the rest pen released after it at its place (the third), and without the assist, the last
+  // cell before.
+  const std::vector<std::string> strips = dumpsWith(late, "CFuseLayer @");
+  ASSERT_EQ(strips.size(), 2u) << late;
+  const std::vector<Cell> before = cellsOf(strips[0]), after = cellsOf(strips[1]);
+  std::vector<Cell> saved;
+  for (const Json::Value& creature : me["sprites"])
+    saved.emplace_back(creature["creatureId"].asInt(), creature["level"].asInt());
+  ASSERT_EQ(saved.size(), 4u) << me;
+  saved.insert(saved.begin() + 2, Cell{41, 5});
+  EXPECT_EQ(after, saved) << strips[1];
+  ASSERT_EQ(before.size(), after.size() + 1) << strips[0];
+  EXPECT_EQ(before.back().first, 41) << strips[0];  // the coin egg's fox
+  EXPECT_EQ(before[2], Cell(41, 5)) << strips[0];
+  EXPECT_NE(late.find("text=\"精灵已放生。\""), std::string::npos) << late;
+  EXPECT_NE(late.find("text=\"领取任务奖励失败。\""), std::string::npos) << late;
+  // The home's coins: the fusion's 2,000 paid, as the saved game holds them (no road after it
+  // pays or earns coins); the ingots: the daily quest's 20 paid; both the same after the login.
+  const std::vector<std::string> lateCoins = dumpsWith(late, "member=m_lCoin"),
+                                 lateIngots = dumpsWith(late, "member=m_lVcoin");
+  ASSERT_EQ(lateCoins.size(), 4u) << late;
+  ASSERT_EQ(lateIngots.size(), 3u) << late;
+  EXPECT_NE(late.find("text=\"融合需要花费2000金币，确定融合吗？\""), std::string::npos) << late;
+  EXPECT_EQ(numberAfter(lateCoins[0], "金币: ") - 2000, numberAfter(lateCoins[1], "金币: ")) << late;
+  for (size_t i = 1; i < lateCoins.size(); ++i)
+    EXPECT_EQ(numberAfter(lateCoins[i], "金币: "), me["gold"].asInt64()) << lateCoins[i] << me["gold"];
+  EXPECT_EQ(numberAfter(lateIngots[0], "元宝: ") + 20, numberAfter(lateIngots[1], "元宝: ")) << late;
+  EXPECT_EQ(lateIngots[1], lateIngots[2]);
+  // The rest pen after the release and after the login: the saved game's resting creature, one, of
+  // its places.
+  const std::string penText = "text=\"休息栏位: 1 / " + me["restSpriteCapacity"].asString() + "\"";
+  const std::vector<std::string> pens = dumpsWith(late, "member=m_lRestColumnNum");
+  ASSERT_EQ(pens.size(), 3u) << late;
+  EXPECT_NE(pens[1].find(penText), std::string::npos) << pens[1];
+  EXPECT_NE(pens[2].find(penText), std::string::npos) << pens[2];
+  int resting = 0, paidDaily = 0;
+  for (const Json::Value& creature : me["sprites"]) resting += creature["position"].asInt() == 0;
+  for (const Json::Value& quest : me["playerQuests"])
+    paidDaily += quest["questId"].asInt() == 102 && quest["status"].asString() == "REWARDED";
+  EXPECT_EQ(resting, 1) << me;
+  EXPECT_EQ(paidDaily, 1) << me;
 }
 
 // ./run --script tools/scripts/tour.txt alone: no second player stands beside it and its stand-in
 // holds no answer back and fails no strengthening, so the slow answer road, the reopen road, the
-// strengthening failure road, the friends road and the cards road (the end of the growth road) are
-// skipped with their reason, and every other road plays to the end.
+// strengthening failure road, the friends road, the late answers road and the cards road (the end
+// of the growth road) are skipped with their reason, and every other road plays to the end.
 TEST(RunTour, AloneTheRoadsThatNeedTheSecondPlayerAreSkippedAndTheRestPass) {
   TempDir dir;
   const GameRun tour = playTour(dir, {"--free-ports", "--script", roadScript("tour.txt")});
@@ -509,7 +598,8 @@ TEST(RunTour, AloneTheRoadsThatNeedTheSecondPlayerAreSkippedAndTheRestPass) {
                               "this game (the runner's --with failing-strengthening)";
   EXPECT_EQ(linesFrom(tour.output, "skipped "),
             (std::vector<std::string>{"skipped slow_answer_road.txt" + held, "skipped reopen_road.txt" + held,
-                                      "skipped cards_road.txt" + why, failing, "skipped friends_road.txt" + why}))
+                                      "skipped cards_road.txt" + why, failing, "skipped friends_road.txt" + why,
+                                      "skipped late_answers_road.txt" + held}))
       << tour.output;
   EXPECT_EQ(tour.output.find("error "), std::string::npos) << tour.output;
   EXPECT_EQ(tour.output.find("timeout "), std::string::npos) << tour.output;

@@ -46,15 +46,19 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-// "SECONDS[s][,COUNT]": the delay, and the count (left as it is without one).
-bool parseWhen(const std::string& when, long maxSeconds, long* delay, long* count, std::string* error) {
+// "SECONDS[s][,COUNT[,FROM]]": the delay, the count and the first request held (each left as it is
+// without one).
+bool parseWhen(const std::string& when, long maxSeconds, long* delay, long* count, long* from, std::string* error) {
   const size_t comma = when.find(',');
+  const size_t second = comma == std::string::npos ? comma : when.find(',', comma + 1);
   std::string seconds = when.substr(0, comma);
   if (!seconds.empty() && seconds.back() == 's') seconds.pop_back();
   if (!parseNumber(seconds, 1, maxSeconds, delay))
     return fail(error, "a hold of 1 to " + std::to_string(maxSeconds) + " seconds");
-  if (comma != std::string::npos && !parseNumber(when.substr(comma + 1), 1, 1000000, count))
+  if (comma != std::string::npos && !parseNumber(when.substr(comma + 1, second - comma - 1), 1, 1000000, count))
     return fail(error, "a count of held answers from 1 on");
+  if (second != std::string::npos && !parseNumber(when.substr(second + 1), 1, 1000000, from))
+    return fail(error, "a first request held from 1 on (the Nth the hold names)");
   return true;
 }
 
@@ -64,7 +68,8 @@ bool CHeldAnswers::parse(const std::string& spec, std::string* error) {
   if (m_vecHolds.size() >= MAX_HOLDS)
     return fail(error, "at most " + std::to_string(MAX_HOLDS) + " holds (--hold-answers), not " + spec);
   const size_t equals = spec.find('=');
-  if (equals == std::string::npos) return fail(error, "--hold-answers wants TYPE[/OPERATION]=SECONDS[,COUNT]");
+  if (equals == std::string::npos)
+    return fail(error, "--hold-answers wants TYPE[/OPERATION]=SECONDS[,COUNT[,FROM]]");
   std::string what = spec.substr(0, equals), when = spec.substr(equals + 1);
   const size_t slash = what.find('/');
   _Hold hold;
@@ -79,10 +84,11 @@ bool CHeldAnswers::parse(const std::string& spec, std::string* error) {
     if (!field || !field->enum_type()->FindValueByName(hold.operation))
       return fail(error, hold.typeName + " has no operation " + hold.operation);
   }
-  long delay = 0, count = -1;
-  if (!parseWhen(when, MAX_SECONDS, &delay, &count, error)) return false;
+  long delay = 0, count = -1, from = 1;
+  if (!parseWhen(when, MAX_SECONDS, &delay, &count, &from, error)) return false;
   hold.delay = std::chrono::seconds(delay);
   hold.left = static_cast<int>(count);
+  hold.passBy = static_cast<int>(from - 1);
   m_vecHolds.push_back(hold);
   return true;
 }
@@ -108,6 +114,10 @@ bool CHeldAnswers::operationMatches(const _Hold& hold, const pb::PBClientPacket&
 std::chrono::milliseconds CHeldAnswers::takeHold(const pb::PBClientPacket& packet) {
   for (_Hold& hold : m_vecHolds) {
     if (hold.left == 0 || packet.clientrequesttype() != hold.type || !operationMatches(hold, packet)) continue;
+    if (hold.passBy > 0) {  // let by, on to the next hold
+      --hold.passBy;
+      continue;
+    }
     if (hold.left > 0) --hold.left;
     return hold.delay;
   }
@@ -117,7 +127,8 @@ std::chrono::milliseconds CHeldAnswers::takeHold(const pb::PBClientPacket& packe
 std::string CHeldAnswers::describe(const _Hold& hold) {
   std::string out = hold.typeName + (hold.operation.empty() ? "" : "/" + hold.operation) + " for " +
                     std::to_string(hold.delay.count() / 1000) + " s";
-  return hold.left < 0 ? out + ", every one" : out + ", " + std::to_string(hold.left) + " more";
+  out += hold.left < 0 ? ", every one" : ", " + std::to_string(hold.left) + " more";
+  return hold.passBy > 0 ? out + " after " + std::to_string(hold.passBy) + " let by" : out;
 }
 
 std::string CHeldAnswers::describe() const {

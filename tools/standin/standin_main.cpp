@@ -50,9 +50,10 @@ const char* kUsage =
     "                     the next N strengthening attempts that could fail (below 100 %) fail\n"
     "  --ready-file FILE  written with the ports (\"entry N\", \"game N\", \"http N\") once listening\n"
     "  --exit-with-parent stop when the process that started the server ends\n"
-    "  --hold-answers TYPE[/OPERATION]=SECONDS[,COUNT]\n"
+    "  --hold-answers TYPE[/OPERATION]=SECONDS[,COUNT[,FROM]]\n"
     "                     hold the answers to that request type (with that operation) back so long, every\n"
-    "                     one or the first COUNT; later answers on the connection wait behind them. Given\n"
+    "                     one or the first COUNT (from the FROMth such request of the run on: the ones\n"
+    "                     before it pass by); later answers on the connection wait behind them. Given\n"
     "                     again (at most 16), each hold keeps its own delay and count, and a request takes\n"
     "                     the first one that names it and still holds answers\n";
 
