@@ -24,8 +24,8 @@ using namespace hometest;
 
 // The parts of a record a request changes, one line each, from the client's record and from the
 // server's message alike: coins, ingots, knowledge, the starter gift, creatures (id and level, in
-// order), bag cells (stacks by kind, equipment pieces in order), quests, achievements and player
-// skills.
+// order), bag cells (stacks by kind, equipment pieces in order), quests, achievements, the chat
+// channels' switches and player skills.
 class RecordLines {
 public:
   static std::string of(const _PlayerInfo& held) {
@@ -53,6 +53,7 @@ public:
     std::ostream& achievements = out.line("achievements");
     for (const pb::PBPlayerAchievement& each : held.achievements)
       achievements << ' ' << each.achievementid() << ':' << each.status();
+    out.line("channels") << held.worldChatSwitch << held.privateChatSwitch;
     std::ostream& skills = out.line("skills");
     for (const _PlayerSkill* each : held.skills)
       skills << ' ' << each->skillId << ':' << each->level << (each->active ? "+" : "");
@@ -88,6 +89,7 @@ public:
     std::ostream& achievements = out.line("achievements");
     for (const pb::PBPlayerAchievement& each : sent.playerachievements())
       achievements << ' ' << each.achievementid() << ':' << each.status();
+    out.line("channels") << sent.worldchatswitch() << sent.privatechatswitch();
     std::ostream& skills = out.line("skills");
     for (const pb::PBPlayerSkill& each : sent.playerskills())
       skills << ' ' << each.skillid() << ':' << each.level() << (each.active() ? "+" : "");
@@ -126,7 +128,7 @@ struct LateRow {
   pb::PBPayloadType answer;                               // the server's OK answer
   const google::protobuf::Message* body;                  // its body; null: none
   int refusal;                                            // the retry's refusal code
-  std::function<std::string()> refused;                   // what the player is shown of it
+  std::function<std::string()> refused;                   // what the player is shown of it; none: no retry
   pb::PBPlayerInfo server;                                // the server's record after the request
 };
 
@@ -201,7 +203,8 @@ protected:
 
   void runAll(const std::vector<LateRow>& rows) {
     for (const LateRow& row : rows)
-      for (Way way : kWays) run(row, way);
+      for (Way way : kWays)
+        if (way != Way::RETRIED || row.refused) run(row, way);
   }
 };
 

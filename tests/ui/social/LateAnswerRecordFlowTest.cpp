@@ -1,10 +1,12 @@
-// The mail screens' requests answered late, when no screen waits for them: a mail sent with coins
-// and a trade mail's attachments picked. After each, the record asked again is the server's and
+// The social screens' requests answered late, when no screen waits for them: a mail sent with
+// coins, a trade mail's attachments picked, a trumpet message and the world channel muted. After each, the record asked again is the server's and
 // the client holds it; the late answer shows nothing, a refused retry shows its refusal once.
 #include <optional>
 #include <vector>
 
 #include "BagTestKit.h"
+#include "CChatTrumpetLayer.h"
+#include "ChatTestKit.h"
 #include "LateAnswerTestKit.h"
 #include "MailTestKit.h"
 
@@ -77,6 +79,47 @@ TEST_F(MailLateAnswer, TheRecordAskedAgainAfterALateAnswerIsTheOneTheClientHolds
       {"a trade mail picked", withGold(1200), [&] { openBox({trade}); }, [this] { return pick(); }, home,
        pb::MAIL_PICK_ATTACHMENT_RESPONSE, nullptr, pb::BAD_REQUEST_STATE, [] { return said("emailGetAttachFail"); },
        withGold(1500, {{2, 3}}, {{70, 5}})},
+  });
+}
+
+class ChatLateAnswer : public LateAnswerFlow<chattest::ChatFlowTest> {
+protected:
+  std::optional<RecordedRequest> trumpet() {
+    if (!firstOf<CChatTrumpetLayer>(window())) {
+      tapIn(window(), "trumpetCallback");
+      settle(1);
+    }
+    CChatTrumpetLayer* popup = firstOf<CChatTrumpetLayer>(window());
+    if (!popup) return std::nullopt;
+    popup->getInput()->setText("hear me");
+    tapIn(popup, "sendCallback");
+    return chatRequest();
+  }
+  std::optional<RecordedRequest> muteWorld() {
+    tapIn(window(), "shieldCallback");
+    tapIn(window(), "shieldWorldCallback");
+    return chatRequest();
+  }
+  void closeWindow() {
+    tapIn(window(), "closeCallback");
+    settle(1);
+  }
+};
+
+pb::PBPlayerInfo chatter(int trumpets, bool worldOn) {
+  pb::PBPlayerInfo info = chattest::chatPlayer(worldOn);
+  bagtest::addStacks(info.mutable_playercommodities(), {{1, trumpets}});
+  return info;
+}
+
+TEST_F(ChatLateAnswer, TheRecordAskedAgainAfterALateAnswerIsTheOneTheClientHolds) {
+  const auto open = [this] { openWindow(); };
+  const auto close = [this] { closeWindow(); };
+  runAll({
+      {"a trumpet message", chatter(1, true), open, [this] { return trumpet(); }, close, pb::CHAT_SEND_RESPONSE,
+       nullptr, pb::BAD_REQUEST_NOT_ENOUGH_ITEMS, [] { return said("badRequest"); }, chatter(0, true)},
+      {"the world channel muted", chatter(1, true), open, [this] { return muteWorld(); }, close,
+       pb::CHAT_SWITCH_RESPONSE, nullptr, 0, nullptr, chatter(1, false)},
   });
 }
 
