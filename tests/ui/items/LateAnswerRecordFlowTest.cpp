@@ -1,6 +1,6 @@
 // The items screens' requests answered late, when no screen waits for them: the shop's purchase,
 // the bag's sale and use, a piece put on from its details, the smithy's forge and strengthening,
-// and the gift centre's starter gift. After each, the record asked again is the server's and the
+// the gift centre's starter gift and the egg draw. After each, the record asked again is the server's and the
 // client holds it; the late answer shows nothing, a refused retry shows its refusal once.
 #include <optional>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "CEquipInfoLayer.h"
 #include "CForgeLayer.h"
 #include "CGiftRecvLayer.h"
+#include "CLotteryLayer.h"
 #include "CMySuitButtonLayer.h"
 #include "CShopLayer.h"
 #include "CSmithyLayer.h"
@@ -31,6 +32,7 @@ const int kHide = 72;
 const int kRune = 6;       // the leather armour +0 to +1: a rune and 1000 coins
 const int kArmour = 134;
 const int kStarterGift = 194;
+const int kPrize = 8;  // an item of the egg draw
 
 class ItemsLateAnswer : public LateAnswerFlow<bagtest::BagFlowTest> {
 protected:
@@ -126,7 +128,33 @@ protected:
     tapNode(findCallback(centre(), "recvGiftCallback"));
     return nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
   }
+
+  // The egg draw over the home: two eggs tapped, the prizes asked for after the reveal.
+  CLotteryLayer* lottery() const { return firstOf<CLotteryLayer>(scene()); }
+  std::optional<RecordedRequest> playOut() {
+    auto* eggs = dynamic_cast<eng::Menu*>(findMember(lottery(), "m_pMenu"));
+    if (!eggs) return std::nullopt;
+    for (int each : {5, 0}) tapNode(eggs->getChildByTag(each));
+    advance(CLotteryLayer::REVEAL_DELAY + 0.1f);
+    advance(CLotteryLayer::REQUEST_DELAY + 0.1f);
+    return nextRequest(m_game, pb::RECEIVE_EGG_LUCKY_REQUEST);
+  }
+  void closeLottery() {
+    tap("CLotteryLayer::closeCallback");
+    settle(2);
+  }
 };
+
+// Four prizes; the fourth (an item) and the second (500 coins) won.
+CLotteryLayer::Draw draw() {
+  CLotteryLayer::Draw out;
+  out.add_eggprizes()->set_itemid(kGoods);
+  out.add_eggprizes()->set_gold(500);
+  out.add_eggprizes()->set_ingots(10);
+  out.add_eggprizes()->set_itemid(kPrize);
+  for (int pick : {3, 1}) out.add_pickedegg(pick);
+  return out;
+}
 
 pb::PBPlayerInfo withCoins(pb::PBPlayerInfo info, int gold) {
   info.set_gold(gold);
@@ -168,6 +196,9 @@ TEST_F(ItemsLateAnswer, TheRecordAskedAgainAfterALateAnswerIsTheOneTheClientHold
   pb::PBReceiveNewbieGiftBagResponse gift;
   gift.set_itemid(kStarterGift);
 
+  const pb::PBPlayerInfo drawer = bagPlayer(10, {});
+  const pb::PBPlayerInfo won = withCoins(bagPlayer(10, {{{kPrize, 1}}, {}, {}, {}, {}, {}}), 1700);
+
   const auto openBag = [this] { openFromHome("storageCallback", "CStorageLayer"); };
   const auto home = [this] { backHome(); };
   runAll({
@@ -188,6 +219,8 @@ TEST_F(ItemsLateAnswer, TheRecordAskedAgainAfterALateAnswerIsTheOneTheClientHold
       {"the starter gift", newcomer, [this] { openCentre(); }, [this] { return receiveGift(); },
        [this] { closeCentre(); }, pb::RECEIVE_NEWBIE_GIFTBAG_RESPONSE, &gift, pb::BAD_REQUEST_GIFTBAG_RECEIVED,
        [] { return said("giftBagReceived"); }, gifted},
+      {"an egg draw", drawer, [] {}, [this] { return playOut(); }, [this] { closeLottery(); },
+       pb::RECEIVE_EGG_LUCKY_RESPONSE, nullptr, 0, nullptr, won, [&] { enterHomeWithDraw(drawer, draw()); }},
   });
 }
 

@@ -130,6 +130,7 @@ struct LateRow {
   int refusal;                                            // the retry's refusal code
   std::function<std::string()> refused;                   // what the player is shown of it; none: no retry
   pb::PBPlayerInfo server;                                // the server's record after the request
+  std::function<void()> enter = nullptr;                  // the way into the home; none: before's plain entry
 };
 
 template <class Kit>
@@ -169,7 +170,10 @@ protected:
     SCOPED_TRACE(std::string(row.name) + ", " + wayName(way));
     restart();
     prepare();
-    enterHome(row.before);
+    if (row.enter)
+      row.enter();
+    else
+      enterHome(row.before);
     row.open();
     if (::testing::Test::HasFatalFailure()) return;
     std::optional<RecordedRequest> first = row.ask();
