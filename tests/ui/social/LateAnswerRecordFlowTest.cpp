@@ -1,11 +1,15 @@
 // The social screens' requests answered late, when no screen waits for them: a mail sent with
-// coins, a trade mail's attachments picked, a trumpet message and the world channel muted. After each, the record asked again is the server's and
+// coins, a trade mail's attachments picked, a friend deleted, a trumpet message and the world
+// channel muted. After each, the record asked again is the server's and
 // the client holds it; the late answer shows nothing, a refused retry shows its refusal once.
 #include <optional>
 #include <vector>
 
 #include "BagTestKit.h"
 #include "CChatTrumpetLayer.h"
+#include "CDialogLayer.h"
+#include "CFriendLayer.h"
+#include "CFriendListLayer.h"
 #include "ChatTestKit.h"
 #include "LateAnswerTestKit.h"
 #include "MailTestKit.h"
@@ -52,6 +56,46 @@ protected:
     return nextMail(pb::SEND_MAIL);
   }
   void closeComposer() { press(composer(), "cancelCallback"); }
+  // The friends panel from the social frame, its list answered with Bea (offline), Cal and Dot.
+  CFriendLayer* panel() const { return firstOf<CFriendLayer>(scene()); }
+  CFriendListLayer* friends() const { return panel() ? panel()->getFriendListLayer() : nullptr; }
+  void openFriends() {
+    tap("socialCallback");
+    advance(0.6f);
+    tap("friendCallback");
+    advance(0.8f);
+    std::optional<RecordedRequest> list = nextRequest(m_game, pb::FRIEND_REQUEST);
+    ASSERT_TRUE(list);
+    pb::PBPlayerListResponse page;
+    for (auto [id, name] : {std::pair<int64_t, const char*>{201, "Bea"}, {202, "Cal"}, {203, "Dot"}}) {
+      pb::PBBriefPlayerInfo* card = page.add_player();
+      card->set_id(id);
+      card->set_nickname(name);
+      card->set_level(10);
+      card->set_online(id != 201);
+      card->set_friendaddswitch(true);
+      card->set_friendfightswitch(true);
+    }
+    page.set_totalcount(3);
+    page.set_onlinecount(2);
+    replyAndSettle(m_game, *list, pb::FRIEND_LIST_RESPONSE, &page, 0);
+  }
+  // Cal's row, its delete button and the question's OK.
+  std::optional<RecordedRequest> deleteFriend() {
+    if (!friends() || !friends()->rows().row(1)) return std::nullopt;
+    tapNode(friends()->rows().row(1)->getButton());
+    settle(1);
+    press(friends(), "deleteFriendCallback");
+    CDialogLayer* question = firstOf<CDialogLayer>(scene());
+    if (!question) return std::nullopt;
+    tapNode(findMember(question, "m_pMenuItemOk"));
+    settle(1);
+    return nextRequest(m_game, pb::FRIEND_REQUEST);
+  }
+  void closeFriends() {
+    press(panel(), "hideCallback");
+    advance(0.8f);
+  }
   // The chosen mail's attachments, the question answered.
   std::optional<RecordedRequest> pick() {
     press(tab(CEmailLayer::TAB_PLAYER), "getAttachCallback");
@@ -72,6 +116,9 @@ pb::PBPlayerInfo withGold(int gold, const std::vector<std::pair<int, int>>& good
 TEST_F(MailLateAnswer, TheRecordAskedAgainAfterALateAnswerIsTheOneTheClientHolds) {
   const MailSpec trade{11, pb::TRADE, "Bob", "Potions", {{2, 3}, {70, 5}}, 0, 300, pb::UNPICK, true};
   const auto home = [this] { backHome(); };
+  pb::PBPlayerInfo befriender = withGold(1200);
+  befriender.set_friendaddswitch(true);
+  befriender.set_friendfightswitch(true);
   runAll({
       {"a mail with coins sent", withGold(500), [this] { openComposer(); }, [this] { return sendCoins(); },
        [this] { closeComposer(); }, pb::MAIL_SEND_RESPONSE, nullptr, pb::BAD_REQUEST_NOT_ENOUGH_MONEY,
@@ -79,6 +126,9 @@ TEST_F(MailLateAnswer, TheRecordAskedAgainAfterALateAnswerIsTheOneTheClientHolds
       {"a trade mail picked", withGold(1200), [&] { openBox({trade}); }, [this] { return pick(); }, home,
        pb::MAIL_PICK_ATTACHMENT_RESPONSE, nullptr, pb::BAD_REQUEST_STATE, [] { return said("emailGetAttachFail"); },
        withGold(1500, {{2, 3}}, {{70, 5}})},
+      {"a friend deleted", befriender, [this] { openFriends(); }, [this] { return deleteFriend(); },
+       [this] { closeFriends(); }, pb::DELETE_FRIEND_RESPONSE, nullptr, pb::BAD_REQUEST_NOT_FRIEND,
+       [] { return said("badRequest"); }, befriender},
   });
 }
 
