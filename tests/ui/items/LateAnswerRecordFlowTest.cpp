@@ -1,7 +1,8 @@
 // The items screens' requests answered late, when no screen waits for them: the shop's purchase,
 // the bag's sale and use, a piece put on from its details, the smithy's forge and strengthening,
-// the gift centre's starter gift and the egg draw. After each, the record asked again is the server's and the
-// client holds it; the late answer shows nothing, a refused retry shows its refusal once.
+// the gift centre's starter gift and the egg draw. After each, the record asked again is the
+// server's and the client holds it; the late answer shows nothing, a refused retry shows its
+// refusal once (the egg draw is played once: no retry there).
 #include <optional>
 #include <vector>
 

@@ -1,7 +1,8 @@
 // The social screens' requests answered late, when no screen waits for them: a mail sent with
 // coins, a trade mail's attachments picked, a friend deleted, a trumpet message and the world
-// channel muted. After each, the record asked again is the server's and
-// the client holds it; the late answer shows nothing, a refused retry shows its refusal once.
+// channel muted. After each, the record asked again is the server's and the client holds it; the
+// late answer shows nothing, a refused retry shows its refusal once (a mute's refusal tells none:
+// no retry there).
 #include <optional>
 #include <vector>
 
