@@ -150,15 +150,16 @@ void CFuseLayer::showResult() {
 }
 
 void CFuseLayer::onPlayerRecordReplaced() {
-  // The choices and the request named creatures of the old record: its answer fuses nothing.
+  // The choices and the request named creatures of the old record: its answer fuses nothing. A
+  // message (a refusal told) stays up until the player closes it.
   m_pending.giveUp();
-  m_popups.removeDialog();
+  if (m_popups.choiceShown()) m_popups.removeDialog();
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
   m_iMajorIndex = -1;
   m_iAssistIndex = -1;
   clearItemRequirement();
   updateSprites();
-  setMenuEnable(true);
+  setMenuEnable(!m_popups.dialog());
 }
 
 // ---- the result pop-up ----

@@ -258,7 +258,6 @@ void CEquipInfoLayer::onReply(const CReplyInbox::Reply& reply) {
   if (!kept || (reply.payloadType != *kept && reply.payloadType != pb::BAD_REQUEST_RESPONSE)) return;
   const int expected = *m_pending.take(reply.ticket);
   cfRemoveWaitingLayer(0);
-  if (reply.payloadType == pb::BAD_REQUEST_RESPONSE) return;
   const bool putOn = expected == pb::EQUIPT_EQUIP_RESPONSE;
   if (reply.code != pb::OK) {
     tips(text(putOn ? "equipFail" : "getOffFail"));

@@ -52,6 +52,7 @@ void CSpinnerDialog::showDialog(const std::string& text, const char* closeName, 
   m_pDialog = CDialogLayer::open(
       m_pScreen, text, eng::MenuHandler(handlerName(closeName), [this](eng::Ref*) { removeDialog(); }, m_pScreen),
       title);
+  m_bChoice = false;
   if (m_pDialog && m_menus) m_menus(false);
 }
 
@@ -62,11 +63,13 @@ void CSpinnerDialog::showChoice(const std::string& text, const char* okName, con
       m_pScreen, text,
       eng::MenuHandler(handlerName("cfRemoveDialog"), [this](eng::Ref*) { removeDialog(); }, m_pScreen),
       eng::MenuHandler(handlerName(okName), [onOk](eng::Ref*) { onOk(); }, m_pScreen), title);
+  m_bChoice = true;
   if (m_pDialog && m_menus) m_menus(false);
 }
 
 void CSpinnerDialog::removeDialog() {
   takeAway(m_pDialog);
+  m_bChoice = false;
   if (m_menus) m_menus(true);
 }
 
@@ -80,6 +83,7 @@ void CSpinnerDialog::showBagFullDialog() {
         removeDialog();
         CUiKit::pushFeature(caller.c_str(), "ccbi/CStorageLayer.ccbi", CUiKit::loadersFor({"CStorageLayer"}), 110);
       }, m_pScreen));
+  m_bChoice = false;
   if (!m_pDialog) return;
   m_pDialog->setOkDisplayFrame("label_clean.png");
   if (m_menus) m_menus(false);

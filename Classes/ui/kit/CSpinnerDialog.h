@@ -66,6 +66,8 @@ public:
   // (tag 110) over the screen, its close button only closes it.
   void showBagFullDialog();
   CDialogLayer* dialog() const { return m_pDialog; }
+  // Whether the dialog shown is a choice (whose OK acts on what the screen showed when it opened).
+  bool choiceShown() const { return m_pDialog && m_bChoice; }
 
 private:
   void timedOut();
@@ -77,4 +79,5 @@ private:
   std::function<void()> m_onTimeOut;
   CRotateLoadingLayer* m_pSpinner = nullptr;  // a child of the screen while shown
   CDialogLayer* m_pDialog = nullptr;          // a child of the screen while shown
+  bool m_bChoice = false;                     // the dialog shown came from showChoice
 };

@@ -108,12 +108,31 @@ void CRageSkillLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) {
     const std::string icon = "rageskill_icon_" + std::to_string(skillIdOf(slot)) + ".png";
     if (eng::PictureFrame* frame = frames->frame(icon))
       if (m_sPicture[slot]) m_sPicture[slot]->setDisplayFrame(frame);
-    if (m_mLearn[slot]) m_mLearn[slot]->setEnabled(!m_bLearned[slot]);
-    if (m_bLearned[slot] && m_sLearnLabel[slot])
-      if (eng::PictureFrame* frame = frames->frame(LEARNED_LABEL)) m_sLearnLabel[slot]->setDisplayFrame(frame);
   }
+  showLearned();
   showEquipped();
   select(m_iEquipped >= 0 ? m_iEquipped : 0);
+  CPbModel::sharedPbModel()->addPlayerRecordListener(this);
+}
+
+CRageSkillLayer::~CRageSkillLayer() {
+  if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
+}
+
+void CRageSkillLayer::onPlayerRecordReplaced() {
+  readSkills();
+  showLearned();
+  showEquipped();
+  select(m_iSelected >= 0 ? m_iSelected : 0);
+}
+
+void CRageSkillLayer::showLearned() {
+  for (int slot = 0; slot < SLOTS; ++slot) {
+    if (m_mLearn[slot]) m_mLearn[slot]->setEnabled(!m_bLearned[slot]);
+    if (m_bLearned[slot] && m_sLearnLabel[slot])
+      if (eng::PictureFrame* frame = eng::FrameCache::get()->frame(LEARNED_LABEL))
+        m_sLearnLabel[slot]->setDisplayFrame(frame);
+  }
 }
 
 void CRageSkillLayer::onEnter() {

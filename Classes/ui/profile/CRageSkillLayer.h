@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "CPbModel.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -23,7 +24,7 @@
 
 struct _PlayerInfo;
 
-class CRageSkillLayer : public CUiScreen<CRageSkillLayer>, public IObserver {
+class CRageSkillLayer : public CUiScreen<CRageSkillLayer>, public IObserver, public IPlayerRecordListener {
 public:
   static constexpr const char* CCBI = "ccbi/CRageSkillLayer.ccbi";
   static constexpr const char* SHEET = "ccbi/rageskill.plist";
@@ -46,6 +47,9 @@ public:
   void update(PBResponseCode code, PBPayloadType payloadType) override;
   void notify(int code) override;
   void cfUpdate(float elapsed);
+  // The server's record came: what is learned and equipped is read from it again.
+  void onPlayerRecordReplaced() override;
+  ~CRageSkillLayer() override;
 
   // What the panel shows (tests, the runner).
   bool forSprite() const { return m_bForSprite; }
@@ -88,6 +92,8 @@ private:
   void readSkills();
   void select(int slot);
   void showEquipped();
+  // The learn buttons and labels of the slots, from what is learned.
+  void showLearned();
   void send(Operation operation, int slot, int oldSlot);
   void finish(const CReplyInbox::Reply& reply);
   void finishLearn(const Pending& pending);

@@ -8,6 +8,7 @@
 #include "CFriendLayer.h"
 #include "CFriendListLayer.h"
 #include "CNotifyLayer.h"
+#include "CUiTools.h"
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "CStatMath.h"
@@ -149,10 +150,8 @@ void CFriendLayer::finish(const CReplyInbox::Reply& reply) {
   }
 }
 
-void CFriendLayer::refused(int code) {
-  if (code == pb::BAD_REQUEST_PLAYER_DISABLE_FRIEND_ADD) CNotifyLayer::tips(text("refuseToBeFriend").c_str());
-  if (code == pb::BAD_REQUEST_APPLICATION_SENT) CNotifyLayer::tips(text("applyHasSent").c_str());
-}
+// Every refusal is told: by its own text where it has one, else as a request the server refused.
+void CFriendLayer::refused(int code) { CNotifyLayer::tips(text(CUiTools::refusalKey(code)).c_str()); }
 
 void CFriendLayer::switchAnswered(const Ask& ask) {
   _PlayerInfo* me = model()->player();

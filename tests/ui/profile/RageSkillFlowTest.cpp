@@ -235,7 +235,8 @@ TEST_F(RageSkills, ASkillAboveThePlayersLevelNamesTheLevelItNeedsAndSendsNothing
 
 // A learn whose spinner gave up stays owed below the panel: the panel asks for another skill, the
 // late answer to the first changes nothing here (its skill is not shown learnt, its ingots not
-// taken, the second's spinner stays), and the second's own answer is the one that counts.
+// taken, the second's spinner stays). The server learnt the first, so the 100 ingots left refuse
+// the second, which is told; the record asked again brings the first skill and its price.
 TEST_F(RageSkills, ALearnGivenUpAfterTheSpinnersWaitLeavesThePanelToTheNextLearnsOwnAnswer) {
   openFromSheet(ragePlayer({0, 0, 0, 0}, -1));
   tapItem("m_mFirstLearn");
@@ -257,13 +258,22 @@ TEST_F(RageSkills, ALearnGivenUpAfterTheSpinnersWaitLeavesThePanelToTheNextLearn
   EXPECT_EQ(me().ingots, 300);
   EXPECT_FALSE(panel()->learned(0));
   EXPECT_TRUE(panel()->spinnerShown());  // the second still waits
-  answer(*second, pb::PLAYER_SKILL_LEARN_RESPONSE);
+  EXPECT_EQ(dialogCount(), 0);
+  answer(*second, pb::BAD_REQUEST_RESPONSE, pb::BAD_REQUEST_NOT_ENOUGH_INGOTS);
   EXPECT_FALSE(panel()->spinnerShown());
-  EXPECT_EQ(me().ingots, 100);
-  EXPECT_TRUE(panel()->learned(1));
-  EXPECT_FALSE(panel()->learned(0));
-  EXPECT_EQ(playerSkill(741)->level, 1);
+  EXPECT_EQ(dialogText(), teamtest::text("vcoinlack"));
+  EXPECT_EQ(me().ingots, 300);
+  EXPECT_FALSE(panel()->learned(1));
   EXPECT_EQ(panel()->requestsUnanswered(), 0u);
+  const pb::PBPlayerInfo server = ragePlayer({1, 0, 0, 0}, -1, 100);
+  answerRecordAskedAgain(m_game, &server);
+  EXPECT_EQ(me().ingots, 100);
+  ASSERT_NE(playerSkill(740), nullptr);
+  EXPECT_EQ(playerSkill(740)->level, 1);
+  EXPECT_EQ(playerSkill(741)->level, 0);
+  EXPECT_TRUE(panel()->learned(0));
+  EXPECT_FALSE(panel()->learned(1));
+  EXPECT_EQ(dialogCount(), 1);
 }
 
 TEST_F(RageSkills, ShortIngotsOfferTheShopAndSendNothing) {
