@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -89,6 +90,8 @@ private:
   void select(int slot);
   void showEquipped();
   void send(Operation operation, int slot, int oldSlot);
+  // The request itself; a creature's goes through the wait for the places (CPlaceWait).
+  void sendNow(Operation operation, int slot, int oldSlot);
   void finish(const CReplyInbox::Reply& reply);
   void finishLearn(const Pending& pending);
   void finishEquip(const Pending& pending);
@@ -108,6 +111,7 @@ private:
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
   CRequestTickets<Pending> m_pending;
+  CPlaceWait m_wait{m_popups, "CRageSkillLayer"};
 
   bool m_bForSprite = false;
   int m_iSpriteIndex = -1;
