@@ -3,16 +3,20 @@
 // come and replaced the client's it goes out by the places the creatures have in it (the record
 // moved them), and its answer changes those creatures. The record not coming within the spinner's
 // time-out gives the wait up: nothing is sent, even when the record comes later. A creature gone
-// from the new record is asked for by no request. One table over the pen, the fusion and training.
+// from the new record is asked for by no request. One table over the pen, the fusion, training,
+// strengthening and evolution.
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "CFuseLayer.h"
 #include "CMySpriteButtonLayer.h"
+#include "CMyStrengthenItemLayer.h"
 #include "CProtocolClient.h"
 #include "CRecordResync.h"
+#include "CSpriteEvolutionLayer.h"
 #include "CSpriteRestColumnLayer.h"
+#include "CSpriteStrengthenLayer.h"
 #include "CUiTools.h"
 #include "ResearchTestKit.h"
 
@@ -20,6 +24,7 @@ using namespace researchtest;
 
 namespace {
 
+const int kEvolveStone = 4;
 const int kRune = 6;
 
 struct WaitCase {
@@ -41,6 +46,8 @@ class RecordWait : public ResearchFlowTest {
 protected:
   CSpriteRestColumnLayer* pen() const { return firstOf<CSpriteRestColumnLayer>(scene()); }
   CFuseLayer* fuse() const { return firstOf<CFuseLayer>(scene()); }
+  CSpriteEvolutionLayer* evolution() const { return firstOf<CSpriteEvolutionLayer>(scene()); }
+  CSpriteStrengthenLayer* strengthen() const { return firstOf<CSpriteStrengthenLayer>(scene()); }
   void pickCell(const std::vector<CMySpriteButtonLayer*>& cells, size_t index) {
     ASSERT_LT(index, cells.size());
     tapNode(cells[index]->getButton());
@@ -72,6 +79,11 @@ protected:
     // A creature of another kind now stands before the one in training.
     pb::PBPlayerInfo trainingMoved =
         withExp(researchPlayer(12, {{11, 12, 1}, {41, 5, 0}, {31, 5, 0}}, 2, 300, {{kRune, 3}}, {{2, 600000}}), 2, 1040);
+    pb::PBPlayerInfo strengthening = researchPlayer(25, kTeam, 2, 300, {{kRune, 2}});
+    strengthening.set_gold(600);
+    pb::PBPlayerInfo strengtheningMoved = researchPlayer(25, {{41, 5, 0}, {11, 12, 1}, {31, 5, 0}, {41, 5, 0}}, 2, 300,
+                                                         {{kRune, 2}});
+    strengtheningMoved.set_gold(600);
     return {
         {"a release",
          teamPlayer(12, {{41, 5, 0}, {11, 12, 1}, {31, 8, 2}, {51, 7, 0}}, 3, 10),
@@ -125,6 +137,38 @@ protected:
          },
          {pb::HARD_TRAINING, 2}, pb::SPRITE_TRAINING_HARD_RESPONSE,
          [this] { return std::vector<int>{creature(2).exp, held(kRune)}; }, {1290, 2}},
+        {"an attribute strengthening", strengthening, strengtheningMoved,
+         [this](const pb::PBPlayerInfo& info) {
+           openHub(info);
+           pressTab("strengthenCallback");
+         },
+         [this] {
+           tapNode(strengthen()->row(CConstants::STRENGTHEN_ATK)->getButton());
+           settle(1);
+         },
+         [this] { return strengthen()->isWaiting(); }, pb::SPRITE_MANAGEMENT_REQUEST, creatureRequest,
+         {pb::ENFORCE, 1, -1}, pb::SPRITE_ENFORCE_RESPONSE,
+         [this] {
+           return std::vector<int>{creature(1).enforceLevelAtk, creature(0).enforceLevelAtk, static_cast<int>(me().gold),
+                                   held(kRune)};
+         },
+         {1, 0, 100, 1}},
+        {"an evolution of one of two of a species",
+         researchPlayer(24, {{11, 12, 1}, {21, 19, 0}, {21, 20, 0}}, 2, 300, {{kEvolveStone, 2}}),
+         researchPlayer(24, {{41, 5, 0}, {11, 12, 1}, {21, 19, 0}, {21, 20, 0}}, 2, 300, {{kEvolveStone, 2}}),
+         [this](const pb::PBPlayerInfo& info) {
+           openHub(info);
+           pressTab("CResearchLayer::evolutionCallback");
+         },
+         [this] {
+           pickCell(evolution()->cells(), 2);
+           tap("CSpriteEvolutionLayer::evolutionCallback");
+           settle(1);
+         },
+         [this] { return evolution()->isWaiting(); }, pb::SPRITE_MANAGEMENT_REQUEST, creatureRequest,
+         {pb::EVOLVE, 3, -1}, pb::SPRITE_EVOLVE_RESPONSE,
+         [this] { return std::vector<int>{creature(3).creatureId, creature(2).creatureId, held(kEvolveStone)}; },
+         {22, 21, 1}},
     };
   }
 };
