@@ -137,6 +137,11 @@ void CPbModel::tellPlayerRecordListeners() {
     if (std::find(m_vecRecordListeners.begin(), m_vecRecordListeners.end(), listener) != m_vecRecordListeners.end())
       listener->onPlayerRecordReplaced();
   }
+  // Then what acts on the record as the screens show it now.
+  for (IPlayerRecordListener* listener : listeners) {
+    if (std::find(m_vecRecordListeners.begin(), m_vecRecordListeners.end(), listener) != m_vecRecordListeners.end())
+      listener->afterPlayerRecordReplaced();
+  }
 }
 
 void CPbModel::tellBalancesChanged() {

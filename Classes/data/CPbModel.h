@@ -22,6 +22,8 @@ class IPlayerRecordListener {
 public:
   virtual ~IPlayerRecordListener() = default;
   virtual void onPlayerRecordReplaced() = 0;
+  // Every listener has been told of the new record (and redrawn what it shows).
+  virtual void afterPlayerRecordReplaced() {}
   // The coins or ingots of the held record changed (a credit, a purchase, the server's record).
   virtual void onBalancesChanged() {}
 };

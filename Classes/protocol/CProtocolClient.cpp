@@ -87,6 +87,7 @@ CProtocolClient::CProtocolClient()
         return true;
       }) {
   m_vecDecoded.reserve(64);
+  m_ledger.setOnGiveUp([this](const CRequestLedger::Kind& kind) { m_resync.givenUp(kind); });
 }
 
 CProtocolClient::~CProtocolClient() {
@@ -171,7 +172,7 @@ void CProtocolClient::connectionStarted(uint64_t connection, const char* host, i
     m_ledger.end(stale.ticket);
     refuse(stale.requestType, stale.phase);
   }
-  m_ledger.connectionStarted(connection);
+  m_resync.connectionLost(m_ledger.connectionStarted(connection));
 }
 
 void CProtocolClient::disconnectServer() {
@@ -382,7 +383,8 @@ void CProtocolClient::dispatchItem(QueueItem& item) {
       break;
     case QueueItem::NET_EVENT: {
       // A connection that ended or never opened answers none of what went out on it.
-      if (item.event->kind != CNetwork::EVENT_CONNECTED) m_ledger.connectionEnded(item.event->connectionId);
+      if (item.event->kind != CNetwork::EVENT_CONNECTED)
+        m_resync.connectionLost(m_ledger.connectionEnded(item.event->connectionId));
       m_bDeliveringEvent = true;
       const bool delivered = CNetwork::sharedNetwork()->deliverEvent(*item.event);
       m_bDeliveringEvent = false;
@@ -417,9 +419,10 @@ void CProtocolClient::dispatchPacket(QueueItem& item) {
   m_ledger.setAnswering(CRequestLedger::Answer());
   // A screen that heard it applies it in a continuation: notices naming creatures by place wait.
   if (m_pMessageHandler->updatesTold() != told) m_noticeHold.answerHeard();
-  // The server carried out a request whose screen no longer follows it: the client asks for what
-  // it changed, so its record is the server's again.
-  if (!awaited) m_resync.afterUnawaited(*this, answer);
+  // The server carried out a request whose screen no longer follows it (or, by a refusal of its
+  // kind, one given up before it): the client asks for what it changed, so its record is the
+  // server's again.
+  m_resync.afterAnswer(*this, answer);
 }
 
 int CProtocolClient::creatureRequestsOutstanding() const {

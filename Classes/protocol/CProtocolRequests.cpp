@@ -132,7 +132,8 @@ CProtocolClient::Ticket CProtocolClient::capture(int itemId) {
 }
 
 // A request naming a creature by its place in the list goes out only while the client's list is
-// the server's: not while the record asked again after a late answer is still to come.
+// the server's: not while the record asked again after a late answer is still to come. The screens
+// wait for that record before they ask (CPlaceWait); this is the last guard.
 bool CProtocolClient::placesInStep(const char* what) const {
   if (!recordBehind()) return true;
   eng::log("CProtocolClient::%s  the record asked again has not come: a creature's place may name another, not sent",

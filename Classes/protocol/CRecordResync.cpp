@@ -1,5 +1,7 @@
 #include "CRecordResync.h"
 
+#include <string>
+
 #include "CPbModel.h"
 #include "CProtocolClient.h"
 #include "ClientRecords.h"
@@ -81,8 +83,11 @@ void CRecordResync::replaceNow() {
   // A record of another player (a new login meanwhile) is none of this one's.
   if (!player || player->playerId != record->playerid()) return;
   eng::log("CRecordResync::replaceNow  the record asked again replaces the client's");
+  recordCame();
   parsePlayerInfo(record.get());
 }
+
+void CRecordResync::recordCame() { m_givenUp.clear(); }
 
 int CRecordResync::changedBy(int requestType, int operation) {
   for (const auto& row : kChanges)
@@ -90,7 +95,45 @@ int CRecordResync::changedBy(int requestType, int operation) {
   return RECORD;
 }
 
+void CRecordResync::givenUp(const CRequestLedger::Kind& kind) {
+  if (changedBy(kind.requestType, kind.operation) != NONE) ++m_givenUp[{kind.requestType, kind.operation}];
+}
+
+void CRecordResync::connectionLost(const std::vector<CRequestLedger::Kind>& ended) {
+  // The server may have carried them out: the record comes whole with the re-entry, the lists not.
+  for (const CRequestLedger::Kind& kind : ended)
+    m_lostLists |= changedBy(kind.requestType, kind.operation) & (MAILS | FRIENDS | ARENA);
+}
+
+void CRecordResync::afterAnswer(CProtocolClient& client, const CRequestLedger::Answer& answer) {
+  if (answer.ticket == 0) return;
+  if (answer.requestType == ENTER_GAME_REQUEST) {
+    if (answer.code != OK) return;
+    recordCame();
+    const int lists = m_lostLists;
+    m_lostLists = NONE;
+    return askAgain(client, lists, "requests lost with a connection");
+  }
+  // The plain refusal completes the oldest entry owed whatever it asked: it may be the answer of a
+  // later request of the kind rather than the given-up one's own.
+  const bool plain = answer.payloadType == BAD_REQUEST_RESPONSE;
+  const std::pair<int, int> kind{answer.requestType, answer.operation};
+  const auto kin = m_givenUp.find(kind);
+  if (kin != m_givenUp.end() && (answer.awaited || plain) && (plain || answer.code != OK)) {
+    // The one given up took what this one asked for: the client's record no longer counts it.
+    m_givenUp.erase(kin);
+    return askAgain(client, RECORD | changedBy(answer.requestType, answer.operation),
+                    ("a refusal of " + PBClientRequestType_Name(static_cast<PBClientRequestType>(answer.requestType)) +
+                     " after one given up")
+                        .c_str());
+  }
+  if (!answer.awaited) afterUnawaited(client, answer);
+}
+
 void CRecordResync::afterUnawaited(CProtocolClient& client, const CRequestLedger::Answer& answer) {
+  // The request given up is answered: what it did is known now.
+  const auto kin = m_givenUp.find({answer.requestType, answer.operation});
+  if (kin != m_givenUp.end() && --kin->second <= 0) m_givenUp.erase(kin);
   // A refusal says the server did nothing; what the client holds is still the server's.
   const int lists = answer.code == OK ? changedBy(answer.requestType, answer.operation) : NONE;
   if (lists == NONE) return;

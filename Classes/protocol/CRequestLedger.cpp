@@ -179,8 +179,11 @@ CRequestLedger::Answer CRequestLedger::complete(uint64_t connection, int payload
 }
 
 void CRequestLedger::giveUp(Ticket ticket) {
-  for (Entry& entry : m_entries)
-    if (entry.ticket == ticket) entry.awaited = false;
+  for (Entry& entry : m_entries) {
+    if (entry.ticket != ticket || !entry.awaited) continue;
+    entry.awaited = false;
+    if (m_onGiveUp) m_onGiveUp({entry.requestType, entry.operation});
+  }
 }
 
 bool CRequestLedger::owed(Ticket ticket) const { return ticket != 0 && find(ticket) != nullptr; }
@@ -195,29 +198,35 @@ void CRequestLedger::logEnded(const Entry& entry, const char* why) const {
            static_cast<unsigned long long>(entry.ticket), why);
 }
 
-void CRequestLedger::connectionStarted(uint64_t connection) {
+std::vector<CRequestLedger::Kind> CRequestLedger::connectionStarted(uint64_t connection) {
+  std::vector<Kind> ended;
   for (auto it = m_entries.begin(); it != m_entries.end();) {
     if (it->held) {
       it->connection = connection;
       ++it;
     } else if (it->connection != connection) {
       logEnded(*it, "its connection was replaced");
+      ended.push_back({it->requestType, it->operation});
       it = m_entries.erase(it);
     } else {
       ++it;
     }
   }
+  return ended;
 }
 
-void CRequestLedger::connectionEnded(uint64_t connection) {
+std::vector<CRequestLedger::Kind> CRequestLedger::connectionEnded(uint64_t connection) {
+  std::vector<Kind> ended;
   for (auto it = m_entries.begin(); it != m_entries.end();) {
     if (it->connection == connection && !it->held) {
       logEnded(*it, "its connection ended");
+      ended.push_back({it->requestType, it->operation});
       it = m_entries.erase(it);
     } else {
       ++it;
     }
   }
+  return ended;
 }
 
 size_t CRequestLedger::owedOn(uint64_t connection) const {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class CRequestLedger {
@@ -55,15 +56,23 @@ public:
   const Answer& answering() const { return m_answering; }
   void setAnswering(const Answer& answer) { m_answering = answer; }
 
+  // What an entry asked: its request type and operation.
+  struct Kind {
+    int requestType;
+    int operation;
+  };
   // No screen waits for the entry any more; its answer will reach none. Unknown tickets are ignored.
   void giveUp(Ticket ticket);
+  // Told of each entry a screen gives up (it was still waited for).
+  void setOnGiveUp(std::function<void(const Kind& kind)> onGiveUp) { m_onGiveUp = std::move(onGiveUp); }
   bool owed(Ticket ticket) const;
   bool awaited(Ticket ticket) const;
 
   // A connection was started: every entry of another connection ends, but for the held ones,
-  // which wait for this one. A connection ended: its entries that went out end.
-  void connectionStarted(uint64_t connection);
-  void connectionEnded(uint64_t connection);
+  // which wait for this one. A connection ended: its entries that went out end. What the entries
+  // that ended asked (the server may have carried them out).
+  std::vector<Kind> connectionStarted(uint64_t connection);
+  std::vector<Kind> connectionEnded(uint64_t connection);
 
   // Entries owed on the connection, and those of them whose request type passes the test.
   size_t owedOn(uint64_t connection) const;
@@ -86,4 +95,5 @@ private:
   std::deque<Entry> m_entries;
   Ticket m_next = 1;
   Answer m_answering;
+  std::function<void(const Kind& kind)> m_onGiveUp;
 };

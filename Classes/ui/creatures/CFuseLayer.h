@@ -10,6 +10,7 @@
 // list, the coins and items confirmed), so a late answer changes the creatures it was asked for;
 // a new player record forgets it.
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteStrip.h"
@@ -103,6 +104,10 @@ private:
   // The dialog of the first requirement the fusion does not meet, or the confirmation.
   void openFuseDialog(const _SpriteInfo& major, const _PetMixFunctionCfg* row);
   void applyFusion(const Pending& pending, bool success);
+  // The fusion by the creatures' places, once the places are in step (CPlaceWait): after a new
+  // record the two are chosen again at their new places (false: what was confirmed no longer holds).
+  bool pickAgain(int majorIndex, int assistIndex, int fuseLevel, int cost);
+  void sendFusion(int cost);
   void showResult();
 
   eng::Retained<eng::SpriteNode> m_pMajorSprite;
@@ -134,6 +139,7 @@ private:
   int m_iItemsHeld = 0;
   int m_iConfirmedCost = 0;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
+  CPlaceWait m_wait{m_popups, "CFuseLayer"};
   CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };

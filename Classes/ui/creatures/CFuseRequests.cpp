@@ -63,8 +63,50 @@ void CFuseLayer::confirmFuseCallback() {
   _SpriteInfo* major = spriteAt(m_iMajorIndex);
   _SpriteInfo* assist = spriteAt(m_iAssistIndex);
   if (!major || !assist || m_popups.spinnerShown()) return;
-  const Pending pending{m_iMajorIndex, m_iAssistIndex, major, assist, m_iConfirmedCost, m_iItemId, m_iItemCount};
   if (!CRequestTickets<Pending>::roomFor("CFuseLayer")) return;
+  const int cost = m_iConfirmedCost;
+  const int fuseLevel = major->fuseLevel;
+  m_wait.run({CCreaturePick::at(m_iMajorIndex), CCreaturePick::at(m_iAssistIndex)},
+             [this, cost, fuseLevel](const CPlaceWait::Places& places) {
+               if (!pickAgain(places[0], places[1], fuseLevel, cost)) return;
+               sendFusion(cost);
+             });
+}
+
+bool CFuseLayer::pickAgain(int majorIndex, int assistIndex, int fuseLevel, int cost) {
+  if (majorIndex == m_iMajorIndex && assistIndex == m_iAssistIndex) return true;
+  // A new record came meanwhile: the two are chosen again at their places in it, and the fusion
+  // goes out only when what was confirmed still holds.
+  const _SpriteInfo* major = spriteAt(majorIndex);
+  const _SpriteInfo* assist = spriteAt(assistIndex);
+  const _PlayerInfo* me = player();
+  if (!me || !major || !assist || major->fuseLevel != fuseLevel || assist->position == 1 || assist->inTraining) return false;
+  m_iMajorIndex = majorIndex;
+  m_iAssistIndex = assistIndex;
+  m_iMajorSpecies = major->creatureId;
+  m_iAssistSpecies = assist->creatureId;
+  if (major->fuseLevel >= ITEM_FUSE_LEVEL)
+    updateFusion(major->fuseLevel + 1);
+  else
+    clearItemRequirement();
+  showPicture(m_pMajorSprite, major, MAJOR_FRAME);
+  showPicture(m_pAssistSprite, assist, ASSIST_FRAME);
+  if (m_pTtfAssistName) {
+    const _PetDataCfg* row = CSpriteLook::petRow(assist->creatureId, "CFuseLayer::pickAgain");
+    m_pTtfAssistName->setString(row ? row->name : "?");
+    m_pTtfAssistName->setVisible(true);
+  }
+  updateMajorSpriteInfo();
+  if (me->gold >= cost && m_iItemsHeld >= m_iItemCount) return true;
+  eng::log("CFuseLayer  the coins or the items of the fusion are short in the new record: nothing is sent");
+  return false;
+}
+
+void CFuseLayer::sendFusion(int cost) {
+  _SpriteInfo* major = spriteAt(m_iMajorIndex);
+  _SpriteInfo* assist = spriteAt(m_iAssistIndex);
+  if (!major || !assist || m_popups.spinnerShown() || !CRequestTickets<Pending>::roomFor("CFuseLayer")) return;
+  const Pending pending{m_iMajorIndex, m_iAssistIndex, major, assist, cost, m_iItemId, m_iItemCount};
   if (m_pending.keep(CProtocolClient::sharedProtocolClient()->spriteManage(m_iMajorIndex, pb::FUSE, -1, m_iAssistIndex),
                      pending))
     m_popups.showSpinner();

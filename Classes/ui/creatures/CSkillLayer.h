@@ -14,6 +14,7 @@
 
 #include "CMySkillButtonLayer.h"
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSkillPanelMembers.h"
@@ -120,6 +121,17 @@ private:
   // Whether the request may go out now; keepRequest keeps the one that went out, with the spinner.
   bool beginRequest(const Pending& pending);
   void keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
+  // A request by the creature's place goes out once the places are in step (CPlaceWait), finding
+  // again the skill as it stood when asked.
+  struct Sought {
+    Pending asked;
+    int level;       // the skill's level when asked
+    int oldSkillId;  // the equipped skill it replaces, or -1
+  };
+  void sendSkill(const Pending& asked);
+  void sendSkillAt(int index, const Sought& sought);
+  // The place of the creature's skill with the id, the hint first; -1 when it has none.
+  int skillIndexOf(int skillId, int hint) const;
   void finish(const CReplyInbox::Reply& reply);
   void learnSuccess(const Pending& pending);
   void equipSuccess(const Pending& pending);
@@ -148,6 +160,7 @@ private:
   CDialogLayer* m_pDialog = nullptr;      // the buy-runes dialog while shown
   CGuideSign* m_pGuideSign = nullptr;     // child at z 304 once made
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
+  CPlaceWait m_wait{m_popups, "CSkillLayer"};
   CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };

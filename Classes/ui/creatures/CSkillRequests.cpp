@@ -36,9 +36,7 @@ void CSkillLayer::learnSkillCallback(eng::Ref*) {
   if (!row || !me || skill->level > 0) return;
   if (me->gold < row->moneyCost) return tips("spriteSkillLearnLackCoin");
   if (runes() < row->runeCost) return openRunesDialog("spriteSkillLearnLackRunes");
-  const Pending pending{Ask::LEARN, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, -1};
-  if (beginRequest(pending))
-    keepRequest(client()->spriteSkillManage(m_iSpriteIndex, skill->skillId, pb::LEARN, -1), pending);
+  sendSkill({Ask::LEARN, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, -1});
 }
 
 void CSkillLayer::strengthenSkillCallback(eng::Ref*) {
@@ -51,9 +49,7 @@ void CSkillLayer::strengthenSkillCallback(eng::Ref*) {
   if (creature->level < next->level) return tips("spriteSKillStrenLackLevel");
   if (me->gold < next->moneyCost) return tips("spriteSKillStrenLackCoin");
   if (runes() < next->runeCost) return openRunesDialog("spriteSkillStrenLackRunes");
-  const Pending pending{Ask::UPGRADE, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, -1};
-  if (beginRequest(pending))
-    keepRequest(client()->spriteSkillManage(m_iSpriteIndex, skill->skillId, pb::UPGRADE, -1), pending);
+  sendSkill({Ask::UPGRADE, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, -1});
 }
 
 void CSkillLayer::equipSkillCallback(eng::Ref*) {
@@ -62,10 +58,50 @@ void CSkillLayer::equipSkillCallback(eng::Ref*) {
   _SpriteSkill* slot = skillAt(m_iSlotSkill);
   // A slot whose skill is no longer equipped is an empty slot.
   const int slotIndex = slot && slot->active ? m_iSlotSkill : -1;
-  const int oldSkillId = slotIndex >= 0 ? slot->skillId : -1;
-  const Pending pending{Ask::EQUIP, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, slotIndex};
+  sendSkill({Ask::EQUIP, m_iSpriteIndex, m_iSelectedSkill, skill->skillId, slotIndex});
+}
+
+void CSkillLayer::sendSkill(const Pending& asked) {
+  const _SpriteSkill* skill = skillAt(asked.skillIndex);
+  if (!skill || !beginRequest(asked)) return;
+  const _SpriteSkill* slot = skillAt(asked.slotIndex);
+  // What the request must still find once the places are in step: the skill as it stood, and the
+  // skill it replaces still equipped.
+  const Sought sought{asked, skill->level, slot ? slot->skillId : -1};
+  m_wait.run({CCreaturePick::at(asked.spriteIndex)},
+             [this, sought](const CPlaceWait::Places& places) { sendSkillAt(places[0], sought); });
+}
+
+int CSkillLayer::skillIndexOf(int skillId, int hint) const {
+  if (const _SpriteSkill* at = skillAt(hint); at && at->skillId == skillId) return hint;
+  const _SpriteInfo* creature = sprite();
+  for (size_t i = 0; creature && i < creature->skills.size(); ++i)
+    if (creature->skills[i] && creature->skills[i]->skillId == skillId) return static_cast<int>(i);
+  return -1;
+}
+
+void CSkillLayer::sendSkillAt(int index, const Sought& sought) {
+  if (index != m_iSpriteIndex) {
+    // A new record placed the creature elsewhere: the screen follows it there.
+    m_iSpriteIndex = index;
+    updateSkillLayer();
+  }
+  Pending pending = sought.asked;
+  pending.spriteIndex = index;
+  pending.skillIndex = skillIndexOf(sought.asked.skillId, sought.asked.skillIndex);
+  pending.slotIndex = sought.oldSkillId >= 0 ? skillIndexOf(sought.oldSkillId, sought.asked.slotIndex) : -1;
+  const _SpriteSkill* skill = skillAt(pending.skillIndex);
+  const _SpriteSkill* slot = skillAt(pending.slotIndex);
+  if (!skill || skill->level != sought.level || (pending.ask == Ask::EQUIP && skill->active) ||
+      (sought.oldSkillId >= 0 && (!slot || !slot->active))) {
+    eng::log("CSkillLayer  the skill asked for changed in the new record: nothing is sent");
+    return;
+  }
+  static const pb::PBSkillOperation kOperations[] = {pb::LEARN, pb::EQUIP, pb::UPGRADE};  // by Ask
   if (beginRequest(pending))
-    keepRequest(client()->spriteSkillManage(m_iSpriteIndex, skill->skillId, pb::EQUIP, oldSkillId), pending);
+    keepRequest(client()->spriteSkillManage(index, skill->skillId, kOperations[static_cast<int>(pending.ask)],
+                                            pending.ask == Ask::EQUIP ? sought.oldSkillId : -1),
+                pending);
 }
 
 bool CSkillLayer::beginRequest(const Pending& pending) {

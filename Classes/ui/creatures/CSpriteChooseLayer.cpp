@@ -147,6 +147,11 @@ void CSpriteChooseLayer::pickForTraining(CMySpriteButtonLayer* cell) {
   if (sprite.dailyTrainingCount >= DAILY_TRAININGS) return tips(text("spriteTrainBasicLimit"));
   const int index = chosenIndex();
   if (index >= 0 && beginRequest())
+    m_wait.run({CCreaturePick::at(index)}, [this](const CPlaceWait::Places& places) { sendTraining(places[0]); });
+}
+
+void CSpriteChooseLayer::sendTraining(int index) {
+  if (beginRequest())
     keepRequest(CProtocolClient::sharedProtocolClient()->spriteTrainManage(index, pb::BASIC_TRAINING),
                 {Ask::TRAIN, index, 0});
 }
@@ -187,11 +192,19 @@ void CSpriteChooseLayer::usePropsCloseCallback(eng::Ref*) {
 void CSpriteChooseLayer::usePropsOkCallback(eng::Ref*) {
   closeDialog();
   const int index = chosenIndex();
-  if (index < 0 || !beginRequest()) return setMenuEnable(!m_popups.spinnerShown());
+  if (index >= 0 && beginRequest()) {
+    const int itemId = m_iSecond;
+    m_wait.run({CCreaturePick::at(index)},
+               [this, itemId](const CPlaceWait::Places& places) { sendItemUse(places[0], itemId); });
+  }
+  setMenuEnable(!m_popups.spinnerShown());
+}
+
+void CSpriteChooseLayer::sendItemUse(int index, int itemId) {
+  if (!beginRequest()) return;
   if (auto* bag = dynamic_cast<IItemBag*>(getParent())) bag->updateScrollviewState();
-  if (!keepRequest(CProtocolClient::sharedProtocolClient()->propManage(pb::USE_COMMODITY, m_iSecond, 1, index),
-                   {Ask::USE, index, m_iSecond}))
-    setMenuEnable(!m_popups.spinnerShown());
+  keepRequest(CProtocolClient::sharedProtocolClient()->propManage(pb::USE_COMMODITY, itemId, 1, index),
+              {Ask::USE, index, itemId});
 }
 
 // ---- requests and answers ----

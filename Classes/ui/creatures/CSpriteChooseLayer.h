@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -100,6 +101,9 @@ private:
   // Whether a request may go out now; keepRequest keeps the one that went out, with the spinner.
   bool beginRequest();
   bool keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
+  // The requests by the creature's place, once the places are in step (CPlaceWait).
+  void sendTraining(int index);
+  void sendItemUse(int index, int itemId);
   void finish(const CReplyInbox::Reply& reply);
   void trainSuccess(const Pending& pending);
   void useSuccess(const Pending& pending);
@@ -118,6 +122,7 @@ private:
   int m_iSecond = 0;  // the item to use
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CDialogLayer* m_pDialog = nullptr;  // a child while shown
+  CPlaceWait m_wait{m_popups, "CSpriteChooseLayer"};
   CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };

@@ -164,6 +164,17 @@ void CSpriteEvolutionLayer::evolutionCallback(eng::Ref*) {
                                [this] { onDialogOkCallback(); });
   }
   if (m_popups.spinnerShown() || !CRequestTickets<Pending>::roomFor("CSpriteEvolutionLayer")) return;
+  m_wait.run({CCreaturePick::at(index)}, [this](const CPlaceWait::Places& places) { sendEvolution(places[0]); });
+}
+
+void CSpriteEvolutionLayer::sendEvolution(int index) {
+  _SpriteInfo* sprite = spriteAt(index);
+  const _PetDataCfg* row = sprite ? CSpriteLook::petRow(sprite->creatureId, "CSpriteEvolutionLayer::evolutionCallback") : nullptr;
+  // A new record meanwhile: the level and the item must still be there.
+  if (!row || row->col4 == -1 || sprite->level < row->col4 ||
+      CPbModel::sharedPbModel()->getItemQuantity(row->evolveItemId) < 1 || m_popups.spinnerShown() ||
+      !CRequestTickets<Pending>::roomFor("CSpriteEvolutionLayer"))
+    return;
   CMusicManage::playSoundEffect(CMusicManage::SE_PET_EVOLVE);
   if (m_pending.keep(CProtocolClient::sharedProtocolClient()->spriteEvolveManage(index), {index, sprite}))
     m_popups.showSpinner();

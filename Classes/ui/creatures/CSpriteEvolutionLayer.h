@@ -9,6 +9,7 @@
 // The request is kept with the creature it names (its index and record), so the answer changes
 // that creature even when another cell was chosen meanwhile; a new player record forgets it.
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteStrip.h"
@@ -88,6 +89,8 @@ private:
   };
 
   _PlayerInfo* player() const;
+  // The request by the creature's place, once the places are in step (CPlaceWait).
+  void sendEvolution(int index);
   _SpriteInfo* spriteAt(int index) const;
   void showFitted(eng::SpriteNode* node, const _PetDataCfg* row);
   void showCannotEvolve(const _PetDataCfg& row);
@@ -112,6 +115,7 @@ private:
   CMySpriteButtonLayer* m_pSelected = nullptr;
   CGuideSign* m_pGuideSign = nullptr;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
+  CPlaceWait m_wait{m_popups, "CSpriteEvolutionLayer"};
   CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };

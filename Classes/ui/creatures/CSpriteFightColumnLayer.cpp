@@ -256,8 +256,15 @@ void CSpriteFightColumnLayer::restCallback(eng::Ref*) {
   m_iDropTarget = 0;
   const int index = m_arrPictures[s]->getTag();
   if (beginRequest())
-    keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, 0, 0),
-                {Ask::REST, index, sprite->position, 0});
+    m_wait.run({CCreaturePick::at(index)}, [this](const CPlaceWait::Places& places) { sendRest(places[0]); });
+}
+
+void CSpriteFightColumnLayer::sendRest(int index) {
+  const _PlayerInfo* me = player();
+  const _SpriteInfo* sprite = me && index < static_cast<int>(me->sprites.size()) ? me->sprites[static_cast<size_t>(index)] : nullptr;
+  if (!sprite || sprite->position < 1 || !beginRequest()) return;
+  keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, 0, 0),
+              {Ask::REST, index, sprite->position, 0});
 }
 
 // ---- opening a slot ----

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteSkillArea.h"
@@ -114,6 +115,9 @@ private:
   // Whether a request may go out now; keepRequest keeps the one that went out, with the spinner.
   bool beginRequest();
   bool keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
+  // The requests by the creature's place, once the places are in step (CPlaceWait).
+  void sendMove(int index, int to);
+  void sendRest(int index);
   void cancelDrag();
   void finish(const CReplyInbox::Reply& reply);
   void restSuccess(const Pending& pending);
@@ -154,6 +158,7 @@ private:
   eng::SpriteNode* m_pDrag = nullptr;  // the picture under the finger; tag = the dragged creature's index
   int m_iDragSource = -1;              // position 1-4 dragged from, -1 none
   int m_iDropTarget = 0;
+  CPlaceWait m_wait{m_popups, "CSpriteFightColumnLayer"};
   CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };

@@ -71,13 +71,22 @@ void CSpriteFightColumnLayer::ccTouchEnded(eng::Touch* touch) {
     }
     const int index = m_pDrag->getTag();
     if (!beginRequest()) return cancelDrag();
-    const Pending move{Ask::MOVE, index, m_iDragSource, k};
-    m_iDropTarget = k;
-    if (!keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, k, 0), move))
-      cancelDrag();
+    m_wait.run({CCreaturePick::at(index)}, [this, k](const CPlaceWait::Places& places) { sendMove(places[0], k); });
+    if (m_wait.waiting()) cancelDrag();
     return;
   }
   cancelDrag();
+}
+
+void CSpriteFightColumnLayer::sendMove(int index, int to) {
+  // After a new record the creature is found again: it must still stand in a battle slot.
+  const _PlayerInfo* me = player();
+  const _SpriteInfo* sprite = me && index < static_cast<int>(me->sprites.size()) ? me->sprites[static_cast<size_t>(index)] : nullptr;
+  if (!sprite || sprite->position < 1 || sprite->position == to || !beginRequest()) return cancelDrag();
+  const Pending move{Ask::MOVE, index, sprite->position, to};
+  m_iDropTarget = to;
+  if (!keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, to, 0), move))
+    cancelDrag();
 }
 
 void CSpriteFightColumnLayer::ccTouchCancelled(eng::Touch*) {}

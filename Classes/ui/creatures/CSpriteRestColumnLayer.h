@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CSpriteSkillArea.h"
@@ -90,6 +91,8 @@ public:
   const CSpriteSkillArea& skillArea() const { return m_skills; }
   bool isWaiting() const { return m_popups.spinnerShown(); }
   size_t pendingCount() const { return m_pending.size(); }
+  // A tap waits for the record asked again before its request goes out.
+  bool waitsForRecord() const { return m_wait.waiting(); }
 
   void onEnter() override;
   void onExit() override;
@@ -117,6 +120,9 @@ private:
   // Whether a request may go out now; keepRequest keeps the one that went out, with the spinner.
   bool beginRequest();
   bool keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
+  // The requests by the creature's place, once the places are in step (CPlaceWait).
+  void sendFight(int index);
+  void sendRelease(int index);
   void closeDialog(CDialogLayer*& dialog);
   void finish(const CReplyInbox::Reply& reply);
   void fightSuccess(const Pending& pending);
@@ -148,6 +154,7 @@ private:
   CDialogLayer* m_pReleaseDialog = nullptr;  // children while shown
   CDialogLayer* m_pExpandDialog = nullptr;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
+  CPlaceWait m_wait{m_popups, "CSpriteRestColumnLayer"};
   int m_iFightPosition = -1;
   CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;

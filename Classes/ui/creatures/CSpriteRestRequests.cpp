@@ -32,9 +32,17 @@ void CSpriteRestColumnLayer::fightCallback(eng::Ref*) {
     CRunTimeData::sharedRunTimeData()->setDataInt(CRunTimeData::RT_GUIDE_STEP, 4);
     if (auto* team = dynamic_cast<CSpriteLayer*>(getParent())) team->guideSignFightColumn();
   }
-  if (beginRequest())
-    keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, m_iFightPosition, 0),
-                {Ask::FIGHT, index, m_iFightPosition});
+  if (!beginRequest()) return;
+  m_wait.run({CCreaturePick::at(index)}, [this](const CPlaceWait::Places& places) { sendFight(places[0]); });
+}
+
+void CSpriteRestColumnLayer::sendFight(int index) {
+  // After a new record the slot is found again: the creature must still rest and a slot be free.
+  const _PlayerInfo* me = player();
+  const _SpriteInfo* sprite = me && index < static_cast<int>(me->sprites.size()) ? me->sprites[static_cast<size_t>(index)] : nullptr;
+  if (!sprite || sprite->position != 0 || findFightPosition() == -1 || !beginRequest()) return;
+  keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::BATTLE_POSITION, m_iFightPosition, 0),
+              {Ask::FIGHT, index, m_iFightPosition});
 }
 
 // ---- releasing ----
@@ -67,11 +75,14 @@ void CSpriteRestColumnLayer::fcDialogOkCallback(eng::Ref*) {
   closeDialog(m_pReleaseDialog);
   // The creature confirmed is the one still picked; the menus stay off until the answer.
   const int index = selectedIndex();
-  if (index >= 0 && beginRequest() &&
-      keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::ABANDON, 0, 0),
-                  {Ask::RELEASE, index, 0}))
-    return;
+  if (index >= 0 && beginRequest())
+    m_wait.run({CCreaturePick::at(index)}, [this](const CPlaceWait::Places& places) { sendRelease(places[0]); });
   setMenuEnable(!m_popups.spinnerShown());
+}
+
+void CSpriteRestColumnLayer::sendRelease(int index) {
+  if (!beginRequest()) return;
+  keepRequest(CProtocolClient::sharedProtocolClient()->spriteManage(index, pb::ABANDON, 0, 0), {Ask::RELEASE, index, 0});
 }
 
 // ---- enlarging the pen ----

@@ -12,6 +12,7 @@
 
 #include "CMyStrengthenItemLayer.h"
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -101,6 +102,8 @@ private:
   void buildStrip();
   void finish(const CReplyInbox::Reply& reply);
   void strengthenSuccess(const Pending& pending);
+  // The request by the creature's place, once the places are in step (CPlaceWait).
+  void sendStrengthening(const Pending& pending);
   void endRequest(const char* toastKey);
 
   eng::Retained<eng::Menu> m_mMenu;
@@ -124,6 +127,7 @@ private:
   eng::Layer* m_pRows = nullptr;
   eng::ScrollView* m_pRowsView = nullptr;
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
+  CPlaceWait m_wait{m_popups, "CSpriteStrengthenLayer"};
   CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };

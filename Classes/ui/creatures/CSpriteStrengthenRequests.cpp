@@ -33,9 +33,29 @@ void CSpriteStrengthenLayer::onStrengthenClicked(CMyStrengthenItemLayer* pressed
   const Pending pending{index, pressed->getSpriteStrengthenType(), pressed->getSpriteStrengthenLevel(), row->moneyCost,
                         row->col9, row->runeCost};
   if (!CRequestTickets<Pending>::roomFor("CSpriteStrengthenLayer")) return;
+  m_wait.run({CCreaturePick::at(index)}, [this, pending](const CPlaceWait::Places& places) {
+    Pending moved = pending;
+    moved.spriteIndex = places[0];
+    sendStrengthening(moved);
+  });
+}
+
+void CSpriteStrengthenLayer::sendStrengthening(const Pending& pending) {
+  const _PlayerInfo* me = CPbModel::sharedPbModel()->player();
+  const _StrengthenKind* kind = CMyStrengthenItemLayer::kindOf(pending.kind);
+  const int index = pending.spriteIndex;
+  const _SpriteInfo* sprite =
+      me && kind && index >= 0 && index < static_cast<int>(me->sprites.size()) ? me->sprites[static_cast<size_t>(index)] : nullptr;
+  if (!sprite || m_popups.spinnerShown() || !CRequestTickets<Pending>::roomFor("CSpriteStrengthenLayer")) return;
+  // A new record meanwhile: the level, the coins and the runes the row asked for must still hold.
+  if (std::max(1, sprite->*(kind->level) + 1) != pending.level || me->gold < pending.moneyCost ||
+      CPbModel::sharedPbModel()->getItemQuantity(pending.itemId) < pending.itemCost) {
+    eng::log("CSpriteStrengthenLayer  the creature or the costs changed in the new record: nothing is sent");
+    return;
+  }
   CMusicManage::playSoundEffect(CMusicManage::SE_STRENGTH);
-  const auto kind = static_cast<pb::PBAttributeType>(pending.kind);
-  if (m_pending.keep(CProtocolClient::sharedProtocolClient()->spriteStrengthenManage(index, kind), pending))
+  const auto attribute = static_cast<pb::PBAttributeType>(pending.kind);
+  if (m_pending.keep(CProtocolClient::sharedProtocolClient()->spriteStrengthenManage(index, attribute), pending))
     m_popups.showSpinner();
 }
 

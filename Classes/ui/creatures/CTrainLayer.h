@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -136,6 +137,8 @@ private:
   // Sends nothing and answers false while a request is waiting or too many are unanswered.
   // Whether a request may go out now; keepRequest keeps the one that went out, with the spinner.
   bool beginRequest();
+  // A training request by the creature's place, once the places are in step (CPlaceWait).
+  void sendTraining(Ask ask);
   bool keepRequest(CRequestTickets<Pending>::Ticket ticket, const Pending& pending);
   void finish(const CReplyInbox::Reply& reply);
   void endRequest(const char* toastKey);
@@ -177,6 +180,7 @@ private:
   CGuideSign* m_pGuideSign = nullptr;  // a child once made
   int m_iReselectColumn = 0;
   Offer m_offer{0, nullptr};
+  CPlaceWait m_wait{m_popups, "CTrainLayer"};
   CRequestTickets<Pending> m_pending;
   CReplyInbox m_replies;
 };

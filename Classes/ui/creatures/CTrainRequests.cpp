@@ -41,9 +41,7 @@ bool guideAt(int step) {
 void CTrainLayer::fastTrainCallback(eng::Ref*) {
   if (m_iSelectedColumn < 0 || !spriteAt(m_iSelectedSprite)) return;
   if (CPbModel::sharedPbModel()->getItemQuantity(QUICK_ITEM) >= 1) {
-    if (beginRequest())
-      keepRequest(CProtocolClient::sharedProtocolClient()->spriteTrainManage(m_iSelectedSprite, pb::QUICK_TRAINING),
-                  {Ask::QUICK, m_iSelectedSprite, m_iSelectedColumn, 0});
+    sendTraining(Ask::QUICK);
   } else if (!m_pBuyDialog) {
     openBuyDialog("lackElapseCrystal");
   }
@@ -57,9 +55,7 @@ void CTrainLayer::strengthenTrainCallback(eng::Ref*) {
   if (!row) return tips(text("spriteTrainStrenFail"));
   if (CPbModel::sharedPbModel()->getItemQuantity(RUNE_ITEM) >= row->runeCost) {
     if (sprite->level > LEVEL_MAX) return tips(text("spriteFullLevelStrengthen"));
-    if (beginRequest())
-      keepRequest(CProtocolClient::sharedProtocolClient()->spriteTrainManage(m_iSelectedSprite, pb::HARD_TRAINING),
-                  {Ask::HARD, m_iSelectedSprite, m_iSelectedColumn, 0});
+    sendTraining(Ask::HARD);
   } else if (!m_pBuyDialog) {
     openBuyDialog("lackrunes");
   }
@@ -67,9 +63,19 @@ void CTrainLayer::strengthenTrainCallback(eng::Ref*) {
 
 void CTrainLayer::restCallback(eng::Ref*) {
   if (m_iSelectedColumn < 0 || !spriteAt(m_iSelectedSprite)) return;
-  if (beginRequest())
-    keepRequest(CProtocolClient::sharedProtocolClient()->spriteTrainManage(m_iSelectedSprite, pb::REST),
-                {Ask::REST, m_iSelectedSprite, m_iSelectedColumn, 0});
+  sendTraining(Ask::REST);
+}
+
+void CTrainLayer::sendTraining(Ask ask) {
+  if (!beginRequest()) return;
+  const int column = m_iSelectedColumn;
+  m_wait.run({CCreaturePick::at(m_iSelectedSprite)}, [this, ask, column](const CPlaceWait::Places& places) {
+    static const pb::PBTrainingOperation kOperations[] = {pb::QUICK_TRAINING, pb::HARD_TRAINING, pb::REST};
+    const int index = places[0];
+    if (!spriteAt(index) || !beginRequest()) return;
+    keepRequest(CProtocolClient::sharedProtocolClient()->spriteTrainManage(index, kOperations[static_cast<int>(ask)]),
+                {ask, index, column, 0});
+  });
 }
 
 // ---- the buy dialog ----

@@ -38,6 +38,7 @@ void CSpinnerDialog::showSpinner() {
 void CSpinnerDialog::timedOut() {
   removeSpinner();
   if (m_onTimeOut) m_onTimeOut();
+  for (const auto& also : m_alsoOnTimeOut) also();
 }
 
 void CSpinnerDialog::removeSpinner() {

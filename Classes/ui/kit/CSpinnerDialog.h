@@ -10,6 +10,7 @@
 // "<screen>::cfRemoveDialog"), which dumps show and queries and the runner find.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CDialogLayer.h"
 #include "CRequestTickets.h"
@@ -53,6 +54,9 @@ public:
   void givesUp(CRequestTickets<Pending>& tickets) {
     setOnTimeOut([&tickets] { tickets.giveUp(); });
   }
+  // One more thing every time-out does, after the screen's own (a kit part of the screen that waits
+  // under the same spinner; it lives as long as the screen).
+  void alsoOnTimeOut(std::function<void()> onTimeOut) { m_alsoOnTimeOut.push_back(std::move(onTimeOut)); }
   bool spinnerShown() const { return m_pSpinner != nullptr; }
 
   // Both buttons close the dialog, through the screen's method name given (the title: none when null).
@@ -77,6 +81,7 @@ private:
   MenuSwitch m_menus;
   Form m_form;
   std::function<void()> m_onTimeOut;
+  std::vector<std::function<void()>> m_alsoOnTimeOut;
   CRotateLoadingLayer* m_pSpinner = nullptr;  // a child of the screen while shown
   CDialogLayer* m_pDialog = nullptr;          // a child of the screen while shown
   bool m_bChoice = false;                     // the dialog shown came from showChoice

@@ -127,7 +127,25 @@ void CQuestsLayer::onQuestSpriteClicked(IQuestSpriteChooser* chooser) {
              quest->questId);
     return;
   }
-  sendClaim(quest->questId, index);
+  const int questId = quest->questId;
+  m_wait.run({CCreaturePick::at(index)},
+             [this, questId](const CPlaceWait::Places& places) { claimWithCreature(questId, places[0]); });
+}
+
+void CQuestsLayer::claimWithCreature(int questId, int spriteIndex) {
+  // After a new record the quest must still be there and the creature still fit it.
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  const _NomalTaskCfg* row = CConfig::sharedConfig()->getNomalTaskCfg(static_cast<unsigned>(questId));
+  const bool listed = player && std::any_of(player->quests.begin(), player->quests.end(),
+                                            [questId](const _PlayerQuest* quest) { return quest && quest->questId == questId; });
+  const _SpriteInfo* sprite = listed && spriteIndex < static_cast<int>(player->sprites.size())
+                                  ? player->sprites[static_cast<size_t>(spriteIndex)]
+                                  : nullptr;
+  if (!row || !sprite || !CQuestRules::creatureFits(*sprite, row->targetType, row->targetId)) {
+    eng::log("CQuestsLayer  quest %d or its creature changed in the new record: nothing is sent", questId);
+    return;
+  }
+  sendClaim(questId, spriteIndex);
 }
 
 // ---- the claim and its answer ----

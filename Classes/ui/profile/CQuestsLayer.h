@@ -16,6 +16,7 @@
 #include "CConstants.h"
 #include "CMyQuestButtonLayer.h"
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -135,6 +136,8 @@ private:
   void openSpriteChooser(int targetType, int targetId);
   void closeSpriteChooser();
   void sendClaim(int questId, int spriteIndex);
+  // A claim handing in a creature by its place, once the places are in step (CPlaceWait).
+  void claimWithCreature(int questId, int spriteIndex);
   void finishClaim(const CReplyInbox::Reply& reply);
   void creditClaim(const Claim& claim);
   void creditMain(const Claim& claim);
@@ -185,6 +188,7 @@ private:
   eng::Node* m_pChooser = nullptr;                       // the creature chooser, a child while shown
   CGuideSign* m_pGuideSign = nullptr;                    // child of the screen once made
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
+  CPlaceWait m_wait{m_popups, "CQuestsLayer"};
   CReplyInbox m_replies;
 };
 

@@ -228,6 +228,23 @@ void CRageSkillLayer::send(Operation operation, int slot, int oldSlot) {
     return;
   }
   if (!CRequestTickets<Pending>::roomFor("CRageSkillLayer")) return;
+  if (!m_bForSprite) return sendNow(operation, slot, oldSlot);
+  const bool equip = operation == pb::EQUIP;
+  m_wait.run({CCreaturePick::at(m_iSpriteIndex)}, [this, operation, slot, equip](const CPlaceWait::Places& places) {
+    // The creature's skills are read again at its place (a new record may have come meanwhile).
+    m_iSpriteIndex = places[0];
+    readSkills();
+    showEquipped();
+    if (equip ? !m_bLearned[slot] || slot == m_iEquipped : m_bLearned[slot]) {
+      eng::log("CRageSkillLayer  the skill asked for changed in the new record: nothing is sent");
+      return select(slot);
+    }
+    sendNow(operation, slot, equip ? m_iEquipped : -1);
+  });
+}
+
+void CRageSkillLayer::sendNow(Operation operation, int slot, int oldSlot) {
+  if (m_popups.spinnerShown() || !CRequestTickets<Pending>::roomFor("CRageSkillLayer")) return;
   CProtocolClient* client = CProtocolClient::sharedProtocolClient();
   const int oldId = oldSlot >= 0 ? skillIdOf(oldSlot) : -1;
   const int skillId = skillIdOf(slot);

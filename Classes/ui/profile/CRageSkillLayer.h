@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CPbModel.h"
+#include "CPlaceWait.h"
 #include "CRequestTickets.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -95,6 +96,8 @@ private:
   // The learn buttons and labels of the slots, from what is learned.
   void showLearned();
   void send(Operation operation, int slot, int oldSlot);
+  // The request itself; a creature's goes through the wait for the places (CPlaceWait).
+  void sendNow(Operation operation, int slot, int oldSlot);
   void finish(const CReplyInbox::Reply& reply);
   void finishLearn(const Pending& pending);
   void finishEquip(const Pending& pending);
@@ -114,6 +117,7 @@ private:
   CSpinnerDialog m_popups{this, [this](bool enabled) { setMenuEnable(enabled); }};
   CReplyInbox m_replies;
   CRequestTickets<Pending> m_pending;
+  CPlaceWait m_wait{m_popups, "CRageSkillLayer"};
 
   bool m_bForSprite = false;
   int m_iSpriteIndex = -1;

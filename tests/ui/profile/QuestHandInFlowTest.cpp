@@ -158,3 +158,35 @@ TEST_F(QuestHandIn, ANewPlayerRecordClosesTheChooser) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the record asked again after an answer no screen waited for has not come, the creature's
+// place may name another on the server: the hand-in waits under the quest screen's spinner and
+// goes out once the record came, by the place the creature picked has in it (another of its
+// species stands elsewhere there).
+TEST_F(QuestHandIn, AHandInWhileTheRecordIsBehindGoesOutByTheCreaturesPlaceInTheNewRecord) {
+  openChooser(3, {{11, 12, 1}, {31, 8, 2}, {11, 3, 0}});
+  CProtocolClient* client = CProtocolClient::sharedProtocolClient();
+  client->resync().askAgain(*client, CRecordResync::RECORD, "a request given up");
+  pick(2);
+  tap("okCallback");
+  settle(1);
+  EXPECT_FALSE(nextRequest(m_game, pb::RECEIVE_QUEST_REWARD_REQUEST, 30).has_value());
+  EXPECT_TRUE(quests()->isWaiting());
+  const pb::PBPlayerInfo moved =
+      questPlayer({{3, 0, pb::STARTED}}, {}, {{41, 5, 0}, {11, 12, 1}, {31, 8, 2}, {11, 3, 0}});
+  answerRecordAskedAgain(m_game, &moved);
+  auto request = nextRequest(m_game, pb::RECEIVE_QUEST_REWARD_REQUEST);
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->as<pb::PBReceiveQuestRewardRequest>().questid(), 3);
+  EXPECT_EQ(request->as<pb::PBReceiveQuestRewardRequest>().spriteindex(), 3);
+  EXPECT_TRUE(quests()->isWaiting());
+  answer(*request);
+  ASSERT_EQ(me().sprites.size(), 3u);
+  EXPECT_EQ(me().sprites[1]->level, 12);
+  EXPECT_EQ(me().sprites[2]->creatureId, 31);
+  EXPECT_FALSE(quests()->isWaiting());
+}
+
+}  // namespace
