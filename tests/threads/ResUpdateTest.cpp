@@ -496,6 +496,79 @@ TEST_F(ResUpdateTest, TheBytesReceivedAndNotYetWrittenStayWithinTheBound) {
   CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
 }
 
+// Lets the update's writers through one file per permit (the free-space look each makes before
+// its file waits for one), or all of them once opened: a disk that writes slowly.
+class WriterGate {
+public:
+  void pass() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cond.wait(lock, [this] { return m_bOpen || m_iPermits > 0; });
+    if (!m_bOpen) --m_iPermits;
+  }
+  void grant() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_iPermits;
+    m_cond.notify_all();
+  }
+  void open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bOpen = true;
+    m_cond.notify_all();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_cond;
+  int m_iPermits = 0;
+  bool m_bOpen = false;
+};
+
+// A writer slower than the link, file by file: each written file makes room for about one more
+// download, and at no moment are more bytes held than the bound plus one body per HTTP worker,
+// nor more downloads started than the written files, the bound's and the workers' allow.
+TEST_F(ResUpdateTest, ASlowWriterHoldsTheDownloadsToTheRoomItMakes) {
+  constexpr size_t kBound = 256 * 1024, kFile = 40 * 1024;
+  constexpr int kFiles = 30, kTrickled = 12;
+  constexpr size_t kHeldFiles = (kBound + kFile - 1) / kFile;  // the files that fill the bound
+  CResUpdate::TestSeam::setUnwrittenBound(kBound);
+  WriterGate gate;
+  CResUpdate::TestSeam::setFreeSpaceQuery([&gate](const std::string&) {
+    gate.pass();
+    return int64_t{-1};
+  });
+  std::string index = "Ver:6\n";
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string path = "trickle/f" + std::to_string(100 + i) + ".png";
+    const std::string body(kFile, static_cast<char>('a' + i % 26));
+    m_server.serve("/r/" + path, 200, body);
+    index += path + "," + md5(body) + "\n";
+  }
+  start(index, m_server.url("/r/"));
+  const size_t workers = static_cast<size_t>(eng::HttpClient::get()->maxParallel());
+  ASSERT_TRUE(pump([this] { return CResUpdate::TestSeam::unwritten(*m_pUpdate) >= kBound; }));
+  for (int written = 1; written <= kTrickled; ++written) {
+    gate.grant();
+    // The written file's room lets the downloads go on until the bound is held again.
+    ASSERT_TRUE(pump([&] {
+      return m_pUpdate->getCurrentUpdateIndex() >= written && m_server.requests().size() >= kHeldFiles + written;
+    })) << "after " << written << " written";
+    EXPECT_EQ(m_pUpdate->getCurrentUpdateIndex(), written);
+    EXPECT_LE(m_server.requests().size(), kHeldFiles + written + workers) << "after " << written << " written";
+    EXPECT_LE(CResUpdate::TestSeam::unwritten(*m_pUpdate), kBound + workers * kFile);
+  }
+  EXPECT_LE(CResUpdate::TestSeam::peakUnwritten(*m_pUpdate), kBound + workers * kFile);
+  EXPECT_LT(m_server.requests().size(), static_cast<size_t>(kFiles));  // the rest still wait
+  gate.open();
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  EXPECT_EQ(m_server.requests().size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(CResUpdate::TestSeam::unwritten(*m_pUpdate), 0u);
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+  m_pUpdate->release();  // its writers no longer see this test's gate
+  m_pUpdate = nullptr;
+  CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
+}
+
 TEST_F(ResUpdateTest, AServerClosingMidBodyFailsThatFile) {
   CutOffServer cut;
   start("Ver:2\ncut.png," + md5("whatever") + "\n", cut.url("/r/"));
