@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "../core/CoreTestUtil.h"
@@ -235,6 +236,32 @@ TEST_F(ResUpdateTest, ATemporaryFileLeftByAnEarlierRunIsReplaced) {
   EXPECT_EQ(readFile(m_strRes + "l.png"), large);
   EXPECT_FALSE(exists(m_strRes + "s.png.part"));
   EXPECT_FALSE(exists(m_strRes + "l.png.part"));
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+}
+
+// Small files new to the folder and small files replacing an older copy, side by side: each is
+// whole under its own name, readable, and the folder holds nothing else afterwards.
+TEST_F(ResUpdateTest, SmallFilesNewOrReplacingAnOlderCopyLeaveOnlyTheirNames) {
+  ASSERT_TRUE(writeFile(m_strRes + "mix/old0.png", "stale"));
+  ASSERT_TRUE(writeFile(m_strRes + "mix/old1.png", "stale"));
+  std::string index = "Ver:3\n";
+  std::set<std::string> names;
+  for (const std::string name : {"new0.png", "new1.png", "old0.png", "old1.png", "new2.png"}) {
+    const std::string body = "body of " + name;
+    m_server.serve("/r/mix/" + name, 200, body);
+    index += "mix/" + name + "," + md5(body) + "\n";
+    names.insert(name);
+  }
+  start(index, m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(m_strRes + "mix")) {
+    found.insert(entry.path().filename().string());
+    EXPECT_NE(entry.status().permissions() & std::filesystem::perms::owner_read, std::filesystem::perms::none);
+  }
+  EXPECT_EQ(found, names);
+  for (const std::string& name : names) EXPECT_EQ(readFile(m_strRes + "mix/" + name), "body of " + name);
   EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
 }
 
