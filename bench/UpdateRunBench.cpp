@@ -5,10 +5,11 @@
 // Each iteration runs the three in turn, the run and curl swapping places every iteration so that
 // neither always finds the disk busy with the other's write-back. Cases: 2,000 files of 20 KB,
 // 20,000 of 2 KB (each in 20 folders and in one folder) and 200 of 1 MB.
-// Counters: the three times, run_curl = the run's time / curl's, run_dd = the run's / the durable
-// write's, run_curl_flushed against curl plus a flush of its file system (the run makes every
-// file it wrote durable before it stores the index, curl does not), the run's wait for the disk
-// at the end (update_flush_s, within update_s) and the connections the server saw for each.
+// Counters: the three mean times, run_curl = the run's time / curl's and run_dd = the run's / the
+// durable write's (each the median of the iterations' ratios, with _min and _max),
+// run_curl_flushed against curl plus a flush of its file system (the run makes every file it
+// wrote durable before it stores the index, curl does not), the run's wait for the disk at the
+// end (update_flush_s, within update_s) and the connections the server saw for each.
 // Goals: run_curl <= 1.0 for the small files; run_dd <= 1.25 for 200 x 1 MB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -203,6 +204,7 @@ void BM_UpdateRunAgainstCurl(benchmark::State& state) {
   for (Timing& t : sum) t.seconds = 0;
   int connections[2] = {0, 0};
   int iteration = 0;
+  std::vector<double> ratios[2];  // each iteration's run/curl and run/dd
   for (auto _ : state) {
     const std::string target = tempDir("benchrun");
     Timing timing[COMMANDS];
@@ -223,6 +225,8 @@ void BM_UpdateRunAgainstCurl(benchmark::State& state) {
       sum[c].flushSeconds += timing[c].flushSeconds;
     }
     state.SetIterationTime(timing[RUN].seconds);
+    ratios[0].push_back(timing[RUN].seconds / timing[CURL].seconds);
+    ratios[1].push_back(timing[RUN].seconds / timing[DD].seconds);
   }
   const double n = static_cast<double>(state.iterations());
   state.SetLabel(server->name());
@@ -231,9 +235,15 @@ void BM_UpdateRunAgainstCurl(benchmark::State& state) {
   state.counters["curl_s"] = sum[CURL].seconds / n;
   state.counters["curl_flush_s"] = sum[CURL].flushSeconds / n;  // after curl_s
   state.counters["dd_s"] = sum[DD].seconds / n;
-  state.counters["run_curl"] = sum[RUN].seconds / sum[CURL].seconds;
   state.counters["run_curl_flushed"] = sum[RUN].seconds / (sum[CURL].seconds + sum[CURL].flushSeconds);
-  state.counters["run_dd"] = sum[RUN].seconds / sum[DD].seconds;
+  static const char* const kRatioNames[2] = {"run_curl", "run_dd"};
+  for (int r = 0; r < 2; ++r) {  // over the iterations: the median, and the least and most
+    std::sort(ratios[r].begin(), ratios[r].end());
+    const size_t m = ratios[r].size();
+    state.counters[kRatioNames[r]] = m % 2 ? ratios[r][m / 2] : (ratios[r][m / 2 - 1] + ratios[r][m / 2]) / 2;
+    state.counters[std::string(kRatioNames[r]) + "_min"] = ratios[r].front();
+    state.counters[std::string(kRatioNames[r]) + "_max"] = ratios[r].back();
+  }
   state.counters["update_conns"] = connections[RUN];
   state.counters["curl_conns"] = connections[CURL];
   state.counters["workers"] = workers;
