@@ -1,20 +1,25 @@
 // The update run of a first launch (none of the files on the device) against a real HTTP server
-// on loopback, side by side in the same run with curl --parallel --parallel-max 4 (the HTTP
-// client's parallelism) fetching the same list: 2,000 files of 20 KB, 20,000 files of 2 KB and
-// 200 files of 1 MB. Counters: both times, the ratio of curl's time to the run's (1 = as fast as
-// curl) and the connections the server saw for each. The run makes its files durable before it
-// stores the index: a large file as soon as it is written (its write-back started at once, the
-// wait on a syncing thread), the small ones with one wait for the disk at the end (update_flush_s,
-// the end's part, within update_s); curl does not wait, so a flush of the file system is timed
-// after it (curl_flush_s) for ratio_flushed.
-// Goals: ratio >= 1.0 for 20,000 x 2 KB, ratio >= 0.8 for 200 x 1 MB.
+// on loopback, side by side in the same run with two references: curl --parallel (the HTTP
+// client's parallelism) fetching the same list, and the disk's own durable write of the same
+// bytes into the run's target folder (one file, 1 MB writes, then fsync, as dd conv=fsync does).
+// Each iteration runs the three in turn, the run and curl swapping places every iteration so that
+// neither always finds the disk busy with the other's write-back. Cases: 2,000 files of 20 KB,
+// 20,000 of 2 KB (each in 20 folders and in one folder) and 200 of 1 MB.
+// Counters: the three mean times, run_curl = the run's time / curl's and run_dd = the run's / the
+// durable write's (each the median of the iterations' ratios, with _min and _max),
+// run_curl_flushed against curl plus a flush of its file system (the run makes every file it
+// wrote durable before it stores the index, curl does not), the run's wait for the disk at the
+// end (update_flush_s, within update_s) and the connections the server saw for each.
+// Goals: run_curl <= 1.0 for the small files; run_dd <= 1.25 for 200 x 1 MB.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -53,11 +58,11 @@ struct ServedFiles {
   std::vector<std::string> paths;
   std::string packedIndex;
 
-  ServedFiles(int count, size_t fileSize) {
+  ServedFiles(int count, size_t fileSize, int folders) {
     std::string index = "Ver:2\n", body(fileSize, '\0');
     for (int i = 0; i < count; ++i) {
       for (size_t k = 0; k < body.size(); ++k) body[k] = static_cast<char>((k * 131 + i * 7 + (k >> 9)) & 0xFF);
-      const std::string path = "res/d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".png";
+      const std::string path = "res/d" + std::to_string(i % folders) + "/f" + std::to_string(i) + ".png";
       CTools::mkMultiDir(root + path);
       std::ofstream(root + path, std::ios::binary).write(body.data(), static_cast<std::streamsize>(body.size()));
       index += path + "," + MD5_CTX::md5Text(body.data(), body.size()) + "\n";
@@ -92,11 +97,14 @@ double flushSecondsOf(eng::test::Harness& harness) {
   return 0;
 }
 
-// One first-launch run in a fresh engine, its frames stepped at 60 per second as the game steps
-// them, from doResUpdate until the run finished (every file saved and the index stored).
-Timing runUpdate(const ServedFiles& files, const std::string& baseUrl) {
+// One first-launch run in a fresh engine whose writable folder is target, its frames stepped at
+// 60 per second as the game steps them, from doResUpdate until the run finished (every file saved
+// and the index stored).
+Timing runUpdate(const ServedFiles& files, const std::string& baseUrl, const std::string& target) {
   const int count = static_cast<int>(files.paths.size());
-  eng::test::Harness harness;
+  eng::test::HarnessOptions options;
+  options.writable = target;
+  eng::test::Harness harness(options);
   eng::test::EmptyApp app;
   // The game's log goes where the runner sends it without --log: nowhere (the harness keeps a copy).
   eng::setLogSink([](const std::string&) {});
@@ -150,6 +158,27 @@ Timing runCurl(const ServedFiles& files, const std::string& baseUrl, int paralle
   return timing;
 }
 
+// The disk's own durable write of the same bytes in the run's target folder: one new file
+// written 1 MB at a time, then fsync (dd bs=1M conv=fsync), timed from its creation to its close.
+Timing runDurableWrite(const std::string& target, size_t bytes) {
+  const std::string path = target + "durable.bin";
+  const std::vector<char> block(1024 * 1024, '\0');
+  Timing timing;
+  const Clock::time_point start = Clock::now();
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < bytes;) {
+    const ssize_t n = write(fd, block.data(), std::min(block.size(), bytes - done));
+    ok = n > 0;
+    done += ok ? static_cast<size_t>(n) : 0;
+  }
+  ok = ok && fsync(fd) == 0;
+  if (fd >= 0) ok = close(fd) == 0 && ok;
+  if (ok) timing.seconds = secondsSince(start);
+  unlink(path.c_str());
+  return timing;
+}
+
 // The requests of a run reach the server's log a moment after the client has them.
 int connectionsOf(bench::BenchHttpServer& server, int count) {
   for (int i = 0; i < 200 && server.requestsSinceMark() < count; ++i) {
@@ -158,54 +187,77 @@ int connectionsOf(bench::BenchHttpServer& server, int count) {
   return server.connectionsSinceMark();
 }
 
+enum Command { RUN, CURL, DD, COMMANDS };
+
+// The order of an iteration's commands: the run and curl swap places every iteration, the
+// durable write between them.
+constexpr Command kOrders[2][COMMANDS] = {{RUN, DD, CURL}, {CURL, DD, RUN}};
+
 void BM_UpdateRunAgainstCurl(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const ServedFiles files(count, static_cast<size_t>(state.range(1)));
+  const size_t fileSize = static_cast<size_t>(state.range(1));
+  const ServedFiles files(count, fileSize, static_cast<int>(state.range(2)));
   std::unique_ptr<bench::BenchHttpServer> server = bench::BenchHttpServer::start(files.root, files.paths);
   if (!server) return state.SkipWithError("no HTTP server on loopback");
   const int workers = eng::HttpClient::get()->maxParallel();  // curl gets the same parallelism
-  Timing update, curl, sum[2] = {{0, 0}, {0, 0}};
+  Timing sum[COMMANDS];
+  for (Timing& t : sum) t.seconds = 0;
   int connections[2] = {0, 0};
+  int iteration = 0;
+  std::vector<double> ratios[2];  // each iteration's run/curl and run/dd
   for (auto _ : state) {
-    // Each flush is to wait for its own files only, not for what was set up or deleted before.
-    CTools::syncFileSystemOf(files.root);
-    server->mark();
-    update = runUpdate(files, server->baseUrl());
-    connections[0] = std::max(connections[0], connectionsOf(*server, count));
-    CTools::syncFileSystemOf(files.root);
-    server->mark();
-    curl = runCurl(files, server->baseUrl(), workers);
-    connections[1] = std::max(connections[1], connectionsOf(*server, count));
-    if (update.seconds < 0 || curl.seconds < 0) {
-      return state.SkipWithError(update.seconds < 0 ? "the update run failed" : "curl failed");
+    const std::string target = tempDir("benchrun");
+    Timing timing[COMMANDS];
+    for (const Command command : kOrders[iteration++ % 2]) {
+      // Each command waits for its own files only, not for what was written or deleted before.
+      CTools::syncFileSystemOf(files.root);
+      server->mark();
+      if (command == RUN) timing[RUN] = runUpdate(files, server->baseUrl(), target);
+      if (command == CURL) timing[CURL] = runCurl(files, server->baseUrl(), workers);
+      if (command == DD) timing[DD] = runDurableWrite(target, static_cast<size_t>(count) * fileSize);
+      if (command != DD) connections[command] = std::max(connections[command], connectionsOf(*server, count));
     }
-    state.SetIterationTime(update.seconds);
-    for (int i = 0; i < 2; ++i) {
-      sum[i].seconds += (i == 0 ? update : curl).seconds;
-      sum[i].flushSeconds += (i == 0 ? update : curl).flushSeconds;
+    CTools::delete_dir(target);
+    static const char* const kFailures[COMMANDS] = {"the update run failed", "curl failed", "the durable write failed"};
+    for (int c = 0; c < COMMANDS; ++c) {
+      if (timing[c].seconds < 0) return state.SkipWithError(kFailures[c]);
+      sum[c].seconds += timing[c].seconds;
+      sum[c].flushSeconds += timing[c].flushSeconds;
     }
+    state.SetIterationTime(timing[RUN].seconds);
+    ratios[0].push_back(timing[RUN].seconds / timing[CURL].seconds);
+    ratios[1].push_back(timing[RUN].seconds / timing[DD].seconds);
   }
   const double n = static_cast<double>(state.iterations());
   state.SetLabel(server->name());
-  state.counters["update_s"] = sum[0].seconds / n;
-  state.counters["update_flush_s"] = sum[0].flushSeconds / n;  // included in update_s
-  state.counters["curl_s"] = sum[1].seconds / n;
-  state.counters["curl_flush_s"] = sum[1].flushSeconds / n;  // after curl_s
-  state.counters["ratio"] = sum[1].seconds / sum[0].seconds;
-  // Both with their files on the disk: curl's time and its flush against the run's.
-  state.counters["ratio_flushed"] = (sum[1].seconds + sum[1].flushSeconds) / sum[0].seconds;
-  state.counters["update_conns"] = connections[0];
-  state.counters["curl_conns"] = connections[1];
+  state.counters["update_s"] = sum[RUN].seconds / n;
+  state.counters["update_flush_s"] = sum[RUN].flushSeconds / n;  // included in update_s
+  state.counters["curl_s"] = sum[CURL].seconds / n;
+  state.counters["curl_flush_s"] = sum[CURL].flushSeconds / n;  // after curl_s
+  state.counters["dd_s"] = sum[DD].seconds / n;
+  state.counters["run_curl_flushed"] = sum[RUN].seconds / (sum[CURL].seconds + sum[CURL].flushSeconds);
+  static const char* const kRatioNames[2] = {"run_curl", "run_dd"};
+  for (int r = 0; r < 2; ++r) {  // over the iterations: the median, and the least and most
+    std::sort(ratios[r].begin(), ratios[r].end());
+    const size_t m = ratios[r].size();
+    state.counters[kRatioNames[r]] = m % 2 ? ratios[r][m / 2] : (ratios[r][m / 2 - 1] + ratios[r][m / 2]) / 2;
+    state.counters[std::string(kRatioNames[r]) + "_min"] = ratios[r].front();
+    state.counters[std::string(kRatioNames[r]) + "_max"] = ratios[r].back();
+  }
+  state.counters["update_conns"] = connections[RUN];
+  state.counters["curl_conns"] = connections[CURL];
   state.counters["workers"] = workers;
 }
 
 }  // namespace
 
 BENCHMARK(BM_UpdateRunAgainstCurl)
-    ->ArgNames({"files", "bytes"})
-    ->Args({2000, 20 * 1024})
-    ->Args({20000, 2 * 1024})
-    ->Args({200, 1024 * 1024})
-    ->Iterations(3)
+    ->ArgNames({"files", "bytes", "folders"})
+    ->Args({2000, 20 * 1024, 20})
+    ->Args({2000, 20 * 1024, 1})
+    ->Args({20000, 2 * 1024, 20})
+    ->Args({20000, 2 * 1024, 1})
+    ->Args({200, 1024 * 1024, 20})
+    ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include "CResUpdate.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -496,6 +497,7 @@ std::string folderOf(const std::string& path) {
 // the rest of the file system. The index is flushed at once, with its folder.
 CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, const char* data, size_t size,
                                                  Flush flush) {
+  if (flush == Flush::BATCH && !m_bNoUnnamed && writeUnnamed(relative, data, size)) return WriteResult::WRITTEN;
   SyncJob job;
   WriteResult result = writeTemp(relative, data, size, &job);
   if (result == WriteResult::WRITTEN && flush == Flush::BATCH) startWriteBack(job.fd);
@@ -504,6 +506,44 @@ CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, co
     eng::log("CResUpdate::writeResFile  cannot flush the folder of %s", (m_strResPath + relative).c_str());
   }
   return result;
+}
+
+// A new file written unnamed in its folder takes its name in one step, so that the folder's lock
+// is taken once for it instead of twice (creating the temporary name, renaming it): with many
+// writers in one folder, that lock is what they queue for. Only for a name not taken yet, with no
+// temporary file of an earlier run beside it; false when anything stands in the way, and the
+// temporary file does it.
+bool CResUpdate::writeUnnamed(const std::string& relative, const char* data, size_t size) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  const std::string path = m_strResPath + relative;
+  struct stat st;
+  if (!CTools::foldersStayBelow(m_strResPath, relative) || lstat(path.c_str(), &st) == 0 ||
+      lstat((path + ".part").c_str(), &st) == 0) {
+    return false;
+  }
+  CTools::mkMultiDir(path);
+  const int fd = open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) m_bNoUnnamed = true;  // not on this system
+    return false;
+  }
+  char self[64];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  bool ok = writeWhole(fd, data, size);
+  if (ok) startWriteBack(fd);
+  if (ok && linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (errno != EEXIST) m_bNoUnnamed = true;  // no way to name it here: the temporary files from now on
+    ok = false;
+  }
+  ok = close(fd) == 0 && ok;
+  if (ok) eng::FileUtils::get()->noteFilesChanged();
+  return ok;
+#else
+  (void)relative;
+  (void)data;
+  (void)size;
+  return false;
+#endif
 }
 
 CResUpdate::WriteResult CResUpdate::writeTemp(const std::string& relative, const char* data, size_t size,

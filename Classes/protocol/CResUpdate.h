@@ -175,9 +175,12 @@ private:
   // by side (small files, where one wait each on the writers would cost more than their bytes).
   // NOW: the index itself, with its folder.
   enum class Flush { FILE, BATCH, NOW };
-  // Writes a file below the resource folder (creating its folders) through a temporary file;
+  // Writes a file below the resource folder (creating its folders) through a temporary file (a
+  // small new one through an unnamed file, when the system has them);
   // NOT_OPENED when it cannot be created there, NOT_WRITTEN when the disk did not take it.
   WriteResult writeResFile(const std::string& relative, const char* data, size_t size, Flush flush);
+  // A small new file written without a temporary name (false: not written that way).
+  bool writeUnnamed(const std::string& relative, const char* data, size_t size);
   // The first half of writeResFile: the bytes under the temporary name, its descriptor still open.
   WriteResult writeTemp(const std::string& relative, const char* data, size_t size, SyncJob* out);
   // The second half: waits for the disk when asked, closes and gives the file its name.
@@ -218,6 +221,7 @@ private:
   bool m_bStoringIndex = false;  // the run is complete and one thread stores the index
   bool m_bChecked = false;  // every entry of the index was checked: the list to download is whole
   std::atomic<bool> m_bCancel{false};
+  std::atomic<bool> m_bNoUnnamed{false};  // unnamed files cannot be named here: temporary names only
   mutable std::mutex m_mutex;  // guards the run's state above, the queue and the stop flag
 
   std::deque<SaveJob> m_saveQueue;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "../core/CoreTestUtil.h"
@@ -235,6 +236,32 @@ TEST_F(ResUpdateTest, ATemporaryFileLeftByAnEarlierRunIsReplaced) {
   EXPECT_EQ(readFile(m_strRes + "l.png"), large);
   EXPECT_FALSE(exists(m_strRes + "s.png.part"));
   EXPECT_FALSE(exists(m_strRes + "l.png.part"));
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+}
+
+// Small files new to the folder and small files replacing an older copy, side by side: each is
+// whole under its own name, readable, and the folder holds nothing else afterwards.
+TEST_F(ResUpdateTest, SmallFilesNewOrReplacingAnOlderCopyLeaveOnlyTheirNames) {
+  ASSERT_TRUE(writeFile(m_strRes + "mix/old0.png", "stale"));
+  ASSERT_TRUE(writeFile(m_strRes + "mix/old1.png", "stale"));
+  std::string index = "Ver:3\n";
+  std::set<std::string> names;
+  for (const std::string name : {"new0.png", "new1.png", "old0.png", "old1.png", "new2.png"}) {
+    const std::string body = "body of " + name;
+    m_server.serve("/r/mix/" + name, 200, body);
+    index += "mix/" + name + "," + md5(body) + "\n";
+    names.insert(name);
+  }
+  start(index, m_server.url("/r/"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(m_strRes + "mix")) {
+    found.insert(entry.path().filename().string());
+    EXPECT_NE(entry.status().permissions() & std::filesystem::perms::owner_read, std::filesystem::perms::none);
+  }
+  EXPECT_EQ(found, names);
+  for (const std::string& name : names) EXPECT_EQ(readFile(m_strRes + "mix/" + name), "body of " + name);
   EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
 }
 
@@ -492,6 +519,79 @@ TEST_F(ResUpdateTest, TheBytesReceivedAndNotYetWrittenStayWithinTheBound) {
   EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
   for (const auto& [path, body] : files) EXPECT_EQ(readFile(m_strRes + path), body) << path;
   m_pUpdate->release();  // its writers no longer see this test's locals
+  m_pUpdate = nullptr;
+  CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
+}
+
+// Lets the update's writers through one file per permit (the free-space look each makes before
+// its file waits for one), or all of them once opened: a disk that writes slowly.
+class WriterGate {
+public:
+  void pass() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cond.wait(lock, [this] { return m_bOpen || m_iPermits > 0; });
+    if (!m_bOpen) --m_iPermits;
+  }
+  void grant() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_iPermits;
+    m_cond.notify_all();
+  }
+  void open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bOpen = true;
+    m_cond.notify_all();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_cond;
+  int m_iPermits = 0;
+  bool m_bOpen = false;
+};
+
+// A writer slower than the link, file by file: each written file makes room for about one more
+// download, and at no moment are more bytes held than the bound plus one body per HTTP worker,
+// nor more downloads started than the written files, the bound's and the workers' allow.
+TEST_F(ResUpdateTest, ASlowWriterHoldsTheDownloadsToTheRoomItMakes) {
+  constexpr size_t kBound = 256 * 1024, kFile = 40 * 1024;
+  constexpr int kFiles = 30, kTrickled = 12;
+  constexpr size_t kHeldFiles = (kBound + kFile - 1) / kFile;  // the files that fill the bound
+  CResUpdate::TestSeam::setUnwrittenBound(kBound);
+  WriterGate gate;
+  CResUpdate::TestSeam::setFreeSpaceQuery([&gate](const std::string&) {
+    gate.pass();
+    return int64_t{-1};
+  });
+  std::string index = "Ver:6\n";
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string path = "trickle/f" + std::to_string(100 + i) + ".png";
+    const std::string body(kFile, static_cast<char>('a' + i % 26));
+    m_server.serve("/r/" + path, 200, body);
+    index += path + "," + md5(body) + "\n";
+  }
+  start(index, m_server.url("/r/"));
+  const size_t workers = static_cast<size_t>(eng::HttpClient::get()->maxParallel());
+  ASSERT_TRUE(pump([this] { return CResUpdate::TestSeam::unwritten(*m_pUpdate) >= kBound; }));
+  for (int written = 1; written <= kTrickled; ++written) {
+    gate.grant();
+    // The written file's room lets the downloads go on until the bound is held again.
+    ASSERT_TRUE(pump([&] {
+      return m_pUpdate->getCurrentUpdateIndex() >= written && m_server.requests().size() >= kHeldFiles + written;
+    })) << "after " << written << " written";
+    EXPECT_EQ(m_pUpdate->getCurrentUpdateIndex(), written);
+    EXPECT_LE(m_server.requests().size(), kHeldFiles + written + workers) << "after " << written << " written";
+    EXPECT_LE(CResUpdate::TestSeam::unwritten(*m_pUpdate), kBound + workers * kFile);
+  }
+  EXPECT_LE(CResUpdate::TestSeam::peakUnwritten(*m_pUpdate), kBound + workers * kFile);
+  EXPECT_LT(m_server.requests().size(), static_cast<size_t>(kFiles));  // the rest still wait
+  gate.open();
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  EXPECT_EQ(m_server.requests().size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(CResUpdate::TestSeam::unwritten(*m_pUpdate), 0u);
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+  m_pUpdate->release();  // its writers no longer see this test's gate
   m_pUpdate = nullptr;
   CResUpdate::TestSeam::setFreeSpaceQuery(nullptr);
 }
