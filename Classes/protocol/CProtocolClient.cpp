@@ -420,6 +420,9 @@ void CProtocolClient::dispatchPacket(QueueItem& item) {
   // The server carried out a request whose screen no longer follows it: the client asks for what
   // it changed, so its record is the server's again.
   if (!awaited) m_resync.afterUnawaited(*this, answer);
+  // A request named a player who is no friend any more (no notice tells the client that the other
+  // player removed the friendship): the friend list is asked again, awaited or not.
+  if (answer.code == BAD_REQUEST_NOT_FRIEND) m_resync.askAgain(*this, CRecordResync::FRIENDS, "a refusal: not a friend");
 }
 
 int CProtocolClient::creatureRequestsOutstanding() const {
