@@ -34,6 +34,7 @@ namespace {
 namespace pb = com::brisvale::vesko::zav::protocol;
 
 constexpr int kRepetitions = 5;
+constexpr int kProfileRepetitions = 200;
 constexpr int kPanelZ = 1000;
 
 double cpuMicros() {
@@ -185,9 +186,12 @@ private:
 };
 
 // The registered classes with a scene file of their own.
+// SCREEN_BENCH_ONLY=NAME keeps the one class, opened more often, to profile it alone.
 std::vector<std::string> screenClasses() {
+  const char* only = getenv("SCREEN_BENCH_ONLY");
   std::vector<std::string> out;
   for (const std::string& name : CUiKit::registeredClasses()) {
+    if (only && name != only) continue;
     if (eng::FileUtils::get()->isFileExist("ccbi/" + name + ".ccbi")) out.push_back(name);
   }
   return out;
@@ -200,6 +204,7 @@ void BM_ScreenOpen(benchmark::State& state) {
     if (showLog) fprintf(stderr, "%s\n", line.c_str());
   });
   const int cells = static_cast<int>(state.range(0));
+  const int repetitions = getenv("SCREEN_BENCH_ONLY") ? kProfileRepetitions : kRepetitions;
   std::map<std::string, double> cheapest;
   for (auto _ : state) {
     HomeOfAFullRecord home(cells);
@@ -207,7 +212,7 @@ void BM_ScreenOpen(benchmark::State& state) {
       state.SkipWithError("the home of the full record did not run");
       break;
     }
-    for (int rep = 0; rep < kRepetitions; ++rep) {
+    for (int rep = 0; rep < repetitions; ++rep) {
       for (const std::string& name : screenClasses()) {
         double us = home.open(name, false);
         if (us < 0) us = home.open(name, true);

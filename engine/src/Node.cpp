@@ -13,20 +13,32 @@ namespace eng {
 namespace {
 uint64_t s_uArrival = 0;
 
-// Holds every node of a snapshot for the length of an iteration that calls out.
+// Holds every node of a snapshot for the length of an iteration that calls out. A few children
+// (a list cell's) are held without an allocation.
 class Snapshot {
 public:
-  explicit Snapshot(const std::vector<Node*>& v) : m_vec(v) {
-    for (Node* n : m_vec) n->retain();
+  explicit Snapshot(const std::vector<Node*>& v) : m_uSize(v.size()) {
+    if (m_uSize > kInline) m_vecHeap.assign(v.begin(), v.end());
+    else std::copy(v.begin(), v.end(), m_arrInline);
+    for (Node* n : *this) n->retain();
   }
   ~Snapshot() {
-    for (Node* n : m_vec) n->release();
+    for (Node* n : *this) n->release();
   }
-  const std::vector<Node*>& nodes() const { return m_vec; }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  Node* const* begin() const { return m_uSize > kInline ? m_vecHeap.data() : m_arrInline; }
+  Node* const* end() const { return begin() + m_uSize; }
 
 private:
-  std::vector<Node*> m_vec;
+  static constexpr size_t kInline = 8;
+  size_t m_uSize;
+  Node* m_arrInline[kInline] = {};
+  std::vector<Node*> m_vecHeap;
 };
+
+// The first child makes room for a few: most nodes that have children have one to four.
+constexpr size_t kFirstChildren = 4;
 }  // namespace
 
 Node::Node() = default;
@@ -71,6 +83,10 @@ void Node::insertChild(Node* child, int z) {
   // The newest arrival goes after every child with a z-order not above its own.
   auto pos = std::upper_bound(m_vecChildren.begin(), m_vecChildren.end(), z,
                               [](int zz, const Node* n) { return zz < n->m_iZOrder; });
+  if (m_vecChildren.capacity() == 0) {
+    m_vecChildren.reserve(kFirstChildren);
+    pos = m_vecChildren.end();
+  }
   m_vecChildren.insert(pos, child);
 }
 
@@ -143,7 +159,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
   Snapshot snap(m_vecChildren);
-  for (Node* c : snap.nodes()) {
+  for (Node* c : snap) {
     if (c->m_pParent == this) detachChild(c, cleanup);
   }
 }
@@ -167,7 +183,7 @@ void Node::onEnter() {
   }
   if (m_vecChildren.empty()) return;
   Snapshot snap(m_vecChildren);
-  for (Node* c : snap.nodes()) {
+  for (Node* c : snap) {
     if (c->m_pParent == this && !c->m_bRunning) c->onEnter();
   }
 }
@@ -180,7 +196,7 @@ void Node::onExit() {
   m_bRunning = false;
   if (m_vecChildren.empty()) return;
   Snapshot snap(m_vecChildren);
-  for (Node* c : snap.nodes()) {
+  for (Node* c : snap) {
     if (c->m_bRunning) c->onExit();
   }
 }

@@ -114,7 +114,7 @@ Texture* TextureCache::placeholder() {
 
 Texture* TextureCache::addImage(const std::string& path) {
   const KeptLookups::Found& where = m_lookups.find(path);
-  const std::string full = where.full;
+  const std::string& full = where.full;  // kept until the lookups are next asked
   auto it = m_mapTextures.find(full);
   if (it != m_mapTextures.end()) return it->second;
   Data data;

@@ -35,45 +35,41 @@ void TouchHandler::ccTouchCancelled(Touch*) {}
 
 TouchDispatcher::~TouchDispatcher() = default;
 
-void TouchDispatcher::sortRegistrations() {
-  std::stable_sort(m_vecRegs.begin(), m_vecRegs.end(), [](const Registration& a, const Registration& b) {
-    if (a.priority != b.priority) return a.priority < b.priority;
-    return a.order > b.order;  // the more recent registration first
-  });
-}
-
 // The serving order is kept as registrations come: the newest registration of a priority is served
-// before the older ones of that priority, so it goes in front of them.
+// before the older ones of that priority.
 void TouchDispatcher::addTargetedHandler(TouchHandler* h, int priority, bool swallows) {
-  if (!h || !m_setRegistered.insert(h).second) return;
-  auto at = std::lower_bound(m_vecRegs.begin(), m_vecRegs.end(), priority,
-                             [](const Registration& r, int p) { return r.priority < p; });
-  m_vecRegs.insert(at, Registration{h, priority, swallows, ++m_uNextOrder});
+  if (!h || m_mapRegistered.count(h)) return;
+  const uint64_t order = ++m_uNextOrder;
+  auto at = m_mapRegs.emplace(std::make_pair(priority, order), Registration{h, priority, swallows, order}).first;
+  m_mapRegistered.emplace(h, at);
 }
 
 void TouchDispatcher::removeHandler(TouchHandler* h) {
-  if (m_setRegistered.erase(h) == 0) return;  // a claimant is always registered
-  m_vecRegs.erase(std::remove_if(m_vecRegs.begin(), m_vecRegs.end(),
-                                 [h](const Registration& r) { return r.handler == h; }),
-                  m_vecRegs.end());
+  auto found = m_mapRegistered.find(h);
+  if (found == m_mapRegistered.end()) return;  // a claimant is always registered
+  m_mapRegs.erase(found->second);
+  m_mapRegistered.erase(found);
   for (auto& [id, t] : m_mapTouches) {
     auto& c = t.claimants;
     c.erase(std::remove(c.begin(), c.end(), h), c.end());
   }
 }
 
+// The registration keeps its place among those of the new priority as its age gives it.
 void TouchDispatcher::setPriority(TouchHandler* h, int priority) {
-  for (Registration& r : m_vecRegs) {
-    if (r.handler == h) r.priority = priority;
-  }
-  sortRegistrations();
+  auto found = m_mapRegistered.find(h);
+  if (found == m_mapRegistered.end()) return;
+  Registration r = found->second->second;
+  m_mapRegs.erase(found->second);
+  r.priority = priority;
+  found->second = m_mapRegs.emplace(std::make_pair(priority, r.order), r).first;
 }
 
-bool TouchDispatcher::isRegistered(TouchHandler* h) const { return m_setRegistered.count(h) != 0; }
+bool TouchDispatcher::isRegistered(TouchHandler* h) const { return m_mapRegistered.count(h) != 0; }
 
 void TouchDispatcher::removeAll() {
-  m_vecRegs.clear();
-  m_setRegistered.clear();
+  m_mapRegs.clear();
+  m_mapRegistered.clear();
   m_mapTouches.clear();
 }
 
@@ -92,7 +88,9 @@ void TouchDispatcher::began(int id, const Point& p) {
   // A touch that begins again without having ended: its claimants hear of the end first.
   if (m_mapTouches.count(id)) deliver(TouchPhase::Cancelled, id, m_mapTouches.at(id).touch.getLocation());
   m_mapTouches.emplace(id, ActiveTouch{Touch(id, p), {}});
-  std::vector<Registration> snapshot = m_vecRegs;
+  std::vector<Registration> snapshot;
+  snapshot.reserve(m_mapRegs.size());
+  for (const auto& [key, r] : m_mapRegs) snapshot.push_back(r);
   for (const Registration& r : snapshot) {
     if (!isRegistered(r.handler)) continue;
     auto it = m_mapTouches.find(id);
@@ -147,7 +145,7 @@ void TouchDispatcher::cancelOtherClaimants(const Touch* touch, TouchHandler* kee
 
 std::vector<TouchHandlerInfo> TouchDispatcher::handlers() const {
   std::vector<TouchHandlerInfo> out;
-  for (const Registration& r : m_vecRegs) out.push_back({handlerClassName(r.handler), r.priority, r.swallows, r.handler});
+  for (const auto& [key, r] : m_mapRegs) out.push_back({handlerClassName(r.handler), r.priority, r.swallows, r.handler});
   return out;
 }
 

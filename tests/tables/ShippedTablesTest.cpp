@@ -544,7 +544,7 @@ void expectStringTable(int language) {
 TEST(ShippedTables, StringTableHoldsEveryKeyWithItsConversions) {
   expectStringTable(0);
   expectStringTable(1);
-  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 382u);
+  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 383u);
   for (const auto& format : kFormats) {
     bool listed = false;
     for (const char* key : kStringKeys) listed = listed || format.first == key;

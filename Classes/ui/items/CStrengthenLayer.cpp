@@ -73,18 +73,23 @@ void CStrengthenLayer::updateEquipLayer() {
   const size_t count = player ? player->equipments.size() : 0;
   const eng::Point offset = m_pScrollView ? m_pScrollView->getContentOffset() : eng::Point(0, 0);
   if (!m_pContainer) m_pContainer = eng::Layer::create();
-  m_pContainer->removeAllChildrenWithCleanup(true);
-  m_vecCells.clear();
+  // The cells already in the strip show the pieces again in place; only the difference in count
+  // is made or dropped.
+  while (m_vecCells.size() > count) {
+    m_vecCells.back()->removeFromParentAndCleanup(true);
+    m_vecCells.pop_back();
+  }
+  const bool enabled = !m_mMenu || m_mMenu->isEnabled();  // locked with the tab
   for (size_t i = 0; i < count; ++i) {
-    CMyEquipButtonLayer* cell = CMyEquipButtonLayer::layer(this, -1, false, true, player->equipments[i]);
-    if (!cell) continue;
-    const eng::Size size = cell->getContentSize();
-    cell->setScale(kIconScale);
-    cell->setAnchorPoint(eng::Point(0, 0));
-    cell->setPosition(eng::Point(static_cast<float>(i / 2) * (size.width * kIconScale + kCellGap) + 4,
-                                 static_cast<float>(1 - i % 2) * (size.height * kIconScale + kCellGap) + 3));
-    cell->setFileId("piece" + std::to_string(player->equipments[i]->equipId));
-    cell->setMenuEnable(!m_mMenu || m_mMenu->isEnabled());  // locked with the tab
+    _PlayerEquipment* piece = player->equipments[i];
+    const bool fresh = i >= m_vecCells.size();
+    CMyEquipButtonLayer* cell = fresh ? makeCell(i) : m_vecCells[i];
+    if (!cell) break;
+    cell->updateEquip(-1, true, piece);
+    cell->setEquipSelected(false);
+    cell->setFileId("piece" + std::to_string(piece->equipId));
+    cell->setMenuEnable(enabled);
+    if (!fresh) continue;
     m_pContainer->addChild(cell);
     m_vecCells.push_back(cell);
   }
@@ -103,6 +108,17 @@ void CStrengthenLayer::updateEquipLayer() {
   const float leftmost = m_pScrollView->minContainerOffset().x;
   m_pScrollView->setContentOffset(eng::Point(std::clamp(offset.x, std::min(leftmost, 0.0f), 0.0f), 0), false);
   updateStrengthenItemHave();
+}
+
+CMyEquipButtonLayer* CStrengthenLayer::makeCell(size_t index) {
+  CMyEquipButtonLayer* cell = CMyEquipButtonLayer::layer(this, -1, false, false, nullptr);
+  if (!cell) return nullptr;
+  const eng::Size size = cell->getContentSize();
+  cell->setScale(kIconScale);
+  cell->setAnchorPoint(eng::Point(0, 0));
+  cell->setPosition(eng::Point(static_cast<float>(index / 2) * (size.width * kIconScale + kCellGap) + 4,
+                               static_cast<float>(1 - index % 2) * (size.height * kIconScale + kCellGap) + 3));
+  return cell;
 }
 
 void CStrengthenLayer::updateStrengthenItemHave() {

@@ -104,6 +104,8 @@ private:
   };
 
   void buildNodes();
+  // An empty cell at the strip's place of that index, not yet added.
+  CMyEquipButtonLayer* makeCell(size_t index);
   CMyEquipButtonLayer* cellOf(int64_t equipId) const;
   const _StrengthenDataCfg* nextRow() const;
   // Shows the chosen piece with that many lucky runes placed (clipped to those held).

@@ -21,14 +21,22 @@ const char* goodsFolder(int goodsType) {
   return CConfig::FOLDER_PROPS;
 }
 
+// The row fields a look is made of, pointing into the table that holds the row.
+struct _RowLook {
+  const std::string* name = nullptr;
+  const std::string* description = nullptr;
+  const std::string* icon = nullptr;
+  const char* folder = "";
+};
+
 template <class Row>
-_ItemLook lookOf(const Row* row, const char* folder) {
-  _ItemLook look;
+_RowLook rowLook(const Row* row, const char* folder) {
+  _RowLook look;
   if (!row) return look;
-  look.found = true;
-  look.name = row->name;
-  look.description = row->description;
-  if (CTools::checkResName(row->icon, true, "CItemLook::of")) look.picture = folder + row->icon + CConstants::EXT_PNG;
+  look.name = &row->name;
+  look.description = &row->description;
+  look.icon = &row->icon;
+  look.folder = folder;
   return look;
 }
 
@@ -43,39 +51,58 @@ const char* tableOf(int kind) {
   }
 }
 
-}  // namespace
-
-_ItemLook CItemLook::of(int kind, int itemId) {
+// The row of an item of a kind, with one log line per table and id the tables do not hold.
+_RowLook findRow(int kind, int itemId) {
   const CConfig* config = CConfig::sharedConfig();
   const unsigned id = static_cast<unsigned>(itemId);
-  _ItemLook look;
+  _RowLook look;
   switch (kind) {
     case CConstants::ITEM_TYPE_QUEST:
-      look = lookOf(config->getQuestsCfg(id), CConfig::FOLDER_PROPS);
+      look = rowLook(config->getQuestsCfg(id), CConfig::FOLDER_PROPS);
       break;
     case CConstants::ITEM_TYPE_GOODS: {
       const _GoodsShelvesCfg* row = config->getGoodsShelvesCfg(id);
-      look = lookOf(row, row ? goodsFolder(row->goodsType) : "");
+      look = rowLook(row, row ? goodsFolder(row->goodsType) : "");
       break;
     }
     case CConstants::ITEM_TYPE_EQUIP:
-      look = lookOf(config->getEquipmentDataCfg(id), CConfig::FOLDER_EQUIP);
+      look = rowLook(config->getEquipmentDataCfg(id), CConfig::FOLDER_EQUIP);
       break;
     case CConstants::ITEM_TYPE_MATERIAL:
-      look = lookOf(config->getEquipmentMaterialCfg(id), CConfig::FOLDER_PROPS);
+      look = rowLook(config->getEquipmentMaterialCfg(id), CConfig::FOLDER_PROPS);
       break;
     case CConstants::ITEM_TYPE_GIFT:
-      look = lookOf(config->getNewPlayerGiftCfg(id), CConfig::FOLDER_SHOP);
+      look = rowLook(config->getNewPlayerGiftCfg(id), CConfig::FOLDER_SHOP);
       break;
     default:
       break;
   }
-  if (!look.found) {
-    logMissingRow(tableOf(kind), itemId, "CItemLook::of");
-    look.name = config->getString("unknownItem");
-  }
+  if (!look.name) CItemLook::logMissingRow(tableOf(kind), itemId, "CItemLook::of");
   return look;
 }
+
+std::string rowPicture(const _RowLook& row) {
+  if (!row.icon || !CTools::checkResName(*row.icon, true, "CItemLook::of")) return "";
+  return row.folder + *row.icon + CConstants::EXT_PNG;
+}
+
+}  // namespace
+
+_ItemLook CItemLook::of(int kind, int itemId) {
+  const _RowLook row = findRow(kind, itemId);
+  _ItemLook look;
+  if (!row.name) {
+    look.name = CConfig::sharedConfig()->getString("unknownItem");
+    return look;
+  }
+  look.found = true;
+  look.name = *row.name;
+  look.description = *row.description;
+  look.picture = rowPicture(row);
+  return look;
+}
+
+std::string CItemLook::pictureOf(int kind, int itemId) { return rowPicture(findRow(kind, itemId)); }
 
 _ItemLook CItemLook::of(int itemId) { return of(CTools::getItemType(itemId), itemId); }
 

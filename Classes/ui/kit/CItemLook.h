@@ -28,6 +28,8 @@ public:
   static _ItemLook of(int kind, int itemId);
   // The same, the kind found from the tables that hold the id.
   static _ItemLook of(int itemId);
+  // The picture alone, as of() gives it, for a list cell that shows nothing else.
+  static std::string pictureOf(int kind, int itemId);
   // The name alone (the placeholder name for an id no table holds).
   static std::string nameOf(int kind, int itemId) { return of(kind, itemId).name; }
 

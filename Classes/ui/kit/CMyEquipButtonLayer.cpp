@@ -1,6 +1,6 @@
 #include "CMyEquipButtonLayer.h"
 
-#include <cstdio>
+#include <string>
 
 #include "CItemLook.h"
 #include "CMyItemButtonLayer.h"
@@ -46,19 +46,23 @@ void CMyEquipButtonLayer::onEnter() {
 
 void CMyEquipButtonLayer::updateEquip(int slotType, bool hasEquip, _PlayerEquipment* equip) {
   if (!hasEquip) equip = nullptr;
-  m_pEquip = equip;
   setTag(slotType);
+  // A strip shown again finds most cells showing their piece already.
+  if (equip && equip == m_pEquip && slotType == m_iSlotType && m_shown.itemId == equip->itemId &&
+      m_shown.level == equip->reinforceLevel)
+    return;
+  m_shown = {};
+  m_pEquip = equip;
   m_iSlotType = slotType;
   m_pLevel->setVisible(false);
   if (equip) {
     m_pButton->setEnabled(true);
     // A piece the equipment table does not hold shows the placeholder picture.
-    const _ItemLook look = CItemLook::of(CConstants::ITEM_TYPE_EQUIP, equip->itemId);
-    CItemLook::showPicture(m_pIcon, look.picture);
-    char text[32];
-    std::snprintf(text, sizeof text, "+ %d", equip->reinforceLevel);
-    m_pLevel->setString(equip->reinforceLevel > 0 ? text : "");
-    m_pLevel->setVisible(equip->reinforceLevel > 0);
+    CItemLook::showPicture(m_pIcon, CItemLook::pictureOf(CConstants::ITEM_TYPE_EQUIP, equip->itemId));
+    const int level = equip->reinforceLevel;
+    m_pLevel->setString(level > 0 ? "+ " + std::to_string(level) : std::string());
+    m_pLevel->setVisible(level > 0);
+    m_shown = {equip->itemId, level};
     return;
   }
   m_pButton->setEnabled(false);
@@ -70,6 +74,7 @@ void CMyEquipButtonLayer::updateEquip(int slotType, bool hasEquip, _PlayerEquipm
 
 void CMyEquipButtonLayer::clearEquip() {
   m_pEquip = nullptr;
+  m_shown = {};
   setTag(-1);
   m_bWorn = false;
   m_pButton->setEnabled(false);

@@ -42,5 +42,10 @@ private:
   eng::Label* m_pLevel = nullptr;
   int m_iSlotType = 0;
   _PlayerEquipment* m_pEquip = nullptr;
+  // The piece's table id and level the cell shows (itemId -1: no piece shown).
+  struct _Shown {
+    int itemId = -1;
+    int level = 0;
+  } m_shown;
   bool m_bWorn = false;
 };

@@ -1,6 +1,6 @@
 #include "CMyItemButtonLayer.h"
 
-#include <cstdio>
+#include <string>
 
 #include "CConfig.h"
 #include "CItemLook.h"
@@ -12,12 +12,6 @@ namespace {
 const eng::Point kIconPos(30, 31);
 const eng::Point kLabelPos(55, 2);
 const float kLabelFont = 18.0f;
-
-std::string number(const char* format, int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 }  // namespace
 
 CMyItemButtonLayer* CMyItemButtonLayer::create() { return CUiTools::createNode<CMyItemButtonLayer>(); }
@@ -116,14 +110,13 @@ void CMyItemButtonLayer::show(int itemType, int itemId, int count, int level) {
   }
   // A row the tables do not hold shows the placeholder picture and name; the cell stays usable,
   // so the entry can still be sold.
-  const _ItemLook look = CItemLook::of(itemType, itemId);
-  CItemLook::showPicture(m_pIcon, look.picture);
+  CItemLook::showPicture(m_pIcon, CItemLook::pictureOf(itemType, itemId));
   m_pButton->setEnabled(true);
   if (itemType == CConstants::ITEM_TYPE_EQUIP) {
-    m_pCount->setString(number("+ %d", level));
+    m_pCount->setString("+ " + std::to_string(level));
     m_pCount->setVisible(level > 0);
   } else {
-    m_pCount->setString(number("x%d", count));
+    m_pCount->setString("x" + std::to_string(count));
     m_pCount->setVisible(count > 1);
   }
 }

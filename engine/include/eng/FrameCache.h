@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "eng/FileUtils.h"
@@ -75,7 +76,7 @@ private:
   void put(const std::string& name, PictureFrame* f, const std::string& sheet);
   bool parseSheet(const std::string& full, const std::string& sheetPath, const std::string& texturePath);
 
-  std::map<std::string, Entry> m_mapFrames;
+  std::unordered_map<std::string, Entry> m_mapFrames;  // looked up for every picture a node shows
   std::map<std::string, std::vector<std::string>> m_mapSheets;  // resolved path -> frame names
   std::vector<std::string> m_vecSheetOrder;
   std::map<std::string, PictureFrame*> m_mapPlaceholders;

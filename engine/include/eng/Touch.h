@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "eng/Geometry.h"
@@ -82,17 +83,26 @@ private:
     bool swallows;
     uint64_t order;
   };
+  // The serving order: the lower priority first, and within one priority the more recent
+  // registration first.
+  struct ServingOrder {
+    bool operator()(const std::pair<int, uint64_t>& a, const std::pair<int, uint64_t>& b) const {
+      return a.first != b.first ? a.first < b.first : a.second > b.second;
+    }
+  };
+  using Registrations = std::map<std::pair<int, uint64_t>, Registration, ServingOrder>;
   struct ActiveTouch {
     Touch touch;
     std::vector<TouchHandler*> claimants;
   };
 
-  void sortRegistrations();
   void began(int id, const Point& p);
   void deliver(TouchPhase phase, int id, const Point& p);
 
-  std::vector<Registration> m_vecRegs;  // in serving order
-  std::unordered_set<TouchHandler*> m_setRegistered;  // the handlers of m_vecRegs
+  // A screen of list cells registers hundreds of menus: adding, removing and finding one
+  // handler take a logarithmic or constant time, whatever the count.
+  Registrations m_mapRegs;  // in serving order
+  std::unordered_map<TouchHandler*, Registrations::iterator> m_mapRegistered;  // the handlers of m_mapRegs
   std::map<int, ActiveTouch> m_mapTouches;
   uint64_t m_uNextOrder = 0;
   bool m_bEnabled = true;
