@@ -153,9 +153,10 @@ void dropUnlisted(const google::protobuf::RepeatedPtrField<PBBriefPlayerInfo>& l
   auto* friends = static_cast<BriefPlayerList*>(model()->getData(CPbModel::MODEL_FRIEND_LIST));
   std::vector<_BriefPlayerInfo*> gone;
   for (_BriefPlayerInfo* card : *friends) {
+    if (!card) continue;
     const bool kept =
-        card && std::any_of(listed.begin(), listed.end(), [card](const PBBriefPlayerInfo& p) { return p.id() == card->id; });
-    if (card && !kept) gone.push_back(card);
+        std::any_of(listed.begin(), listed.end(), [card](const PBBriefPlayerInfo& p) { return p.id() == card->id; });
+    if (!kept) gone.push_back(card);
   }
   if (gone.empty()) return;
   eng::log("CMessageHandler  friend list: %zu friends the server no longer lists dropped", gone.size());

@@ -422,7 +422,8 @@ void CProtocolClient::dispatchPacket(QueueItem& item) {
   if (!awaited) m_resync.afterUnawaited(*this, answer);
   // A request named a player who is no friend any more (no notice tells the client that the other
   // player removed the friendship): the friend list is asked again, awaited or not.
-  if (answer.code == BAD_REQUEST_NOT_FRIEND) m_resync.askAgain(*this, CRecordResync::FRIENDS, "a refusal: not a friend");
+  if (answer.code == BAD_REQUEST_NOT_FRIEND)
+    m_resync.askAgain(*this, CRecordResync::FRIENDS, "a refusal: not a friend");
 }
 
 int CProtocolClient::creatureRequestsOutstanding() const {

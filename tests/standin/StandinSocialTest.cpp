@@ -182,7 +182,8 @@ TEST_F(StandinSocial, APurchaseWhoseSellerHasAFullMailboxIsRefused) {
   for (const pb::PBMail& mail : list.mail())
     if (mail.offer() == 50) bought = &mail;
   ASSERT_NE(bought, nullptr);
-  EXPECT_EQ(codeOf(bob.call(pb::MAIL_REQUEST, mailRequest(pb::PICK_MAIL_ATTACHMENT, bought->id()))), pb::BAD_REQUEST_STATE);
+  EXPECT_EQ(codeOf(bob.call(pb::MAIL_REQUEST, mailRequest(pb::PICK_MAIL_ATTACHMENT, bought->id()))),
+            pb::BAD_REQUEST_STATE);
   EXPECT_EQ(ownRecord(bob).gold(), bobGold);
   EXPECT_EQ(itemCountOf(ownRecord(bob), 2), itemCountOf(bob.player, 2));
   const pb::PBMailGetResponse after = mailsOf(bob);

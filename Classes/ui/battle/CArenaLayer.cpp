@@ -156,7 +156,8 @@ void CArenaLayer::switchMenus(bool enabled) {
 
 bool CArenaLayer::ask(int operation, int answer) {
   if (m_popups.spinnerShown() || !CRequestTickets<Ask>::roomFor("CArenaLayer")) return false;
-  return keep(CProtocolClient::sharedProtocolClient()->arenaOpt(static_cast<pb::PBArenaOperation>(operation)), Ask{answer, {}, {}});
+  const auto ticket = CProtocolClient::sharedProtocolClient()->arenaOpt(static_cast<pb::PBArenaOperation>(operation));
+  return keep(ticket, Ask{answer, {}, {}});
 }
 
 bool CArenaLayer::keep(CRequestLedger::Ticket ticket, const Ask& ask) {

@@ -182,7 +182,8 @@ TEST_F(ChatSend, AWhisperRefusedNotAFriendTellsTheFriendIsGone) {
     ASSERT_TRUE(request);
     replyAndSettle(m_game, *request, type, nullptr, pb::BAD_REQUEST_NOT_FRIEND);
     EXPECT_EQ(toasts().back(), CTools::formatString("notFriendAnyMore", "Bob"));
-    const auto* friends = static_cast<BriefPlayerList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_FRIEND_LIST));
+    const auto* friends =
+        static_cast<BriefPlayerList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_FRIEND_LIST));
     ASSERT_NE(friends, nullptr);
     EXPECT_TRUE(friends->empty());
     EXPECT_EQ(window()->getPmInput()->getText(), "hi");
