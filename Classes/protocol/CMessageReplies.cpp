@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "CCardListListeners.h"
 #include "CConfig.h"
@@ -146,6 +147,23 @@ bool onSearchPlayer(const PBServerPacket& packet) {
   return true;
 }
 
+// A page that holds every friend the server counts: a friend held but not on it was removed by the
+// other player (no notice says so), and goes.
+void dropUnlisted(const google::protobuf::RepeatedPtrField<PBBriefPlayerInfo>& listed) {
+  auto* friends = static_cast<BriefPlayerList*>(model()->getData(CPbModel::MODEL_FRIEND_LIST));
+  std::vector<_BriefPlayerInfo*> gone;
+  for (_BriefPlayerInfo* card : *friends) {
+    if (!card) continue;
+    const bool kept =
+        std::any_of(listed.begin(), listed.end(), [card](const PBBriefPlayerInfo& p) { return p.id() == card->id; });
+    if (!kept) gone.push_back(card);
+  }
+  if (gone.empty()) return;
+  eng::log("CMessageHandler  friend list: %zu friends the server no longer lists dropped", gone.size());
+  for (_BriefPlayerInfo* card : gone) model()->removeBriefPlayer(CPbModel::MODEL_FRIEND_LIST, card);
+  cardlists::tellReplaced(CPbModel::MODEL_FRIEND_LIST);
+}
+
 bool onFriendList(const PBServerPacket& packet) {
   auto response = CMessageHandler::parseBody<PBPlayerListResponse>(packet);
   if (!response) return false;
@@ -159,6 +177,8 @@ bool onFriendList(const PBServerPacket& packet) {
   // A first page without friends still says the list is held (and empty).
   if (!model()->getData(CPbModel::MODEL_FRIEND_LIST)) model()->setData(CPbModel::MODEL_FRIEND_LIST, new BriefPlayerList());
   model()->mergeCards(CPbModel::MODEL_FRIEND_LIST, response->player(), CPbModel::MAX_FRIENDS);
+  if (response->has_totalcount() && response->totalcount() >= 0 && response->player_size() >= response->totalcount())
+    dropUnlisted(response->player());
   return true;
 }
 

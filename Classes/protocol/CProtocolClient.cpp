@@ -423,6 +423,10 @@ void CProtocolClient::dispatchPacket(QueueItem& item) {
   // kind, one given up before it): the client asks for what it changed, so its record is the
   // server's again.
   m_resync.afterAnswer(*this, answer);
+  // A request named a player who is no friend any more (no notice tells the client that the other
+  // player removed the friendship): the friend list is asked again, awaited or not.
+  if (answer.code == BAD_REQUEST_NOT_FRIEND)
+    m_resync.askAgain(*this, CRecordResync::FRIENDS, "a refusal: not a friend");
 }
 
 int CProtocolClient::creatureRequestsOutstanding() const {

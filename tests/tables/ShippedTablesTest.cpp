@@ -86,8 +86,8 @@ const char* const kStringKeys[] = {
     "level", "loading", "loginFail", "loginFailErrParam", "lost", "magic", "magicsimple", "majorskill",
     "mana", "materials", "necklace", "newPlayerGift", "newVersion", "nextLevel", "nicknameEmptyError",
     "nicknameExist", "nicknameMatchError", "nicknameOk", "nicknameSizeError", "noLevelLimit", "normal",
-    "notJoinCorp", "notinRank", "offerCoin", "open30TrainColumn", "opentraincolumn", "originalCost",
-    "passwordEmptyError", "passwordMatchError", "passwordSizeError", "payCoin", "petHouseFull",
+    "notFriendAnyMore", "notJoinCorp", "notinRank", "offerCoin", "open30TrainColumn", "opentraincolumn",
+    "originalCost", "passwordEmptyError", "passwordMatchError", "passwordSizeError", "payCoin", "petHouseFull",
     "petWantEscape", "phoneNumberSizeError", "physics", "physicssimple", "playerAttrPlusLimit",
     "playerInfoModifyFail", "playerInfoModifyFailAccountLimit", "playerInfoModifyFailUserNameExist",
     "playerInfoModifySuccess", "playerSkillEquipFail", "playerSkillEquipSuccess", "playerSkillLearnFail",
@@ -137,7 +137,8 @@ const std::map<std::string, std::string> kFormats = {
     {"guidePetTrain", "s"},          {"illustratedReach", "s"},
     {"lack", "s"},                   {"lackCoinCannotFuse", "i"},
     {"lackEvolutionItem", "s"},      {"learnrageskill", "si"},
-    {"offerCoin", "i"},              {"opentraincolumn", "is"},
+    {"notFriendAnyMore", "s"},       {"offerCoin", "i"},
+    {"opentraincolumn", "is"},
     {"petWantEscape", "ss"},         {"playerAttrPlusLimit", "s"},
     {"playerSkillEquipSuccess", "s"}, {"playerSkillLearnSuccess", "s"},
     {"playerSkillStrenSuccess", "s"}, {"playerUpgradedto", "si"},
@@ -543,7 +544,7 @@ void expectStringTable(int language) {
 TEST(ShippedTables, StringTableHoldsEveryKeyWithItsConversions) {
   expectStringTable(0);
   expectStringTable(1);
-  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 382u);
+  EXPECT_EQ(sizeof(kStringKeys) / sizeof(kStringKeys[0]), 383u);
   for (const auto& format : kFormats) {
     bool listed = false;
     for (const char* key : kStringKeys) listed = listed || format.first == key;

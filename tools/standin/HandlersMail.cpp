@@ -10,6 +10,7 @@ namespace {
 constexpr size_t kMaxTitleBytes = 64;
 constexpr size_t kMaxContentBytes = 400;
 constexpr int kMaxAttachments = 2;
+const char* const kPaymentSender = "Stand-in";
 
 pb::PBMail* mailOf(PBGameRecord* game, int64_t id) {
   for (pb::PBMail& mail : *game->mutable_mails()) {
@@ -31,12 +32,38 @@ void open(CRequest& r, const pb::PBMailRequest& request) {
   r.reply(pb::MAIL_OPEN_RESPONSE, pb::OK);
 }
 
+// The asking price paid for a mail reaches its seller as a system mail carrying the coins, which
+// they take like any other (and their client counts them then): the seller's gold on the server
+// and in their client stay the same meanwhile.
+void paySeller(CRequest& r, int64_t sellerId, PBGameRecord* seller, const pb::PBMail& sold) {
+  pb::PBMail payment;
+  payment.set_id(CRequest::nextMailId(seller));
+  payment.set_type(pb::SYSTEM);
+  payment.set_sendernickname(kPaymentSender);
+  payment.set_title("Payment");
+  payment.set_content(r.player()->nickname() + " paid " + std::to_string(sold.offer()) + " coins for your mail \"" +
+                      sold.title() + "\".");
+  payment.set_sendcoin(sold.offer());
+  payment.set_status(pb::UNPICK);
+  payment.set_opened(false);
+  *seller->add_mails() = payment;
+  pb::PBMailNotification arrival;
+  *arrival.add_mail() = payment;
+  r.pushTo(sellerId, makePacket(pb::MAIL_NOTIFICATION, pb::OK, &arrival));
+}
+
 // The attachments into the bag and the coins sent to the gold; an asking price is paid to the
-// sender (when the sender's account still has a game).
+// sender (when the sender's account still has a game), whose mailbox must take the payment.
 void pick(CRequest& r, const pb::PBMailRequest& request) {
   pb::PBMail* mail = mailOf(r.game(), request.mailid());
   if (!mail) return r.reply(pb::MAIL_PICK_ATTACHMENT_RESPONSE, pb::BAD_PARAMETER_ID_NOT_EXSIT);
   if (mail->status() != pb::UNPICK) return r.reply(pb::MAIL_PICK_ATTACHMENT_RESPONSE, pb::BAD_REQUEST_MAIL_INVALIDATED);
+  const _Account* sender = r.server().accounts.findByNickName(mail->sendernickname());
+  const int64_t sellerId = sender && mail->offer() > 0 ? sender->userId : 0;
+  PBGameRecord* seller = sellerId ? r.gameOf(sellerId) : nullptr;
+  if (seller && seller->mails_size() >= CGameStore::MAX_MAILS) {
+    return r.reply(pb::MAIL_PICK_ATTACHMENT_RESPONSE, pb::BAD_REQUEST_STATE);
+  }
   pb::PBPlayerInfo* player = r.player();
   pb::PBResponseCode code = CGameRules::spendGold(player, mail->offer());
   for (int i = 0; code == pb::OK && i < mail->attachment_size(); ++i) {
@@ -44,9 +71,7 @@ void pick(CRequest& r, const pb::PBMailRequest& request) {
   }
   if (code != pb::OK) return r.reply(pb::MAIL_PICK_ATTACHMENT_RESPONSE, code);
   CGameRules::addGold(player, mail->sendcoin());
-  const _Account* sender = r.server().accounts.findByNickName(mail->sendernickname());
-  PBGameRecord* senderGame = sender && mail->offer() > 0 ? r.gameOf(sender->userId) : nullptr;
-  if (senderGame) CGameRules::addGold(senderGame->mutable_player(), mail->offer());
+  if (seller) paySeller(r, sellerId, seller, *mail);
   mail->set_status(pb::PICKED);
   mail->set_opened(true);
   r.reply(pb::MAIL_PICK_ATTACHMENT_RESPONSE, pb::OK);

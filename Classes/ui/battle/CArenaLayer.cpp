@@ -154,9 +154,10 @@ void CArenaLayer::switchMenus(bool enabled) {
 }
 
 
-void CArenaLayer::ask(int operation, int answer) {
-  if (m_popups.spinnerShown() || !CRequestTickets<Ask>::roomFor("CArenaLayer")) return;
-  keep(CProtocolClient::sharedProtocolClient()->arenaOpt(static_cast<pb::PBArenaOperation>(operation)), Ask{answer, {}, {}});
+bool CArenaLayer::ask(int operation, int answer) {
+  if (m_popups.spinnerShown() || !CRequestTickets<Ask>::roomFor("CArenaLayer")) return false;
+  const auto ticket = CProtocolClient::sharedProtocolClient()->arenaOpt(static_cast<pb::PBArenaOperation>(operation));
+  return keep(ticket, Ask{answer, {}, {}});
 }
 
 bool CArenaLayer::keep(CRequestLedger::Ticket ticket, const Ask& ask) {
@@ -233,9 +234,10 @@ void CArenaLayer::onEnter() {
     } else if (rivals() != m_pShownRivals) {
       showRivals();
     }
-  } else {
-    ask(pb::ARENA_INFO, pb::ARENA_INFO_RESPONSE);
   }
+  // The own record once an opening (other players' fights changed it meanwhile); coming back from
+  // a battle asks nothing, the fight's answer counted it.
+  if (!m_bRecordAsked) m_bRecordAsked = ask(pb::ARENA_INFO, pb::ARENA_INFO_RESPONSE);
   CTools::scaleChild(this);
   showCoolDown(true);
 }

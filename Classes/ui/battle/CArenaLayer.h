@@ -119,7 +119,8 @@ private:
   struct Purchase;
   void propBought(const Purchase& bought, int code);
   void tellRefusal(int code);
-  void ask(int operation, int answer);
+  // False when nothing went out (a request waited for, no room).
+  bool ask(int operation, int answer);
   int heldCount(int itemId) const;
   static const _PlayerRowStyle& rivalRowStyle();
   int challengePropId() const;
@@ -138,6 +139,7 @@ private:
   int m_quickChallengeCount = 0;
   int m_buyGoodsId = 0;
   bool m_bListBuilt = false;
+  bool m_bRecordAsked = false;  // the own record was asked on this opening
   Payment m_offered;  // what the open purchase dialog's fight would pay
   struct Purchase {
     int goodsId = 0;

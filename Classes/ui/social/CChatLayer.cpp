@@ -253,6 +253,9 @@ void CChatLayer::onReply(const CReplyInbox::Reply& reply) {
   }
   const Pending& pending = *asked;
   if (m_popups.spinnerShown()) m_popups.removeSpinner();
+  // A send refused "not a friend" in a plain refusal is told as its own answer would be.
+  if (refused && pending.kind == Pending::SEND && reply.code == pb::BAD_REQUEST_NOT_FRIEND)
+    return finishSend(pending, reply.code);
   if (refused) {
     tips("badRequest");
     if (pending.kind == Pending::SEND && pending.channel == pb::TRUMPET) trumpetRefused();

@@ -5,6 +5,7 @@
 #include "CChatTrumpetLayer.h"
 
 #include "CConfig.h"
+#include "CFriendGone.h"
 #include "CItemChooseLayer.h"
 #include "CItemLook.h"
 #include "CMarqueeLayer.h"
@@ -271,6 +272,9 @@ bool CChatLayer::sendMessage(const Pending& pending) {
 
 void CChatLayer::finishSend(const Pending& pending, int code) {
   if (code == pb::OK) return cfSendMessageSuccess(pending);
+  // A whisper to a friend who removed the friendship: the friend goes from the list.
+  if (code == pb::BAD_REQUEST_NOT_FRIEND && pending.channel == pb::WHISPER)
+    return CFriendGone::refusedByName(pending.receiver);
   // The inputs and the links stay for another try.
   tips(sendRefusal(code));
   if (pending.channel == pb::TRUMPET) trumpetRefused();

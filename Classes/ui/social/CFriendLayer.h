@@ -100,7 +100,7 @@ private:
   template <class T>
   void showOrRead(T*& tab, Tab which, const char* caller, const char* file, const char* className);
   void finish(const CReplyInbox::Reply& reply);
-  void refused(int code);
+  void refused(int code, const Ask& ask);
   void removeTabSpinners();
   // 0 the friend list, 1 the search, 2 the applications (the tabs' order of Tab).
   void removeTabSpinner(int tab);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CConfig.h"
+#include "CFriendGone.h"
 #include "CHelpLayer.h"
 #include "CNotifyLayer.h"
 #include "CPbModel.h"
@@ -52,6 +53,10 @@ void CFriendListLayer::updateState() {
 
 void CFriendListLayer::updateList() {
   cfRemoveWaitingLayer(0);
+  redraw();
+}
+
+void CFriendListLayer::redraw() {
   if (m_pTtfBattleCount) {
     const int daily = m_pTtfBattleCount->getTag();
     const _PlayerInfo* me = model()->player();
@@ -159,16 +164,7 @@ void CFriendListLayer::cfConfirmDelete(eng::Ref* sender) {
 }
 
 void CFriendListLayer::deleteFriend(int64_t playerId) {
-  BriefPlayerList* list = friends();
-  if (!list) return updateList();
-  auto found = std::find_if(list->begin(), list->end(),
-                            [playerId](const _BriefPlayerInfo* card) { return card && card->id == playerId; });
-  if (found == list->end()) return updateList();
-  if (_FriendCount* count = friendCount()) {
-    count->totalCount = std::max(0, count->totalCount - 1);
-    if ((*found)->online) count->onlineCount = std::max(0, count->onlineCount - 1);
-  }
-  model()->removeBriefPlayer(CPbModel::MODEL_FRIEND_LIST, *found);
+  CFriendGone::drop(playerId);
   updateList();
 }
 
@@ -216,8 +212,20 @@ void CFriendListLayer::cfRemoveDialog(eng::Ref*) {
 
 void CFriendListLayer::onNodeLoaded(eng::Node*, eng::NodeLoader*) { updateState(); }
 
+CFriendListLayer::~CFriendListLayer() { cardlists::unlisten(this); }
+
+void CFriendListLayer::onCardListReplaced(int slot) {
+  if (slot == CPbModel::MODEL_FRIEND_LIST && isRunning()) redraw();
+}
+
+void CFriendListLayer::onExit() {
+  cardlists::unlisten(this);
+  eng::Layer::onExit();
+}
+
 void CFriendListLayer::onEnter() {
   eng::Layer::onEnter();
+  cardlists::listen(this);
   // The time-out gives up what this tab waited for: its late answer changes nothing.
   m_popups.setOnTimeOut([this] {
     if (auto* owner = panel()) owner->giveUpTab(0);
@@ -225,10 +233,14 @@ void CFriendListLayer::onEnter() {
   const BriefPlayerList* list = friends();
   IFriendPanel* owner = panel();
   updateList();
-  if ((!list || list->empty()) && owner && !m_popups.spinnerShown()) {
+  // The first page on each opening of the panel: with none held under the spinner, else behind
+  // the friends held, whom it brings up to date (a friend the other player removed goes).
+  if (owner && !m_bAsked && !m_popups.spinnerShown()) {
     IFriendPanel::Ask ask;
     ask.operation = pb::FRIEND_LIST;
-    if (owner->sendRequest(ask)) showWaitingLayer();
+    ask.friendsBefore = list ? list->size() : 0;
+    m_bAsked = owner->sendRequest(ask);
+    if (m_bAsked && (!list || list->empty())) showWaitingLayer();
   }
   const _PlayerInfo* me = model()->player();
   if (m_pMiiBattle && (!me || me->remainFriendFightCount <= 0)) m_pMiiBattle->setEnabled(false);

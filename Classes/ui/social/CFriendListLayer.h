@@ -4,10 +4,11 @@
 // applications, friend fights) with buttons to toggle them, and buttons to fight, delete, whisper
 // to or mail the selected friend. The selected friend shows on the panel's card. The tab sends
 // its requests through the panel, which answers them and calls back (updateList, updateState,
-// deleteFriend); the first page of friends is asked when the tab is entered with none held, the
-// panel asks the pages after it.
+// deleteFriend); the first page of friends is asked when the panel opens (under the spinner when
+// none is held, else behind the friends held), the panel asks the pages after it.
 #include <cstdint>
 
+#include "CCardListListeners.h"
 #include "CFriendTabList.h"
 #include "CSpinnerDialog.h"
 #include "CUiScreen.h"
@@ -16,7 +17,7 @@
 
 struct _BriefPlayerInfo;
 
-class CFriendListLayer : public CUiScreen<CFriendListLayer>, public IPlayerItemOwner {
+class CFriendListLayer : public CUiScreen<CFriendListLayer>, public IPlayerItemOwner, public ICardListListener {
 public:
   static constexpr const char* CCBI = "ccbi/CFriendListLayer.ccbi";
   static constexpr const char* ONLINE_FRAME = "friend_list_item.png";
@@ -29,13 +30,17 @@ public:
 
   // ---- what the panel calls ----
   void onShow();
+  // Drawn again from the game state; updateList also takes the spinner away.
   void updateList();
+  void redraw();
   void updateState();
   // Applies the deletion of the friend with that id (the one the request named).
   void deleteFriend(int64_t playerId);
   void cfRemoveWaitingLayer(float elapsed);
   void setMenuEnable(bool enable);
   void onPlayerItemSelected(CPlayerItemButtonLayer* row) override;
+  // An answer no request of the panel waited for dropped friends: the rows are drawn again.
+  void onCardListReplaced(int slot) override;
 
   // ---- buttons and the question ----
   void helpCallback(eng::Ref* sender);
@@ -54,7 +59,9 @@ public:
   const CPlayerRows& rows() const { return m_list.rows(); }
   bool isWaiting() const { return m_popups.spinnerShown(); }
 
+  ~CFriendListLayer() override;
   void onEnter() override;
+  void onExit() override;
   void bindMembers(eng::MemberBinder& binder);
   static Callbacks callbacks();
   void onNodeLoaded(eng::Node* node, eng::NodeLoader* loader) override;
@@ -77,6 +84,7 @@ private:
   CSpinnerDialog m_popups{this, [this](bool enabled) { lockMenus(enabled); }};
   CDialogLayer* m_pDialog = nullptr;  // the open question, a child while shown
   int64_t m_llAskedFriendId = 0;      // the friend the delete question asks about
+  bool m_bAsked = false;              // the first page was asked on this opening
 };
 
 class CFriendListLayerLoader : public CUiLoader<CFriendListLayerLoader, CFriendListLayer> {};

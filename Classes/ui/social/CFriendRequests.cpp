@@ -4,6 +4,7 @@
 #include "CConfig.h"
 #include "CFeatureLinks.h"
 #include "CFriendApplyLayer.h"
+#include "CFriendGone.h"
 #include "CFriendAddLayer.h"
 #include "CFriendLayer.h"
 #include "CFriendListLayer.h"
@@ -127,7 +128,8 @@ void CFriendLayer::finish(const CReplyInbox::Reply& reply) {
   // Only the tab that asked stops waiting, once nothing else it asked is unanswered.
   const int tab = tabOf(ask.operation);
   if (!m_pending.any([tab](const Ask& other) { return tabOf(other.operation) == tab; })) removeTabSpinner(tab);
-  if (refusedRequest || reply.code != pb::OK) return refused(refusedRequest && reply.code == pb::OK ? pb::BAD_REQUEST : reply.code);
+  if (refusedRequest || reply.code != pb::OK)
+    return refused(refusedRequest && reply.code == pb::OK ? pb::BAD_REQUEST : reply.code, ask);
   switch (reply.payloadType) {
     case pb::BATTLE_RESPONSE: return fightAnswered(ask);
     case pb::FRIEND_FIGHT_SWITCH_RESPONSE:
@@ -150,8 +152,16 @@ void CFriendLayer::finish(const CReplyInbox::Reply& reply) {
   }
 }
 
-// Every refusal is told: by its own text where it has one, else as a request the server refused.
-void CFriendLayer::refused(int code) { CNotifyLayer::tips(text(CUiTools::refusalKey(code)).c_str()); }
+// Every refusal is told: by its own text where it has one, else as a request the server refused. A
+// fight or a deletion refused as no friend named a player who removed the friendship on their side.
+void CFriendLayer::refused(int code, const Ask& ask) {
+  if (code == pb::BAD_REQUEST_NOT_FRIEND && ask.playerId != 0) {
+    CFriendGone::refused(ask.playerId);
+    if (m_pFriendList) m_pFriendList->redraw();
+    return;
+  }
+  CNotifyLayer::tips(text(CUiTools::refusalKey(code)).c_str());
+}
 
 void CFriendLayer::switchAnswered(const Ask& ask) {
   _PlayerInfo* me = model()->player();
@@ -165,7 +175,8 @@ void CFriendLayer::switchAnswered(const Ask& ask) {
 
 // The next page while the pages asked do not cover the total and the last one added a friend.
 void CFriendLayer::friendListAnswered(const Ask& ask) {
-  if (m_pFriendList) m_pFriendList->updateList();
+  // The spinner went with the last answer the tab waited for (finish).
+  if (m_pFriendList) m_pFriendList->redraw();
   const auto* friends = static_cast<const BriefPlayerList*>(model()->getData(CPbModel::MODEL_FRIEND_LIST));
   const auto* count = static_cast<const _FriendCount*>(model()->getData(CPbModel::MODEL_FRIEND_COUNT));
   if (!friends || !count) return;

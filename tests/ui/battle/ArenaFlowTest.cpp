@@ -257,6 +257,37 @@ TEST_F(Arena, AWonFightStartsTheBattleAndChangesTheScoresThenTheCoolDownRuns) {
   EXPECT_EQ(tab()->selectedIndex(), 0);
 }
 
+// Another player's fight changes the own record on the server, and no notice says so: each
+// opening from the home asks it again and shows the server's, while coming back from a battle
+// asks nothing (the fight's answer counted it).
+TEST_F(Arena, EachOpeningAsksTheOwnRecordAgainAndABattleLeftAsksNothing) {
+  openArena(arenaPlayer(0, 0));
+  tap("challengeCallback");
+  auto request = fightRequest();
+  ASSERT_TRUE(request);
+  answerFight(*request, 0);
+  leaveBattle();
+  EXPECT_FALSE(nextRequest(m_game, pb::ARENA_REQUEST, 30));
+  EXPECT_EQ(label(tab(), "m_pTtfMyScore"), "45");
+  tap("CArenaBgLayer::returnCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
+  tap("arenaCallback");
+  ASSERT_TRUE(pump([&] { return screen() == "CArenaBgLayer"; }));
+  request = nextRequest(m_game, pb::ARENA_REQUEST);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->as<pb::PBArenaRequest>().operation(), pb::ARENA_INFO);
+  EXPECT_TRUE(tab()->isWaiting());
+  EXPECT_EQ(label(tab(), "m_pTtfMyScore"), "45");  // the record held, until the server's comes
+  pb::PBArenaInfoResponse beaten = record(RecordSpec{1}, {{201, "Bo"}, {202, "Cy", 60, false}});
+  beaten.set_currentseasonscore(41);
+  replyAndSettle(m_game, *request, pb::ARENA_INFO_RESPONSE, &beaten, 0);
+  EXPECT_FALSE(tab()->isWaiting());
+  EXPECT_EQ(label(tab(), "m_pTtfMyScore"), "41");
+  EXPECT_EQ(arena().currentSeasonScore, 41);
+  EXPECT_EQ(label(tab(), "m_pTtfMyBattleAmount"), "1");
+  EXPECT_FALSE(nextRequest(m_game, pb::ARENA_REQUEST, 30));  // once an opening
+}
+
 TEST_F(Arena, TheCoolDownCountsDownOnTheMonotonicClock) {
   struct Case {
     const char* name;
@@ -308,7 +339,12 @@ TEST_F(Arena, TheCoolDownIsEachPlayersOwn) {
     settle(2);
     tap("arenaCallback");
     ASSERT_TRUE(pump([&] { return screen() == "CArenaBgLayer"; }));
-    settle(2);
+    // Each opening asks the own record again.
+    auto request = nextRequest(m_game, pb::ARENA_REQUEST);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->as<pb::PBArenaRequest>().operation(), pb::ARENA_INFO);
+    const pb::PBArenaInfoResponse body = record({}, {{201, "Bo"}, {202, "Cy", 60, false}});
+    replyAndSettle(m_game, *request, pb::ARENA_INFO_RESPONSE, &body, 0);
   };
   reopen(bob);
   EXPECT_EQ(label(tab(), "m_pTtfMyRemainTime"), "00:00");

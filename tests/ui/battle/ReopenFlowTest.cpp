@@ -102,9 +102,8 @@ TEST_F(BattleReopen, AnArenaFightGivenUpThenTheArenaOpenedAgainShowsOnlyTheSecon
     ASSERT_NE(tab(), nullptr);
     EXPECT_FALSE(tab()->isWaiting());
     leaveArena();
-    tap("arenaCallback");
-    ASSERT_TRUE(pump([&] { return tab() != nullptr; }));
-    settle(2);
+    openArena();  // which asks the own record again
+    ASSERT_NE(tab(), nullptr);
     chooseRival(1);
     const auto second = fight();
     ASSERT_TRUE(second);

@@ -5,6 +5,7 @@
 #include "CChatTrumpetLayer.h"
 #include "CItemLook.h"
 #include "CMarqueeLayer.h"
+#include "CTools.h"
 #include "ChatTestKit.h"
 
 using namespace chattest;
@@ -162,6 +163,36 @@ TEST_F(ChatSend, ARefusedSendKeepsTheTextAndTheLinksAndSaysWhy) {
     EXPECT_EQ(window()->pendingLinks().size(), 1u);
     EXPECT_TRUE(menuEnabled("m_mSubMenu", window()));
     EXPECT_TRUE(CChatHistory::history().empty());
+  }
+}
+
+// A whisper to a friend who removed the friendship, refused "not a friend" in the send's answer or
+// plainly: the player is told, the friend goes from the list, and the friend list is asked again.
+TEST_F(ChatSend, AWhisperRefusedNotAFriendTellsTheFriendIsGone) {
+  for (pb::PBPayloadType type : {pb::CHAT_SEND_RESPONSE, pb::BAD_REQUEST_RESPONSE}) {
+    SCOPED_TRACE(pb::PBPayloadType_Name(type));
+    auto* bob = new _BriefPlayerInfo();
+    bob->id = 301;
+    bob->nickName = "Bob";
+    CPbModel::sharedPbModel()->mergeCard(CPbModel::MODEL_FRIEND_LIST, bob, CPbModel::MAX_FRIENDS);
+    chooseSendType("tsPmCallback");
+    window()->getReceiverInput()->setText("Bob");
+    window()->getPmInput()->setText("hi");
+    auto request = send();
+    ASSERT_TRUE(request);
+    replyAndSettle(m_game, *request, type, nullptr, pb::BAD_REQUEST_NOT_FRIEND);
+    EXPECT_EQ(toasts().back(), CTools::formatString("notFriendAnyMore", "Bob"));
+    const auto* friends =
+        static_cast<BriefPlayerList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_FRIEND_LIST));
+    ASSERT_NE(friends, nullptr);
+    EXPECT_TRUE(friends->empty());
+    EXPECT_EQ(window()->getPmInput()->getText(), "hi");
+    EXPECT_TRUE(CChatHistory::history().empty());
+    auto again = nextRequest(m_game, pb::FRIEND_REQUEST);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->as<pb::PBFriendRequest>().operation(), pb::FRIEND_LIST);
+    const pb::PBPlayerListResponse none;
+    replyAndSettle(m_game, *again, pb::FRIEND_LIST_RESPONSE, &none, 0);
   }
 }
 

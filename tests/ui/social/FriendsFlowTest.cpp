@@ -182,11 +182,20 @@ TEST_F(Friends, ThePanelSlidesInAsksTheFirstPageAndListsTheFriendsOnlineFirst) {
   EXPECT_EQ(panel(), nullptr);
   EXPECT_TRUE(menuEnabled("m_pMenu", home()));
   EXPECT_EQ(CProtocolClient::sharedProtocolClient()->getObserver(), static_cast<IObserver*>(home()));
-  // Opened again, it draws the friends the game state holds, without a request.
+  // Opened again, it draws the friends the game state holds at once and asks the first page
+  // behind them, without the spinner: Bea removed the friendship meanwhile, and goes.
   tap("friendCallback");
   advance(0.8f);
-  EXPECT_FALSE(friendRequest(20));
   EXPECT_EQ(shownRows(list()->rows()), (std::vector<std::string>{"Cal", "Dot", "Bea"}));
+  auto again = friendRequest(20);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->as<pb::PBFriendRequest>().operation(), pb::FRIEND_LIST);
+  EXPECT_EQ(again->as<pb::PBFriendRequest>().page(), 0);
+  EXPECT_FALSE(list()->isWaiting());
+  answerPage(*again, {brief(202, "Cal", true), brief(203, "Dot", false)}, 2, 1);
+  EXPECT_EQ(shownRows(list()->rows()), (std::vector<std::string>{"Cal", "Dot"}));
+  EXPECT_EQ(label(list(), "m_pTtfOlCount"), "1/2");
+  EXPECT_FALSE(friendRequest(20));
 }
 
 TEST_F(Friends, ThePanelClosedAsTheHomeIsCoveredAsksNothingWhenTheHomeComesBack) {
@@ -272,7 +281,7 @@ TEST_F(Friends, ADeletionRemovesTheFriendItsRequestNamedWhateverIsSelectedWhenTh
   dialogButton("m_pMenuItemOk");
   request = friendRequest();
   ASSERT_TRUE(request);
-  answer(*request, pb::DELETE_FRIEND_RESPONSE, nullptr, pb::BAD_REQUEST_NOT_FRIEND);
+  answer(*request, pb::DELETE_FRIEND_RESPONSE, nullptr, pb::BAD_REQUEST_STATE);
   EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST).size(), 2u);
   for (int64_t id : {201, 203}) {
     press(list(), "deleteFriendCallback");
@@ -750,6 +759,70 @@ TEST_F(Friends, TheLateAnswerOfATabsRequestGivenUpChangesNothingAndTheNextGetsIt
     EXPECT_FALSE(list()->isWaiting());
     EXPECT_TRUE(menuEnabled("m_pMenu", list()));
     EXPECT_EQ(panel()->pendingCount(), 0u);
+  }
+}
+
+// The other player removed the friendship (no notice tells the client): a fight or a deletion
+// of them is refused "not a friend", in the answer of its own type or plainly, also a retry whose
+// first try was given up and came late. The player is told the friend is gone, the friend goes
+// from the list and the count, and the friend list is asked again; its answer drops every friend
+// the server no longer lists and draws the panel again.
+TEST_F(Friends, ARefusalNotAFriendTellsTheFriendIsGoneAndAsksTheListAgain) {
+  const struct {
+    const char* name;
+    bool fight;               // a fight of Dot, else a deletion of Dot
+    pb::PBPayloadType reply;  // the refusal's type
+    bool retry;               // the first deletion given up, its late answer taken before the retry's
+  } cases[] = {{"a fight", true, pb::BATTLE_RESPONSE, false},
+               {"a deletion", false, pb::DELETE_FRIEND_RESPONSE, false},
+               {"a deletion refused plainly", false, pb::BAD_REQUEST_RESPONSE, false},
+               {"a retried deletion", false, pb::DELETE_FRIEND_RESPONSE, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    openOnThree();
+    pressRow(list()->rows(), 2);  // Dot, online
+    const auto askOnce = [&]() -> std::optional<RecordedRequest> {
+      if (c.fight) {
+        press(list(), "battleCallback");
+        return nextRequest(m_game, pb::BATTLE_REQUEST);
+      }
+      press(list(), "deleteFriendCallback");
+      dialogButton("m_pMenuItemOk");
+      return friendRequest();
+    };
+    auto request = askOnce();
+    ASSERT_TRUE(request);
+    if (c.retry) {
+      advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
+      auto retried = askOnce();
+      ASSERT_TRUE(retried);
+      answer(*request, pb::DELETE_FRIEND_RESPONSE);  // late: it reaches no screen
+      EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 202, 203}));
+      request = retried;
+    }
+    answer(*request, c.reply, nullptr, pb::BAD_REQUEST_NOT_FRIEND);
+    const std::vector<std::string> told = toasts();
+    EXPECT_NE(std::find(told.begin(), told.end(), CTools::formatString("notFriendAnyMore", "Dot")), told.end());
+    EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{201, 202}));
+    EXPECT_EQ(count().totalCount, 2);
+    EXPECT_EQ(count().onlineCount, 1);
+    EXPECT_EQ(label(list(), "m_pTtfOlCount"), "1/2");
+    EXPECT_EQ(shownRows(list()->rows()), (std::vector<std::string>{"Cal", "Bea"}));
+    EXPECT_FALSE(list()->isWaiting());
+    EXPECT_TRUE(menuEnabled("m_pMenu", list()));
+    EXPECT_EQ(screen(), "CHomeLayer");  // no battle
+    EXPECT_EQ(me().remainFriendFightCount, 2);
+    // The list asked again (once); Bea removed the friendship too.
+    auto again = friendRequest();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->as<pb::PBFriendRequest>().operation(), pb::FRIEND_LIST);
+    EXPECT_EQ(again->as<pb::PBFriendRequest>().page(), 0);
+    answerPage(*again, {brief(202, "Cal", true, false)}, 1, 1);
+    EXPECT_EQ(ids(CPbModel::MODEL_FRIEND_LIST), (std::vector<int64_t>{202}));
+    EXPECT_EQ(shownRows(list()->rows()), (std::vector<std::string>{"Cal"}));
+    EXPECT_EQ(label(list(), "m_pTtfOlCount"), "1/1");
+    EXPECT_FALSE(friendRequest(20));
   }
 }
 

@@ -471,6 +471,30 @@ TEST_F(Mail, NewMailRebuildsTheTabsThatExistAndAnOpenAnswerIsIgnored) {
 
 namespace {
 
+// The price a buyer paid for the player's priced mail comes as a system mail carrying the coins:
+// pushed while the mailbox is open it is listed to be taken, and taking it credits the coins.
+TEST_F(Mail, APaymentPushedToTheSellerIsListedToBeTakenAndTakingItCreditsThePrice) {
+  openMailbox(player(10), {kMessage});
+  const int gold = me().gold;
+  pb::PBMailNotification arrival;
+  *arrival.add_mail() = mail({60, pb::SYSTEM, "Stand-in", "Payment", {}, 0, 50, pb::UNPICK, false});
+  m_game.sendPacket(pb::MAIL_NOTIFICATION, arrival);
+  EXPECT_TRUE(toastShows(text("emailNew")));
+  EXPECT_EQ(me().gold, gold);  // not before it is taken
+  showTab(CEmailLayer::TAB_SYSTEM);
+  EXPECT_EQ(titles(CEmailLayer::TAB_SYSTEM), (std::vector<std::string>{"Payment"}));
+  CEmailPlayerLayer* system = tab(CEmailLayer::TAB_SYSTEM);
+  EXPECT_TRUE(enabled(system, "m_mGetAttach"));
+  press(system, "getAttachCallback");
+  EXPECT_EQ(mailbox()->getDialog(), nullptr);  // no price to ask
+  std::optional<RecordedRequest> pick = nextMail(pb::PICK_MAIL_ATTACHMENT);
+  ASSERT_TRUE(pick.has_value());
+  EXPECT_EQ(pick->as<pb::PBMailRequest>().mailid(), 60);
+  answer(*pick, pb::MAIL_PICK_ATTACHMENT_RESPONSE);
+  EXPECT_EQ(me().gold, gold + 50);
+  EXPECT_EQ(CMailList::find(60)->status, pb::PICKED);
+}
+
 TEST_F(Mail, AListFromTheWireKeepsThirtyMailsACategoryAndSixteenAttachmentsAMail) {
   std::vector<MailSpec> mails;
   for (int i = 0; i < 35; ++i) mails.push_back({200 + i, pb::MESSAGE, "Bob", "m" + std::to_string(i), {}});
