@@ -11,6 +11,7 @@
 #include "CDialogLayer.h"
 #include "CFriendLayer.h"
 #include "CFriendListLayer.h"
+#include "CTools.h"
 #include "ChatTestKit.h"
 #include "LateAnswerTestKit.h"
 #include "MailTestKit.h"
@@ -129,7 +130,7 @@ TEST_F(MailLateAnswer, TheRecordAskedAgainAfterALateAnswerIsTheOneTheClientHolds
        withGold(1500, {{2, 3}}, {{70, 5}})},
       {"a friend deleted", befriender, [this] { openFriends(); }, [this] { return deleteFriend(); },
        [this] { closeFriends(); }, pb::DELETE_FRIEND_RESPONSE, nullptr, pb::BAD_REQUEST_NOT_FRIEND,
-       [] { return said("badRequest"); }, befriender},
+       [] { return CTools::formatString("notFriendAnyMore", "Cal"); }, befriender},
   });
 }
 
