@@ -5,7 +5,13 @@
 // changes, and the next battle takes the creature away.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "CConfig.h"
+#include "CTools.h"
+#include "ClientRecords.h"
 #include "StandinPlayer.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -83,6 +89,15 @@ TEST_F(RunStandinCapture, ACageSpentOnTheCreatureOfAWonBattleCatchesItIntoTheRes
   EXPECT_TRUE(caught.capturesucess());
   EXPECT_EQ(caught.capturedsprite().creatureid(), wild);
   EXPECT_EQ(caught.capturedsprite().position(), 0);
+  // The client works a creature's level out of its experience after each battle: the catch's
+  // experience walks back to the level it was caught at.
+  CConfig::sharedConfig()->loadExperienceDataCfg(
+      (std::string(testpaths::resourcesDir()) + "/config/ExperienceData.csv").c_str());
+  _SpriteInfo walked;
+  walked.exp = caught.capturedsprite().exp();
+  CTools::calcPetLevel(&walked);
+  EXPECT_GT(caught.capturedsprite().level(), 1);
+  EXPECT_EQ(walked.level, caught.capturedsprite().level());
   ASSERT_TRUE(ann.enter());
   ASSERT_EQ(ann.player.sprites_size(), creaturesBefore + 1);
   EXPECT_EQ(ann.player.sprites(creaturesBefore).creatureid(), wild);

@@ -204,6 +204,16 @@ int CGameRules::levelFor(int64_t totalExp, bool player) const {
 int CGameRules::playerLevelFor(int64_t totalExp) const { return levelFor(totalExp, true); }
 int CGameRules::creatureLevelFor(int64_t totalExp) const { return levelFor(totalExp, false); }
 
+int CGameRules::creatureExpAt(int level) const {
+  int64_t total = 0;
+  for (int below = 1; below < std::min(level, kLevelCap); ++below) {
+    const _ExperienceDataCfg* row = m_tables.getExperienceDataCfg(static_cast<unsigned>(below));
+    if (!row || row->petExp == 0) break;
+    total += row->petExp;
+  }
+  return saturated(total);
+}
+
 void CGameRules::addPlayerExp(pb::PBPlayerInfo* player, int64_t exp) const {
   player->set_exp(saturated(std::max<int64_t>(0, static_cast<int64_t>(player->exp()) + exp)));
   player->set_level(std::max(player->level(), playerLevelFor(player->exp())));

@@ -48,6 +48,9 @@ public:
   // Levels from total experience by the experience table (player or creature column).
   int playerLevelFor(int64_t totalExp) const;
   int creatureLevelFor(int64_t totalExp) const;
+  // The total experience a creature of that level has at the level's start (what the client walks
+  // back to the same level).
+  int creatureExpAt(int level) const;
   void addPlayerExp(pb::PBPlayerInfo* player, int64_t exp) const;
   void addCreatureExp(pb::PBSpriteInfo* creature, int64_t exp) const;
 

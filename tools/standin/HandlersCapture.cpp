@@ -37,8 +37,12 @@ void capture(CRequest& r, const pb::PBCaptureRequest& request) {
   if (answer.capturesucess()) {
     const _PetDataCfg* row = r.rules().tables().getPetDataCfg(static_cast<unsigned>(wild));
     pb::PBSpriteInfo* caught = nullptr;
-    code = CGameRules::addResting(player, wild, row ? std::max(1, row->level) : 1, &caught);
+    const int level = row ? std::max(1, row->level) : 1;
+    code = CGameRules::addResting(player, wild, level, &caught);
     if (code != pb::OK) return r.reply(pb::CAPTURE_RESPONSE, code);
+    // Caught at its kind's level with the experience that level holds, so the client, which works
+    // the level out of the experience after a battle, keeps the same one.
+    caught->set_exp(r.rules().creatureExpAt(level));
     *answer.mutable_capturedsprite() = *caught;
     collectCreatureEntry(r, wild);
   }
