@@ -15,6 +15,7 @@
 #include "CTools.h"
 #include "CUiKit.h"
 #include "CUiTools.h"
+#include "eng/Reset.h"
 
 namespace pb = com::brisvale::vesko::zav::protocol;
 
@@ -74,8 +75,12 @@ const ReplyRoute* routeOf(int payloadType, int code) {
 // Account changes whose spinner timed out, still owed by the server: they outlive the editor
 // that sent them. Their entries stay awaited, so that the editor open when the answer comes hears
 // it; an OK makes the change's name and password the remembered ones, a refusal changes nothing.
+// They go with the engine's reset, as the connection and its ledger do (a new ledger's tickets
+// start again from 1).
 std::vector<Ask>& changesOwed() {
   static std::vector<Ask> owed;
+  static const bool s_bHooked = (eng::addAppResetHook([] { owed.clear(); }), true);
+  (void)s_bHooked;
   return owed;
 }
 
