@@ -19,6 +19,7 @@
 #include "CUserFrameLayer.h"
 #include "ConfigRows.h"
 #include "LateAnswerTestKit.h"
+#include "ProfileTestKit.h"
 #include "TeamTestKit.h"
 
 using namespace lateanswer;
@@ -29,15 +30,9 @@ using teamtest::teamPlayer;
 
 const int kLetter = 60;  // quest 2's item
 
-class ProfileLateAnswer : public LateAnswerFlow<teamtest::TeamFlowTest> {
+class ProfileLateAnswer : public LateAnswerFlow<profiletest::ProfileFlowTest> {
 protected:
   void prepare() override { loadAllTables(); }
-
-  CQuestsLayer* quests() const { return firstOf<CQuestsLayer>(scene()); }
-  CAchievementLayer* achievements() const { return firstOf<CAchievementLayer>(scene()); }
-  CPersonalInfoLayer* sheet() const { return firstOf<CPersonalInfoLayer>(scene()); }
-  CPersonalSkillLayer* skills() const { return firstOf<CPersonalSkillLayer>(scene()); }
-  CRageSkillLayer* rage() const { return firstOf<CRageSkillLayer>(scene()); }
 
   // A screen of the function frame's bar.
   void openFromBar(const char* callback, const char* name) {
@@ -47,61 +42,11 @@ protected:
     ASSERT_TRUE(pump([&] { return screen() == name; }));
     settle(2);
   }
-  void back(const char* to) {
-    tap("returnCallback");
-    ASSERT_TRUE(pump([&] { return screen() == to; }));
-    settle(2);
-  }
-  void openSheet() {
-    tapNode(findMember(userFrame(), "m_pMiiHead"));
-    ASSERT_TRUE(pump([&] { return screen() == "CPersonalInfoLayer"; }));
-    settle(2);
-  }
-  std::optional<RecordedRequest> tapFor(eng::Node* button, pb::PBClientRequestType request) {
-    if (!button) return std::nullopt;
-    tapNode(button);
-    settle(1);
-    return nextRequest(m_game, request);
-  }
-
-  void chooseQuest(int questId) {
-    for (CMyQuestButtonLayer* row : quests()->getRows())
-      if (row->getQuestInfo()->questId == questId) {
-        tapNode(row->getButton());
-        settle(1);
-      }
-  }
-  std::optional<RecordedRequest> claimQuest(int questId) {
-    chooseQuest(questId);
-    return tapFor(findCallback(scene(), "getRewardCallback"), pb::RECEIVE_QUEST_REWARD_REQUEST);
-  }
-  std::optional<RecordedRequest> handIn(int questId, int creature) {
-    chooseQuest(questId);
-    tap("getRewardCallback");
-    settle(1);
-    auto* chooser = firstOf<CQuestSpriteChooseLayer>(scene());
-    if (!chooser) return std::nullopt;
-    tapNode(chooser->getCells().at(static_cast<size_t>(creature))->getButton());
-    settle(1);
-    return tapFor(findCallback(chooser, "okCallback"), pb::RECEIVE_QUEST_REWARD_REQUEST);
-  }
-  std::optional<RecordedRequest> claimAchievement(int id) {
-    CMyAchieveItemButtonLayer* row = achievements()->rowOf(id);
-    return tapFor(row ? row->getRewardButton() : nullptr, pb::RECEIVE_ACHIEVEMENT_REWARD_MAIL_REQUEST);
-  }
   void openSkills() {
     openSheet();
     tapNode(findMember(sheet(), "m_mMajorSkillSecond"));
     ASSERT_TRUE(pump([&] { return screen() == "CPersonalSkillLayer"; }));
     settle(2);
-  }
-  std::optional<RecordedRequest> learnSkill(int id) {
-    for (CMyPersonalSkillButtonLayer* row : skills()->getRows())
-      if (row->getSkillInfo()->skillId == id) {
-        tapNode(row->getButton());
-        settle(1);
-      }
-    return tapFor(findCallback(skills(), "learnSkillCallback"), pb::PLAYER_SKILL_MANAGEMENT_REQUEST);
   }
   void openRage() {
     openSheet();
@@ -112,13 +57,6 @@ protected:
   void closeRage() {
     tapNode(findCallback(rage(), "returnCallback"));
     settle(2);
-  }
-  std::optional<RecordedRequest> learnRage(const char* button) {
-    tapNode(findMember(rage(), button));
-    settle(1);
-    if (!rage()->dialog()) return std::nullopt;
-    return tapFor(findCallback(rage()->dialog(), "CRageSkillLayer::learnDialogOkCallback"),
-                  pb::PLAYER_SKILL_MANAGEMENT_REQUEST);
   }
 };
 

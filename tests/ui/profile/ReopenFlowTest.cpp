@@ -21,6 +21,7 @@
 #include "CUiTools.h"
 #include "CUserFrameLayer.h"
 #include "ConfigRows.h"
+#include "ProfileTestKit.h"
 #include "TeamTestKit.h"
 
 using namespace teamtest;
@@ -41,14 +42,8 @@ struct ReopenCase {
   std::string toast;                   // what the second's answer says, once ("" for nothing)
 };
 
-class ProfileReopen : public TeamFlowTest {
+class ProfileReopen : public profiletest::ProfileFlowTest {
 protected:
-  CQuestsLayer* quests() const { return firstOf<CQuestsLayer>(scene()); }
-  CAchievementLayer* achievements() const { return firstOf<CAchievementLayer>(scene()); }
-  CPersonalInfoLayer* sheet() const { return firstOf<CPersonalInfoLayer>(scene()); }
-  CPersonalSkillLayer* skills() const { return firstOf<CPersonalSkillLayer>(scene()); }
-  CRageSkillLayer* rage() const { return firstOf<CRageSkillLayer>(scene()); }
-
   // The function frame's bar slid out; it stays out while its screens open and close.
   void openBar() {
     tap("menuCallback");
@@ -60,45 +55,8 @@ protected:
     ASSERT_TRUE(pump([&] { return screen() == name; }));
     settle(2);
   }
-  void back(const char* to) {
-    tap("returnCallback");
-    ASSERT_TRUE(pump([&] { return screen() == to; }));
-    settle(2);
-  }
-  void openSheet() {
-    tapNode(findMember(userFrame(), "m_pMiiHead"));
-    ASSERT_TRUE(pump([&] { return screen() == "CPersonalInfoLayer"; }));
-    settle(2);
-  }
-  std::optional<RecordedRequest> tapFor(eng::Node* button, pb::PBClientRequestType request) {
-    if (!button) return std::nullopt;
-    tapNode(button);
-    settle(1);
-    return nextRequest(m_game, request);
-  }
 
   // ---- the quests: quest 2 (an item quest), then quest 3 with a creature handed in ----
-  void chooseQuest(int questId) {
-    for (CMyQuestButtonLayer* row : quests()->getRows())
-      if (row->getQuestInfo()->questId == questId) {
-        tapNode(row->getButton());
-        settle(1);
-      }
-  }
-  std::optional<RecordedRequest> claimQuest(int questId) {
-    chooseQuest(questId);
-    return tapFor(findCallback(scene(), "getRewardCallback"), pb::RECEIVE_QUEST_REWARD_REQUEST);
-  }
-  std::optional<RecordedRequest> claimQuestWithCreature(int questId, int creature) {
-    chooseQuest(questId);
-    tap("getRewardCallback");
-    settle(1);
-    auto* chooser = firstOf<CQuestSpriteChooseLayer>(scene());
-    if (!chooser) return std::nullopt;
-    tapNode(chooser->getCells().at(static_cast<size_t>(creature))->getButton());
-    settle(1);
-    return tapFor(findCallback(chooser, "okCallback"), pb::RECEIVE_QUEST_REWARD_REQUEST);
-  }
   std::string questState() const {
     std::string rows;
     for (CMyQuestButtonLayer* row : quests()->getRows()) rows += std::to_string(row->getQuestInfo()->questId) + ",";
@@ -107,10 +65,6 @@ protected:
   }
 
   // ---- the achievements ----
-  std::optional<RecordedRequest> claimAchievement(int id) {
-    CMyAchieveItemButtonLayer* row = achievements()->rowOf(id);
-    return tapFor(row ? row->getRewardButton() : nullptr, pb::RECEIVE_ACHIEVEMENT_REWARD_MAIL_REQUEST);
-  }
   int statusOf(int id) const {
     for (const pb::PBPlayerAchievement& record : me().achievements)
       if (record.achievementid() == id) return record.status();
@@ -127,14 +81,6 @@ protected:
       if (skill->skillId == id) return skill->level;
     return -1;
   }
-  std::optional<RecordedRequest> learnSkill(int id) {
-    for (CMyPersonalSkillButtonLayer* row : skills()->getRows())
-      if (row->getSkillInfo()->skillId == id) {
-        tapNode(row->getButton());
-        settle(1);
-      }
-    return tapFor(findCallback(skills(), "learnSkillCallback"), pb::PLAYER_SKILL_MANAGEMENT_REQUEST);
-  }
   std::string skillState() const {
     return "gold " + std::to_string(me().gold) + ", runes " +
            std::to_string(CPbModel::sharedPbModel()->getItemQuantity(CPersonalSkillLayer::RUNE_ITEM)) + ", 6: " +
@@ -142,13 +88,6 @@ protected:
   }
 
   // ---- the rage panel: learning 740 (the first slot), then 741 ----
-  std::optional<RecordedRequest> learnRage(const char* button) {
-    tapNode(findMember(rage(), button));
-    settle(1);
-    if (!rage()->dialog()) return std::nullopt;
-    return tapFor(findCallback(rage()->dialog(), "CRageSkillLayer::learnDialogOkCallback"),
-                  pb::PLAYER_SKILL_MANAGEMENT_REQUEST);
-  }
   std::string rageState() const {
     return "ingots " + std::to_string(me().ingots) + ", 740: " + std::to_string(skillLevel(740)) + "/" +
            std::to_string(rage()->learned(0)) + ", 741: " + std::to_string(skillLevel(741)) + "/" +
@@ -217,7 +156,7 @@ TEST_F(ProfileReopen, ALateAnswerToARequestOfAScreenClosedSinceCompletesNothingO
   const ReopenCase cases[] = {
       {"quests: quest 2 given up, quest 3 claimed with a creature", questRecord(), [this] { openBar(); },
        [this] { openFromBar("missionCallback", "CQuestsLayer"); }, [this] { back("CHomeLayer"); },
-       [this] { return claimQuest(2); }, [this] { return claimQuestWithCreature(3, 1); },
+       [this] { return claimQuest(2); }, [this] { return handIn(3, 1); },
        [this] { return quests()->isWaiting(); }, pb::RECEIVE_QUEST_REWARD_RESPONSE, [this] { return questState(); },
        "gold 1200, creatures 2, letters 1, rows 2,3,",
        "gold " + std::to_string(1200 + quest3->rewardMoney) + ", creatures 1, letters 1, rows 2,",
