@@ -66,6 +66,8 @@ protected:
   }
   bool resultShown() const { return findCallback(scene(), "CBattleResultLayer::okCallback") != nullptr; }
   bool backHome() { return pump([&] { return screen() == "CHomeLayer"; }, 120); }
+  // The record held now (a record asked again replaces it whole).
+  static const _PlayerInfo& me() { return *CPbModel::sharedPbModel()->player(); }
 };
 
 // ---- tracing ----
@@ -257,6 +259,31 @@ TEST_F(FuryFlow, ACastWithoutAnAnswerWaitsThenLeavesTheBattle) {
   EXPECT_NE(fury()->errorLayer(), nullptr) << "no longer waiting behind a layer that takes every touch";
   EXPECT_TRUE(backHome());
   EXPECT_TRUE(logged("CFurySkillLayer::failCast  no answer came, leaving the battle"));
+}
+
+// The cast's answer after the wait gave up: the battle it carries opens nothing on the home, and
+// the record the client asks again (the server counted the battle's reward) is the one it holds.
+TEST_F(FuryFlow, ACastAnsweredAfterTheWaitGaveUpOpensNothingAndTheRecordIsTheServers) {
+  ASSERT_TRUE(openFury(736));
+  stroke(kLeftToRight);
+  const auto request = cast();
+  ASSERT_TRUE(request.has_value());
+  advance(46.5f);
+  ASSERT_TRUE(backHome());
+  const int dialogsBefore = dialogCount();
+  pb::PBPlayerInfo server = player(10, {{11, 12, 1}});
+  server.set_gold(me().gold + 25);
+  const pb::PBBattleResponse late = resumed();
+  replyAndSettle(m_game, *request, pb::BATTLE_RESPONSE, &late, pb::OK);
+  EXPECT_TRUE(logged("which no screen waits for"));
+  answerRecordAskedAgain(m_game, &server);
+  settle(10);
+  EXPECT_EQ(screen(), "CHomeLayer");
+  EXPECT_EQ(battle(), nullptr);
+  EXPECT_EQ(dialogCount(), dialogsBefore);
+  EXPECT_EQ(me().gold, server.gold());
+  ASSERT_EQ(me().sprites.size(), 1u);
+  EXPECT_EQ(me().sprites[0]->level, 12);
 }
 
 TEST_F(FuryFlow, ALostConnectionLeavesTheBattle) {
