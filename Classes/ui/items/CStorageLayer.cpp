@@ -53,47 +53,68 @@ void forEachStack(const ItemMap& items, F f) {
 
 CStorageLayer::~CStorageLayer() {
   if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
+  if (m_pScrollView) m_pScrollView->setDelegate(nullptr);
 }
 
 // ---- the strip ----
 
-void CStorageLayer::addCells(int itemType, int itemId, int count, int perCell, _PlayerEquipment* equip, int* index) {
+void CStorageLayer::addSlots(int itemType, int itemId, int count, int perCell, _PlayerEquipment* equip) {
   perCell = std::max(1, perCell);
   for (int left = count; left > 0; left -= perCell) {
-    if (*index >= m_iCellCount) {
+    if (static_cast<int>(m_vecSlots.size()) >= m_iCellCount) {
       eng::log("bag item size erro");
       return;
     }
-    CMyItemButtonLayer* cell = CMyItemButtonLayer::layer(this, itemType, itemId, std::min(left, perCell), equip);
-    if (!cell) return;
-    cell->setPosition(eng::Point(CELL_WIDTH * static_cast<float>(*index), kCellY));
-    cell->setTag(*index);
-    // What the runner's queries name: the item, or the piece by its instance id.
-    cell->setFileId(equip ? "piece" + std::to_string(equip->equipId) : "item" + std::to_string(itemId));
-    m_pContainer->addChild(cell);
-    m_vecCells[static_cast<size_t>(*index)] = cell;
-    ++*index;
+    m_vecSlots.push_back(Slot{itemType, itemId, std::min(left, perCell), equip});
   }
 }
 
-void CStorageLayer::fillCells(const _PlayerInfo& player) {
+void CStorageLayer::fillSlots(const _PlayerInfo& player) {
   CConfig* config = CConfig::sharedConfig();
-  int i = 0;
   forEachStack(player.giftBags, [&](const _ItemInfo& item) {
-    addCells(CConstants::ITEM_TYPE_GIFT, item.itemId, item.itemCount, 1, nullptr, &i);
+    addSlots(CConstants::ITEM_TYPE_GIFT, item.itemId, item.itemCount, 1, nullptr);
   });
   forEachStack(player.questItems, [&](const _ItemInfo& item) {
-    addCells(CConstants::ITEM_TYPE_QUEST, item.itemId, item.itemCount, kQuestItemsPerCell, nullptr, &i);
+    addSlots(CConstants::ITEM_TYPE_QUEST, item.itemId, item.itemCount, kQuestItemsPerCell, nullptr);
   });
   forEachStack(player.commodities, [&](const _ItemInfo& item) {
     const _GoodsShelvesCfg* row = config->getGoodsShelvesCfg(static_cast<unsigned>(item.itemId));
-    addCells(CConstants::ITEM_TYPE_GOODS, item.itemId, item.itemCount, row ? row->stackSize : 1, nullptr, &i);
+    addSlots(CConstants::ITEM_TYPE_GOODS, item.itemId, item.itemCount, row ? row->stackSize : 1, nullptr);
   });
   for (_PlayerEquipment* piece : player.equipments)
-    if (piece && !piece->equipped) addCells(CConstants::ITEM_TYPE_EQUIP, 0, 1, 1, piece, &i);
+    if (piece && !piece->equipped) addSlots(CConstants::ITEM_TYPE_EQUIP, 0, 1, 1, piece);
   forEachStack(player.materials, [&](const _ItemInfo& item) {
-    addCells(CConstants::ITEM_TYPE_MATERIAL, item.itemId, item.itemCount, kMaterialsPerCell, nullptr, &i);
+    addSlots(CConstants::ITEM_TYPE_MATERIAL, item.itemId, item.itemCount, kMaterialsPerCell, nullptr);
   });
+}
+
+CMyItemButtonLayer* CStorageLayer::cellAt(int index) {
+  if (index < 0 || index >= static_cast<int>(m_vecSlots.size()) || !m_pContainer) return nullptr;
+  CMyItemButtonLayer*& cell = m_vecCells[static_cast<size_t>(index)];
+  if (cell) return cell;
+  const Slot& slot = m_vecSlots[static_cast<size_t>(index)];
+  cell = CMyItemButtonLayer::layer(this, slot.itemType, slot.itemId, slot.count, slot.equip);
+  if (!cell) return nullptr;
+  cell->setPosition(eng::Point(CELL_WIDTH * static_cast<float>(index), kCellY));
+  cell->setTag(index);
+  // What the runner's queries name: the item, or the piece by its instance id.
+  cell->setFileId(slot.equip ? "piece" + std::to_string(slot.equip->equipId) : "item" + std::to_string(slot.itemId));
+  cell->setMenuEnable(m_bMenuEnabled);
+  m_pContainer->addChild(cell);
+  return cell;
+}
+
+// The page the offset shows, and CELLS_AROUND slots on each side of it.
+void CStorageLayer::buildNearView() {
+  if (!m_pScrollView) return;
+  const int first = static_cast<int>(-m_pScrollView->getContentOffset().x / CELL_WIDTH);
+  const int from = std::max(0, first - CELLS_AROUND);
+  const int to = std::min(static_cast<int>(m_vecSlots.size()), first + CELLS_SHOWN + 1 + CELLS_AROUND);
+  for (int i = from; i < to; ++i) cellAt(i);
+}
+
+void CStorageLayer::didScroll(eng::ScrollView* view) {
+  if (view == m_pScrollView) buildNearView();
 }
 
 void CStorageLayer::updateItemsLayer() {
@@ -113,8 +134,9 @@ void CStorageLayer::updateItemsLayer() {
   }
   if (!m_pContainer) m_pContainer = eng::Layer::create();
   m_pContainer->removeAllChildrenWithCleanup(true);
+  m_vecSlots.clear();
+  if (player) fillSlots(*player);
   m_vecCells.assign(static_cast<size_t>(m_iCellCount), nullptr);
-  if (player) fillCells(*player);
   m_pContainer->setAnchorPoint(eng::Point(0, 0));
   m_pContainer->setPosition(eng::Point(0, 0));
   m_pContainer->setContentSize(eng::Size(width, VIEW_HEIGHT));
@@ -123,23 +145,24 @@ void CStorageLayer::updateItemsLayer() {
     m_pScrollView->setContentOffset(eng::Point(0, 0), false);
     m_pScrollView->setDirection(eng::ScrollDirection::Horizontal);
     m_pScrollView->setPosition(kViewPos);
+    m_pScrollView->setDelegate(this);
     addChild(m_pScrollView);
   }
   m_pScrollView->setContentSize(eng::Size(width, VIEW_HEIGHT));
   restoreSelection(width);
+  buildNearView();
   updateWornRow();
 }
 
 void CStorageLayer::restoreSelection(float width) {
   if (m_iSelectedIndex > 0) m_iSelectedIndex += m_iCellCount - m_iPreviousCount;
-  const bool exists = m_iSelectedIndex >= 0 && m_iSelectedIndex < m_iCellCount &&
-                      m_vecCells[static_cast<size_t>(m_iSelectedIndex)] != nullptr;
-  if (!exists) {
+  CMyItemButtonLayer* cell = cellAt(m_iSelectedIndex);
+  if (!cell) {
     m_iSelectedIndex = std::max(0, std::min(m_iSelectedIndex, m_iCellCount - 1));
     hideItemInfo();
     return;
   }
-  onItemClickCallback(m_vecCells[static_cast<size_t>(m_iSelectedIndex)]);
+  onItemClickCallback(cell);
   float offset = 0;
   if (width > VIEW_WIDTH && m_iSavedOffset < 0) {
     offset = static_cast<float>(m_iSavedOffset) + static_cast<float>(m_iPreviousCount - m_iCellCount) * CELL_WIDTH;
@@ -320,6 +343,7 @@ void CStorageLayer::showEquipPanel(const _PlayerEquipment& equip) {
 // ---- menus ----
 
 void CStorageLayer::setMenuEnable(bool enable) {
+  m_bMenuEnabled = enable;
   if (m_mMenu) m_mMenu->setEnabled(enable);
   for (CMyItemButtonLayer* cell : m_vecCells)
     if (cell) cell->setMenuEnable(enable);

@@ -7,6 +7,9 @@
 // Each request is kept with what its answer changes (the entry sold or used, the capacity
 // widened); an answer changes the game state only for the request it answers. A request whose
 // spinner timed out is given up: its late answer sells, uses and credits nothing.
+//
+// A full bag holds hundreds of slots: cells are built for the slots near the view (the page shown
+// and CELLS_AROUND on each side) and for the others as the strip scrolls near them.
 #include <array>
 #include <deque>
 #include <string>
@@ -33,7 +36,8 @@ class CStorageLayer : public CUiScreen<CStorageLayer>,
                       public IEquipCellOwner,
                       public IEquipInfoOwner,
                       public IItemCellOwner,
-                      public IPlayerRecordListener {
+                      public IPlayerRecordListener,
+                      public eng::ScrollViewDelegate {
 public:
   static constexpr const char* CCBI = "ccbi/CStorageLayer.ccbi";
   static constexpr int TAG = CFeatureLinks::BAG_TAG;
@@ -43,6 +47,8 @@ public:
   static constexpr int CELLS_SHOWN = 6;
   // The most cells a strip holds, whatever the used-slot count says.
   static constexpr int CELLS_MAX = 500;
+  // The slots built on each side of the page shown.
+  static constexpr int CELLS_AROUND = 36;
   static constexpr size_t PENDING_MAX = CRequestLedger::MAX_OWED;
 
   // Coins a piece sells for: its table price, and the price of its reinforcement level.
@@ -85,9 +91,12 @@ public:
   // A new player record: the strip and the worn row are built again from it; what was asked of
   // the old one is forgotten.
   void onPlayerRecordReplaced() override;
+  // The strip moved: the slots it came near get their cells.
+  void didScroll(eng::ScrollView* view) override;
 
   // ---- what the screen shows (tests, the runner) ----
   int getCellCount() const { return m_iCellCount; }
+  // One entry per used slot, in strip order; a slot far from the view has no cell yet (null).
   const std::vector<CMyItemButtonLayer*>& getCells() const { return m_vecCells; }
   CMyItemButtonLayer* getSelectedCell() const { return m_pSelected; }
   int getSelectedIndex() const { return m_iSelectedIndex; }
@@ -114,6 +123,13 @@ private:
     int price = 0;        // coins for one unit, or for the piece
     int capacity = 0;     // the bag's capacity when the expansion was asked for
   };
+  // What a slot's cell shows, kept for the slots whose cells are not built yet.
+  struct Slot {
+    int itemType = 0;
+    int itemId = 0;
+    int count = 0;
+    _PlayerEquipment* equip = nullptr;  // in the player record, which the strip is rebuilt with
+  };
   struct Reply {
     int code = 0;
     int payloadType = 0;
@@ -122,8 +138,11 @@ private:
   };
 
   // Building.
-  void addCells(int itemType, int itemId, int count, int perCell, _PlayerEquipment* equip, int* index);
-  void fillCells(const _PlayerInfo& player);
+  void addSlots(int itemType, int itemId, int count, int perCell, _PlayerEquipment* equip);
+  void fillSlots(const _PlayerInfo& player);
+  // The slot's cell, built when it was not; null when it cannot be.
+  CMyItemButtonLayer* cellAt(int index);
+  void buildNearView();
   void restoreSelection(float width);
   void updateWornRow();
   // The details panels.
@@ -175,7 +194,9 @@ private:
   eng::Retained<eng::Label> m_lCapacity;
   eng::Retained<eng::Node> m_pWornRow;
 
-  std::vector<CMyItemButtonLayer*> m_vecCells;  // one entry per used slot; children of the strip
+  std::vector<Slot> m_vecSlots;                 // one per used slot, at most m_iCellCount
+  std::vector<CMyItemButtonLayer*> m_vecCells;  // one entry per slot; children of the strip, or null
+  bool m_bMenuEnabled = true;                   // what cells built later take
   CMyItemButtonLayer* m_pSelected = nullptr;
   int m_iSoldQuantity = 1;
   eng::Layer* m_pContainer = nullptr;      // the strip, child of the scroll view

@@ -64,6 +64,7 @@ std::string times(const char* prefix, int count) { return prefix + std::to_strin
 
 CStrengthenLayer::~CStrengthenLayer() {
   if (CPbModel* model = CPbModel::existing()) model->removePlayerRecordListener(this);
+  if (m_pScrollView) m_pScrollView->setDelegate(nullptr);
 }
 
 // ---- the strip of pieces ----
@@ -74,25 +75,14 @@ void CStrengthenLayer::updateEquipLayer() {
   const eng::Point offset = m_pScrollView ? m_pScrollView->getContentOffset() : eng::Point(0, 0);
   if (!m_pContainer) m_pContainer = eng::Layer::create();
   // The cells already in the strip show the pieces again in place; only the difference in count
-  // is made or dropped.
+  // is dropped, and the cells near the view made.
   while (m_vecCells.size() > count) {
-    m_vecCells.back()->removeFromParentAndCleanup(true);
+    if (m_vecCells.back()) m_vecCells.back()->removeFromParentAndCleanup(true);
     m_vecCells.pop_back();
   }
-  const bool enabled = !m_mMenu || m_mMenu->isEnabled();  // locked with the tab
-  for (size_t i = 0; i < count; ++i) {
-    _PlayerEquipment* piece = player->equipments[i];
-    const bool fresh = i >= m_vecCells.size();
-    CMyEquipButtonLayer* cell = fresh ? makeCell(i) : m_vecCells[i];
-    if (!cell) break;
-    cell->updateEquip(-1, true, piece);
-    cell->setEquipSelected(false);
-    cell->setFileId("piece" + std::to_string(piece->equipId));
-    cell->setMenuEnable(enabled);
-    if (!fresh) continue;
-    m_pContainer->addChild(cell);
-    m_vecCells.push_back(cell);
-  }
+  m_vecCells.resize(count, nullptr);
+  for (size_t i = 0; i < count; ++i)
+    if (m_vecCells[i]) showPiece(i);
   const int columns = static_cast<int>((count + 1) / 2);
   const float width = std::max(VIEW_WIDTH, std::floor(static_cast<float>(columns) * kColumnStep + 4));
   m_pContainer->setContentSize(eng::Size(width < VIEW_WIDTH + 1 ? VIEW_WIDTH : width, kContainerHeight));
@@ -101,13 +91,24 @@ void CStrengthenLayer::updateEquipLayer() {
     m_pScrollView = eng::ScrollView::create(eng::Size(VIEW_WIDTH, VIEW_HEIGHT), m_pContainer);
     m_pScrollView->setDirection(eng::ScrollDirection::Horizontal);
     m_pScrollView->setPosition(kViewPos);
+    m_pScrollView->setDelegate(this);
     addChild(m_pScrollView);
   }
   m_pScrollView->setContentSize(m_pContainer->getContentSize());
   // A strip built again stays where the player had dragged it, as far as it still reaches.
   const float leftmost = m_pScrollView->minContainerOffset().x;
   m_pScrollView->setContentOffset(eng::Point(std::clamp(offset.x, std::min(leftmost, 0.0f), 0.0f), 0), false);
+  buildNearView();
   updateStrengthenItemHave();
+}
+
+void CStrengthenLayer::showPiece(size_t index) {
+  _PlayerEquipment* piece = CPbModel::sharedPbModel()->player()->equipments[index];
+  CMyEquipButtonLayer* cell = m_vecCells[index];
+  cell->updateEquip(-1, true, piece);
+  cell->setEquipSelected(false);
+  cell->setFileId("piece" + std::to_string(piece->equipId));
+  cell->setMenuEnable(!m_mMenu || m_mMenu->isEnabled());  // locked with the tab
 }
 
 CMyEquipButtonLayer* CStrengthenLayer::makeCell(size_t index) {
@@ -119,6 +120,31 @@ CMyEquipButtonLayer* CStrengthenLayer::makeCell(size_t index) {
   cell->setPosition(eng::Point(static_cast<float>(index / 2) * (size.width * kIconScale + kCellGap) + 4,
                                static_cast<float>(1 - index % 2) * (size.height * kIconScale + kCellGap) + 3));
   return cell;
+}
+
+CMyEquipButtonLayer* CStrengthenLayer::cellAt(size_t index) {
+  if (index >= m_vecCells.size() || !m_pContainer) return nullptr;
+  if (m_vecCells[index]) return m_vecCells[index];
+  CMyEquipButtonLayer* cell = makeCell(index);
+  if (!cell) return nullptr;
+  m_vecCells[index] = cell;
+  showPiece(index);
+  m_pContainer->addChild(cell);
+  return cell;
+}
+
+// The columns the offset shows, and CELLS_AROUND cells on each side of them.
+void CStrengthenLayer::buildNearView() {
+  if (!m_pScrollView) return;
+  const int first = 2 * static_cast<int>(-m_pScrollView->getContentOffset().x / kColumnStep);
+  const int shown = 2 * (static_cast<int>(VIEW_WIDTH / kColumnStep) + 1);
+  const size_t from = static_cast<size_t>(std::max(0, first - CELLS_AROUND));
+  const size_t to = std::min(m_vecCells.size(), static_cast<size_t>(std::max(0, first + shown + CELLS_AROUND)));
+  for (size_t i = from; i < to; ++i) cellAt(i);
+}
+
+void CStrengthenLayer::didScroll(eng::ScrollView* view) {
+  if (view == m_pScrollView) buildNearView();
 }
 
 void CStrengthenLayer::updateStrengthenItemHave() {
@@ -138,16 +164,21 @@ void CStrengthenLayer::updatePanel() {
     clearChoice();
 }
 
-CMyEquipButtonLayer* CStrengthenLayer::cellOf(int64_t equipId) const {
-  if (equipId < 0) return nullptr;
-  for (CMyEquipButtonLayer* cell : m_vecCells)
-    if (cell->getEquipInfo() && cell->getEquipInfo()->equipId == equipId) return cell;
+// The cells show the record's pieces in its order: the piece's index names its cell.
+CMyEquipButtonLayer* CStrengthenLayer::cellOf(int64_t equipId) {
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (equipId < 0 || !player) return nullptr;
+  for (size_t i = 0; i < m_vecCells.size() && i < player->equipments.size(); ++i)
+    if (player->equipments[i] && player->equipments[i]->equipId == equipId) return cellAt(i);
   return nullptr;
 }
 
 _PlayerEquipment* CStrengthenLayer::getChosenEquip() const {
-  CMyEquipButtonLayer* cell = cellOf(m_llChosenId);
-  return cell ? cell->getEquipInfo() : nullptr;
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (m_llChosenId < 0 || !player) return nullptr;
+  for (size_t i = 0; i < m_vecCells.size() && i < player->equipments.size(); ++i)
+    if (player->equipments[i] && player->equipments[i]->equipId == m_llChosenId) return player->equipments[i];
+  return nullptr;
 }
 
 const _StrengthenDataCfg* CStrengthenLayer::nextRow() const {
@@ -170,7 +201,8 @@ void CStrengthenLayer::showChosen(CMyEquipButtonLayer* cell, int lucky) {
   const _PlayerEquipment* piece = cell->getEquipInfo();
   m_llChosenId = piece->equipId;
   if (m_pMiiStrengthen) m_pMiiStrengthen->setEnabled(true);
-  for (CMyEquipButtonLayer* each : m_vecCells) each->setEquipSelected(false);
+  for (CMyEquipButtonLayer* each : m_vecCells)
+    if (each) each->setEquipSelected(false);
   cell->setEquipSelected(true);
   const _ItemLook look = CItemLook::of(CConstants::ITEM_TYPE_EQUIP, piece->itemId);
   setText(m_lEquipName, "+" + std::to_string(piece->reinforceLevel) + look.name);
@@ -193,7 +225,8 @@ void CStrengthenLayer::showChosen(CMyEquipButtonLayer* cell, int lucky) {
 }
 
 void CStrengthenLayer::clearChoice() {
-  for (CMyEquipButtonLayer* each : m_vecCells) each->setEquipSelected(false);
+  for (CMyEquipButtonLayer* each : m_vecCells)
+    if (each) each->setEquipSelected(false);
   show(m_pPieceIcon, false);
   if (m_pRuneNeed) m_pRuneNeed->setString("/0");
   moveRuneHave();
@@ -271,7 +304,8 @@ void CStrengthenLayer::setMenuEnable(bool enable) {
   if (auto* smithy = dynamic_cast<IMenuSwitch*>(getParent())) smithy->setMenuEnable(enable);
   if (m_mMenu) m_mMenu->setEnabled(enable);
   if (m_pLuckyMenu) m_pLuckyMenu->setEnabled(enable);
-  for (CMyEquipButtonLayer* cell : m_vecCells) cell->setMenuEnable(enable);
+  for (CMyEquipButtonLayer* cell : m_vecCells)
+    if (cell) cell->setMenuEnable(enable);
   if (m_pScrollView) m_pScrollView->setTouchEnabled(enable);
 }
 
@@ -286,7 +320,7 @@ void CStrengthenLayer::updateGuideState() {
   const int step = rt()->getDataInt(CRunTimeData::RT_GUIDE_STEP);
   eng::MenuItemImage* next = step == 3 ? m_pMiiAddRunes.get() : step == 4 ? m_pMiiStrengthen.get() : nullptr;
   if (!next) return;
-  if (step == 3 && !m_vecCells.empty()) onEquipSelected(m_vecCells.front());
+  if (step == 3) onEquipSelected(cellAt(0));
   if (m_mMenu) m_mMenu->setEnabled(true);
   CTools::enableMenuItemExcept(m_mMenu, next, false);
   if (CGuideSign* sign = getGuideSign()) sign->setPosition(next->getPosition());

@@ -6,7 +6,9 @@
 // runes, a success raises the piece by one level (at most +20) and offers to wear it. What the tab
 // shows is read again from the player record on every entry and after every answer, so the coin
 // line and the lucky runes placed never outlive what the player holds. Each attempt is kept with
-// the piece and the costs it was sent for, and its answer acts on that piece only.
+// the piece and the costs it was sent for, and its answer acts on that piece only. The strip builds
+// the cells near the view (the columns shown and CELLS_AROUND cells on each side) and the others
+// as it scrolls near them, or as a piece is chosen from elsewhere.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -28,7 +30,8 @@ class CStrengthenLayer : public CUiScreen<CStrengthenLayer>,
                          public IMenuSwitch,
                          public IEquipCellOwner,
                          public IStrengthenTab,
-                         public IPlayerRecordListener {
+                         public IPlayerRecordListener,
+                         public eng::ScrollViewDelegate {
 public:
   static constexpr const char* CCBI = "ccbi/CStrengthenLayer.ccbi";
   static constexpr const char* SHOP_CCBI = "ccbi/CShopLayer.ccbi";
@@ -38,6 +41,8 @@ public:
   static constexpr int MAX_LUCKY = 3;
   static constexpr float VIEW_WIDTH = 210.0f;
   static constexpr float VIEW_HEIGHT = 110.0f;
+  // The cells built on each side of the columns shown.
+  static constexpr int CELLS_AROUND = 36;
 
   ~CStrengthenLayer() override;
 
@@ -72,7 +77,10 @@ public:
   void onPlayerRecordReplaced() override;
 
   // What the tab shows, for tests and the runner.
+  // One entry per piece, in strip order; a piece far from the view has no cell yet (null).
   const std::vector<CMyEquipButtonLayer*>& getCells() const { return m_vecCells; }
+  // The strip moved: the pieces it came near get their cells.
+  void didScroll(eng::ScrollView* view) override;
   eng::ScrollView* getScrollView() const { return m_pScrollView; }
   eng::Layer* getContainer() const { return m_pContainer; }
   // The piece chosen, read from the player record (null without a choice).
@@ -106,7 +114,12 @@ private:
   void buildNodes();
   // An empty cell at the strip's place of that index, not yet added.
   CMyEquipButtonLayer* makeCell(size_t index);
-  CMyEquipButtonLayer* cellOf(int64_t equipId) const;
+  // The cell of the piece at that index, built and added when it was not; null when it cannot be.
+  CMyEquipButtonLayer* cellAt(size_t index);
+  // Shows the piece at that index of the record in its cell.
+  void showPiece(size_t index);
+  void buildNearView();
+  CMyEquipButtonLayer* cellOf(int64_t equipId);
   const _StrengthenDataCfg* nextRow() const;
   // Shows the chosen piece with that many lucky runes placed (clipped to those held).
   void showChosen(CMyEquipButtonLayer* cell, int lucky);
@@ -141,7 +154,7 @@ private:
   eng::SpriteNode* m_pPieceIcon = nullptr;
   std::array<eng::MenuItemImage*, MAX_LUCKY> m_arrLucky{};
   eng::Menu* m_pLuckyMenu = nullptr;
-  std::vector<CMyEquipButtonLayer*> m_vecCells;  // children of the container
+  std::vector<CMyEquipButtonLayer*> m_vecCells;  // one per piece: children of the container, or null
   eng::Layer* m_pContainer = nullptr;
   eng::ScrollView* m_pScrollView = nullptr;
   CGuideSign* m_pGuideSign = nullptr;

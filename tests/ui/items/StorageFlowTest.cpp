@@ -1,6 +1,7 @@
 // The bag: opened from the home and the function frame, its strip of cells (widths, stacks,
 // order), the details of each kind with its buttons, selling with the coins credited for the
 // request answered, the selection kept across a sale, widening the bag, and the worn row.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,46 @@ TEST_F(Storage, MoreEntriesThanUsedSlotsShowTheSlotsOnly) {
   EXPECT_EQ(bag()->getCellCount(), 1);
   EXPECT_EQ(strip().size(), 1u);
   EXPECT_TRUE(logged("bag item size erro"));
+}
+
+// A full bag: the cells near the view are built when it opens, the others once the strip comes
+// near them, each at its slot's place and working as the first ones do.
+TEST_F(Storage, AFullBagBuildsTheCellsNearTheViewAndTheOthersAsTheStripComesNear) {
+  const int far = 200;
+  const float width = CStorageLayer::CELL_WIDTH;
+  openBag(10, {{}, {{70, 20 * 300}}, {}, {}, {}, {}}, 500);
+  ASSERT_EQ(bag()->getCellCount(), 300);
+  const int near = CStorageLayer::CELLS_SHOWN + CStorageLayer::CELLS_AROUND;
+  const auto& cells = bag()->getCells();
+  EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](auto* c) { return c != nullptr; }), near + 1);
+  EXPECT_NE(cell(near), nullptr);
+  EXPECT_EQ(cell(near + 1), nullptr);
+  choose(0);
+  const std::string name = label("m_lName");
+  // Dragged far down the strip while a dialog holds the menus: the cells come as the menus are.
+  bag()->setMenuEnable(false);
+  bag()->getScrollView()->setContentOffset(eng::Point(-width * far, 0));
+  ASSERT_NE(cell(far), nullptr);
+  EXPECT_NE(cell(far - CStorageLayer::CELLS_AROUND), nullptr);
+  EXPECT_NE(cell(0), nullptr);
+  EXPECT_EQ(cell(far)->getPositionX(), width * far);
+  EXPECT_EQ(cell(far)->fileId(), "item70");
+  auto* menu = dynamic_cast<eng::Menu*>(cell(far)->getButton()->getParent());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->isEnabled());
+  bag()->setMenuEnable(true);
+  EXPECT_TRUE(menu->isEnabled());
+  choose(far);
+  EXPECT_EQ(bag()->getSelectedIndex(), far);
+  EXPECT_EQ(label("m_lName"), name);
+  // A new record rebuilds the strip where it was: the chosen slot and the cells near the view.
+  deliverEnterGame(std::make_unique<pb::PBPlayerInfo>(bagPlayer(10, {{}, {{70, 20 * 300}}, {}, {}, {}, {}}, 500)).get(),
+                   false, false);
+  settle(2);
+  EXPECT_EQ(bag()->getScrollView()->getContentOffset().x, -width * far);
+  ASSERT_NE(cell(far), nullptr);
+  EXPECT_EQ(bag()->getSelectedCell(), cell(far));
+  EXPECT_EQ(cell(0), nullptr);
 }
 
 struct PanelCase {

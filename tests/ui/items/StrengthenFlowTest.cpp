@@ -1,6 +1,8 @@
 // The smithy's strengthening tab: the strip of pieces, a piece chosen with its costs and chance,
 // lucky runes placed and taken back, an attempt that succeeds or fails, the refusals, the way to
 // the shop and back, a new player record while an attempt waits, and the equipment guide.
+#include <algorithm>
+
 #include "CDialogLayer.h"
 #include "CFSDialogLayers.h"
 #include "CForgeLayer.h"
@@ -374,6 +376,36 @@ TEST_F(Strengthen, SevenPiecesFillFourColumnsOfTheStrip) {
   ASSERT_EQ(tab()->getCells().size(), 7u);
   EXPECT_EQ(tab()->getContainer()->getContentSize().width, 227);
   EXPECT_EQ(tab()->getCells()[6]->getPositionX(), tab()->getCells()[0]->getPositionX() + 3 * 55.75f);
+}
+
+// A full strip: the cells near the view are built on entry, the others once the strip comes near
+// them or their piece is chosen from elsewhere (the bag hands a piece to the smithy by its id).
+TEST_F(Strengthen, AFullStripBuildsTheCellsNearTheViewAndThoseOfPiecesChosenElsewhere) {
+  openTab(std::vector<std::pair<int, int>>(300, {101, 0}), 0, 0, 0);
+  const auto& cells = tab()->getCells();
+  ASSERT_EQ(cells.size(), 300u);
+  const auto built = [&] { return std::count_if(cells.begin(), cells.end(), [](auto* c) { return c != nullptr; }); };
+  const long near = built();
+  EXPECT_LT(near, 60);
+  EXPECT_NE(cells[0], nullptr);
+  EXPECT_EQ(cells[299], nullptr);
+  tab()->onEquipSelectedById(9001 + 250);
+  ASSERT_NE(cells[250], nullptr);
+  EXPECT_EQ(built(), near + 1);
+  ASSERT_NE(tab()->getChosenEquip(), nullptr);
+  EXPECT_EQ(tab()->getChosenEquip()->equipId, 9251);
+  EXPECT_EQ(cells[250]->fileId(), "piece9251");
+  // Dragged to the end while the tab's menus are locked: the cells come locked too.
+  tab()->setMenuEnable(false);
+  tab()->getScrollView()->setContentOffset(tab()->getScrollView()->minContainerOffset());
+  ASSERT_NE(cells[299], nullptr);
+  EXPECT_EQ(cells[299]->getPositionX(), cells[1]->getPositionX() + 149 * 55.75f);
+  auto* menu = dynamic_cast<eng::Menu*>(cells[299]->getButton()->getParent());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->isEnabled());
+  tab()->setMenuEnable(true);
+  choose(299);
+  EXPECT_EQ(tab()->getChosenEquip()->equipId, 9300);
 }
 
 // The equipment guide: the first piece chosen, a lucky rune placed, the attempt, the success.
