@@ -1,6 +1,7 @@
 // The update run: inflating the index, the checking thread, the downloads and the writing threads.
 #include "CResUpdate.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -516,13 +517,12 @@ CResUpdate::WriteResult CResUpdate::writeResFile(const std::string& relative, co
 bool CResUpdate::writeUnnamed(const std::string& relative, const char* data, size_t size) {
 #if defined(__linux__) && defined(O_TMPFILE)
   const std::string path = m_strResPath + relative;
-  struct stat st;
-  if (!CTools::foldersStayBelow(m_strResPath, relative) || lstat(path.c_str(), &st) == 0 ||
-      lstat((path + ".part").c_str(), &st) == 0) {
-    return false;
-  }
+  if (!CTools::foldersStayBelow(m_strResPath, relative)) return false;
   CTools::mkMultiDir(path);
-  const int fd = open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  const std::string folder = folderOf(path);
+  const std::string name = path.substr(folder.size());
+  if (nameListed(folder, name) || nameListed(folder, name + ".part")) return false;
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) m_bNoUnnamed = true;  // not on this system
     return false;
@@ -544,6 +544,19 @@ bool CResUpdate::writeUnnamed(const std::string& relative, const char* data, siz
   (void)size;
   return false;
 #endif
+}
+
+bool CResUpdate::nameListed(const std::string& folder, const std::string& name) {
+  std::lock_guard<std::mutex> lock(m_namesMutex);
+  auto found = m_mapFolderNames.find(folder);
+  if (found == m_mapFolderNames.end()) {
+    found = m_mapFolderNames.emplace(folder, std::set<std::string>()).first;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (const dirent* entry = readdir(dir)) found->second.insert(entry->d_name);
+      closedir(dir);
+    }
+  }
+  return found->second.count(name) != 0;
 }
 
 CResUpdate::WriteResult CResUpdate::writeTemp(const std::string& relative, const char* data, size_t size,
@@ -635,6 +648,10 @@ bool CResUpdate::flushRunFiles() {
     std::lock_guard<std::mutex> lock(m_mutex);
     folders.swap(m_setWrittenFolders);
     files.swap(m_vecBatchedFiles);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_namesMutex);
+    m_mapFolderNames.clear();
   }
   if (!syncTogether(files, {folders.begin(), folders.end()})) return false;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

@@ -181,6 +181,10 @@ private:
   WriteResult writeResFile(const std::string& relative, const char* data, size_t size, Flush flush);
   // A small new file written without a temporary name (false: not written that way).
   bool writeUnnamed(const std::string& relative, const char* data, size_t size);
+  // Whether the folder held the name when the run first wrote into it: one listing a folder
+  // instead of a lookup a file (each lookup of a new name queues for the folder's lock behind the
+  // writers that add names). A name made since is found by the naming itself, which refuses it.
+  bool nameListed(const std::string& folder, const std::string& name);
   // The first half of writeResFile: the bytes under the temporary name, its descriptor still open.
   WriteResult writeTemp(const std::string& relative, const char* data, size_t size, SyncJob* out);
   // The second half: waits for the disk when asked, closes and gives the file its name.
@@ -210,6 +214,8 @@ private:
   std::list<std::string> failedResList;
   std::set<std::string> m_setWrittenFolders;  // whose entries reach the disk before the index
   std::vector<std::string> m_vecBatchedFiles;  // written with Flush::BATCH: flushed before the index
+  std::map<std::string, std::set<std::string>> m_mapFolderNames;  // the listings of nameListed
+  std::mutex m_namesMutex;  // guards m_mapFolderNames (the writers ask it outside m_mutex)
 
   // The folders of the run, fixed when it starts.
   std::string m_strResPath;

@@ -239,6 +239,23 @@ TEST_F(ResUpdateTest, ATemporaryFileLeftByAnEarlierRunIsReplaced) {
   EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
 }
 
+// A name another program makes in a folder after the run first wrote there (and so after the run
+// saw what the folder held) is replaced by the run's file as any older copy is.
+TEST_F(ResUpdateTest, ANameMadeInTheFolderDuringTheRunIsReplacedByTheRunsFile) {
+  m_server.serve("/r/a.png", 200, "AAA");
+  m_server.serve("/r/b.png", 200, "BBB", 3.0);
+  const std::string index = "Ver:2\na.png," + md5("AAA") + "\nb.png," + md5("BBB") + "\n";
+  start(index, m_server.url("/r/"));
+  ASSERT_TRUE(pump([&] { return exists(m_strRes + "a.png"); }));
+  ASSERT_FALSE(exists(m_strRes + "b.png"));
+  ASSERT_TRUE(writeFile(m_strRes + "b.png", "another program's"));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_EQ(m_pUpdate->getDownloadFailedCount(), 0);
+  EXPECT_EQ(readFile(m_strRes + "b.png"), "BBB");
+  EXPECT_FALSE(exists(m_strRes + "b.png.part"));
+  EXPECT_EQ(readFile(m_strRes + "res_serv"), index);
+}
+
 // Small files new to the folder and small files replacing an older copy, side by side: each is
 // whole under its own name, readable, and the folder holds nothing else afterwards.
 TEST_F(ResUpdateTest, SmallFilesNewOrReplacingAnOlderCopyLeaveOnlyTheirNames) {
