@@ -19,15 +19,6 @@ pb::PBItemManagementRequest itemRequest(pb::PBItemOperation operation, int itemI
   return request;
 }
 
-pb::PBPlayerInfo ownRecord(StandinPlayer& player) {
-  pb::PBPlayerInfoRequest request;
-  request.set_isbriefinfo(false);
-  request.set_playerid(player.player.playerid());
-  auto reply = player.call(pb::PLAYER_INFO_REQUEST, request);
-  EXPECT_TRUE(reply && reply->code() == pb::OK);
-  return reply ? bodyOf<pb::PBPlayerInfoResponse>(*reply).playerinfo() : pb::PBPlayerInfo();
-}
-
 class RunStandinAgree : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -140,13 +140,7 @@ TEST_F(RunStandinGame, TwoPlayersPushToEachOther) {
   ASSERT_TRUE(bob.join());
   ASSERT_NE(ann.player.nickname(), bob.player.nickname());
 
-  pb::PBMailRequest mail = mailRequest(pb::SEND_MAIL);
-  mail.set_receiver(bob.player.nickname());
-  mail.set_title("Hello");
-  mail.set_content("A potion for you");
-  pb::PBItemInfo* potion = mail.add_attachment();
-  potion->set_itemid(2);
-  potion->set_itemcount(1);
+  pb::PBMailRequest mail = potionMail(bob.player.nickname(), "Hello", "A potion for you");
   auto reply = ann.call(pb::MAIL_REQUEST, mail);
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->payloadtype(), pb::MAIL_SEND_RESPONSE);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "StandinPlayer.h"
 
@@ -86,6 +88,26 @@ pb::PBItemManagementRequest purchase(int goodsId) {
   return out;
 }
 
+// The request sent and its answer awaited: held for that many seconds at least, or (0) answered
+// before the shortest hold of the tests (two seconds) is over.
+void expectHeldFor(StandinPlayer& player, pb::PBClientRequestType type, const google::protobuf::Message* body,
+                   pb::PBPayloadType answer, int heldSeconds) {
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(player.game.send(type, body));
+  ASSERT_TRUE(player.awaitPacket(answer));
+  const auto waited = std::chrono::steady_clock::now() - sent;
+  if (heldSeconds > 0)
+    EXPECT_GE(waited, std::chrono::seconds(heldSeconds));
+  else
+    EXPECT_LT(waited, std::chrono::seconds(2));  // below the shortest hold
+}
+
+// The server's log of the holds: the line listing them as started, and each answer named held once.
+void expectHoldsLogged(const std::string& log, const std::string& listed, const std::vector<std::string>& heldOnce) {
+  EXPECT_NE(log.find("answers held back: " + listed), std::string::npos) << log;
+  for (const std::string& held : heldOnce) EXPECT_EQ(countOf(log, "the answer to " + held), 1u) << held << "\n" << log;
+}
+
 // A request takes the first hold that names it and still holds answers: the coupon hold holds one,
 // the two player-record holds one each, the second taking the record the first no longer holds;
 // a request of the coupon's type with another operation, and every request past the counts, is
@@ -119,23 +141,14 @@ TEST(RunStandinHold, SeveralHoldsEachHoldWithTheirOwnDelayAndCount) {
   };
   for (const auto& r : requests) {
     SCOPED_TRACE(r.what);
-    const auto sent = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ann.game.send(r.type, r.body));
-    ASSERT_TRUE(ann.awaitPacket(r.answer));
-    const auto waited = std::chrono::steady_clock::now() - sent;
-    if (r.heldSeconds > 0)
-      EXPECT_GE(waited, std::chrono::seconds(r.heldSeconds));
-    else
-      EXPECT_LT(waited, std::chrono::seconds(2));  // below the shortest hold
+    ASSERT_NO_FATAL_FAILURE(expectHeldFor(ann, r.type, r.body, r.answer, r.heldSeconds));
   }
   const std::string log = server.log();
-  EXPECT_NE(log.find("answers held back: ITEM_MANAGEMENT_REQUEST/RECEIVE_COUPON_GIFTBAG for 3 s, 1 more; "
-                     "PLAYER_INFO_REQUEST for 2 s, 1 more; PLAYER_INFO_REQUEST for 3 s, 1 more"),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(countOf(log, "the answer to ITEM_MANAGEMENT_REQUEST is held for 3 s"), 1u) << log;
-  EXPECT_EQ(countOf(log, "the answer to PLAYER_INFO_REQUEST is held for 2 s"), 1u) << log;
-  EXPECT_EQ(countOf(log, "the answer to PLAYER_INFO_REQUEST is held for 3 s"), 1u) << log;
+  expectHoldsLogged(log,
+                    "ITEM_MANAGEMENT_REQUEST/RECEIVE_COUPON_GIFTBAG for 3 s, 1 more; "
+                    "PLAYER_INFO_REQUEST for 2 s, 1 more; PLAYER_INFO_REQUEST for 3 s, 1 more",
+                    {"ITEM_MANAGEMENT_REQUEST is held for 3 s", "PLAYER_INFO_REQUEST is held for 2 s",
+                     "PLAYER_INFO_REQUEST is held for 3 s"});
   EXPECT_EQ(server.stop(), 0) << log;
 }
 
@@ -158,22 +171,11 @@ TEST(RunStandinHold, AHoldFromTheNthRequestLetsTheOnesBeforeItBy) {
   } requests[] = {{"the first record", 3}, {"the second record", 0}, {"the third record", 2}, {"the fourth record", 0}};
   for (const auto& r : requests) {
     SCOPED_TRACE(r.what);
-    const auto sent = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ann.game.send(pb::PLAYER_INFO_REQUEST, &record));
-    ASSERT_TRUE(ann.awaitPacket(pb::PLAYER_INFO_RESPONSE));
-    const auto waited = std::chrono::steady_clock::now() - sent;
-    if (r.heldSeconds > 0)
-      EXPECT_GE(waited, std::chrono::seconds(r.heldSeconds));
-    else
-      EXPECT_LT(waited, std::chrono::seconds(2));  // below the shortest hold
+    ASSERT_NO_FATAL_FAILURE(expectHeldFor(ann, pb::PLAYER_INFO_REQUEST, &record, pb::PLAYER_INFO_RESPONSE, r.heldSeconds));
   }
   const std::string log = server.log();
-  EXPECT_NE(log.find("answers held back: PLAYER_INFO_REQUEST for 2 s, 1 more after 2 let by; "
-                     "PLAYER_INFO_REQUEST for 3 s, 1 more"),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(countOf(log, "the answer to PLAYER_INFO_REQUEST is held for 2 s"), 1u) << log;
-  EXPECT_EQ(countOf(log, "the answer to PLAYER_INFO_REQUEST is held for 3 s"), 1u) << log;
+  expectHoldsLogged(log, "PLAYER_INFO_REQUEST for 2 s, 1 more after 2 let by; PLAYER_INFO_REQUEST for 3 s, 1 more",
+                    {"PLAYER_INFO_REQUEST is held for 2 s", "PLAYER_INFO_REQUEST is held for 3 s"});
   EXPECT_EQ(server.stop(), 0) << log;
 }
 

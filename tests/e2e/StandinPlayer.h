@@ -26,6 +26,18 @@ inline pb::PBMailRequest mailRequest(pb::PBMailOperation operation, int64_t mail
   return request;
 }
 
+// A mail to the receiver with one experience potion attached.
+inline pb::PBMailRequest potionMail(const std::string& receiver, const std::string& title, const std::string& content) {
+  pb::PBMailRequest mail = mailRequest(pb::SEND_MAIL);
+  mail.set_receiver(receiver);
+  mail.set_title(title);
+  mail.set_content(content);
+  pb::PBItemInfo* potion = mail.add_attachment();
+  potion->set_itemid(2);
+  potion->set_itemcount(1);
+  return mail;
+}
+
 inline pb::PBChatRequest chatRequest(pb::PBChatMessageType type, const std::string& text,
                                      const std::string& receiver = "") {
   pb::PBChatRequest request;
@@ -111,6 +123,16 @@ private:
     return true;
   }
 };
+
+// The player's own full record as the game server answers it now (an empty one when it does not).
+inline pb::PBPlayerInfo ownRecord(StandinPlayer& player) {
+  pb::PBPlayerInfoRequest request;
+  request.set_isbriefinfo(false);
+  request.set_playerid(player.player.playerid());
+  auto reply = player.call(pb::PLAYER_INFO_REQUEST, request);
+  EXPECT_TRUE(reply && reply->code() == pb::OK);
+  return reply ? bodyOf<pb::PBPlayerInfoResponse>(*reply).playerinfo() : pb::PBPlayerInfo();
+}
 
 // A request sent as it stands (its body may lack required fields) and the answer it must get.
 struct _Asked {

@@ -10,15 +10,6 @@ namespace {
 
 using namespace runtest;
 
-pb::PBPlayerInfo ownRecord(StandinPlayer& player) {
-  pb::PBPlayerInfoRequest request;
-  request.set_isbriefinfo(false);
-  request.set_playerid(player.player.playerid());
-  auto reply = player.call(pb::PLAYER_INFO_REQUEST, request);
-  EXPECT_TRUE(reply && reply->code() == pb::OK);
-  return reply ? bodyOf<pb::PBPlayerInfoResponse>(*reply).playerinfo() : pb::PBPlayerInfo();
-}
-
 pb::PBMailGetResponse mailsOf(StandinPlayer& player) {
   auto reply = player.call(pb::MAIL_REQUEST, mailRequest(pb::GET_MAIL_LIST));
   EXPECT_TRUE(reply && reply->code() == pb::OK);
@@ -57,13 +48,7 @@ protected:
   }
   // Ann's mail to Bob: one experience potion for an asking price.
   void sellPotion(StandinPlayer& ann, StandinPlayer& bob, int price) {
-    pb::PBMailRequest mail = mailRequest(pb::SEND_MAIL);
-    mail.set_receiver(bob.player.nickname());
-    mail.set_title("A potion");
-    mail.set_content("Yours for a price");
-    pb::PBItemInfo* potion = mail.add_attachment();
-    potion->set_itemid(2);
-    potion->set_itemcount(1);
+    pb::PBMailRequest mail = potionMail(bob.player.nickname(), "A potion", "Yours for a price");
     mail.set_offer(price);
     ASSERT_EQ(codeOf(ann.call(pb::MAIL_REQUEST, mail)), pb::OK);
     ASSERT_TRUE(bob.awaitPacket(pb::MAIL_NOTIFICATION));  // pushed to him at once

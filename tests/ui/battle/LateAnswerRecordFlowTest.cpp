@@ -4,10 +4,8 @@
 // holds it; a refused retry shows its refusal once (the chooser tells none: no retry there).
 #include <optional>
 
-#include "AdventureTestKit.h"
+#include "ArenaTestKit.h"
 #include "BagTestKit.h"
-#include "CArenaBgLayer.h"
-#include "CArenaLayer.h"
 #include "CCaptureLayer.h"
 #include "LateAnswerTestKit.h"
 
@@ -20,7 +18,7 @@ using adventuretest::battleOf;
 const int kWild = 12;        // an ordinary creature
 const int kWoodenCage = 30;  // the first cage offered
 
-class BattleLateAnswer : public LateAnswerFlow<adventuretest::Adventure> {
+class BattleLateAnswer : public LateAnswerFlow<arenatest::ArenaAdventure> {
 protected:
   void openGo() {
     tap("CHomeLayer::goCallback");
@@ -54,36 +52,6 @@ protected:
   }
   void closeCapture() {
     tapNode(findCallback(capture(), "closeCallback"));
-    settle(2);
-  }
-
-  CArenaBgLayer* frame() const { return firstOf<CArenaBgLayer>(scene()); }
-  CArenaLayer* tab() const { return frame() ? frame()->arenaTab() : nullptr; }
-  // The home's arena button; its first request answered with one rival.
-  void openArena() {
-    tap("arenaCallback");
-    ASSERT_TRUE(pump([&] { return screen() == "CArenaBgLayer"; }));
-    std::optional<RecordedRequest> request = nextRequest(m_game, pb::ARENA_REQUEST);
-    ASSERT_TRUE(request);
-    pb::PBArenaInfoResponse body;
-    body.set_lastseasonrank(-1);
-    body.set_currentseasonrank(12);
-    pb::PBBriefPlayerInfo* rival = body.add_player();
-    rival->set_id(201);
-    rival->set_nickname("Bo");
-    rival->set_level(20);
-    rival->add_battlesprite(11);
-    rival->add_battlespritelevel(18);
-    replyAndSettle(m_game, *request, pb::ARENA_INFO_RESPONSE, &body, 0);
-    ASSERT_NE(tab(), nullptr);
-  }
-  std::optional<RecordedRequest> fight() {
-    tap("challengeCallback");
-    return nextRequest(m_game, pb::BATTLE_REQUEST);
-  }
-  void leaveArena() {
-    tap("CArenaBgLayer::returnCallback");
-    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
     settle(2);
   }
 };
@@ -128,7 +96,7 @@ TEST_F(BattleLateAnswer, TheRecordAskedAgainAfterALateAnswerIsTheOneTheClientHol
       {"a cage used", hunter(1, false), [this] { openCapture(); }, [this] { return useCage(); },
        [this] { closeCapture(); }, pb::CAPTURE_RESPONSE, &caught, pb::BAD_REQUEST_STATE,
        [] { return said("captureFail"); }, hunter(0, true)},
-      {"an arena fight", fighter(1200), [this] { openArena(); }, [this] { return fight(); },
+      {"an arena fight", fighter(1200), [this] { openArena({{201, "Bo"}}); }, [this] { return fight(); },
        [this] { leaveArena(); }, pb::BATTLE_RESPONSE, &won, pb::BAD_REQUEST_STATE,
        [] { return said("arenaCoolingDown"); }, fighter(1500)},
   });

@@ -4,57 +4,28 @@
 // (no battle, no fight counted, the new spinner stays); the new request's own answer, or its own
 // refusal, is what the player sees, once; after a plain refusal the next battle opens.
 #include <functional>
+#include <vector>
 
-#include "AdventureTestKit.h"
-#include "CArenaBgLayer.h"
-#include "CArenaLayer.h"
+#include "ArenaTestKit.h"
 #include "CBattleStart.h"
 #include "CFurySkillLayer.h"
 #include "CUiTools.h"
 
-using namespace adventuretest;
+using namespace arenatest;
 
 namespace {
 
-class BattleReopen : public Adventure {
+const std::vector<Rival> kTwoRivals = {{201, "Bo"}, {202, "Cy"}};
+
+class BattleReopen : public ArenaAdventure {
 protected:
-  CArenaBgLayer* frame() const { return firstOf<CArenaBgLayer>(scene()); }
-  CArenaLayer* tab() const { return frame() ? frame()->arenaTab() : nullptr; }
   CFurySkillLayer* fury() const { return firstOf<CFurySkillLayer>(scene()); }
   _ArenaInfo* arena() const {
     return static_cast<_ArenaInfo*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_ARENA_INFO));
   }
 
-  // The home's arena button; the record with two rivals answers the arena's first request.
-  void openArena() {
-    tap("arenaCallback");
-    ASSERT_TRUE(pump([&] { return screen() == "CArenaBgLayer"; }));
-    auto request = nextRequest(m_game, pb::ARENA_REQUEST);
-    ASSERT_TRUE(request);
-    pb::PBArenaInfoResponse body;
-    body.set_lastseasonrank(-1);
-    body.set_currentseasonrank(12);
-    for (auto [id, name] : {std::pair<int64_t, const char*>{201, "Bo"}, {202, "Cy"}}) {
-      pb::PBBriefPlayerInfo* rival = body.add_player();
-      rival->set_id(id);
-      rival->set_nickname(name);
-      rival->set_level(20);
-      rival->add_battlesprite(11);
-      rival->add_battlespritelevel(18);
-    }
-    replyAndSettle(m_game, *request, pb::ARENA_INFO_RESPONSE, &body, 0);
-  }
   void chooseRival(size_t row) {
     tapNode(tab()->rivalRows().row(row)->getButton());
-    settle(2);
-  }
-  std::optional<RecordedRequest> fight() {
-    tap("challengeCallback");
-    return nextRequest(m_game, pb::BATTLE_REQUEST);
-  }
-  void leaveArena() {
-    tap("CArenaBgLayer::returnCallback");
-    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
     settle(2);
   }
   // A battle whose creature stops at the fury skill; the cast the player then traces is sent.
@@ -93,7 +64,7 @@ TEST_F(BattleReopen, AnArenaFightGivenUpThenTheArenaOpenedAgainShowsOnlyTheSecon
     SCOPED_TRACE(c.name);
     restart();
     enterHome(player(20, {{11, 20, 1}}));
-    openArena();
+    openArena(kTwoRivals);
     ASSERT_NE(tab(), nullptr);
     const auto first = fight();
     ASSERT_TRUE(first);
@@ -102,7 +73,7 @@ TEST_F(BattleReopen, AnArenaFightGivenUpThenTheArenaOpenedAgainShowsOnlyTheSecon
     ASSERT_NE(tab(), nullptr);
     EXPECT_FALSE(tab()->isWaiting());
     leaveArena();
-    openArena();  // which asks the own record again
+    openArena(kTwoRivals);  // which asks the own record again
     ASSERT_NE(tab(), nullptr);
     chooseRival(1);
     const auto second = fight();

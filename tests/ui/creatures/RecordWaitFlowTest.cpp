@@ -48,20 +48,18 @@ protected:
   CFuseLayer* fuse() const { return firstOf<CFuseLayer>(scene()); }
   CSpriteEvolutionLayer* evolution() const { return firstOf<CSpriteEvolutionLayer>(scene()); }
   CSpriteStrengthenLayer* strengthen() const { return firstOf<CSpriteStrengthenLayer>(scene()); }
-  void pickCell(const std::vector<CMySpriteButtonLayer*>& cells, size_t index) {
-    ASSERT_LT(index, cells.size());
-    tapNode(cells[index]->getButton());
-    settle(1);
-  }
-  void okDialog() {
-    tapNode(findMember(firstOf<CDialogLayer>(scene()), "m_pMenuItemOk"));
-    settle(1);
-  }
   // The record asked again, as after an answer that no screen waited for; not answered yet.
   void recordAskedAgain() {
     CProtocolClient* client = CProtocolClient::sharedProtocolClient();
     client->resync().askAgain(*client, CRecordResync::RECORD, "a request given up");
     ASSERT_TRUE(client->recordBehind());
+  }
+  // A fresh engine, the case's screen on its first record, the record asked again and the tap.
+  void tapWhileBehind(const WaitCase& c) {
+    restart();
+    c.open(c.first);
+    recordAskedAgain();
+    c.tap();
   }
   bool idle(pb::PBClientRequestType type) { return !nextRequest(m_game, type, 20).has_value(); }
   int indexOf(int creatureId) const {
@@ -176,10 +174,7 @@ protected:
 TEST_F(RecordWait, ATapWhileTheRecordIsBehindWaitsAndGoesOutByThePlacesOfTheNewRecord) {
   for (const WaitCase& c : cases()) {
     SCOPED_TRACE(c.name);
-    restart();
-    c.open(c.first);
-    recordAskedAgain();
-    c.tap();
+    tapWhileBehind(c);
     EXPECT_TRUE(idle(c.type)) << "sent while the places may name other creatures";
     EXPECT_TRUE(c.waiting());
     EXPECT_TRUE(logged("the record asked again has not come: the tap waits for it"));
@@ -203,10 +198,7 @@ TEST_F(RecordWait, ATapWhileTheRecordIsBehindWaitsAndGoesOutByThePlacesOfTheNewR
 TEST_F(RecordWait, ARecordThatDoesNotComeInTimeGivesTheWaitUpAndNothingIsSent) {
   for (const WaitCase& c : cases()) {
     SCOPED_TRACE(c.name);
-    restart();
-    c.open(c.first);
-    recordAskedAgain();
-    c.tap();
+    tapWhileBehind(c);
     EXPECT_TRUE(c.waiting());
     advance(CUiTools::SPINNER_TIMEOUT + 0.1f);
     EXPECT_FALSE(c.waiting());

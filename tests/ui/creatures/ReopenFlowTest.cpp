@@ -49,15 +49,6 @@ protected:
     if (pump([&] { return m_game.countRequests(pb::CHALLENGE_RECORDS_REQUEST) > asked; }, 30))
       replyAndSettle(m_game, m_game.requestsOf(pb::CHALLENGE_RECORDS_REQUEST).back(), pb::CHANLLENGE_RECORDS_RESPONSE);
   }
-  void pickCell(const std::vector<CMySpriteButtonLayer*>& cells, size_t index) {
-    ASSERT_LT(index, cells.size());
-    tapNode(cells[index]->getButton());
-    settle(1);
-  }
-  void okDialog() {
-    tapNode(findMember(firstOf<CDialogLayer>(scene()), "m_pMenuItemOk"));
-    settle(1);
-  }
   CFuseLayer* fuse() const { return firstOf<CFuseLayer>(scene()); }
   CSpriteEvolutionLayer* evolution() const { return firstOf<CSpriteEvolutionLayer>(scene()); }
   CSpriteStrengthenLayer* strengthen() const { return firstOf<CSpriteStrengthenLayer>(scene()); }

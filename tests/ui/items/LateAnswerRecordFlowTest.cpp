@@ -6,15 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "BagTestKit.h"
-#include "CEquipInfoLayer.h"
-#include "CForgeLayer.h"
-#include "CGiftRecvLayer.h"
 #include "CLotteryLayer.h"
-#include "CMySuitButtonLayer.h"
 #include "CShopLayer.h"
-#include "CSmithyLayer.h"
-#include "CStrengthenLayer.h"
+#include "ItemScreensTestKit.h"
 #include "LateAnswerTestKit.h"
 
 using namespace lateanswer;
@@ -35,19 +29,8 @@ const int kArmour = 134;
 const int kStarterGift = 194;
 const int kPrize = 8;  // an item of the egg draw
 
-class ItemsLateAnswer : public LateAnswerFlow<bagtest::BagFlowTest> {
+class ItemsLateAnswer : public LateAnswerFlow<itemtest::ItemScreensFlowTest> {
 protected:
-  void openFromHome(const char* callback, const char* name) {
-    tap(callback);
-    ASSERT_TRUE(pump([&] { return screen() == name; }));
-    settle(2);
-  }
-  void backHome() {
-    tap("returnCallback");
-    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
-    settle(2);
-  }
-
   // The shop's common shelf, the goods chosen.
   void openShop() {
     openFromHome("shopCallback", "CShopLayer");
@@ -66,68 +49,6 @@ protected:
   std::optional<RecordedRequest> onFirstCell(const char* callback) {
     choose(0);
     return press(callback, pb::ITEM_MANAGEMENT_REQUEST);
-  }
-
-  // The details of the bag's first piece.
-  CEquipInfoLayer* details() const { return firstOf<CEquipInfoLayer>(scene()); }
-  void openDetails() {
-    openFromHome("storageCallback", "CStorageLayer");
-    choose(0);
-    choose(0);
-    ASSERT_NE(details(), nullptr);
-  }
-  void closeDetails() {
-    tapNode(findCallback(details(), "closeCallback"));
-    settle(2);
-  }
-  std::optional<RecordedRequest> putOn() {
-    tapNode(findMember(details(), "m_mEquip"));
-    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
-  }
-
-  // The smithy: the helmet chosen on the forging tab, the armour on the strengthening tab.
-  CForgeLayer* forge() const { return firstOf<CForgeLayer>(scene()); }
-  CStrengthenLayer* strengthening() const { return firstOf<CStrengthenLayer>(scene()); }
-  void openForge() {
-    openFromHome("smithyCallback", "CSmithyLayer");
-    CMySuitButtonLayer* suit = forge()->getSuitRows().at(0);
-    tapNode(suit->getButton());
-    settle(1);
-    tapNode(suit->getSubRow(0)->getButton());
-    settle(1);
-    ASSERT_NE(forge()->getChosenRow(), nullptr);
-  }
-  std::optional<RecordedRequest> startForge() {
-    tapNode(findCallback(forge(), "startCallback"));
-    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
-  }
-  void openStrengthening() {
-    openFromHome("smithyCallback", "CSmithyLayer");
-    tapNode(findCallback(firstOf<CSmithyLayer>(scene()), "strengthenCallback"));
-    settle(1);
-    tapNode(strengthening()->getCells().at(0)->getButton());
-    settle(1);
-    ASSERT_NE(strengthening()->getChosenEquip(), nullptr);
-  }
-  std::optional<RecordedRequest> strengthen() {
-    tapNode(findCallback(strengthening(), "strengthenCallback"));
-    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
-  }
-
-  // The gift centre over the home.
-  CGiftRecvLayer* centre() const { return firstOf<CGiftRecvLayer>(scene()); }
-  void openCentre() {
-    tap("giftCenterCallback");
-    settle(2);
-    ASSERT_NE(centre(), nullptr);
-  }
-  void closeCentre() {
-    tapNode(findCallback(centre(), "closeCallback"));
-    settle(2);
-  }
-  std::optional<RecordedRequest> receiveGift() {
-    tapNode(findCallback(centre(), "recvGiftCallback"));
-    return nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
   }
 
   // The egg draw over the home: two eggs tapped, the prizes asked for after the reveal.

@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "BagTestKit.h"
-#include "CEquipInfoLayer.h"
 #include "CFSDialogLayers.h"
-#include "CForgeLayer.h"
-#include "CGiftRecvLayer.h"
-#include "CMySuitButtonLayer.h"
 #include "CRotateLoadingLayer.h"
-#include "CSmithyLayer.h"
-#include "CStrengthenLayer.h"
 #include "CTools.h"
+#include "ItemScreensTestKit.h"
 
-using namespace bagtest;
+using namespace itemtest;
 
 namespace {
 
@@ -65,20 +59,8 @@ pb::PBEquiptEnforceResponse enforced() {
   return body;
 }
 
-class ItemReopen : public BagFlowTest {
+class ItemReopen : public ItemScreensFlowTest {
 public:
-  // A screen the home's button opens, and its return button closes.
-  void openFromHome(const char* homeCallback, const std::string& name) {
-    tap(homeCallback);
-    ASSERT_TRUE(pump([&] { return screen() == name; }));
-    settle(2);
-  }
-  void backHome() {
-    tap("returnCallback");
-    ASSERT_TRUE(pump([&] { return screen() == "CHomeLayer"; }));
-    settle(2);
-  }
-
   // What the player is told: the toasts, then the dialog up.
   std::vector<std::string> shown() const {
     std::vector<std::string> out = toasts();
@@ -86,23 +68,8 @@ public:
     return out;
   }
 
-  // The gift centre and its coupon panel, over the home.
-  CGiftRecvLayer* centre() const { return firstOf<CGiftRecvLayer>(scene()); }
+  // The gift centre's coupon panel, over the home.
   CCouponLayer* coupons() const { return firstOf<CCouponLayer>(scene()); }
-  void openCentre() {
-    tap("giftCenterCallback");
-    settle(2);
-    ASSERT_NE(centre(), nullptr);
-  }
-  void closeCentre() {
-    tapNode(findCallback(centre(), "closeCallback"));
-    settle(2);
-    ASSERT_EQ(centre(), nullptr);
-  }
-  std::optional<RecordedRequest> receiveGift() {
-    tapNode(findCallback(centre(), "recvGiftCallback"));
-    return nextRequest(m_game, pb::ITEM_MANAGEMENT_REQUEST);
-  }
   bool centreWaits() const { return centre() && !menuEnabled("m_pMenu", centre()); }
   std::vector<long long> giftReceived() const { return {me().newbieGiftBagReceived ? 1 : 0}; }
   void openCoupons() {
@@ -134,23 +101,7 @@ public:
   bool bagWaits() const { return bag() && bag()->isWaiting(); }
   std::vector<long long> goldAndGoods() const { return {me().gold, held(kGoods)}; }
 
-  // The details of the bag's first piece, over the bag.
-  CEquipInfoLayer* details() const { return firstOf<CEquipInfoLayer>(scene()); }
-  void openDetails() {
-    if (screen() != "CStorageLayer") openFromHome("storageCallback", "CStorageLayer");
-    choose(0);
-    choose(0);
-    ASSERT_NE(details(), nullptr);
-  }
-  void closeDetails() {
-    tapNode(findCallback(details(), "closeCallback"));
-    settle(2);
-    ASSERT_EQ(details(), nullptr);
-  }
-  std::optional<RecordedRequest> putOn() {
-    tapNode(findMember(details(), "m_mEquip"));
-    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
-  }
+  // The details of the bag's first piece.
   bool detailsWait() const { return details() && details()->isWaiting(); }
   std::vector<long long> helmetWorn() const {
     for (_PlayerEquipment* each : me().equipments)
@@ -158,25 +109,8 @@ public:
     return {-1};
   }
 
-  // The smithy over the home: its forging tab with the helmet chosen, the forge's success dialog
-  // (after a forge answered), and its strengthening tab with the armour chosen.
-  CSmithyLayer* smithy() const { return firstOf<CSmithyLayer>(scene()); }
-  CForgeLayer* forge() const { return firstOf<CForgeLayer>(scene()); }
+  // The smithy's forge and its success dialog (after a forge answered).
   CFSSuccessDialogLayer* success() const { return firstOf<CFSSuccessDialogLayer>(scene()); }
-  CStrengthenLayer* strengthening() const { return firstOf<CStrengthenLayer>(scene()); }
-  void openForge() {
-    openFromHome("smithyCallback", "CSmithyLayer");
-    CMySuitButtonLayer* suit = forge()->getSuitRows().at(0);
-    tapNode(suit->getButton());
-    settle(1);
-    tapNode(suit->getSubRow(0)->getButton());
-    settle(1);
-    ASSERT_NE(forge()->getChosenRow(), nullptr);
-  }
-  std::optional<RecordedRequest> startForge() {
-    tapNode(findCallback(forge(), "startCallback"));
-    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
-  }
   bool forgeWaits() const { return forge() && forge()->waiting(); }
   // The materials held, the success dialogs up and the piece the dialog shows.
   std::vector<long long> materialsAndDialog() const {
@@ -208,19 +142,8 @@ public:
     for (_PlayerEquipment* each : me().equipments) worn += each->equipped ? 1 : 0;
     return {worn, static_cast<long long>(allOf<CFSSuccessDialogLayer>(scene()).size())};
   }
-  void openStrengthening() {
-    openFromHome("smithyCallback", "CSmithyLayer");
-    tapNode(findCallback(smithy(), "strengthenCallback"));
-    settle(1);
-    ASSERT_NE(strengthening(), nullptr);
-    tapNode(strengthening()->getCells().at(0)->getButton());
-    settle(1);
-    ASSERT_NE(strengthening()->getChosenEquip(), nullptr);
-  }
-  std::optional<RecordedRequest> strengthen() {
-    tapNode(findCallback(strengthening(), "strengthenCallback"));
-    return nextRequest(m_game, pb::EQUIPT_MANAGEMENT_REQUEST);
-  }
+
+  // The smithy's strengthening tab.
   bool strengtheningWaits() const { return strengthening() && strengthening()->waiting(); }
   // Runes and coins held, the armour's level and the success dialogs up.
   std::vector<long long> costsAndLevel() const {

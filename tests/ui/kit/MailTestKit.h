@@ -100,6 +100,15 @@ protected:
     tapNode(item);
     settle(1);
   }
+  // The composer's coins: its entry opened, the amount typed and confirmed; false when none opened.
+  bool enterCoins(const std::string& amount) {
+    press(composer(), "sendCoinCallback");
+    CCoinInputLayer* entry = firstOf<CCoinInputLayer>(scene());
+    if (!entry) return false;
+    entry->getBox()->typeText(amount);
+    press(entry, "okCallback");
+    return true;
+  }
   // The next mail request of the operation that no earlier call returned (others are passed over).
   std::optional<RecordedRequest> nextMail(pb::PBMailOperation operation, int maxFrames = 600) {
     for (;;) {

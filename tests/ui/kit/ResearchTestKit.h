@@ -1,12 +1,14 @@
 #pragma once
 // Shared set-up of the research hub's flow tests: a player record with creatures in training and
-// the items training takes, the hub opened from the home's research button, and finders for the
-// training tab, the creature chooser and their buttons.
+// the items training takes, the hub opened from the home's research button, finders for the
+// training tab, the creature chooser and their buttons, and taps on a creature list's cells and a
+// dialog's buttons.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CDialogLayer.h"
+#include "CMySpriteButtonLayer.h"
 #include "CProtocolClient.h"
 #include "CResearchLayer.h"
 #include "CSpriteChooseLayer.h"
@@ -86,6 +88,13 @@ protected:
   }
   void dialogButton(const char* member) {
     tapNode(findMember(firstOf<CDialogLayer>(scene()), member));
+    settle(1);
+  }
+  void okDialog() { dialogButton("m_pMenuItemOk"); }
+  // A tap on the cell at that place of a creature list (the pen's, the fusion's, the evolution's).
+  void pickCell(const std::vector<CMySpriteButtonLayer*>& cells, size_t index) {
+    ASSERT_LT(index, cells.size());
+    tapNode(cells[index]->getButton());
     settle(1);
   }
   bool toastShown(const std::string& message) const {

@@ -8,13 +8,10 @@
 
 #include "BagTestKit.h"
 #include "CChatTrumpetLayer.h"
-#include "CDialogLayer.h"
-#include "CFriendLayer.h"
-#include "CFriendListLayer.h"
 #include "CTools.h"
 #include "ChatTestKit.h"
+#include "FriendPanelTestKit.h"
 #include "LateAnswerTestKit.h"
-#include "MailTestKit.h"
 
 using namespace lateanswer;
 
@@ -22,7 +19,7 @@ namespace {
 
 using mailtest::MailSpec;
 
-class MailLateAnswer : public LateAnswerFlow<mailtest::MailFlowTest> {
+class MailLateAnswer : public LateAnswerFlow<friendtest::FriendPanelFlowTest> {
 protected:
   // The mailbox from the social frame, its list answered with the mails, on the players' tab.
   void openBox(const std::vector<MailSpec>& mails) {
@@ -49,51 +46,11 @@ protected:
     if (!composer()) return std::nullopt;
     composer()->getReceiverBox()->setText("Bob");
     composer()->getTitleBox()->setText("Coins");
-    press(composer(), "sendCoinCallback");
-    CCoinInputLayer* entry = firstOf<CCoinInputLayer>(scene());
-    if (!entry) return std::nullopt;
-    entry->getBox()->typeText("300");
-    press(entry, "okCallback");
+    if (!enterCoins("300")) return std::nullopt;
     press(composer(), "sendCallback");
     return nextMail(pb::SEND_MAIL);
   }
   void closeComposer() { press(composer(), "cancelCallback"); }
-  // The friends panel from the social frame, its list answered with Bea (offline), Cal and Dot.
-  CFriendLayer* panel() const { return firstOf<CFriendLayer>(scene()); }
-  CFriendListLayer* friends() const { return panel() ? panel()->getFriendListLayer() : nullptr; }
-  void openFriends() {
-    tap("socialCallback");
-    advance(0.6f);
-    tap("friendCallback");
-    advance(0.8f);
-    std::optional<RecordedRequest> list = nextRequest(m_game, pb::FRIEND_REQUEST);
-    ASSERT_TRUE(list);
-    pb::PBPlayerListResponse page;
-    for (auto [id, name] : {std::pair<int64_t, const char*>{201, "Bea"}, {202, "Cal"}, {203, "Dot"}}) {
-      pb::PBBriefPlayerInfo* card = page.add_player();
-      card->set_id(id);
-      card->set_nickname(name);
-      card->set_level(10);
-      card->set_online(id != 201);
-      card->set_friendaddswitch(true);
-      card->set_friendfightswitch(true);
-    }
-    page.set_totalcount(3);
-    page.set_onlinecount(2);
-    replyAndSettle(m_game, *list, pb::FRIEND_LIST_RESPONSE, &page, 0);
-  }
-  // Cal's row, its delete button and the question's OK.
-  std::optional<RecordedRequest> deleteFriend() {
-    if (!friends() || !friends()->rows().row(1)) return std::nullopt;
-    tapNode(friends()->rows().row(1)->getButton());
-    settle(1);
-    press(friends(), "deleteFriendCallback");
-    CDialogLayer* question = firstOf<CDialogLayer>(scene());
-    if (!question) return std::nullopt;
-    tapNode(findMember(question, "m_pMenuItemOk"));
-    settle(1);
-    return nextRequest(m_game, pb::FRIEND_REQUEST);
-  }
   void closeFriends() {
     press(panel(), "hideCallback");
     advance(0.8f);
@@ -128,7 +85,7 @@ TEST_F(MailLateAnswer, TheRecordAskedAgainAfterALateAnswerIsTheOneTheClientHolds
       {"a trade mail picked", withGold(1200), [&] { openBox({trade}); }, [this] { return pick(); }, home,
        pb::MAIL_PICK_ATTACHMENT_RESPONSE, nullptr, pb::BAD_REQUEST_STATE, [] { return said("emailGetAttachFail"); },
        withGold(1500, {{2, 3}}, {{70, 5}})},
-      {"a friend deleted", befriender, [this] { openFriends(); }, [this] { return deleteFriend(); },
+      {"a friend deleted", befriender, [this] { showFriends(); }, [this] { return deleteFriendAt(1); },
        [this] { closeFriends(); }, pb::DELETE_FRIEND_RESPONSE, nullptr, pb::BAD_REQUEST_NOT_FRIEND,
        [] { return CTools::formatString("notFriendAnyMore", "Cal"); }, befriender},
   });

@@ -7,30 +7,16 @@
 #include "CChatHistory.h"
 #include "CChatLayer.h"
 #include "CChatPlayerInfoLayer.h"
-#include "CDialogLayer.h"
 #include "CFriendAddLayer.h"
 #include "CFriendApplyLayer.h"
-#include "CFriendLayer.h"
-#include "CFriendListLayer.h"
 #include "CUiTools.h"
-#include "MailTestKit.h"
+#include "FriendPanelTestKit.h"
 
-using namespace mailtest;
+using namespace friendtest;
 
 namespace {
 
-pb::PBBriefPlayerInfo friendCard(int64_t id, const std::string& nick, bool online) {
-  pb::PBBriefPlayerInfo out;
-  out.set_id(id);
-  out.set_nickname(nick);
-  out.set_level(10);
-  out.set_online(online);
-  out.set_friendaddswitch(true);
-  out.set_friendfightswitch(true);
-  return out;
-}
-
-class SocialReopen : public MailFlowTest {
+class SocialReopen : public FriendPanelFlowTest {
 public:
   static constexpr int kGold = 1200;
 
@@ -47,13 +33,7 @@ public:
     if (!composer()) return std::nullopt;
     composer()->getReceiverBox()->setText(which == 0 ? "Bob" : "Nobody1");
     composer()->getTitleBox()->setText(which == 0 ? "First" : "Second");
-    if (which == 1) {
-      press(composer(), "sendCoinCallback");
-      CCoinInputLayer* entry = firstOf<CCoinInputLayer>(scene());
-      if (!entry) return std::nullopt;
-      entry->getBox()->typeText("300");
-      press(entry, "okCallback");
-    }
+    if (which == 1 && !enterCoins("300")) return std::nullopt;
     press(composer(), "sendCallback");
     return nextMail(pb::SEND_MAIL);
   }
@@ -137,39 +117,15 @@ public:
   void secondMailGone() { EXPECT_EQ(heldIds(), std::vector<int64_t>{21}); }
 
   // ---- the friends panel: the delete of Cal given up, then the delete of Dot (Bea offline, last) ----
-  CFriendLayer* panel() const { return firstOf<CFriendLayer>(scene()); }
-  CFriendListLayer* list() const { return panel() ? panel()->getFriendListLayer() : nullptr; }
   void openFriends() {
     pb::PBPlayerInfo info = player(12);
     info.set_friendaddswitch(true);
     info.set_friendfightswitch(true);
     enterHome(info);
     if (HasFatalFailure()) return;
-    tap("socialCallback");
-    advance(0.6f);
-    tap("friendCallback");
-    advance(0.8f);
-    std::optional<RecordedRequest> first = nextRequest(m_game, pb::FRIEND_REQUEST);
-    ASSERT_TRUE(first);
-    pb::PBPlayerListResponse page;
-    *page.add_player() = friendCard(201, "Bea", false);
-    *page.add_player() = friendCard(202, "Cal", true);
-    *page.add_player() = friendCard(203, "Dot", true);
-    page.set_totalcount(3);
-    page.set_onlinecount(2);
-    replyAndSettle(m_game, *first, pb::FRIEND_LIST_RESPONSE, &page, 0);
+    showFriends();
   }
-  std::optional<RecordedRequest> deleteFriend(int which) {
-    if (!list() || !list()->rows().row(which + 1)) return std::nullopt;
-    tapNode(list()->rows().row(which + 1)->getButton());
-    settle(1);
-    press(list(), "deleteFriendCallback");
-    CDialogLayer* question = firstOf<CDialogLayer>(scene());
-    if (!question) return std::nullopt;
-    tapNode(findMember(question, "m_pMenuItemOk"));
-    settle(1);
-    return nextRequest(m_game, pb::FRIEND_REQUEST);
-  }
+  std::optional<RecordedRequest> deleteFriend(int which) { return deleteFriendAt(which + 1); }
   void reopenFriends() {
     press(panel(), "hideCallback");
     advance(0.8f);
@@ -177,7 +133,7 @@ public:
     tap("friendCallback");
     advance(0.8f);
   }
-  bool friendsWait() const { return list() && list()->isWaiting(); }
+  bool friendsWait() const { return friends() && friends()->isWaiting(); }
   std::vector<int64_t> friendIds() const {
     std::vector<int64_t> out;
     if (auto* cards = static_cast<BriefPlayerList*>(CPbModel::sharedPbModel()->getData(CPbModel::MODEL_FRIEND_LIST)))
@@ -187,7 +143,7 @@ public:
   void threeFriendsHeld() { EXPECT_EQ(friendIds(), (std::vector<int64_t>{201, 202, 203})); }
   void dotGone() {
     EXPECT_EQ(friendIds(), (std::vector<int64_t>{201, 202}));
-    EXPECT_TRUE(menuEnabled("m_pMenu", list()));
+    EXPECT_TRUE(menuEnabled("m_pMenu", friends()));
   }
   std::vector<int64_t> idsOf(CPbModel::Model_Data_Type slot) const {
     std::vector<int64_t> out;
