@@ -521,7 +521,7 @@ bool CResUpdate::writeUnnamed(const std::string& relative, const char* data, siz
   CTools::mkMultiDir(path);
   const std::string folder = folderOf(path);
   const std::string name = path.substr(folder.size());
-  if (nameListed(folder, name) || nameListed(folder, name + ".part")) return false;
+  if (nameListed(folder, name)) return false;
   const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) m_bNoUnnamed = true;  // not on this system
@@ -556,7 +556,7 @@ bool CResUpdate::nameListed(const std::string& folder, const std::string& name) 
       closedir(dir);
     }
   }
-  return found->second.count(name) != 0;
+  return found->second.count(name) != 0 || found->second.count(name + ".part") != 0;
 }
 
 CResUpdate::WriteResult CResUpdate::writeTemp(const std::string& relative, const char* data, size_t size,

@@ -181,9 +181,10 @@ private:
   WriteResult writeResFile(const std::string& relative, const char* data, size_t size, Flush flush);
   // A small new file written without a temporary name (false: not written that way).
   bool writeUnnamed(const std::string& relative, const char* data, size_t size);
-  // Whether the folder held the name when the run first wrote into it: one listing a folder
-  // instead of a lookup a file (each lookup of a new name queues for the folder's lock behind the
-  // writers that add names). A name made since is found by the naming itself, which refuses it.
+  // Whether the folder held the name, or its temporary name, when the run first wrote into it: one
+  // listing a folder instead of lookups a file (each lookup of a new name queues for the folder's
+  // lock behind the writers that add names). A name made since is found by the naming itself,
+  // which refuses it.
   bool nameListed(const std::string& folder, const std::string& name);
   // The first half of writeResFile: the bytes under the temporary name, its descriptor still open.
   WriteResult writeTemp(const std::string& relative, const char* data, size_t size, SyncJob* out);

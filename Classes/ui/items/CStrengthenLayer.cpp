@@ -125,6 +125,9 @@ CMyEquipButtonLayer* CStrengthenLayer::makeCell(size_t index) {
 CMyEquipButtonLayer* CStrengthenLayer::cellAt(size_t index) {
   if (index >= m_vecCells.size() || !m_pContainer) return nullptr;
   if (m_vecCells[index]) return m_vecCells[index];
+  // The record may have changed since the strip was laid out (it is laid out again on entry).
+  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
+  if (!player || index >= player->equipments.size() || !player->equipments[index]) return nullptr;
   CMyEquipButtonLayer* cell = makeCell(index);
   if (!cell) return nullptr;
   m_vecCells[index] = cell;
@@ -165,20 +168,22 @@ void CStrengthenLayer::updatePanel() {
 }
 
 // The cells show the record's pieces in its order: the piece's index names its cell.
-CMyEquipButtonLayer* CStrengthenLayer::cellOf(int64_t equipId) {
+size_t CStrengthenLayer::pieceIndex(int64_t equipId) const {
   const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (equipId < 0 || !player) return nullptr;
+  if (equipId < 0 || !player) return NO_PIECE;
   for (size_t i = 0; i < m_vecCells.size() && i < player->equipments.size(); ++i)
-    if (player->equipments[i] && player->equipments[i]->equipId == equipId) return cellAt(i);
-  return nullptr;
+    if (player->equipments[i] && player->equipments[i]->equipId == equipId) return i;
+  return NO_PIECE;
+}
+
+CMyEquipButtonLayer* CStrengthenLayer::cellOf(int64_t equipId) {
+  const size_t index = pieceIndex(equipId);
+  return index == NO_PIECE ? nullptr : cellAt(index);
 }
 
 _PlayerEquipment* CStrengthenLayer::getChosenEquip() const {
-  const _PlayerInfo* player = CPbModel::sharedPbModel()->player();
-  if (m_llChosenId < 0 || !player) return nullptr;
-  for (size_t i = 0; i < m_vecCells.size() && i < player->equipments.size(); ++i)
-    if (player->equipments[i] && player->equipments[i]->equipId == m_llChosenId) return player->equipments[i];
-  return nullptr;
+  const size_t index = pieceIndex(m_llChosenId);
+  return index == NO_PIECE ? nullptr : CPbModel::sharedPbModel()->player()->equipments[index];
 }
 
 const _StrengthenDataCfg* CStrengthenLayer::nextRow() const {

@@ -119,6 +119,9 @@ private:
   // Shows the piece at that index of the record in its cell.
   void showPiece(size_t index);
   void buildNearView();
+  // The index of the piece in the record among those the strip lays out (NO_PIECE: none).
+  static constexpr size_t NO_PIECE = static_cast<size_t>(-1);
+  size_t pieceIndex(int64_t equipId) const;
   CMyEquipButtonLayer* cellOf(int64_t equipId);
   const _StrengthenDataCfg* nextRow() const;
   // Shows the chosen piece with that many lucky runes placed (clipped to those held).
